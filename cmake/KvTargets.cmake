@@ -1,0 +1,25 @@
+# Small helpers shared by every folder's CMakeLists.
+
+# kv_test(<name> SOURCES <files...> LIBS <targets...>)
+# One test program, one ctest entry; under the Windows preset ctest runs it
+# through Wine (CMAKE_CROSSCOMPILING_EMULATOR).
+function(kv_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
+# kv_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# A libFuzzer target; only the native preset with clang builds it.
+function(kv_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(WIN32 OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()

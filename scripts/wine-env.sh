@@ -1,0 +1,53 @@
+# Sourced by the test and main-job scripts: a Wine prefix of our own in the
+# build tree (Hungarian locale, code page 1250, Windows 7), an Xvfb display and
+# a persistent wineserver for the run. `wine_env_up <build dir>` starts them,
+# `wine_env_down` stops what it started.
+
+wine_env_up() {
+  local build_dir=$1
+  export WINEPREFIX="$build_dir/wineprefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+  export LC_ALL=hu_HU.UTF-8
+  export WINEARCH=win64
+
+  if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+    local n
+    for n in $(seq 90 140); do
+      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      WINE_ENV_XVFB_PID=$!
+      export DISPLAY=":$n"
+      break
+    done
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
+
+  if [ ! -f "$WINEPREFIX/.kv-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+    # A new prefix links Desktop, Documents and the like to the host's home;
+    # make them real folders inside the prefix.
+    local userdir
+    for userdir in "$WINEPREFIX"/drive_c/users/*/; do
+      local link
+      for link in "$userdir"*; do
+        if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
+      done
+    done
+    wine reg add 'HKCU\Software\Wine' /v Version /d win7 /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.kv-ready"
+  fi
+  wineserver -p
+  wine cmd /c exit >/dev/null 2>&1 || true
+}
+
+wine_env_down() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "${WINE_ENV_XVFB_PID:-}" ]; then
+    kill "$WINE_ENV_XVFB_PID" >/dev/null 2>&1 || true
+    unset WINE_ENV_XVFB_PID
+  fi
+}
