@@ -1,0 +1,25 @@
+#include "WizardPages.h"
+
+namespace kv::installer {
+
+int FirstPageIndex(PageSet pages) {
+  int page = 0;
+  while (page < kWizardPageCount && !pages.Contains(page)) ++page;
+  return page;
+}
+
+int LastPageIndex(PageSet pages) {
+  for (int page = pgFinished; page >= 1; --page) {
+    if (pages.Contains(page)) return page;
+  }
+  return 0;
+}
+
+int NextPageIndex(PageSet pages, int page) {
+  for (int next = page + 1; next < kWizardPageCount; ++next) {
+    if (pages.Contains(next)) return next;
+  }
+  return -1;
+}
+
+}  // namespace kv::installer
