@@ -1,0 +1,144 @@
+#include "IniFile.h"
+
+#include "TextEncoding.h"
+
+namespace kv::ini {
+namespace {
+
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string_view text) {
+  Section* current = nullptr;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = Trim(text.substr(pos, end - pos));
+    pos = end;
+    if (pos < text.size() && text[pos] == '\r') ++pos;
+    if (pos < text.size() && text[pos] == '\n' && (pos == end || text[pos - 1] == '\r')) ++pos;
+
+    if (line.empty() || line.front() == ';') continue;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      current = &AddSection(Trim(line.substr(1, line.size() - 2)));
+      continue;
+    }
+    if (current == nullptr) continue;
+    Line stored;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      stored.key = std::string(line);
+    } else {
+      stored.pair = true;
+      stored.key = std::string(Trim(line.substr(0, eq)));
+      stored.value = std::string(Trim(line.substr(eq + 1)));
+    }
+    current->lines.push_back(std::move(stored));
+  }
+}
+
+IniFile::Section& IniFile::AddSection(std::string_view name) {
+  sections_.push_back(Section{std::string(name), {}});
+  index_.emplace(text::AsciiUpper(name), sections_.size() - 1);  // keeps an earlier one
+  return sections_.back();
+}
+
+const IniFile::Section* IniFile::FindSection(std::string_view name) const {
+  const auto it = index_.find(text::AsciiUpper(name));
+  return it == index_.end() ? nullptr : &sections_[it->second];
+}
+
+const IniFile::Line* IniFile::FindKey(const Section& section, std::string_view key) {
+  for (const Line& line : section.lines)
+    if (line.pair && text::EqualsNoCase(line.key, key)) return &line;
+  return nullptr;
+}
+
+const std::string* IniFile::FindValue(std::string_view section, std::string_view key) const {
+  const Section* s = FindSection(section);
+  if (s == nullptr) return nullptr;
+  const Line* line = FindKey(*s, key);
+  return line == nullptr ? nullptr : &line->value;
+}
+
+bool IniFile::HasValue(std::string_view section, std::string_view key) const {
+  return FindValue(section, key) != nullptr;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view fallback) const {
+  const std::string* value = FindValue(section, key);
+  return value != nullptr ? *value : std::string(fallback);
+}
+
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int fallback) const {
+  std::string value = ReadString(section, key, "");
+  if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X'))
+    value = "$" + value.substr(2);
+  return delphi::StrToIntDef(value, fallback);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const {
+  return ReadInteger(section, key, fallback ? 1 : 0) != 0;
+}
+
+delphi::DateTime IniFile::ReadDateTime(std::string_view section, std::string_view key,
+                                       delphi::DateTime fallback,
+                                       const delphi::FormatSettings& settings) const {
+  const std::string value = ReadString(section, key, "");
+  delphi::DateTime result = fallback;
+  if (value.empty() || !delphi::TryStrToDateTime(value, result, settings)) return fallback;
+  return result;
+}
+
+std::vector<std::string> IniFile::ReadSectionValues(std::string_view section) const {
+  std::vector<std::string> out;
+  if (const Section* s = FindSection(section)) {
+    out.reserve(s->lines.size());
+    for (const Line& line : s->lines) out.push_back(line.Text());
+  }
+  return out;
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key,
+                          std::string_view value) {
+  const Section* found = FindSection(section);
+  Section& s = found != nullptr ? sections_[found - sections_.data()] : AddSection(section);
+  if (found == nullptr) modified_ = true;
+  Line line{true, std::string(key), std::string(value)};
+  for (Line& existing : s.lines) {
+    if (existing.pair && text::EqualsNoCase(existing.key, key)) {
+      if (existing.key != line.key || existing.value != line.value) {
+        existing = std::move(line);
+        modified_ = true;
+      }
+      return;
+    }
+  }
+  s.lines.push_back(std::move(line));
+  modified_ = true;
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+std::string IniFile::ToText() const {
+  std::string out;
+  for (const Section& s : sections_) {
+    out += "[" + s.name + "]\r\n";
+    for (const Line& line : s.lines) out += line.Text() + "\r\n";
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace kv::ini

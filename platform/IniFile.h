@@ -1,0 +1,80 @@
+// An INI file held wholly in memory: the engine's script and its own INI
+// files are parsed into ordered sections, looked up and changed here, and
+// written back as one normalised text. Bytes in, bytes out: values keep the
+// file's code page; no file access happens in this unit.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "DelphiFormat.h"
+
+namespace kv::ini {
+
+class IniFile {
+ public:
+  IniFile() = default;
+  // Parses the text of a file. Lines end at CR, LF or CR LF; each line is
+  // trimmed of blanks and control characters; empty lines, lines starting
+  // with ";" and lines before the first "[section]" are dropped; "key=value"
+  // is stored with blanks around "=" removed; a line without "=" is kept as
+  // it is (written back, listed, never found as a key).
+  explicit IniFile(std::string_view text);
+
+  // Section and key names compare with ASCII case folding; the first section
+  // and the first key of a name win.
+  bool HasValue(std::string_view section, std::string_view key) const;
+  // The stored value (also when it is empty), else the fallback.
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view fallback) const;
+  // "0x"/"0X" followed by at least one character reads as "$" hex; then the
+  // runtime's integer reading; unreadable or absent gives the fallback.
+  int ReadInteger(std::string_view section, std::string_view key, int fallback) const;
+  // Integer reading with the fallback as 1 or 0; not 0 is true.
+  bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
+  // Empty, absent or unreadable gives the fallback.
+  delphi::DateTime ReadDateTime(std::string_view section, std::string_view key,
+                                delphi::DateTime fallback,
+                                const delphi::FormatSettings& settings) const;
+  // Every stored line of the section in file order; empty when it is absent.
+  std::vector<std::string> ReadSectionValues(std::string_view section) const;
+
+  // Adds the section at the end when absent, then replaces the first line of
+  // the key with "key=value" or appends one.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteBool(std::string_view section, std::string_view key, bool value);
+
+  // The write-back form: "[name]", the section's lines, an empty line, for
+  // each section in order; every line ends with CR LF. Nothing at all when
+  // there is no section.
+  std::string ToText() const;
+
+  // True once a write has changed the content.
+  bool Modified() const { return modified_; }
+  void ClearModified() { modified_ = false; }
+
+ private:
+  struct Line {
+    bool pair = false;
+    std::string key;    // the whole line when it holds no "="
+    std::string value;
+    std::string Text() const { return pair ? key + "=" + value : key; }
+  };
+  struct Section {
+    std::string name;
+    std::vector<Line> lines;
+  };
+
+  Section& AddSection(std::string_view name);
+  const Section* FindSection(std::string_view name) const;
+  static const Line* FindKey(const Section& section, std::string_view key);
+  const std::string* FindValue(std::string_view section, std::string_view key) const;
+
+  std::vector<Section> sections_;
+  std::unordered_map<std::string, std::size_t> index_;  // upper-cased name -> first section
+  bool modified_ = false;
+};
+
+}  // namespace kv::ini
