@@ -1,0 +1,101 @@
+#include "Application.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+
+#include "Form.h"
+#include "Win32Text.h"
+
+namespace kv::forms {
+
+Application& Application::Instance() {
+  static Application application;
+  return application;
+}
+
+Application::Application() {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof(controls);
+  controls.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS;
+  InitCommonControlsEx(&controls);
+}
+
+void Application::Run(Form& mainForm) {
+  mainForm_ = &mainForm;
+  mainForm.Show();
+  Run();
+}
+
+void Application::Run() {
+  while (!terminated_) HandleMessage();
+}
+
+void Application::ProcessMessages() {
+  while (ProcessMessage()) {
+  }
+}
+
+void Application::HandleMessage() {
+  if (!ProcessMessage()) Idle();
+}
+
+void Application::Terminate() {
+  PostQuitMessage(0);
+}
+
+bool Application::ProcessMessage() {
+  MSG msg;
+  if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (msg.message == WM_QUIT) {
+    terminated_ = true;
+    return true;
+  }
+  // Tab, Enter and Escape move between and press the controls of our forms.
+  HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (root && Form::IsFormWindow(root) && IsDialogMessageW(root, &msg)) return true;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+  return true;
+}
+
+void Application::Idle() {
+  bool done = true;
+  if (OnIdle) {
+    try {
+      done = OnIdle();
+    } catch (...) {
+      HandleCurrentException();
+    }
+  }
+  if (done && !terminated_) WaitMessage();
+}
+
+void Application::HandleException(const std::exception& error) {
+  if (OnException) {
+    try {
+      OnException(error);
+      return;
+    } catch (const std::exception& hookError) {
+      // A failing hook must not lose the original error; both are shown.
+      const std::string text = std::string(error.what()) + "\r\n" + hookError.what();
+      MessageBoxW(GetActiveWindow(), win::Widen(text).c_str(), win::Widen(title_).c_str(), MB_OK | MB_ICONERROR);
+      return;
+    } catch (...) {
+    }
+  }
+  MessageBoxW(GetActiveWindow(), win::Widen(error.what()).c_str(), win::Widen(title_).c_str(),
+              MB_OK | MB_ICONERROR);
+}
+
+void Application::HandleCurrentException() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    HandleException(error);
+  } catch (...) {
+    HandleException(std::runtime_error("unknown error"));
+  }
+}
+
+}  // namespace kv::forms

@@ -1,0 +1,145 @@
+#include "CustomControl.h"
+
+#include <stdexcept>
+
+#include "Win32Text.h"
+
+namespace kv::forms {
+
+// --- CustomControl ---------------------------------------------------------
+
+CustomControl::CustomControl(Control& parent, std::string name) : Control(&parent, std::move(name)) {
+  CreateHandle(WindowClass(L"KvControl", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS), WS_CHILD | WS_VISIBLE,
+               WS_EX_CONTROLPARENT, parent.Handle(), RECT{0, 0, 100, 100});
+}
+
+void CustomControl::Paint(HDC /*dc*/, const RECT& /*client*/) {}
+
+bool CustomControl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      EraseBackground(reinterpret_cast<HDC>(wParam));
+      result = 1;
+      return true;
+    case WM_PAINT: {
+      PaintDc paint(Handle());
+      const RECT client = ClientRect();
+      SavedDcState state(paint.Get());
+      SelectObjectScope font(paint.Get(), FontHandle());
+      Paint(paint.Get(), client);
+      if (OnPaint) OnPaint(paint.Get(), client);
+      result = 0;
+      return true;
+    }
+    default:
+      return Control::OnMessage(message, wParam, lParam, result);
+  }
+}
+
+// --- Panel -----------------------------------------------------------------
+
+Panel::Panel(Control& parent, std::string name) : CustomControl(parent, std::move(name)) {}
+
+void Panel::SetBevel(Bevel bevel) {
+  bevel_ = bevel;
+  Invalidate();
+}
+
+void Panel::SetCaption(std::string_view caption) {
+  SetText(caption);
+  Invalidate();
+}
+
+void Panel::Paint(HDC dc, const RECT& client) {
+  RECT inside = client;
+  if (bevel_ != Bevel::None) {
+    DrawEdge(dc, &inside, bevel_ == Bevel::Raised ? BDR_RAISEDOUTER : BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  }
+  const std::wstring caption = win::Widen(Text());
+  if (caption.empty()) return;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ToColorRef(Font().TextColor));
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+// --- Image -----------------------------------------------------------------
+
+Image::Image(Control& parent, std::string name) : CustomControl(parent, std::move(name)) {}
+
+void Image::SetIcon(HICON icon) {
+  icon_ = icon;
+  bitmap_.Reset();
+  Invalidate();
+}
+
+void Image::SetBitmap(UniqueBitmap bitmap) {
+  bitmap_ = std::move(bitmap);
+  icon_ = nullptr;
+  Invalidate();
+}
+
+void Image::LoadFromFile(const std::string& path) {
+  auto* loaded = static_cast<HBITMAP>(
+      LoadImageW(nullptr, win::Widen(path).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  if (!loaded)
+    throw std::runtime_error("could not load the picture " + path + " (" + win::ErrorText(GetLastError()) + ")");
+  SetBitmap(UniqueBitmap(loaded));
+}
+
+void Image::SetStretch(bool stretch) {
+  stretch_ = stretch;
+  Invalidate();
+}
+
+void Image::Paint(HDC dc, const RECT& client) {
+  if (icon_) {
+    DrawIconEx(dc, 0, 0, icon_, stretch_ ? client.right : 0, stretch_ ? client.bottom : 0, 0, nullptr,
+               DI_NORMAL | (stretch_ ? 0 : DI_DEFAULTSIZE));
+    return;
+  }
+  if (!bitmap_) return;
+  BITMAP info{};
+  GetObjectW(bitmap_.Get(), sizeof(info), &info);
+  MemoryDc memory(dc);
+  SelectObjectScope select(memory.Get(), bitmap_.Get());
+  if (stretch_) {
+    SetStretchBltMode(dc, HALFTONE);
+    StretchBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  } else {
+    BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, SRCCOPY);
+  }
+}
+
+// --- Notebook --------------------------------------------------------------
+
+Notebook::Notebook(Control& parent, std::string name) : CustomControl(parent, std::move(name)) {}
+
+Panel& Notebook::AddPage(std::string name) {
+  Panel& page = Add<Panel>(std::move(name));
+  pages_.push_back(&page);
+  if (active_ < 0) {
+    active_ = 0;
+  } else {
+    page.Hide();
+  }
+  page.SetAlign(Align::Client);
+  return page;
+}
+
+int Notebook::PageIndexOf(std::string_view name) const {
+  for (size_t i = 0; i < pages_.size(); ++i)
+    if (pages_[i]->Name() == name) return static_cast<int>(i);
+  return -1;
+}
+
+void Notebook::SetActivePage(int index) {
+  if (index == active_ || index < 0 || index >= PageCount()) return;
+  Panel& next = *pages_[static_cast<size_t>(index)];
+  next.Show();
+  next.SetAlign(Align::Client);
+  if (active_ >= 0) pages_[static_cast<size_t>(active_)]->Hide();
+  active_ = index;
+  if (OnPageChanged) OnPageChanged();
+}
+
+}  // namespace kv::forms

@@ -1,0 +1,99 @@
+// A top-level window of the program: caption, border, client size, show,
+// show minimised, ShowModal with its own modal loop and modal result, Close
+// with OnCloseQuery/OnClose, and OnActivate fired each time the form becomes
+// the program's active form (not when the program as a whole regains focus).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Control.h"
+
+namespace kv::forms {
+
+class Button;
+
+// Modal results, as the message dialog and the buttons return them.
+enum ModalResult : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrAll = 8,
+  mrNoToAll = 9,
+  mrYesToAll = 10,
+};
+
+enum class BorderStyle { Sizeable, Single, Dialog, None };
+enum class CloseAction { None, Hide, Minimize };
+
+class Form : public Control {
+ public:
+  explicit Form(Form* owner = nullptr, std::string name = {}, BorderStyle border = BorderStyle::Sizeable);
+  ~Form() override;
+
+  std::function<void()> OnCreate;
+  std::function<void()> OnActivate;
+  std::function<bool()> OnCloseQuery;  // false keeps the form open
+  std::function<void(CloseAction&)> OnClose;
+
+  Form* Owner() const { return owner_; }
+  void SetCaption(std::string_view caption) { SetText(caption); }
+  std::string Caption() const { return Text(); }
+  void SetBorderStyle(BorderStyle border);
+  BorderStyle GetBorderStyle() const { return border_; }
+  // Adds or removes the minimise box of a single or sizeable border.
+  void SetMinimizeBox(bool on);
+  void SetClientSize(int width, int height);
+  void CenterOnScreen();
+
+  // Runs OnCreate once; Show and ShowModal call it before the first showing.
+  void DoCreate();
+  void SetVisible(bool visible) override;
+  void ShowMinimized();
+  bool Minimized() const;
+
+  // Shows the form, disables the program's other windows and pumps messages
+  // until a modal result is set and the close is allowed; returns the result.
+  int ShowModal();
+  bool Modal() const { return modal_; }
+  int GetModalResult() const { return modalResult_; }
+  void SetModalResult(int result) { modalResult_ = result; }
+
+  // A modal form gets mrCancel; otherwise OnCloseQuery, OnClose and the
+  // close action (closing the main form terminates the application).
+  void Close();
+  bool CloseQuery();
+
+  bool Active() const;
+  // The enabled, visible button marked Default / Cancel, if any.
+  Button* DefaultButton();
+  Button* CancelButton();
+
+  static bool IsFormWindow(HWND hwnd);
+
+ protected:
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  Color DefaultColor() const override { return clBtnFace; }
+
+ private:
+  static DWORD StyleFor(BorderStyle border, bool minimizeBox);
+  static DWORD ExStyleFor(BorderStyle border);
+  void Activated();
+  void CloseModal();
+
+  Form* owner_;
+  BorderStyle border_;
+  bool minimizeBox_ = true;
+  bool created_ = false;
+  bool modal_ = false;
+  int modalResult_ = mrNone;
+  HWND lastFocus_ = nullptr;
+};
+
+}  // namespace kv::forms

@@ -1,0 +1,319 @@
+#include "StdControls.h"
+
+#include <commctrl.h>
+
+#include "Form.h"
+#include "Win32Text.h"
+
+namespace kv::forms {
+
+namespace {
+
+constexpr RECT kDefaultBounds{0, 0, 100, 24};
+
+HWND ParentHandle(Control& parent) { return parent.Handle(); }
+
+}  // namespace
+
+// --- Label -----------------------------------------------------------------
+
+Label::Label(Control& parent, std::string name, std::string_view caption) : Control(&parent, std::move(name)) {
+  CreateHandle(L"STATIC", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, ParentHandle(parent), kDefaultBounds);
+  SetText(caption);
+}
+
+void Label::UpdateStyle() {
+  SetStyleBit(SS_TYPEMASK, false);
+  DWORD type = SS_LEFTNOWORDWRAP;
+  if (alignment_ == TextAlignment::Center)
+    type = SS_CENTER;
+  else if (alignment_ == TextAlignment::Right)
+    type = SS_RIGHT;
+  else if (wordWrap_)
+    type = SS_LEFT;
+  SetStyleBit(type, true);
+  SetStyleBit(SS_NOPREFIX, !showAccelChar_);
+  Invalidate();
+}
+
+void Label::SetWordWrap(bool wrap) {
+  wordWrap_ = wrap;
+  UpdateStyle();
+}
+
+void Label::SetAlignment(TextAlignment alignment) {
+  alignment_ = alignment;
+  UpdateStyle();
+}
+
+void Label::SetShowAccelChar(bool show) {
+  showAccelChar_ = show;
+  UpdateStyle();
+}
+
+void Label::SetTransparent(bool transparent) {
+  transparent_ = transparent;
+  Invalidate();
+}
+
+void Label::SetTextAndRepaint(std::string_view caption) {
+  SetText(caption);
+  if (transparent_ && Parent()) {
+    // The old text is only gone once the parent paints behind the label again.
+    RECT rect = BoundsRect();
+    RedrawWindow(Parent()->Handle(), &rect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  } else {
+    Repaint();
+  }
+}
+
+HBRUSH Label::OnCtlColor(HDC dc) {
+  if (!transparent_) return Control::OnCtlColor(dc);
+  SetTextColor(dc, ToColorRef(Font().TextColor));
+  SetBkMode(dc, TRANSPARENT);
+  return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+}
+
+// --- Button ----------------------------------------------------------------
+
+Button::Button(Control& parent, std::string name, std::string_view caption) : Control(&parent, std::move(name)) {
+  CreateHandle(L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, ParentHandle(parent),
+               RECT{0, 0, 75, 25});
+  SetText(caption);
+}
+
+void Button::Click() {
+  if (Form* form = ParentForm()) form->SetModalResult(modalResult_);
+  if (OnClick) OnClick();
+}
+
+void Button::SetDefault(bool on) {
+  default_ = on;
+  SendMessageW(Handle(), BM_SETSTYLE, on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+void Button::OnCommand(WORD code) {
+  if (code == BN_CLICKED) Click();
+}
+
+// --- CheckBox --------------------------------------------------------------
+
+CheckBox::CheckBox(Control& parent, std::string name, std::string_view caption) : Control(&parent, std::move(name)) {
+  CreateHandle(L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, ParentHandle(parent),
+               kDefaultBounds);
+  SetText(caption);
+}
+
+bool CheckBox::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void CheckBox::SetChecked(bool checked) {
+  if (Checked() == checked) return;
+  SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (OnClick) OnClick();
+}
+
+void CheckBox::OnCommand(WORD code) {
+  if (code == BN_CLICKED && OnClick) OnClick();
+}
+
+// --- Edit and Memo ---------------------------------------------------------
+
+Edit::Edit(Control& parent, std::string name)
+    : Edit(parent, std::move(name), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL) {}
+
+Edit::Edit(Control& parent, std::string name, DWORD style) : Control(&parent, std::move(name)) {
+  CreateHandle(L"EDIT", style, WS_EX_CLIENTEDGE, ParentHandle(parent), kDefaultBounds);
+}
+
+void Edit::SetReadOnly(bool readOnly) { SendMessageW(Handle(), EM_SETREADONLY, readOnly, 0); }
+bool Edit::ReadOnly() const { return HasStyle(ES_READONLY); }
+void Edit::SetMaxLength(int length) { SendMessageW(Handle(), EM_SETLIMITTEXT, static_cast<WPARAM>(length), 0); }
+void Edit::SetPasswordChar(wchar_t c) {
+  SendMessageW(Handle(), EM_SETPASSWORDCHAR, c, 0);
+  Invalidate();
+}
+
+void Edit::OnCommand(WORD code) {
+  if (code == EN_CHANGE && OnChange) OnChange();
+}
+
+Memo::Memo(Control& parent, std::string name)
+    : Edit(parent, std::move(name),
+           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN) {}
+
+std::vector<std::string> Memo::Lines() const {
+  std::vector<std::string> lines;
+  const std::string text = Text();
+  if (text.empty()) return lines;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      if (start < text.size()) lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+void Memo::SetLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  SetText(text);
+}
+
+void Memo::AddLine(std::string_view line) {
+  const int length = GetWindowTextLengthW(Handle());
+  std::wstring insert = win::Widen(line);
+  if (length > 0) {
+    const std::string text = Text();
+    if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) insert = L"\r\n" + insert;
+  }
+  insert += L"\r\n";
+  SendMessageW(Handle(), EM_SETSEL, static_cast<WPARAM>(length), length);
+  SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(insert.c_str()));
+  SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
+}
+
+// --- Combo and list boxes --------------------------------------------------
+
+namespace {
+
+const ItemsControl::Messages& ComboMessages() {
+  static const ItemsControl::Messages m{CB_ADDSTRING,  CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
+                                        CB_GETCOUNT,   CB_GETLBTEXTLEN, CB_GETLBTEXT,    CB_GETCURSEL,
+                                        CB_SETCURSEL,  CBN_SELCHANGE};
+  return m;
+}
+
+const ItemsControl::Messages& ListMessages() {
+  static const ItemsControl::Messages m{LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT,
+                                        LB_GETCOUNT,  LB_GETTEXTLEN,   LB_GETTEXT,      LB_GETCURSEL,
+                                        LB_SETCURSEL, LBN_SELCHANGE};
+  return m;
+}
+
+}  // namespace
+
+ItemsControl::ItemsControl(Control& parent, std::string name, const Messages& messages)
+    : Control(&parent, std::move(name)), messages_(messages) {}
+
+int ItemsControl::AddItem(std::string_view text) {
+  const std::wstring wide = win::Widen(text);
+  return static_cast<int>(SendMessageW(Handle(), messages_.add, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+}
+
+void ItemsControl::InsertItem(int index, std::string_view text) {
+  const std::wstring wide = win::Widen(text);
+  SendMessageW(Handle(), messages_.insert, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+void ItemsControl::DeleteItem(int index) { SendMessageW(Handle(), messages_.remove, static_cast<WPARAM>(index), 0); }
+void ItemsControl::ClearItems() { SendMessageW(Handle(), messages_.reset, 0, 0); }
+int ItemsControl::ItemCount() const { return static_cast<int>(SendMessageW(Handle(), messages_.count, 0, 0)); }
+
+std::string ItemsControl::Item(int index) const {
+  const LRESULT length = SendMessageW(Handle(), messages_.textLength, static_cast<WPARAM>(index), 0);
+  if (length < 0) return {};
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const LRESULT got =
+      SendMessageW(Handle(), messages_.text, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(got < 0 ? 0 : static_cast<size_t>(got));
+  return win::Narrow(text);
+}
+
+std::vector<std::string> ItemsControl::Items() const {
+  std::vector<std::string> items;
+  for (int i = 0, n = ItemCount(); i < n; ++i) items.push_back(Item(i));
+  return items;
+}
+
+void ItemsControl::SetItems(const std::vector<std::string>& items) {
+  ClearItems();
+  for (const auto& item : items) AddItem(item);
+}
+
+int ItemsControl::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), messages_.getSelection, 0, 0)); }
+
+void ItemsControl::SetItemIndex(int index) {
+  SendMessageW(Handle(), messages_.setSelection, static_cast<WPARAM>(index), 0);
+}
+
+int ItemsControl::IndexOf(std::string_view text) const {
+  for (int i = 0, n = ItemCount(); i < n; ++i)
+    if (Item(i) == text) return i;
+  return -1;
+}
+
+void ItemsControl::OnCommand(WORD code) {
+  if (code == messages_.selectionChanged && OnChange) OnChange();
+}
+
+ComboBox::ComboBox(Control& parent, std::string name, ComboStyle style)
+    : ItemsControl(parent, std::move(name), ComboMessages()) {
+  const DWORD kind = style == ComboStyle::DropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN | CBS_AUTOHSCROLL;
+  CreateHandle(L"COMBOBOX", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | kind, 0, ParentHandle(parent),
+               RECT{0, 0, 145, 200});
+}
+
+void ComboBox::SetBounds(int left, int top, int width, int height) {
+  const auto itemHeight = static_cast<int>(SendMessageW(Handle(), CB_GETITEMHEIGHT, 0, 0));
+  Control::SetBounds(left, top, width, height + dropDownCount_ * itemHeight + 2);
+}
+
+ListBox::ListBox(Control& parent, std::string name, DWORD extraStyle)
+    : ItemsControl(parent, std::move(name), ListMessages()) {
+  CreateHandle(L"LISTBOX", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | extraStyle,
+               WS_EX_CLIENTEDGE, ParentHandle(parent), RECT{0, 0, 120, 96});
+}
+
+void ListBox::OnCommand(WORD code) {
+  if (code == LBN_DBLCLK) {
+    if (OnDblClick) OnDblClick();
+    return;
+  }
+  ItemsControl::OnCommand(code);
+}
+
+// --- ProgressBar -----------------------------------------------------------
+
+ProgressBar::ProgressBar(Control& parent, std::string name) : Control(&parent, std::move(name)) {
+  CreateHandle(PROGRESS_CLASSW, WS_CHILD | WS_VISIBLE, 0, ParentHandle(parent), RECT{0, 0, 150, 16});
+  SetRange(0, 100);
+}
+
+void ProgressBar::SetRange(int min, int max) {
+  min_ = min;
+  max_ = max;
+  SendMessageW(Handle(), PBM_SETRANGE32, static_cast<WPARAM>(min), max);
+}
+
+void ProgressBar::SetPosition(int position) { SendMessageW(Handle(), PBM_SETPOS, static_cast<WPARAM>(position), 0); }
+int ProgressBar::Position() const { return static_cast<int>(SendMessageW(Handle(), PBM_GETPOS, 0, 0)); }
+
+void ProgressBar::SetSmooth(bool smooth) {
+  SetStyleBit(PBS_SMOOTH, smooth);
+  Invalidate();
+}
+
+// --- GroupBox --------------------------------------------------------------
+
+GroupBox::GroupBox(Control& parent, std::string name, std::string_view caption) : Control(&parent, std::move(name)) {
+  CreateHandle(L"BUTTON", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, WS_EX_CONTROLPARENT, ParentHandle(parent),
+               RECT{0, 0, 185, 105});
+  SetText(caption);
+}
+
+bool GroupBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  // The frame is drawn by the system; the inside takes the group's colour.
+  if (message == WM_ERASEBKGND) {
+    EraseBackground(reinterpret_cast<HDC>(wParam));
+    result = 1;
+    return true;
+  }
+  return Control::OnMessage(message, wParam, lParam, result);
+}
+
+}  // namespace kv::forms
