@@ -1,0 +1,73 @@
+// The engine's reader and writer of setup.inf and of its own INI files (the
+// install log, the database connection file): the whole file in memory, with
+// the numbered line lists of the page texts and a write-back of what was
+// changed. Readers are opened for one operation and freed at once.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "IniFile.h"
+
+namespace kv::installer {
+
+// "Cannot open file ..." / "Cannot create file ...": the runtime's file
+// errors, carrying the path and the system's reason.
+class FileOpenError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+class FileCreateError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Write-back happens only for content that a write has changed: a reader
+// never creates a missing file and never rewrites an unchanged (or read-only)
+// script. Code that writes calls UpdateFile() before it lets the object go,
+// so a failed write raises FileCreateError at that point, where the caller
+// and the engine's error handler see it. The destructor is a safety net for
+// a writer that left through an exception or forgot UpdateFile(): it writes
+// changed content once more, and because a destructor must not throw, a
+// failure there is dropped (the change it held is the one that is lost).
+class TExtIniFile : public ini::IniFile {
+ public:
+  // Loads the file; a missing file gives an empty object. An existing file
+  // that cannot be read raises FileOpenError.
+  TExtIniFile(std::string fileName, bool autoUpdate = true);
+  ~TExtIniFile();
+  TExtIniFile(const TExtIniFile&) = delete;
+  TExtIniFile& operator=(const TExtIniFile&) = delete;
+
+  const std::string& FileName() const { return fileName_; }
+  bool AutoUpdate() const { return autoUpdate_; }
+
+  // Dates and times in the engine's fixed formats.
+  using IniFile::ReadDateTime;
+  delphi::DateTime ReadDateTime(std::string_view section, std::string_view key,
+                                delphi::DateTime fallback) const;
+
+  // The section's "Count" (default 0; limited to maxCount when that is not
+  // 0), then the values of "Line0" to "Line<count-1>", empty where absent.
+  std::vector<std::string> ReadSectionLines(std::string_view section, int maxCount = 0) const;
+
+  // Writes the whole normalised content (CR LF lines) when a write changed
+  // it; raises FileCreateError when the file cannot be written.
+  void UpdateFile();
+
+ private:
+  std::string fileName_;
+  bool autoUpdate_;
+};
+
+// Whole-file access for the engine's own files; paths are UTF-8 (Windows
+// paths such as "C:\KELVORA.WIN\2025\setup.inf" in the Windows build).
+// ReadFileBytes: false when the file does not exist; FileOpenError when it
+// exists but cannot be read. WriteFileBytes replaces the file or raises
+// FileCreateError.
+bool ReadFileBytes(const std::string& path, std::string& bytes);
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+
+}  // namespace kv::installer

@@ -1,0 +1,191 @@
+#include "ExtIniFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kv::installer {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExtIniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / (std::string("kv-extini-") + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "setup.inf").string();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+  std::string Bytes() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+const char* const kCommented =
+    "; Morvel 2025 set-up script\r\n"
+    "[Configuration]\r\n"
+    "TopBanner = Morvel 2025\r\n"
+    "\r\n"
+    "[Welcome Page]\r\n"
+    "Visible=1\r\n"
+    "Count=0x3\r\n"
+    "Line0=Üdvözöljük\r\n"
+    "Line2=harmadik sor\r\n";
+
+TEST_F(ExtIniFileTest, ReadingAMissingFileGivesDefaultsAndCreatesNothing) {
+  {
+    TExtIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("Configuration", "TopBanner", "Installer Dorvane"), "Installer Dorvane");
+    EXPECT_EQ(ini.ReadInteger("Configuration", "Background", -1), -1);
+    EXPECT_TRUE(ini.ReadSectionLines("Welcome Page").empty());
+  }
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(ExtIniFileTest, AReaderLeavesTheScriptAsItWasCommentsIncluded) {
+  Write(kCommented);
+  const auto before = fs::last_write_time(path_);
+  {
+    TExtIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("configuration", "topbanner", ""), "Morvel 2025");
+    EXPECT_TRUE(ini.ReadBool("Welcome Page", "Visible", false));
+    ini.WriteString("Configuration", "TopBanner", "Morvel 2025");  // what is stored already
+  }
+  EXPECT_EQ(Bytes(), kCommented);
+  EXPECT_EQ(fs::last_write_time(path_), before);
+}
+
+TEST_F(ExtIniFileTest, AReadOnlyScriptIsReadAndFreedWithoutError) {
+  Write(kCommented);
+  fs::permissions(path_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_NO_THROW({
+    TExtIniFile ini(path_);
+    EXPECT_EQ(ini.ReadInteger("Welcome Page", "Count", 0), 3);
+  });
+  EXPECT_EQ(Bytes(), kCommented);
+}
+
+TEST_F(ExtIniFileTest, AChangedFileIsWrittenBackWholeInNormalisedForm) {
+  Write(kCommented);
+  {
+    TExtIniFile ini(path_);
+    ini.WriteString("General", "LastInstalled", "2025.03.07");
+    ini.WriteBool("Welcome Page", "Visible", false);
+    ini.UpdateFile();
+    EXPECT_FALSE(ini.Modified());
+  }
+  EXPECT_EQ(Bytes(),
+            "[Configuration]\r\n"
+            "TopBanner=Morvel 2025\r\n"
+            "\r\n"
+            "[Welcome Page]\r\n"
+            "Visible=0\r\n"
+            "Count=0x3\r\n"
+            "Line0=Üdvözöljük\r\n"
+            "Line2=harmadik sor\r\n"
+            "\r\n"
+            "[General]\r\n"
+            "LastInstalled=2025.03.07\r\n"
+            "\r\n");
+}
+
+TEST_F(ExtIniFileTest, TheDestructorWritesAChangeNobodyFlushed) {
+  {
+    TExtIniFile ini(path_);
+    ini.WriteString("Local InterBase", "Server", "localhost");
+  }
+  EXPECT_EQ(Bytes(), "[Local InterBase]\r\nServer=localhost\r\n\r\n");
+  // Without AutoUpdate nothing is written.
+  fs::remove(path_);
+  {
+    TExtIniFile ini(path_, false);
+    ini.WriteString("Local InterBase", "Server", "localhost");
+  }
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(ExtIniFileTest, AWriteThatCannotBeStoredRaisesFromUpdateFileNotFromTheDestructor) {
+  const std::string unreachable = (dir_ / "no such folder" / "install.log").string();
+  EXPECT_NO_THROW({
+    TExtIniFile ini(unreachable);
+    ini.WriteString("General", "Key", "value");
+    try {
+      ini.UpdateFile();
+      ADD_FAILURE() << "UpdateFile did not raise";
+    } catch (const FileCreateError& e) {
+      EXPECT_NE(std::string(e.what()).find("Cannot create file \"" + unreachable + "\""),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_TRUE(ini.Modified());  // the change is still held
+  });
+}
+
+TEST_F(ExtIniFileTest, AFolderInPlaceOfTheFileReadsAsMissing) {
+  fs::create_directories(path_);
+  TExtIniFile ini(path_);
+  EXPECT_EQ(ini.ReadString("Configuration", "TopBanner", "x"), "x");
+}
+
+TEST_F(ExtIniFileTest, NumberedLinesCountFromZeroAndHexCountsRead) {
+  Write(kCommented);
+  TExtIniFile ini(path_);
+  EXPECT_EQ(ini.ReadSectionLines("Welcome Page"),
+            (std::vector<std::string>{"Üdvözöljük", "", "harmadik sor"}));
+  EXPECT_EQ(ini.ReadSectionLines("Welcome Page", 2),
+            (std::vector<std::string>{"Üdvözöljük", ""}));
+  EXPECT_TRUE(ini.ReadSectionLines("Configuration").empty());
+}
+
+TEST_F(ExtIniFileTest, NonPositiveOrAbsurdCountsStayHarmless) {
+  Write("[A]\r\nCount=-4\r\n[B]\r\nCount=2000000000\r\n[C]\r\nCount=many\r\n");
+  TExtIniFile ini(path_);
+  EXPECT_TRUE(ini.ReadSectionLines("A").empty());
+  EXPECT_EQ(ini.ReadSectionLines("B").size(), 65535u);
+  EXPECT_TRUE(ini.ReadSectionLines("C").empty());
+}
+
+TEST_F(ExtIniFileTest, DatesReadWithTheEngineFormats) {
+  Write("[General]\r\nLastInstalled=2025.03.07\r\nStarted=2025.03.07 14:05:09\r\nOdd=March\r\n");
+  TExtIniFile ini(path_);
+  delphi::DateTime day = 0;
+  ASSERT_TRUE(delphi::TryEncodeDate(2025, 3, 7, day));
+  EXPECT_EQ(ini.ReadDateTime("General", "LastInstalled", 0), day);
+  EXPECT_DOUBLE_EQ(ini.ReadDateTime("General", "Started", 0), day + (14 * 3600 + 5 * 60 + 9) / 86400.0);
+  EXPECT_EQ(ini.ReadDateTime("General", "Odd", 12.5), 12.5);
+}
+
+TEST_F(ExtIniFileTest, WindowsStylePathsWithAccentsWork) {
+  const fs::path accented = dir_ / u8"Telepítés";
+  fs::create_directories(accented);
+  const std::u8string u8 = (accented / "setup.inf").u8string();
+  const std::string path(u8.begin(), u8.end());
+  {
+    TExtIniFile ini(path);
+    ini.WriteString("Variables", "$varProgramYear$", "2025");
+    ini.UpdateFile();
+  }
+  TExtIniFile again(path);
+  EXPECT_EQ(again.ReadString("Variables", "$varProgramYear$", ""), "2025");
+}
+
+}  // namespace
+}  // namespace kv::installer
