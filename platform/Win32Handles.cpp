@@ -1,0 +1,30 @@
+#include "Win32Handles.h"
+
+#include "Win32Text.h"
+
+namespace kv::win {
+namespace {
+
+REGSAM WithView(REGSAM access, RegistryView view) {
+  return view == RegistryView::Force64 ? (access | KEY_WOW64_64KEY) : access;
+}
+
+}  // namespace
+
+LONG RegKey::Open(HKEY root, const std::string& path, REGSAM access, RegistryView view) {
+  Close();
+  return RegOpenKeyExW(root, Widen(path).c_str(), 0, WithView(access, view), &key_);
+}
+
+LONG RegKey::Create(HKEY root, const std::string& path, REGSAM access, RegistryView view) {
+  Close();
+  return RegCreateKeyExW(root, Widen(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, WithView(access, view),
+                         nullptr, &key_, nullptr);
+}
+
+void RegKey::Close() {
+  if (key_) RegCloseKey(key_);
+  key_ = nullptr;
+}
+
+}  // namespace kv::win

@@ -1,0 +1,76 @@
+// Owned Win32 handles: kernel objects, find handles and registry keys, each
+// closed by its own destructor. Registry keys always name their view: the
+// 32-bit view an i686 process sees by default, or the 64-bit one on purpose.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+namespace kv::win {
+
+template <class H, BOOL(WINAPI* Close)(H), H Invalid>
+class OwnedHandle {
+ public:
+  OwnedHandle() = default;
+  explicit OwnedHandle(H handle) : handle_(handle) {}
+  OwnedHandle(OwnedHandle&& other) noexcept : handle_(std::exchange(other.handle_, Invalid)) {}
+  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
+    if (this != &other) Reset(std::exchange(other.handle_, Invalid));
+    return *this;
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  ~OwnedHandle() { Reset(); }
+
+  H Get() const { return handle_; }
+  bool Valid() const { return handle_ != Invalid && handle_ != nullptr; }
+  explicit operator bool() const { return Valid(); }
+  void Reset(H handle = Invalid) {
+    if (Valid()) Close(handle_);
+    handle_ = handle;
+  }
+  H Release() { return std::exchange(handle_, Invalid); }
+
+ private:
+  H handle_ = Invalid;
+};
+
+// CreateFile and friends answer INVALID_HANDLE_VALUE; processes and threads null.
+using UniqueFileHandle = OwnedHandle<HANDLE, CloseHandle, INVALID_HANDLE_VALUE>;
+using UniqueHandle = OwnedHandle<HANDLE, CloseHandle, nullptr>;
+using UniqueFindHandle = OwnedHandle<HANDLE, FindClose, INVALID_HANDLE_VALUE>;
+
+enum class RegistryView { Default32, Force64 };
+
+// An open registry key.
+class RegKey {
+ public:
+  RegKey() = default;
+  RegKey(RegKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
+  RegKey& operator=(RegKey&& other) noexcept {
+    if (this != &other) {
+      Close();
+      key_ = std::exchange(other.key_, nullptr);
+    }
+    return *this;
+  }
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+  ~RegKey() { Close(); }
+
+  // Opens an existing key; the error code of RegOpenKeyExW (0 on success).
+  LONG Open(HKEY root, const std::string& path, REGSAM access, RegistryView view = RegistryView::Default32);
+  // Opens the key, creating it (and its parents) when missing.
+  LONG Create(HKEY root, const std::string& path, REGSAM access, RegistryView view = RegistryView::Default32);
+
+  HKEY Get() const { return key_; }
+  explicit operator bool() const { return key_ != nullptr; }
+  void Close();
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+}  // namespace kv::win
