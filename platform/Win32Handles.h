@@ -10,14 +10,31 @@
 
 namespace kv::win {
 
-template <class H, BOOL(WINAPI* Close)(H), H Invalid>
+// Traits name the invalid value and the close function of one handle kind.
+struct FileHandleTraits {
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) { CloseHandle(h); }
+};
+struct KernelHandleTraits {
+  static HANDLE Invalid() { return nullptr; }
+  static void Close(HANDLE h) { CloseHandle(h); }
+};
+struct FindHandleTraits {
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) { FindClose(h); }
+};
+
+template <class Traits>
 class OwnedHandle {
+  using H = HANDLE;
+
+
  public:
   OwnedHandle() = default;
   explicit OwnedHandle(H handle) : handle_(handle) {}
-  OwnedHandle(OwnedHandle&& other) noexcept : handle_(std::exchange(other.handle_, Invalid)) {}
+  OwnedHandle(OwnedHandle&& other) noexcept : handle_(std::exchange(other.handle_, Traits::Invalid())) {}
   OwnedHandle& operator=(OwnedHandle&& other) noexcept {
-    if (this != &other) Reset(std::exchange(other.handle_, Invalid));
+    if (this != &other) Reset(std::exchange(other.handle_, Traits::Invalid()));
     return *this;
   }
   OwnedHandle(const OwnedHandle&) = delete;
@@ -25,22 +42,22 @@ class OwnedHandle {
   ~OwnedHandle() { Reset(); }
 
   H Get() const { return handle_; }
-  bool Valid() const { return handle_ != Invalid && handle_ != nullptr; }
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
   explicit operator bool() const { return Valid(); }
-  void Reset(H handle = Invalid) {
-    if (Valid()) Close(handle_);
+  void Reset(H handle = Traits::Invalid()) {
+    if (Valid()) Traits::Close(handle_);
     handle_ = handle;
   }
-  H Release() { return std::exchange(handle_, Invalid); }
+  H Release() { return std::exchange(handle_, Traits::Invalid()); }
 
  private:
-  H handle_ = Invalid;
+  H handle_ = Traits::Invalid();
 };
 
 // CreateFile and friends answer INVALID_HANDLE_VALUE; processes and threads null.
-using UniqueFileHandle = OwnedHandle<HANDLE, CloseHandle, INVALID_HANDLE_VALUE>;
-using UniqueHandle = OwnedHandle<HANDLE, CloseHandle, nullptr>;
-using UniqueFindHandle = OwnedHandle<HANDLE, FindClose, INVALID_HANDLE_VALUE>;
+using UniqueFileHandle = OwnedHandle<FileHandleTraits>;
+using UniqueHandle = OwnedHandle<KernelHandleTraits>;
+using UniqueFindHandle = OwnedHandle<FindHandleTraits>;
 
 enum class RegistryView { Default32, Force64 };
 
