@@ -3,7 +3,9 @@
 #include <gcrypt.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "mormotAesPrep.h"
 
