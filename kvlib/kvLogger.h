@@ -1,0 +1,17 @@
+// The append-only text log of the bootstrapper: one call adds one entry to a
+// file (the daily log, the request log), opened and closed on every call so an
+// entry is on disk when the call returns.
+#pragma once
+
+#include <string_view>
+
+namespace kv::kvlib {
+
+// The file used when the log name is blank.
+inline constexpr std::string_view kDefaultDumpFile = "c:\\KELVORA.WIN\\kvDump.txt";
+
+// Appends `logContent` and CR LF in the system's ANSI code page, creating the
+// file and its folders when missing. False when the entry could not be written.
+bool kvDump(std::string_view logContent, std::string_view logFilename);
+
+}  // namespace kv::kvlib

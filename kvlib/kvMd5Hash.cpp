@@ -1,0 +1,94 @@
+#include "kvMd5Hash.h"
+
+#include <gcrypt.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ext/stdio_filebuf.h>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "TextEncoding.h"
+#include "kvBaseNoDbFileFuncs.h"
+
+#ifdef _WIN32
+#include <share.h>
+#endif
+
+namespace kv::kvlib {
+namespace {
+
+constexpr size_t kMd5Size = 16;
+
+void initGcrypt() {
+  static std::once_flag once;
+  std::call_once(once, [] { gcry_check_version(nullptr); });
+}
+
+// One library MD5 context per computation.
+class Md5Context {
+ public:
+  Md5Context() {
+    initGcrypt();
+    if (gcry_md_open(&handle_, GCRY_MD_MD5, 0) != 0) throw std::runtime_error("MD5: cannot open a digest context");
+  }
+  ~Md5Context() { gcry_md_close(handle_); }
+  Md5Context(const Md5Context&) = delete;
+  Md5Context& operator=(const Md5Context&) = delete;
+
+  void write(const void* data, size_t size) { gcry_md_write(handle_, data, size); }
+  TIdBytes digest() {
+    const unsigned char* d = gcry_md_read(handle_, GCRY_MD_MD5);
+    return TIdBytes(d, d + kMd5Size);
+  }
+
+ private:
+  gcry_md_hd_t handle_ = nullptr;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::unique_ptr<std::FILE, FileCloser> openDenyingWriters(std::string_view fileName) {
+#ifdef _WIN32
+  return std::unique_ptr<std::FILE, FileCloser>(_wfsopen(fsPath(fileName).c_str(), L"rb", _SH_DENYWR));
+#else
+  return std::unique_ptr<std::FILE, FileCloser>(std::fopen(fsPath(fileName).c_str(), "rb"));
+#endif
+}
+
+}  // namespace
+
+TIdBytes TkvMD5Hash::getHash(std::string_view text) {
+  std::string ascii;
+  for (char16_t unit : text::Utf8ToUtf16(text)) ascii += unit > 0x7F ? '?' : static_cast<char>(unit);
+  Md5Context md5;
+  md5.write(ascii.data(), ascii.size());
+  return storeHash(md5.digest());
+}
+
+TIdBytes TkvMD5Hash::getHash(std::istream& stream) {
+  Md5Context md5;
+  char buffer[64 * 1024];
+  while (stream) {
+    stream.read(buffer, sizeof buffer);
+    md5.write(buffer, static_cast<size_t>(stream.gcount()));
+  }
+  if (stream.bad()) throw std::runtime_error("MD5: the stream could not be read");
+  return storeHash(md5.digest());
+}
+
+TIdBytes TkvMD5Hash::getHashForFile(std::string_view fileName) {
+  auto file = openDenyingWriters(fileName);
+  if (!file) {
+    throw std::runtime_error("MD5: cannot open " + std::string(fileName) + " (" + std::strerror(errno) + ")");
+  }
+  __gnu_cxx::stdio_filebuf<char> buffer(file.get(), std::ios::in | std::ios::binary);
+  std::istream stream(&buffer);
+  return getHash(stream);
+}
+
+}  // namespace kv::kvlib

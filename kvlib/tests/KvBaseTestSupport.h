@@ -1,0 +1,124 @@
+// Test support for the base library's file tests: a scratch folder per test,
+// whole-file reads and writes, and the Windows file attributes (hidden,
+// read-only) with their portable stand-ins.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "kvBaseNoDbFileFuncs.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "Win32Text.h"
+#else
+#include <sys/stat.h>
+#include <utime.h>
+#endif
+
+namespace kv::kvlib::testing {
+
+// A fresh folder under the system's temp folder, removed with the object.
+// `path()` ends with the platform's folder delimiter written as "\".
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::random_device rd;
+    root_ = std::filesystem::temp_directory_path() / ("kvbase-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(root_);
+    const std::u8string u8 = root_.u8string();
+    text_.assign(u8.begin(), u8.end());
+#ifdef _WIN32
+    for (char& c : text_) {
+      if (c == '/') c = '\\';
+    }
+#endif
+    text_ += '\\';
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    for (auto& e : std::filesystem::recursive_directory_iterator(root_, ec)) {
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+#ifdef _WIN32
+      SetFileAttributesW(e.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+    }
+    std::filesystem::remove_all(root_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // The folder as a path text ending in "\".
+  const std::string& path() const { return text_; }
+  std::string operator/(const std::string& relative) const { return text_ + relative; }
+
+ private:
+  std::filesystem::path root_;
+  std::string text_;
+};
+
+inline void writeBytes(const std::string& fn, const std::string& bytes) {
+  std::filesystem::create_directories(fsPath(fn).parent_path());
+  std::ofstream out(fsPath(fn), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string readBytes(const std::string& fn) {
+  std::ifstream in(fsPath(fn), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void makeFolder(const std::string& dir) { std::filesystem::create_directories(fsPath(dir)); }
+
+// Hidden entries: the attribute on Windows; outside Windows the stand-in is a
+// name beginning with ".", so tests name hidden entries that way.
+inline void markHidden([[maybe_unused]] const std::string& fn) {
+#ifdef _WIN32
+  const std::wstring w = win::Widen(fn);
+  SetFileAttributesW(w.c_str(), GetFileAttributesW(w.c_str()) | FILE_ATTRIBUTE_HIDDEN);
+#endif
+}
+
+inline void markReadOnly(const std::string& fn) {
+#ifdef _WIN32
+  const std::wstring w = win::Widen(fn);
+  SetFileAttributesW(w.c_str(), GetFileAttributesW(w.c_str()) | FILE_ATTRIBUTE_READONLY);
+#else
+  ::chmod(fsPath(fn).c_str(), 0444);
+#endif
+}
+
+inline bool isReadOnly(const std::string& fn) {
+#ifdef _WIN32
+  return (GetFileAttributesW(win::Widen(fn).c_str()) & FILE_ATTRIBUTE_READONLY) != 0;
+#else
+  struct stat st {};
+  return ::stat(fsPath(fn).c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+#endif
+}
+
+// Sets the last-write time to a count of seconds since 1970 (UTC).
+inline void setLastWrite(const std::string& fn, std::int64_t unixSeconds) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(win::Widen(fn).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(unixSeconds) + 11644473600ULL) * 10000000ULL;
+  FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SetFileTime(h, nullptr, nullptr, &ft);
+  CloseHandle(h);
+#else
+  struct utimbuf times {};
+  times.actime = static_cast<time_t>(unixSeconds);
+  times.modtime = static_cast<time_t>(unixSeconds);
+  ::utime(fsPath(fn).c_str(), &times);
+#endif
+}
+
+}  // namespace kv::kvlib::testing
