@@ -1,0 +1,88 @@
+// The engine's program block: unit initialisation, the decision whether the
+// engine may run at all, the wizard shown modally, and the process exit code.
+#include <windows.h>
+
+#include <exception>
+
+#include "Application.h"
+#include "InstallRunLogs.h"
+#include "InstallerScripts.h"
+#include "MessDlgs.h"
+#include "InstallModules.h"
+#include "RunSetup.h"
+#include "RunState.h"
+#include "WinStartupMachine.h"
+#include "Win32Text.h"
+#include "main.h"
+#include "w32Utils.h"
+
+namespace {
+
+using namespace kv::installer;
+
+constexpr const wchar_t* kInstanceAtom = L"INSTALLER DORVANE";
+
+// The global atom marks a running engine; it never refuses a second one.
+class InstanceAtom {
+ public:
+  InstanceAtom() {
+    atom_ = GlobalFindAtomW(kInstanceAtom);
+    if (atom_ == 0) atom_ = GlobalAddAtomW(kInstanceAtom);
+  }
+  ~InstanceAtom() {
+    if (atom_ != 0) GlobalDeleteAtom(atom_);
+  }
+  InstanceAtom(const InstanceAtom&) = delete;
+  InstanceAtom& operator=(const InstanceAtom&) = delete;
+
+ private:
+  ATOM atom_ = 0;
+};
+
+int RunProgram() {
+  // Unit initialisation, in the engine's order.
+  InitFolderGlobals();
+  InitVariableTables();
+  InitInstallerGlobals();
+
+  kv::forms::Application& app = kv::forms::Application::Instance();
+  app.SetTitle(kApplicationTitle);
+  InstanceAtom atom;
+
+  const std::vector<std::string> params = ProcessParams();
+  RunState& run = Run();
+  run.DebugInfoEnabled = HasParam(params, "/debuginfo");
+
+  const RunDecision decision = DecideRun(run.SetupInfPath, params, [] { return PackagesPresent(); });
+  if (decision.allowed) {
+    WinStartupMachine machine;
+    TInstallerMainForm wizard(params, machine);
+    app.OnException = [&wizard](const std::exception& error) {
+      ApplicationEventsException(std::string(error.what()), wizard);
+    };
+    wizard.ShowModal();
+    app.OnException = nullptr;
+  } else if (HasParam(params, "/silent") || HasParam(params, "-silent")) {
+    // Nobody sits at an unattended run to close a message box: the reason
+    // goes to the event log and the caller sees the failure in the exit code.
+    LogInstallerEvent(decision.noPackagesText);
+    run.SetExitCodeFailed();
+  } else {
+    LangMessageDlg(decision.noPackagesText, mtWarning, {mbOK}, 0, decision.language);
+  }
+
+  SaveDebugInfo();
+  return run.ExitCode;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  try {
+    return RunProgram();
+  } catch (const std::exception& error) {
+    MessageBoxW(nullptr, kv::win::Widen(error.what()).c_str(), kv::win::Widen(kApplicationTitle).c_str(),
+                MB_ICONERROR | MB_OK);
+    return 1;
+  }
+}

@@ -1,0 +1,140 @@
+// The decisions the engine makes before its first page: may it run at all
+// (the program block), and how the wizard's creation turns the command line,
+// the script and the machine into the run state, the page set, the
+// destination, the year list and the status-file path. No window here: the
+// wizard copies the result into its controls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RunState.h"
+#include "WizardPages.h"
+
+namespace kv::installer {
+
+class TExtIniFile;
+
+inline constexpr const char* kApplicationTitle = "Installer Dorvane";
+inline constexpr const char* kDefaultNoPackagesText =
+    "The Installer application unable to find packages required to install application!";
+inline constexpr const char* kMissingUninstallLogText =
+    "Az elt\xC3\xA1vol\xC3\xADt\xC3\xA1shoz sz\xC3\xBCks\xC3\xA9ges le\xC3\xADr\xC3\xB3" "f\xC3\xA1jl nem "
+    "l\xC3\xA9tezik. Az elt\xC3\xA1vol\xC3\xADt\xC3\xA1s nem lehets\xC3\xA9ges!";
+
+// Drive types as the system reports them.
+enum DriveKind : unsigned {
+  dkUnknown = 0,
+  dkNoRootDir = 1,
+  dkRemovable = 2,
+  dkFixed = 3,
+  dkRemote = 4,
+  dkCdRom = 5,
+  dkRamDisk = 6,
+};
+
+// The proxy of the engine's web transfers, as HKCU\Software\Kelvora\Installer
+// holds it; each value is applied only when present.
+struct EngineProxySettings {
+  std::optional<std::string> server;
+  std::optional<int> port;
+  std::optional<std::string> userName;
+  std::optional<std::string> password;
+};
+
+// What the start-up decisions ask of the machine. The wizard passes the real
+// one; tests pass a fake.
+class StartupMachine {
+ public:
+  virtual ~StartupMachine() = default;
+  virtual unsigned DriveType(const std::string& root) const = 0;
+  virtual bool FileExists(const std::string& path) const = 0;
+  // The file's lines, or nothing when it can't be read.
+  virtual std::vector<std::string> ReadLines(const std::string& path) const = 0;
+  // HKCU\Software\Kelvora "setup.teszt"; false when absent.
+  virtual bool TestFlag() const = 0;
+  // The string value a RegistryDefaultPath names; nothing when it is absent
+  // or not a string.
+  virtual std::optional<std::string> RegistryPathString(const std::string& spec) const = 0;
+  virtual double Now() const = 0;
+  virtual EngineProxySettings ProxySettings() const = 0;
+};
+
+// The program block's decision.
+struct RunDecision {
+  bool allowed = false;
+  int language = 0;
+  std::string noPackagesText;
+  bool backdrop = false;
+};
+
+// Reads the script at `scriptPath` as the program block does. `packagesPresent`
+// is asked only when the script does not enable the web update.
+RunDecision DecideRun(const std::string& scriptPath, const std::vector<std::string>& params,
+                      const std::function<bool()>& packagesPresent);
+
+// The program years the wizard's year list holds before the script adds any.
+std::vector<std::string> DefaultYearItems();
+
+// What the wizard's creation puts into its window besides the run state.
+struct WizardSetup {
+  std::string caption;            // also the application title
+  std::string destination;        // the destination edit box
+  std::string scriptDestination;  // [Configuration] Path as the script gives it
+  std::string packageFolder;
+  std::string internetUpdateSite;
+  std::string uninstallIconTitle;
+  std::string downloadErrorText;
+  std::string checksumErrorText;
+  std::string backCaption, nextCaption, closeCaption;
+  std::string yearParam;
+  bool logErrorRequested = false;
+  std::string logErrorPath;
+  bool startMinimised = false;
+  bool testFlag = false;
+  bool uninstallIcon = false;     // the application shows the uninstall icon
+
+  PageSet visiblePages;
+  int firstPageIndex = 0;
+  int lastPageIndex = 0;
+
+  std::vector<std::string> yearItems;
+  int selectedYear = -1;
+  std::string yearText;           // the script's $varProgramYear$
+
+  // Set when the run must go straight to the error page (missing uninstall log).
+  std::optional<std::string> startupError;
+};
+
+struct StartupFolders {
+  std::string windowsDir, programDir, tempDir;  // each with a trailing backslash
+};
+
+// The wizard's creation, steps that decide (command line, uninstall log,
+// script, page set, year list, status-file path). Fills `run`; returns what
+// the window shows. Expansion errors and registry errors propagate to the
+// caller, which hands them to the application-wide error handler.
+WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupFolders& folders,
+                          const StartupMachine& machine, RunState& run);
+
+// The build label: "Frissítve: " and the program file's DOS time stamp, then
+// the four file-version numbers when the program has a version record.
+std::string BuildInfoText(std::uint32_t dosTimeStamp, const std::optional<std::array<int, 4>>& fileVersion);
+
+// "installDrive=" applied to a destination: a drive letter (optionally with
+// ":" or ":\") replaces the destination's drive letter; any other non-blank
+// value replaces the first character, upper-cased whole.
+std::string ApplyInstallDrive(const std::string& destination, const std::string& installDrive);
+
+// The uninstall log named by the first "/l<file>" parameter that names an
+// existing file; empty when none does.
+std::string FindUninstallLogParam(const std::vector<std::string>& params, const StartupMachine& machine);
+
+// The title in an uninstall log: the first "Title:" line with a non-blank rest.
+std::string UninstallTitleFromLog(const std::vector<std::string>& lines);
+
+}  // namespace kv::installer

@@ -1,0 +1,104 @@
+#include "WinStartupMachine.h"
+
+#include <windows.h>
+
+#include "DelphiFormat.h"
+#include "ExtIniFiles.h"
+#include "InstallerScripts.h"
+#include "TextEncoding.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
+
+namespace kv::installer {
+namespace {
+
+constexpr const char* kKelvoraKey = "Software\\Kelvora";
+constexpr const char* kInstallerKey = "Software\\Kelvora\\Installer";
+
+std::optional<DWORD> ReadDword(const win::RegKey& key, const wchar_t* name) {
+  DWORD type = 0;
+  DWORD value = 0;
+  DWORD size = sizeof(value);
+  if (RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::string> ReadString(const win::RegKey& key, const wchar_t* name) {
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExW(key.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return std::nullopt;
+  }
+  std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+  if (RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  value.resize(wcsnlen(value.c_str(), value.size()));
+  return win::Narrow(value);
+}
+
+}  // namespace
+
+unsigned WinStartupMachine::DriveType(const std::string& root) const {
+  return GetDriveTypeW(win::Widen(root).c_str());
+}
+
+bool WinStartupMachine::FileExists(const std::string& path) const {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(win::Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::vector<std::string> WinStartupMachine::ReadLines(const std::string& path) const {
+  std::string bytes;
+  std::vector<std::string> lines;
+  try {
+    if (!ReadFileBytes(path, bytes)) return lines;
+  } catch (const FileOpenError&) {
+    return lines;
+  }
+  const std::string text = text::Cp1250ToUtf8(bytes);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool WinStartupMachine::TestFlag() const {
+  win::RegKey key;
+  if (key.Open(HKEY_CURRENT_USER, kKelvoraKey, KEY_READ) != ERROR_SUCCESS) return false;
+  const auto value = ReadDword(key, L"setup.teszt");
+  return value && *value != 0;
+}
+
+std::optional<std::string> WinStartupMachine::RegistryPathString(const std::string& spec) const {
+  const RegistryValue value = ReadRegistryPathValue(spec);
+  if (value.kind != RegistryValue::Kind::String) return std::nullopt;
+  return value.text;
+}
+
+double WinStartupMachine::Now() const { return delphi::NowLocal(); }
+
+EngineProxySettings WinStartupMachine::ProxySettings() const {
+  EngineProxySettings proxy;
+  win::RegKey key;
+  if (key.Open(HKEY_CURRENT_USER, kInstallerKey, KEY_READ) != ERROR_SUCCESS) return proxy;
+  proxy.server = ReadString(key, L"ProxyServer");
+  if (auto port = ReadDword(key, L"ProxyPort")) proxy.port = static_cast<int>(*port);
+  proxy.userName = ReadString(key, L"ProxyUsername");
+  proxy.password = ReadString(key, L"ProxyPassword");
+  return proxy;
+}
+
+}  // namespace kv::installer

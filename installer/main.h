@@ -1,0 +1,94 @@
+// The engine's wizard window TInstallerMainForm: one window with fourteen
+// notebook pages. Its creation turns the command line, the script and the
+// registry into the run (RunSetup); its first activation starts an unattended
+// run, in which every page presses Next by itself; every error of the run
+// ends on its error page.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Form.h"
+#include "InstallRunLogs.h"
+#include "RunSetup.h"
+
+namespace kv::forms {
+class Button;
+class CheckBox;
+class ComboBox;
+class Edit;
+class Image;
+class Label;
+class Memo;
+class Notebook;
+}  // namespace kv::forms
+
+namespace kv::installer {
+
+class TInstallerMainForm : public forms::Form, public ErrorPageHost {
+ public:
+  TInstallerMainForm(std::vector<std::string> params, const StartupMachine& machine);
+  ~TInstallerMainForm() override;
+
+  void FormCreate();
+  void FormActivate();
+
+  // ErrorPageHost
+  void AddErrorMemoItem(const std::string& message) override;
+  void ShowErrorPage() override;
+
+  void NotebookPageChanged();
+  void NextButtonClick();
+  void BackButtonClick();
+  void CancelButtonClick();
+
+  const WizardSetup& Setup() const { return setup_; }
+  PageSet VisiblePages() const { return visiblePages_; }
+  int CurrentPage() const;
+  bool HasAdminRights() const { return hasAdminRights_; }
+  const EngineProxySettings& Proxy() const { return proxy_; }
+  std::vector<std::string>& LockedFiles() { return lockedFiles_; }
+
+ private:
+  void BuildControls();
+  void ApplySetupToControls();
+  void ErrorFinishPageShow();
+
+  std::vector<std::string> params_;
+  const StartupMachine& machine_;
+  WizardSetup setup_;
+  PageSet visiblePages_;
+  bool firstActivation_ = true;
+  bool hasAdminRights_ = false;
+  EngineProxySettings proxy_;
+  std::vector<std::string> lockedFiles_;
+
+  forms::Notebook* notebook_ = nullptr;
+  forms::Button* backButton_ = nullptr;
+  forms::Button* nextButton_ = nullptr;
+  forms::Button* cancelButton_ = nullptr;
+  forms::Button* informationButton_ = nullptr;
+  forms::Label* buildInfoLabel_ = nullptr;
+  forms::Label* debugLabel_ = nullptr;
+  forms::Label* copyLabel2_ = nullptr;
+  forms::Memo* errorFinishMemo_ = nullptr;
+  forms::Edit* eDestination_ = nullptr;
+  forms::ComboBox* cxProgramYear_ = nullptr;
+  forms::CheckBox* cbInstallFirebird40_ = nullptr;
+  forms::Image* welcomeImage_ = nullptr;
+};
+
+// The wizard while it exists; the application-wide handler reaches it here.
+extern TInstallerMainForm* InstallerMainForm;
+
+// Unit initialisation: the script beside the program, an empty debug list.
+// The engine's dates and numbers always use the fixed Hungarian settings
+// (DelphiFormat), so no process-wide locale needs overwriting.
+void InitInstallerGlobals();
+
+// The application's idle handler: the short date format stays "yyyy.MM.dd"
+// whatever the system's regional settings do. Returns true: nothing to redo.
+bool KeepShortDateFormat();
+
+}  // namespace kv::installer

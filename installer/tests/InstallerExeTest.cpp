@@ -1,0 +1,134 @@
+// Runs the real Installer.exe the way the bootstrapper does: copied into a
+// package folder beside its setup.inf, started with the unattended options,
+// judged by its exit code and the files it leaves.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Win32Handles.h"
+#include "Win32Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ThisProgramFolder() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return fs::path(path).parent_path();
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A package folder with the engine in it; removed afterwards.
+class InstallerExeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              (std::string("kv-engine-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::copy_file(ThisProgramFolder().parent_path() / "Installer.exe", folder_ / "Installer.exe");
+    destination_ = folder_ / "dest";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+
+  std::string Script(const std::string& extra = {}) const {
+    return "[Configuration]\r\nTopBanner=Morvel 2025\r\nLanguage=11\r\nPath=" + destination_.string() +
+           "\r\n[Variables]\r\n$varProgramYear$=2025\r\n"
+           "[Install Type Page]\r\nVisible=1\r\n[Destination Page]\r\nVisible=1\r\n"
+           "[Copy Files Page]\r\nVisible=1\r\n[Finish Page]\r\nVisible=1\r\n"
+           "[Components]\r\nCount=1\r\nComponent1.PackName=data1\r\nComponent1.Size=100\r\n" +
+           extra;
+  }
+
+  // Starts the engine and waits; a run that shows a window nobody answers
+  // fails the test instead of hanging it.
+  DWORD RunEngine(const std::string& arguments) {
+    std::wstring command = L"\"" + (folder_ / "Installer.exe").wstring() + L"\" " + kv::win::Widen(arguments);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               folder_.wstring().c_str(), &si, &pi));
+    kv::win::UniqueHandle process(pi.hProcess);
+    kv::win::UniqueHandle thread(pi.hThread);
+    if (WaitForSingleObject(process.Get(), 30000) != WAIT_OBJECT_0) {
+      TerminateProcess(process.Get(), 99);
+      ADD_FAILURE() << "the engine did not end by itself: " << arguments;
+      return 99;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.Get(), &code);
+    return code;
+  }
+
+  static constexpr const char* kBootstrapperArgs =
+      "installDrive=C acceptEULA=true installMode=minimal createShortCut_Morvel=true "
+      "skipFinishScreen=true /y2025 /silent";
+
+  fs::path folder_;
+  fs::path destination_;
+};
+
+TEST_F(InstallerExeTest, UnattendedRunWithPackagesEndsWithZeroAndLogsItsCommandLine) {
+  WriteAll(folder_ / "setup.inf", Script());
+  WriteAll(folder_ / "data1.dat", "EC2");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const std::string params = ReadAll(folder_ / "setup-params.log");
+  EXPECT_NE(params.find("installDrive=C\r\nacceptEULA=true\r\n"), std::string::npos) << params;
+  EXPECT_NE(params.find("/silent\r\n"), std::string::npos);
+}
+
+TEST_F(InstallerExeTest, UnattendedRunWithoutPackagesFailsWithoutADialog) {
+  WriteAll(folder_ / "setup.inf", Script());
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  EXPECT_EQ(RunEngine("-silent"), 1u);
+}
+
+TEST_F(InstallerExeTest, ReadingTheScriptLeavesItAsItWas) {
+  const std::string script = "; comment kept\r\n" + Script() + "\r\n\r\n";
+  WriteAll(folder_ / "setup.inf", script);
+  WriteAll(folder_ / "data1.dat", "EC2");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  EXPECT_EQ(ReadAll(folder_ / "setup.inf"), script);
+}
+
+TEST_F(InstallerExeTest, DriveThatIsNotFixedOrNetworkFailsTheRun) {
+  WriteAll(folder_ / "setup.inf", Script());
+  WriteAll(folder_ / "data1.dat", "EC2");
+  EXPECT_EQ(RunEngine("installDrive=Q installMode=minimal /silent"), 1u);
+}
+
+TEST_F(InstallerExeTest, UnattendedUninstallWithoutItsLogFails) {
+  WriteAll(folder_ / "setup.inf", Script());
+  EXPECT_EQ(RunEngine("/u /lC:\\no\\such.log /silent installMode=minimal"), 1u);
+}
+
+TEST_F(InstallerExeTest, LoopingVariableEndsTheUnattendedRunAsAFailure) {
+  WriteAll(folder_ / "setup.inf",
+           "[Configuration]\r\nPath=" + destination_.string() +
+               "\r\n[Variables]\r\n$varProgramYear$=2025\r\n$loop$=a$loop$\r\n[StartUp]\r\nCopyTarget=$loop$\r\n"
+               "[Install Type Page]\r\nWebUpdateEnabled=1\r\nVisible=1\r\n");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+}
+
+}  // namespace
