@@ -1,0 +1,189 @@
+// The language message dialog's texts, buttons and geometry, with fixed metrics.
+#include <gtest/gtest.h>
+
+#include "MessDlgsLayout.h"
+
+namespace kv::installer {
+namespace {
+
+// Every character 6 pixels wide and 13 high; the message's wrapped size and
+// the window frame are given by the test.
+class FixedMetrics : public MessageDialogMetrics {
+ public:
+  Size wrapped{200, 26};
+  Size screen{1280, 1024};
+  int wrapWidthAsked = -1;
+
+  Size TextExtent(std::string_view text) override { return {static_cast<int>(text.size()) * 6, 13}; }
+  Size WrappedTextExtent(std::string_view, int maxWidth) override {
+    wrapWidthAsked = maxWidth;
+    return wrapped;
+  }
+  Size ScreenSize() override { return screen; }
+  Size OuterSize(Size client) override { return {client.width + 6, client.height + 25}; }
+};
+
+TEST(MessDlgsTexts, LanguageZeroAndOutOfRangeIndicesGiveEnglish) {
+  const DialogLanguageTexts& english = DialogTexts[1];
+  for (int language : {0, 1, 12, 255, -1}) {
+    const DialogLanguageTexts& t = DialogTextsFor(language);
+    EXPECT_EQ(t.captions, english.captions) << language;
+    EXPECT_EQ(t.buttons, english.buttons) << language;
+  }
+  EXPECT_EQ(english.captions, (std::array<std::string_view, 4>{"Warning", "Error", "Information", "Confirm"}));
+  EXPECT_EQ(english.buttons[mbNoToAll], "No to all");
+}
+
+TEST(MessDlgsTexts, HungarianCaptionsAndButtonsCarryTheirAccentsAndAccelerators) {
+  const DialogLanguageTexts& hu = DialogTextsFor(11);
+  EXPECT_EQ(hu.captions,
+            (std::array<std::string_view, 4>{"Figyelmeztetés", "Hiba", "Információ", "Jóváhagyás"}));
+  EXPECT_EQ(hu.buttons, (std::array<std::string_view, kMsgDlgButtonCount>{
+                            "&Igen", "&Nem", "OK", "&Mégsem", "&Megszakít", "Ú&jra", "&Kihagy", "&Mind",
+                            "&Egyiket sem", "&Mindet", "&Segítség"}));
+}
+
+TEST(MessDlgsTexts, GermanAndDutchPeculiarities) {
+  EXPECT_EQ(DialogTextsFor(5).buttons[mbCancel], "Abbrechen");
+  EXPECT_EQ(DialogTextsFor(5).buttons[mbAbort], "Abbrechen");
+  EXPECT_EQ(DialogTextsFor(6).buttons[mbHelp], "?");
+  EXPECT_EQ(DialogTextsFor(8).captions[mtWarning], "Προσοχή!");
+  EXPECT_EQ(DialogTextsFor(4).buttons[mbIgnore], "İptal");
+  EXPECT_EQ(DialogTextsFor(10).buttons[mbOK], "Vredu");
+}
+
+TEST(MessDlgsTexts, ButtonsHaveTheirControlNamesAndModalResults) {
+  const std::array<std::pair<std::string_view, int>, kMsgDlgButtonCount> expected = {{
+      {"Yes", 6}, {"No", 7}, {"OK", 1}, {"Cancel", 2}, {"Abort", 3}, {"Retry", 4},
+      {"Ignore", 5}, {"All", 8}, {"NoToAll", 9}, {"YesToAll", 10}, {"Help", 0},
+  }};
+  for (int i = 0; i < kMsgDlgButtonCount; ++i) {
+    EXPECT_EQ(ButtonInfo(static_cast<TMsgDlgBtn>(i)).controlName, expected[static_cast<size_t>(i)].first);
+    EXPECT_EQ(ButtonInfo(static_cast<TMsgDlgBtn>(i)).modalResult, expected[static_cast<size_t>(i)].second);
+  }
+}
+
+TEST(MessDlgsLayout, DialogUnitsRoundToTheNearestPixel) {
+  const MessageDialogUnits six = DialogUnits(6, 13);
+  EXPECT_EQ(six.horzMargin, 12);
+  EXPECT_EQ(six.vertMargin, 13);
+  EXPECT_EQ(six.horzSpacing, 15);
+  EXPECT_EQ(six.vertSpacing, 16);   // 16.25
+  EXPECT_EQ(six.buttonWidth, 75);
+  EXPECT_EQ(six.buttonHeight, 23);  // 22.75
+  EXPECT_EQ(six.buttonSpacing, 6);
+  const MessageDialogUnits seven = DialogUnits(7, 15);
+  EXPECT_EQ(seven.horzSpacing, 18);  // 17.5 rounds up
+  EXPECT_EQ(seven.buttonWidth, 88);  // 87.5
+  EXPECT_EQ(seven.vertSpacing, 19);  // 18.75
+  EXPECT_EQ(seven.buttonHeight, 26); // 26.25
+}
+
+TEST(MessDlgsLayout, HungarianQuestionWithIconAndTwoButtons) {
+  FixedMetrics metrics;
+  const MessageDialogLayout l =
+      LayOutMessageDialog("Kivánja átirányítani?", mtConfirmation, {mbYes, mbNo}, 11, metrics);
+
+  EXPECT_EQ(metrics.wrapWidthAsked, 640);
+  EXPECT_EQ(l.caption, "Jóváhagyás");
+  EXPECT_FALSE(l.captionIsTitle);
+  // icon and text: 200 + 15 + 32 wide, at least 32 high
+  EXPECT_EQ(l.clientWidth, 247 + 2 * 12);
+  EXPECT_EQ(l.clientHeight, 32 + 23 + 16 + 2 * 13);
+  EXPECT_EQ(l.left, 640 - (271 + 6) / 2);
+  EXPECT_EQ(l.top, 512 - (97 + 25) / 2);
+  ASSERT_TRUE(l.hasIcon);
+  EXPECT_EQ(l.icon, (DialogRect{12, 13, 32, 32}));
+  EXPECT_EQ(l.message, (DialogRect{59, 13, 200, 26}));
+
+  ASSERT_EQ(l.buttons.size(), 2u);
+  const int rowLeft = (271 - (2 * 75 + 6)) / 2;
+  EXPECT_EQ(l.buttons[0].name, "Yes");
+  EXPECT_EQ(l.buttons[0].caption, "&Igen");
+  EXPECT_EQ(l.buttons[0].modalResult, 6);
+  EXPECT_EQ(l.buttons[0].bounds, (DialogRect{rowLeft, 32 + 13 + 16, 75, 23}));
+  EXPECT_TRUE(l.buttons[0].isDefault);
+  EXPECT_FALSE(l.buttons[0].isCancel);
+  EXPECT_EQ(l.buttons[1].name, "No");
+  EXPECT_EQ(l.buttons[1].caption, "&Nem");
+  EXPECT_EQ(l.buttons[1].bounds.left, rowLeft + 75 + 6);
+  EXPECT_FALSE(l.buttons[1].isDefault);
+  EXPECT_TRUE(l.buttons[1].isCancel);
+}
+
+TEST(MessDlgsLayout, CustomTypeHasNoIconAndTheTitleAsCaption) {
+  FixedMetrics metrics;
+  const MessageDialogLayout l = LayOutMessageDialog("x", mtCustom, {mbOK}, 11, metrics);
+  EXPECT_TRUE(l.captionIsTitle);
+  EXPECT_FALSE(l.hasIcon);
+  EXPECT_EQ(l.message, (DialogRect{12, 13, 200, 26}));
+  EXPECT_EQ(l.clientWidth, 200 + 24);
+  EXPECT_EQ(l.clientHeight, 26 + 23 + 16 + 26);
+}
+
+TEST(MessDlgsLayout, NoButtonsLeavesTheWidthToTheTextAndIcon) {
+  FixedMetrics metrics;
+  metrics.wrapped = {40, 13};
+  const MessageDialogLayout l = LayOutMessageDialog("Hiba", mtError, {}, 11, metrics);
+  EXPECT_TRUE(l.buttons.empty());
+  EXPECT_EQ(l.clientWidth, 40 + 15 + 32 + 24);
+  // a short message still gets the icon's 32 pixels
+  EXPECT_EQ(l.clientHeight, 32 + 23 + 16 + 26);
+  EXPECT_EQ(l.caption, "Hiba");
+}
+
+TEST(MessDlgsLayout, AWideButtonRowSetsTheWidthAndButtonsFollowTheTableOrder) {
+  FixedMetrics metrics;
+  metrics.wrapped = {40, 13};
+  const MessageDialogLayout l = LayOutMessageDialog("?", mtWarning, {mbIgnore, mbRetry, mbAbort}, 1, metrics);
+  const int row = 3 * 75 + 2 * 6;
+  EXPECT_EQ(l.clientWidth, row + 24);
+  ASSERT_EQ(l.buttons.size(), 3u);
+  EXPECT_EQ(l.buttons[0].name, "Abort");
+  EXPECT_EQ(l.buttons[1].name, "Retry");
+  EXPECT_EQ(l.buttons[2].name, "Ignore");
+  EXPECT_EQ(l.buttons[0].bounds.left, 12);
+  EXPECT_EQ(l.buttons[2].bounds.left, 12 + 2 * 81);
+}
+
+TEST(MessDlgsLayout, OddScreenSizesAreHalvedTowardsZero) {
+  FixedMetrics metrics;
+  metrics.screen = {1281, 1025};
+  const MessageDialogLayout l = LayOutMessageDialog("x", mtInformation, {mbOK}, 1, metrics);
+  EXPECT_EQ(metrics.wrapWidthAsked, 640);
+  const int outerWidth = l.clientWidth + 6, outerHeight = l.clientHeight + 25;
+  EXPECT_EQ(l.left, 640 - outerWidth / 2);
+  EXPECT_EQ(l.top, 512 - outerHeight / 2);
+}
+
+TEST(MessDlgsLayout, DefaultAndCancelButtons) {
+  struct Case {
+    TMsgDlgButtons set;
+    std::string_view defaultName, cancelName;
+  };
+  const Case cases[] = {
+      {{mbYes, mbNo}, "Yes", "No"},
+      {{mbOK, mbCancel}, "OK", "Cancel"},
+      {{mbAbort, mbRetry, mbIgnore}, "Retry", ""},
+      {{mbOK}, "OK", "OK"},
+      {{mbYes, mbNo, mbCancel}, "Yes", "Cancel"},
+      {{mbHelp}, "", ""},
+  };
+  for (const Case& c : cases) {
+    FixedMetrics metrics;
+    const MessageDialogLayout l = LayOutMessageDialog("m", mtConfirmation, c.set, 0, metrics);
+    std::string_view defaultName, cancelName;
+    int defaults = 0, cancels = 0;
+    for (const auto& b : l.buttons) {
+      if (b.isDefault) defaultName = b.name, ++defaults;
+      if (b.isCancel) cancelName = b.name, ++cancels;
+    }
+    EXPECT_EQ(defaultName, c.defaultName);
+    EXPECT_EQ(cancelName, c.cancelName);
+    EXPECT_LE(defaults, 1);
+    EXPECT_LE(cancels, 1);
+  }
+}
+
+}  // namespace
+}  // namespace kv::installer
