@@ -1,0 +1,147 @@
+#include "InstallRunLogs.h"
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "ExtIniFiles.h"
+#include "InstallStatusFile.h"
+#include "TextEncoding.h"
+#include "w32Utils.h"
+
+namespace kv::installer {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+bool IsBlank(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c > ' ') return false;
+  }
+  return true;
+}
+
+// The folder with a separator after it; a folder that already ends with one
+// keeps it.
+std::string InFolder(const std::string& folder, const char* fileName) {
+  std::string path = folder;
+  if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+  return path + fileName;
+}
+
+// Writes the bytes as the file's whole content; false when that fails.
+bool ReplaceFile(const std::string& path, const std::string& bytes) noexcept {
+  try {
+    WriteFileBytes(path, bytes);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool AppendToFile(const std::string& path, const std::string& bytes) noexcept {
+  try {
+    std::ofstream out(PathOf(path), std::ios::binary | std::ios::app);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+  } catch (...) {
+    return false;
+  }
+}
+
+// Lines in the engine's code page, each ended by CR LF.
+std::string Cp1250Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text::Utf8ToCp1250(text);
+}
+
+}  // namespace
+
+void WriteStatusBlock(const std::string& installDatPath, const std::string& block) {
+  if (IsBlank(installDatPath)) return;
+  ReplaceFile(installDatPath, block);
+}
+
+void WriteProgressStatus(const std::string& installDatPath, std::int64_t progressMax, std::int64_t progressPos) {
+  WriteStatusBlock(installDatPath, status::ProgressBlock(progressMax, progressPos));
+}
+
+void WriteLockedFilesStatus(const std::string& installDatPath, const std::vector<std::string>& lockedFiles) {
+  WriteStatusBlock(installDatPath, status::LockedFilesBlock(lockedFiles));
+}
+
+bool InsufficientFreeSpace(char driveLetter, const std::string& installDriveParam, std::int64_t freeBytes,
+                           std::int64_t requiredBytes) {
+  if (IsBlank(installDriveParam)) return false;
+  if (text::AsciiUpper(installDriveParam) != text::AsciiUpper(std::string(1, driveLetter))) return false;
+  if (requiredBytes > std::numeric_limits<std::int64_t>::max() - kFreeSpaceMargin) return true;
+  return freeBytes < requiredBytes + kFreeSpaceMargin;
+}
+
+void CheckFreeSpace(char driveLetter, const std::string& installDriveParam, std::int64_t freeBytes,
+                    std::int64_t requiredBytes, const std::string& installDatPath) {
+  if (!InsufficientFreeSpace(driveLetter, installDriveParam, freeBytes, requiredBytes)) return;
+  WriteStatusBlock(installDatPath, status::InsufficientSpaceBlock(installDriveParam, requiredBytes, freeBytes));
+}
+
+void ApplicationEventsException(const std::optional<std::string>& message, ErrorPageHost& host, RunState& run) {
+  if (run.SilentMode) run.SetExitCodeFailed();
+  if (message) {
+    host.AddErrorMemoItem(*message);
+    WriteStatusBlock(run.InstallDatPath, status::OtherErrorBlock(*message));
+  }
+  host.ShowErrorPage();
+}
+
+std::string EventLogPath(const std::string& tempDir) { return InFolder(tempDir, kEventLogFileName); }
+
+std::string EventLogLine(delphi::DateTime now, const std::string& text) {
+  return delphi::FormatDateTime("yyyy.mm.dd hh:nn:ss", now, delphi::HungarianFormatSettings()) + " - Event: " + text;
+}
+
+void LogInstallerEvent(const std::string& text) { LogInstallerEvent(TempDir(), text, delphi::NowLocal()); }
+
+void LogInstallerEvent(const std::string& tempDir, const std::string& text, delphi::DateTime now) {
+  std::error_code ignored;
+  if (!tempDir.empty()) fs::create_directories(PathOf(tempDir), ignored);
+  const std::string path = EventLogPath(tempDir);
+  if (text == kDeleteEventLog) {
+    fs::remove(PathOf(path), ignored);
+    return;
+  }
+  AppendToFile(path, Cp1250Lines({EventLogLine(now, text)}));
+}
+
+void WriteSetupParamsLog(const std::vector<std::string>& params) {
+  WriteSetupParamsLog(ProgramDir(), TempDir(), params);
+}
+
+void WriteSetupParamsLog(const std::string& programDir, const std::string& tempDir,
+                         const std::vector<std::string>& params) {
+  const std::string text = Cp1250Lines(params);
+  if (ReplaceFile(InFolder(programDir, kSetupParamsLogFileName), text)) return;
+  ReplaceFile(InFolder(tempDir, kSetupParamsLogFileName), text);
+}
+
+void SaveDebugInfo(RunState& run) { SaveDebugInfo(ProgramDir(), run); }
+
+void SaveDebugInfo(const std::string& programDir, RunState& run) {
+  if (run.DebugInfoEnabled && !run.DebugInfoList.empty()) {
+    ReplaceFile(InFolder(programDir, kDebugInfoFileName), Cp1250Lines(run.DebugInfoList));
+  }
+  run.DebugInfoList.clear();
+}
+
+}  // namespace kv::installer

@@ -1,0 +1,94 @@
+// What the engine reports outside its window: install.dat for the web
+// bootstrapper (progress, free space, errors, locked files), the
+// application-wide error handler that ends a run on the error page, the event
+// log of network and start-up steps, the command-line log and the debug file.
+// None of these writes may turn into an install error: failures are ignored.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DelphiFormat.h"
+#include "RunState.h"
+
+namespace kv::installer {
+
+// ---- install.dat ----------------------------------------------------------
+
+// Replaces the whole status file with one block (InstallStatusFile.h). A
+// blank path (no "installMode=" in this run) writes nothing; a write that
+// fails, most often because the year folder does not exist yet, is ignored
+// and leaves the previous file. The file is never deleted.
+void WriteStatusBlock(const std::string& installDatPath, const std::string& block);
+void WriteProgressStatus(const std::string& installDatPath, std::int64_t progressMax, std::int64_t progressPos);
+void WriteLockedFilesStatus(const std::string& installDatPath, const std::vector<std::string>& lockedFiles);
+
+// The margin the destination drive must have beyond the declared file sizes.
+inline constexpr std::int64_t kFreeSpaceMargin = 1048576;
+
+// True when the drive row `driveLetter` is the drive "installDrive=" names
+// (the whole value, any case) and its free space is below the required space
+// plus the margin.
+bool InsufficientFreeSpace(char driveLetter, const std::string& installDriveParam, std::int64_t freeBytes,
+                           std::int64_t requiredBytes);
+// The Destination page's check for one drive row: writes the
+// insufficient-space block when InsufficientFreeSpace holds. The run goes on.
+void CheckFreeSpace(char driveLetter, const std::string& installDriveParam, std::int64_t freeBytes,
+                    std::int64_t requiredBytes, const std::string& installDatPath);
+
+// ---- the application-wide error handler -------------------------------------
+
+// The wizard as the error handler needs it.
+class ErrorPageHost {
+ public:
+  virtual ~ErrorPageHost() = default;
+  // Adds the message as one item to the error page's memo.
+  virtual void AddErrorMemoItem(const std::string& message) = 0;
+  // Adds the error page to the run's page set and switches the notebook to it
+  // (its handler runs when the page changes: locked files, closing an
+  // unattended run).
+  virtual void ShowErrorPage() = 0;
+};
+
+// Every error of the run ends here: the message (when there is one) goes to
+// the error page's memo and, when the run has a status file, into its "other
+// error" block; then the error page is shown. An unattended run that ends on
+// the error page exits with code 1, so the bootstrapper never reads it as a
+// success. Shows no dialog and never throws from its own writes.
+void ApplicationEventsException(const std::optional<std::string>& message, ErrorPageHost& host,
+                                RunState& run = Run());
+
+// ---- event log --------------------------------------------------------------
+
+inline constexpr const char* kEventLogFileName = "kelvora-installer.log";
+// The text that deletes the event log instead of adding a line (exact case).
+inline constexpr const char* kDeleteEventLog = "DELETE";
+
+std::string EventLogPath(const std::string& tempDir);
+// "yyyy.mm.dd hh:nn:ss - Event: <text>" with the engine's fixed settings.
+std::string EventLogLine(delphi::DateTime now, const std::string& text);
+
+// Appends one line to TempDir's event log, or deletes the log for "DELETE".
+// The temporary folder is created when missing; failures are ignored.
+void LogInstallerEvent(const std::string& text);
+void LogInstallerEvent(const std::string& tempDir, const std::string& text, delphi::DateTime now);
+
+// ---- command-line log and debug file --------------------------------------
+
+inline constexpr const char* kSetupParamsLogFileName = "setup-params.log";
+inline constexpr const char* kDebugInfoFileName = "debuginfo";
+
+// Parameters 0 to the last, one per line, replacing ProgramDir's
+// setup-params.log, or TempDir's when that cannot be written.
+void WriteSetupParamsLog(const std::vector<std::string>& params);
+void WriteSetupParamsLog(const std::string& programDir, const std::string& tempDir,
+                         const std::vector<std::string>& params);
+
+// At exit: with "/debuginfo" and decisions recorded, writes them to
+// ProgramDir's debuginfo file; then empties the list.
+void SaveDebugInfo(RunState& run = Run());
+void SaveDebugInfo(const std::string& programDir, RunState& run);
+
+}  // namespace kv::installer

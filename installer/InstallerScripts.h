@@ -1,0 +1,119 @@
+// Script variables: every script value passes through ExpandVariables before
+// it is used as a path, command line or text. The 21 built-in variables name
+// folders of the machine and values the wizard sets; the script's own
+// [Variables] section adds the rest. Also the registry helpers behind the
+// shell folders and the script's RegistryDefaultPath.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::installer {
+
+class TExtIniFile;
+
+// Registry roots a script may name; rkNone opens nothing.
+enum class RootKey { rkNone, rkClassesRoot, rkCurrentUser, rkLocalMachine, rkUsers, rkCurrentConfig };
+
+// One registry value as the engine classifies it. Types it does not classify
+// (multi-string, 64-bit integer, none) read as no value.
+struct RegistryValue {
+  enum class Kind { None, String, Integer, Binary };
+  Kind kind = Kind::None;
+  std::string text;        // String: the value (UTF-8), up to its first NUL
+  std::uint32_t number = 0;  // Integer: the double word
+};
+
+// Read access to the registry as the engine's 32-bit process sees it. The
+// Windows build passes the real registry; tests pass a table.
+class RegistryReader {
+ public:
+  virtual ~RegistryReader() = default;
+  // Opens the key read-only and reads the value; Kind::None when the key
+  // does not open or the value is absent.
+  virtual RegistryValue ReadValue(RootKey root, const std::string& keyPath,
+                                  const std::string& valueName) const = 0;
+};
+
+// An expansion that does not end (a variable whose value brings itself back).
+class VariableExpansionError : public std::runtime_error {
+ public:
+  VariableExpansionError(const std::string& message, std::string variable)
+      : std::runtime_error(message), variable_(std::move(variable)) {}
+  const std::string& variable() const { return variable_; }
+
+ private:
+  std::string variable_;
+};
+
+// The number of substitutions one expansion may make; a legitimate value
+// holds a handful of variables, a looping one never stops.
+inline constexpr int kMaxVariableSubstitutions = 1000;
+
+// The built-in variable names, with their dollar signs, in table order.
+const std::vector<std::string>& VariableNames();
+// Position of the name in VariableNames (exact, case-sensitive); -1 when absent.
+int FindVariableIndex(std::string_view name);
+
+// Unit initialisation: the registry the built-in folder variables read. Until
+// it runs, every registry read gives its default.
+void InitVariableTables(const RegistryReader& registry);
+// Windows (InstallerScriptsWin.cpp): the same with the system's registry.
+void InitVariableTables();
+// Windows: the registry as this 32-bit process sees it (the 32-bit view of
+// HKEY_LOCAL_MACHINE\Software on 64-bit Windows).
+const RegistryReader& SystemRegistry();
+
+// The script's [Variables] lines ("$name$=value"), taken when the wizard is
+// created.
+void SetUserVariables(std::vector<std::string> lines);
+const std::vector<std::string>& UserVariables();
+// The value of a user variable (name with its dollar signs, any case).
+std::string UserVariableValue(std::string_view name);
+bool UserVariableDefined(std::string_view name);
+
+void SetApplicationName(const std::string& name);
+void SetDefaultDestination(const std::string& destination);
+void SetCompanyName(const std::string& name);
+
+// The value of the built-in variable at that index, read now.
+std::string BuiltInVariableValue(int index);
+
+// Replaces every $name$ in the text: built-in names exactly, then user
+// variables in any case; unknown and unclosed names become empty. Throws
+// VariableExpansionError after kMaxVariableSubstitutions substitutions.
+std::string ExpandVariables(const std::string& text);
+
+// The script value, expanded (the default too).
+std::string ReadExpandedString(TExtIniFile& script, const std::string& section, const std::string& key,
+                               const std::string& defaultValue);
+
+// Exact, case-sensitive names ("HKEY_LOCAL_MACHINE"); anything else rkNone.
+RootKey RootKeyFromName(std::string_view name);
+
+// The string value, or the default when the key or value can't be read or
+// is not a string.
+std::string RegReadStringDef(const RegistryReader& registry, RootKey root, const std::string& keyPath,
+                             const std::string& valueName, const std::string& defaultValue);
+std::string RegReadStringDef(RootKey root, const std::string& keyPath, const std::string& valueName,
+                             const std::string& defaultValue);
+
+// "<root name>\<key path>;<value name>" as [Configuration] RegistryDefaultPath
+// writes it. Strings and double words come back as such; a missing key or
+// value, a binary value and any unclassified type give Kind::None.
+RegistryValue ReadRegistryPathValue(const RegistryReader& registry, const std::string& path);
+RegistryValue ReadRegistryPathValue(const std::string& path);
+
+// The folders behind the built-in variables.
+std::string GetProgramFilesDir();
+std::string GetProgramFiles64Dir();
+std::string GetCommonFilesDir();
+std::string GetDesktopFolder(bool allUsers);
+std::string GetStartMenuFolder(bool allUsers);
+std::string GetProgramsFolder(bool allUsers);
+std::string GetStartupFolder(bool allUsers);
+
+}  // namespace kv::installer

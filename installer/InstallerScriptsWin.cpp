@@ -1,0 +1,123 @@
+// The system registry behind the script variables: the shell folders, the
+// program-files folders and RegistryDefaultPath, read-only, in the view this
+// 32-bit process has of HKEY_LOCAL_MACHINE\Software.
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "InstallerScripts.h"
+#include "Win32Text.h"
+
+namespace kv::installer {
+
+namespace {
+
+HKEY RootHandle(RootKey root) {
+  switch (root) {
+    case RootKey::rkClassesRoot:
+      return HKEY_CLASSES_ROOT;
+    case RootKey::rkCurrentUser:
+      return HKEY_CURRENT_USER;
+    case RootKey::rkLocalMachine:
+      return HKEY_LOCAL_MACHINE;
+    case RootKey::rkUsers:
+      return HKEY_USERS;
+    case RootKey::rkCurrentConfig:
+      return HKEY_CURRENT_CONFIG;
+    default:
+      return nullptr;
+  }
+}
+
+class OpenKey {
+ public:
+  // Read-only, 32-bit view: the engine is a 32-bit program and its script's
+  // registry paths mean what such a program sees.
+  OpenKey(HKEY root, const std::string& path) {
+    if (RegOpenKeyExW(root, win::Widen(path).c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key_) != ERROR_SUCCESS) {
+      key_ = nullptr;
+    }
+  }
+  ~OpenKey() {
+    if (key_) RegCloseKey(key_);
+  }
+  OpenKey(const OpenKey&) = delete;
+  OpenKey& operator=(const OpenKey&) = delete;
+  HKEY get() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+// The value's type and raw data; false when it is absent or unreadable.
+bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
+  DWORD size = 0;
+  if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+  // The value may grow between the two calls; ask again until it fits.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    data.resize(size);
+    DWORD got = size;
+    const LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.empty() ? nullptr : data.data(), &got);
+    if (rc == ERROR_SUCCESS) {
+      data.resize(got);
+      return true;
+    }
+    if (rc != ERROR_MORE_DATA) return false;
+    size = got;
+  }
+  return false;
+}
+
+// Registry strings need not end with a NUL, and may hold one early: the
+// value is the text up to the first NUL.
+std::string StringData(const std::vector<BYTE>& data) {
+  std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+  if (!text.empty()) memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+  const auto nul = text.find(L'\0');
+  if (nul != std::wstring::npos) text.resize(nul);
+  return win::Narrow(text);
+}
+
+class WindowsRegistry : public RegistryReader {
+ public:
+  RegistryValue ReadValue(RootKey root, const std::string& keyPath, const std::string& valueName) const override {
+    const HKEY rootHandle = RootHandle(root);
+    if (!rootHandle) return {};
+    OpenKey key(rootHandle, keyPath);
+    if (!key.get()) return {};
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    if (!QueryValue(key.get(), win::Widen(valueName), type, data)) return {};
+    RegistryValue value;
+    switch (type) {
+      case REG_SZ:
+      case REG_EXPAND_SZ:
+        value.kind = RegistryValue::Kind::String;
+        value.text = StringData(data);
+        break;
+      case REG_DWORD:
+        if (data.size() != sizeof(DWORD)) return {};
+        value.kind = RegistryValue::Kind::Integer;
+        memcpy(&value.number, data.data(), sizeof(DWORD));
+        break;
+      case REG_BINARY:
+        value.kind = RegistryValue::Kind::Binary;
+        break;
+      default:  // multi-string, 64-bit integer, none, ...: not a value the engine reads
+        return {};
+    }
+    return value;
+  }
+};
+
+}  // namespace
+
+const RegistryReader& SystemRegistry() {
+  static const WindowsRegistry registry;
+  return registry;
+}
+
+void InitVariableTables() { InitVariableTables(SystemRegistry()); }
+
+}  // namespace kv::installer

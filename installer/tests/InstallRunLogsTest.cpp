@@ -1,0 +1,269 @@
+#include "InstallRunLogs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "InstallStatusFile.h"
+#include "InstallerScripts.h"
+
+namespace kv::installer {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string U8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void Put(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+class RunLogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() / (std::string("kv_runlogs_") + info->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "KELVORA.WIN" / "2025");
+    installDat = U8(root / "KELVORA.WIN" / "2025" / "install.dat");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  static delphi::DateTime At(int y, int mo, int d, int h, int mi, int s) {
+    delphi::DateTime t = 0;
+    EXPECT_TRUE(delphi::TryEncodeDateTime({y, mo, d, h, mi, s, 0}, t));
+    return t;
+  }
+
+  fs::path root;
+  std::string installDat;
+};
+
+// The wizard as the error handler sees it; the error page writes the locked
+// files block as the real page does when the file list found some.
+struct FakeWizard : ErrorPageHost {
+  void AddErrorMemoItem(const std::string& message) override { memo.push_back(message); }
+  void ShowErrorPage() override {
+    ++errorPageShown;
+    if (!lockedFiles.empty()) WriteLockedFilesStatus(installDatPath, lockedFiles);
+  }
+  std::vector<std::string> memo;
+  int errorPageShown = 0;
+  std::vector<std::string> lockedFiles;
+  std::string installDatPath;
+};
+
+TEST_F(RunLogsTest, EveryStatusWriteReplacesTheWholeFile) {
+  WriteStatusBlock(installDat, status::OtherErrorBlock("first error\nwith a second line"));
+  WriteProgressStatus(installDat, 300, 150);
+  EXPECT_EQ(Bytes(installDat), "progressBarMax=300\r\nprogressBarPos=150\r\n");
+  WriteLockedFilesStatus(installDat, {"c:\\kelvora.win\\2025\\velt2025.exe"});
+  EXPECT_EQ(Bytes(installDat), status::LockedFilesBlock({"c:\\kelvora.win\\2025\\velt2025.exe"}));
+}
+
+TEST_F(RunLogsTest, StatusWriteIntoAMissingYearFolderIsIgnored) {
+  const fs::path missing = root / "KELVORA.WIN" / "2026";
+  EXPECT_NO_THROW(WriteProgressStatus(U8(missing / "install.dat"), 100, 1));
+  EXPECT_FALSE(fs::exists(missing));
+  // A path that cannot be a file leaves what is there.
+  fs::create_directories(root / "dir" / "install.dat");
+  EXPECT_NO_THROW(WriteProgressStatus(U8(root / "dir" / "install.dat"), 100, 1));
+  EXPECT_TRUE(fs::is_directory(root / "dir" / "install.dat"));
+}
+
+TEST_F(RunLogsTest, WithoutAStatusPathNothingIsWrittenEvenAfterErrors) {
+  for (const char* blank : {"", "  "}) {
+    RunState run;
+    run.SilentMode = true;
+    run.InstallDatPath = blank;
+    FakeWizard wizard;
+    wizard.lockedFiles = {"c:\\x.dll"};
+    wizard.installDatPath = blank;
+    ApplicationEventsException(std::string("Hiba"), wizard, run);
+    CheckFreeSpace('D', "d", 0, 1 << 30, run.InstallDatPath);
+    WriteProgressStatus(run.InstallDatPath, 100, 50);
+    EXPECT_EQ(wizard.memo, std::vector<std::string>{"Hiba"});
+    EXPECT_EQ(wizard.errorPageShown, 1);
+  }
+  EXPECT_TRUE(fs::is_empty(root / "KELVORA.WIN" / "2025"));
+}
+
+TEST_F(RunLogsTest, ErrorHandlerRecordsTheMessageAndShowsTheErrorPage) {
+  RunState run;
+  run.InstallDatPath = installDat;
+  FakeWizard wizard;
+  ApplicationEventsException(std::string("Nem siker\xC3\xBClt.\r\nM\xC3\xA1sodik sor"), wizard, run);
+  EXPECT_EQ(wizard.memo, std::vector<std::string>{"Nem siker\xC3\xBClt.\r\nM\xC3\xA1sodik sor"});
+  EXPECT_EQ(wizard.errorPageShown, 1);
+  EXPECT_EQ(Bytes(installDat),
+            "errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"
+            "Nem siker\xFClt.\r\nM\xE1sodik sor\r\nerrorMessage.end\r\n");
+  EXPECT_EQ(run.ExitCode, 0);  // an interactive run keeps its exit code
+}
+
+TEST_F(RunLogsTest, UnattendedRunEndingOnTheErrorPageExitsWithOne) {
+  RunState run;
+  run.SilentMode = true;
+  run.InstallDatPath = installDat;
+  FakeWizard wizard;
+  ApplicationEventsException(std::string("Hiba"), wizard, run);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(Bytes(installDat), status::OtherErrorBlock("Hiba"));
+
+  RunState withoutMessage;
+  withoutMessage.SilentMode = true;
+  FakeWizard other;
+  ApplicationEventsException(std::nullopt, other, withoutMessage);
+  EXPECT_EQ(withoutMessage.ExitCode, 1);
+  EXPECT_TRUE(other.memo.empty());
+  EXPECT_EQ(other.errorPageShown, 1);
+}
+
+TEST_F(RunLogsTest, LockedFilesBlockReplacesTheOtherErrorWrittenJustBefore) {
+  RunState run;
+  run.SilentMode = true;
+  run.InstallDatPath = installDat;
+  FakeWizard wizard;
+  wizard.installDatPath = installDat;
+  wizard.lockedFiles = {"c:\\kelvora.win\\2025\\velt2025.exe", "c:\\kelvora.win\\2025\\gds32.dll"};
+  ApplicationEventsException(std::string("Z\xC3\xA1rolt f\xC3\xA1jlok"), wizard, run);
+  EXPECT_EQ(Bytes(installDat),
+            "errorKind=lockedFiles\r\ninstallStatus=ERROR\r\nlockedFiles.begin\r\n"
+            "c:\\kelvora.win\\2025\\velt2025.exe\r\nc:\\kelvora.win\\2025\\gds32.dll\r\n"
+            "lockedFiles.end\r\n");
+}
+
+TEST_F(RunLogsTest, LoopingVariableEndsOnTheErrorPageNamingIt) {
+  SetUserVariables({"$x$=a$x$"});
+  RunState run;
+  run.SilentMode = true;
+  run.InstallDatPath = installDat;
+  FakeWizard wizard;
+  try {
+    ExpandVariables("$x$\\setup.exe");
+    ADD_FAILURE() << "expansion ended";
+  } catch (const std::exception& e) {
+    ApplicationEventsException(std::string(e.what()), wizard, run);
+  }
+  SetUserVariables({});
+  ASSERT_EQ(wizard.memo.size(), 1u);
+  EXPECT_NE(wizard.memo[0].find("$x$"), std::string::npos);
+  EXPECT_NE(Bytes(installDat).find("$x$"), std::string::npos);
+  EXPECT_EQ(run.ExitCode, 1);
+}
+
+TEST(FreeSpaceRule, OnlyTheNamedDriveBelowRequiredPlusOneMegabyte) {
+  constexpr std::int64_t GiB = 1LL << 30;
+  constexpr std::int64_t MiB = 1LL << 20;
+  struct Case {
+    char letter;
+    const char* param;
+    std::int64_t free, required;
+    bool expected;
+  };
+  const Case cases[] = {
+      {'D', "d", 2 * GiB + 512 * 1024, 2 * GiB, true},
+      {'D', "D", 2 * GiB + MiB - 1, 2 * GiB, true},
+      {'D', "D", 2 * GiB + MiB, 2 * GiB, false},
+      {'D', "D", 5 * GiB, 2 * GiB, false},
+      {'D', "D", -1, 0, true},
+      {'C', "D", 0, 2 * GiB, false},
+      {'D', "d:", 0, 2 * GiB, false},
+      {'D', "", 0, 2 * GiB, false},
+      {'D', " ", 0, 2 * GiB, false},
+      {'D', "D", 4 * GiB * GiB, INT64_MAX, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.letter) + " / " + c.param + " / " + std::to_string(c.free));
+    EXPECT_EQ(InsufficientFreeSpace(c.letter, c.param, c.free, c.required), c.expected);
+  }
+}
+
+TEST_F(RunLogsTest, FreeSpaceCheckWritesTheBlockForTheNamedDriveOnly) {
+  constexpr std::int64_t GiB = 1LL << 30;
+  CheckFreeSpace('C', "d", 0, 2 * GiB, installDat);
+  EXPECT_FALSE(fs::exists(installDat));
+  CheckFreeSpace('D', "d", 2 * GiB + 512 * 1024, 2 * GiB, installDat);
+  EXPECT_EQ(Bytes(installDat), status::InsufficientSpaceBlock("D", 2 * GiB, 2 * GiB + 512 * 1024));
+  EXPECT_NE(Bytes(installDat).find("a(z) D megh"), std::string::npos);
+}
+
+TEST_F(RunLogsTest, EventLogAppendsTimedLinesAndDeleteRemovesIt) {
+  const fs::path temp = root / "Temp" / "sub";  // missing: created first
+  const std::string tempDir = U8(temp) + "/";
+  LogInstallerEvent(tempDir, "WebFileExists start", At(2025, 3, 7, 9, 5, 3));
+  LogInstallerEvent(tempDir, "Download start: http://x/\xC3\xA9v.dat", At(2025, 12, 31, 23, 59, 59));
+  LogInstallerEvent(tempDir, "delete", At(2026, 1, 1, 0, 0, 0));
+  const fs::path log = temp / "kelvora-installer.log";
+  EXPECT_EQ(Bytes(log),
+            "2025.03.07 09:05:03 - Event: WebFileExists start\r\n"
+            "2025.12.31 23:59:59 - Event: Download start: http://x/\xE9v.dat\r\n"
+            "2026.01.01 00:00:00 - Event: delete\r\n");
+  LogInstallerEvent(tempDir, "DELETE", At(2026, 1, 1, 0, 0, 0));
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_NO_THROW(LogInstallerEvent(tempDir, "DELETE", At(2026, 1, 1, 0, 0, 0)));
+}
+
+TEST_F(RunLogsTest, EventLogThatCannotBeWrittenDoesNotStopTheRun) {
+  fs::create_directories(root / "Temp" / "kelvora-installer.log");  // a folder where the log should be
+  EXPECT_NO_THROW(LogInstallerEvent(U8(root / "Temp") + "/", "Download done: x", At(2025, 1, 1, 0, 0, 0)));
+  Put(root / "afile", "x");
+  EXPECT_NO_THROW(LogInstallerEvent(U8(root / "afile" / "Temp") + "/", "x", At(2025, 1, 1, 0, 0, 0)));
+}
+
+TEST_F(RunLogsTest, SetupParamsLogGoesBesideTheProgramElseToTemp) {
+  const fs::path program = root / "Program";
+  const fs::path temp = root / "Temp";
+  fs::create_directories(program);
+  fs::create_directories(temp);
+  const std::vector<std::string> params = {"C:\\Setup\\Installer.exe", "installDrive=d", "/y2025",
+                                           "shortcutName_morvel=Kelvora \xC5\x91r"};
+  const std::string expected = "C:\\Setup\\Installer.exe\r\ninstallDrive=d\r\n/y2025\r\nshortcutName_morvel=Kelvora \xF5r\r\n";
+
+  Put(program / "setup-params.log", "older and longer content\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+  WriteSetupParamsLog(U8(program) + "/", U8(temp) + "/", params);
+  EXPECT_EQ(Bytes(program / "setup-params.log"), expected);
+  EXPECT_FALSE(fs::exists(temp / "setup-params.log"));
+
+  WriteSetupParamsLog(U8(root / "missing") + "/", U8(temp) + "/", params);
+  EXPECT_EQ(Bytes(temp / "setup-params.log"), expected);
+
+  EXPECT_NO_THROW(WriteSetupParamsLog(U8(root / "missing") + "/", U8(root / "missing2") + "/", params));
+}
+
+TEST_F(RunLogsTest, DebugInfoIsSavedOnlyWhenAskedForAndThenEmptied) {
+  const std::string dir = U8(root) + "/";
+  RunState run;
+  run.DebugInfoList = {"velt2025.exe;2025.01.02;2.04;update", "gds32.dll;locked"};
+  SaveDebugInfo(dir, run);
+  EXPECT_FALSE(fs::exists(root / "debuginfo"));
+  EXPECT_TRUE(run.DebugInfoList.empty());
+
+  run.DebugInfoEnabled = true;
+  SaveDebugInfo(dir, run);  // nothing recorded: no file
+  EXPECT_FALSE(fs::exists(root / "debuginfo"));
+
+  run.DebugInfoList = {"velt2025.exe;2025.01.02;2.04;update", "gds32.dll;locked"};
+  SaveDebugInfo(dir, run);
+  EXPECT_EQ(Bytes(root / "debuginfo"), "velt2025.exe;2025.01.02;2.04;update\r\ngds32.dll;locked\r\n");
+  EXPECT_TRUE(run.DebugInfoList.empty());
+
+  run.DebugInfoList = {"x"};
+  EXPECT_NO_THROW(SaveDebugInfo(U8(root / "missing") + "/", run));
+}
+
+}  // namespace
+}  // namespace kv::installer
