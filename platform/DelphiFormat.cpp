@@ -46,8 +46,11 @@ int DaysInMonth(int y, int m) {
 }
 
 // Whole days and milliseconds of the day; the fraction counts forward from
-// midnight also for negative values, as the runtime reads them.
+// midnight also for negative values, as the runtime reads them. Values
+// outside the years 1 to 9999 (or not a number) name no day.
 void SplitDateTime(DateTime value, long long& days, long long& ms) {
+  if (!(value > -693594.0 && value < 2958466.0))
+    throw std::invalid_argument("invalid date-time value " + std::to_string(value));
   days = static_cast<long long>(std::trunc(value));
   ms = std::llround(std::fabs(value - std::trunc(value)) * kMsPerDay);
   if (ms >= kMsPerDay) {

@@ -31,6 +31,8 @@ struct DateTimeParts {
 bool TryEncodeDate(int year, int month, int day, DateTime& out);
 bool TryEncodeTime(int hour, int minute, int second, int millisecond, DateTime& out);
 bool TryEncodeDateTime(const DateTimeParts& parts, DateTime& out);
+// Decoding and formatting throw std::invalid_argument for a value outside
+// the years 1 to 9999.
 DateTimeParts DecodeDateTime(DateTime value);
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(DateTime value);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace kv::delphi {
@@ -57,6 +58,15 @@ TEST(DelphiDateTime, InvalidPartsAreRefused) {
   DateTime v = 0;
   EXPECT_TRUE(TryEncodeDate(2024, 2, 29, v));
   EXPECT_FALSE(TryEncodeDate(1900, 2, 29, v));
+}
+
+TEST(DelphiDateTime, ValuesOutsideTheCalendarAreRefused) {
+  for (double v : {-693594.0, 2958466.0, 1e300, -1e300, std::nan("")}) {
+    EXPECT_THROW(DecodeDateTime(v), std::invalid_argument) << v;
+    EXPECT_THROW(FormatDateTime("yyyy", v, Hu()), std::invalid_argument) << v;
+  }
+  EXPECT_EQ(FormatDateTime("yyyy.mm.dd", -693593.0, Hu()), "0001.01.01");
+  EXPECT_EQ(FormatDateTime("yyyy.mm.dd hh:nn", 2958465.99, Hu()), "9999.12.31 23:45");
 }
 
 TEST(DelphiDateTime, DayOfWeekStartsOnSunday) {
