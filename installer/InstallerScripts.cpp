@@ -193,6 +193,7 @@ std::string ExpandVariables(const std::string& source) {
       throw VariableExpansionError(ExpansionLoopMessage(token), token);
     }
     text = text.substr(0, p) + TokenValue(token) + rest;
+    if (text.size() > kMaxExpandedLength) throw VariableExpansionError(ExpansionLoopMessage(token), token);
     // The search starts again from the beginning, so dollar signs brought in
     // by a value are expanded too; a "$" left where this variable began is
     // dropped.

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kv::installer {
@@ -49,9 +50,11 @@ class VariableExpansionError : public std::runtime_error {
   std::string variable_;
 };
 
-// The number of substitutions one expansion may make; a legitimate value
-// holds a handful of variables, a looping one never stops.
+// The number of substitutions one expansion may make, and the length its
+// text may reach; a legitimate value holds a handful of variables and stays
+// a path or a command line, a looping one never stops.
 inline constexpr int kMaxVariableSubstitutions = 1000;
+inline constexpr std::size_t kMaxExpandedLength = 1 << 20;
 
 // The built-in variable names, with their dollar signs, in table order.
 const std::vector<std::string>& VariableNames();
@@ -84,7 +87,8 @@ std::string BuiltInVariableValue(int index);
 
 // Replaces every $name$ in the text: built-in names exactly, then user
 // variables in any case; unknown and unclosed names become empty. Throws
-// VariableExpansionError after kMaxVariableSubstitutions substitutions.
+// VariableExpansionError, naming the variable, when the expansion goes past
+// kMaxVariableSubstitutions substitutions or kMaxExpandedLength bytes.
 std::string ExpandVariables(const std::string& text);
 
 // The script value, expanded (the default too).

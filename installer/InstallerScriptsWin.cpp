@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "InstallerScripts.h"
+#include "Win32Handles.h"
 #include "Win32Text.h"
 
 namespace kv::installer {
@@ -29,26 +30,6 @@ HKEY RootHandle(RootKey root) {
       return nullptr;
   }
 }
-
-class OpenKey {
- public:
-  // Read-only, 32-bit view: the engine is a 32-bit program and its script's
-  // registry paths mean what such a program sees.
-  OpenKey(HKEY root, const std::string& path) {
-    if (RegOpenKeyExW(root, win::Widen(path).c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key_) != ERROR_SUCCESS) {
-      key_ = nullptr;
-    }
-  }
-  ~OpenKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  OpenKey(const OpenKey&) = delete;
-  OpenKey& operator=(const OpenKey&) = delete;
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 // The value's type and raw data; false when it is absent or unreadable.
 bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
@@ -84,11 +65,13 @@ class WindowsRegistry : public RegistryReader {
   RegistryValue ReadValue(RootKey root, const std::string& keyPath, const std::string& valueName) const override {
     const HKEY rootHandle = RootHandle(root);
     if (!rootHandle) return {};
-    OpenKey key(rootHandle, keyPath);
-    if (!key.get()) return {};
+    // Read-only, in the default view of this 32-bit process: the script's
+    // registry paths mean what a 32-bit program sees.
+    win::RegKey key;
+    if (key.Open(rootHandle, keyPath, KEY_READ, win::RegistryView::Default32) != ERROR_SUCCESS) return {};
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
-    if (!QueryValue(key.get(), win::Widen(valueName), type, data)) return {};
+    if (!QueryValue(key.Get(), win::Widen(valueName), type, data)) return {};
     RegistryValue value;
     switch (type) {
       case REG_SZ:

@@ -183,6 +183,7 @@ TEST_F(ScriptVariablesTest, LoopingVariableStopsWithAnErrorNamingIt) {
       {{"$x$=a$x$"}, "$x$", "$x$"},
       {{"$x$=$$x$"}, "$x$", "$x$"},
       {{"$a$=1$b$", "$b$=2$a$"}, "start $a$", "$"},
+      {{"$long$=" + std::string(64 * 1024, 'a') + "$LONG$"}, "$long$", "$LONG$"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

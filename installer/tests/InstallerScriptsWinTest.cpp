@@ -10,6 +10,7 @@
 
 #include "InstallerScripts.h"
 #include "TextEncoding.h"
+#include "Win32Handles.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
 
@@ -18,18 +19,21 @@ namespace {
 
 constexpr wchar_t kTestKey[] = L"Software\\KelvoraScriptsTest";
 
-void SetRaw(HKEY root, REGSAM view, const wchar_t* name, DWORD type, const void* data, DWORD size) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(root, kTestKey, 0, nullptr, 0, KEY_WRITE | view, nullptr, &key, nullptr), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
-  RegCloseKey(key);
+using win::RegistryView;
+
+void SetRaw(HKEY root, RegistryView view, const wchar_t* name, DWORD type, const void* data, DWORD size) {
+  win::RegKey key;
+  ASSERT_EQ(key.Create(root, win::Narrow(kTestKey), KEY_WRITE, view), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
 }
 
-void SetString(HKEY root, REGSAM view, const wchar_t* name, const std::wstring& text, DWORD type = REG_SZ) {
+void SetString(HKEY root, RegistryView view, const wchar_t* name, const std::wstring& text, DWORD type = REG_SZ) {
   SetRaw(root, view, name, type, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
-void DeleteTestKey(HKEY root, REGSAM view) { RegDeleteKeyExW(root, kTestKey, view, 0); }
+void DeleteTestKey(HKEY root, RegistryView view) {
+  RegDeleteKeyExW(root, kTestKey, view == RegistryView::Force64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY, 0);
+}
 
 std::string ShellFolderPath(int csidl) {
   wchar_t path[MAX_PATH] = {};
@@ -45,24 +49,24 @@ bool IsWow64() {
 class RegistryWinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DeleteTestKey(HKEY_CURRENT_USER, 0);
+    DeleteTestKey(HKEY_CURRENT_USER, RegistryView::Default32);
     const DWORD dword = 42;
     const unsigned long long qword = 7;
     const BYTE blob[] = {1, 2, 3};
     const wchar_t multi[] = L"one\0two\0";
     const wchar_t unterminated[] = {L'a', L'b', L'c'};
-    SetString(HKEY_CURRENT_USER, 0, L"InstallPath", L"D:\\KELVORA.WIN");
-    SetString(HKEY_CURRENT_USER, 0, L"Accents", L"K\u00f6nyvel\u0151 \u00e9v");
-    SetString(HKEY_CURRENT_USER, 0, L"Expand", L"%TEMP%\\kelvora", REG_EXPAND_SZ);
-    SetString(HKEY_CURRENT_USER, 0, L"", L"default value");
-    SetRaw(HKEY_CURRENT_USER, 0, L"Unterminated", REG_SZ, unterminated, sizeof unterminated);
-    SetRaw(HKEY_CURRENT_USER, 0, L"Number", REG_DWORD, &dword, sizeof dword);
-    SetRaw(HKEY_CURRENT_USER, 0, L"Blob", REG_BINARY, blob, sizeof blob);
-    SetRaw(HKEY_CURRENT_USER, 0, L"Multi", REG_MULTI_SZ, multi, sizeof multi);
-    SetRaw(HKEY_CURRENT_USER, 0, L"Quad", REG_QWORD, &qword, sizeof qword);
-    SetRaw(HKEY_CURRENT_USER, 0, L"Nothing", REG_NONE, nullptr, 0);
+    SetString(HKEY_CURRENT_USER, RegistryView::Default32, L"InstallPath", L"D:\\KELVORA.WIN");
+    SetString(HKEY_CURRENT_USER, RegistryView::Default32, L"Accents", L"K\u00f6nyvel\u0151 \u00e9v");
+    SetString(HKEY_CURRENT_USER, RegistryView::Default32, L"Expand", L"%TEMP%\\kelvora", REG_EXPAND_SZ);
+    SetString(HKEY_CURRENT_USER, RegistryView::Default32, L"", L"default value");
+    SetRaw(HKEY_CURRENT_USER, RegistryView::Default32, L"Unterminated", REG_SZ, unterminated, sizeof unterminated);
+    SetRaw(HKEY_CURRENT_USER, RegistryView::Default32, L"Number", REG_DWORD, &dword, sizeof dword);
+    SetRaw(HKEY_CURRENT_USER, RegistryView::Default32, L"Blob", REG_BINARY, blob, sizeof blob);
+    SetRaw(HKEY_CURRENT_USER, RegistryView::Default32, L"Multi", REG_MULTI_SZ, multi, sizeof multi);
+    SetRaw(HKEY_CURRENT_USER, RegistryView::Default32, L"Quad", REG_QWORD, &qword, sizeof qword);
+    SetRaw(HKEY_CURRENT_USER, RegistryView::Default32, L"Nothing", REG_NONE, nullptr, 0);
   }
-  void TearDown() override { DeleteTestKey(HKEY_CURRENT_USER, 0); }
+  void TearDown() override { DeleteTestKey(HKEY_CURRENT_USER, RegistryView::Default32); }
 };
 
 TEST_F(RegistryWinTest, PathValuesByTypeAndUnclassifiedTypesAsNoValue) {
@@ -111,13 +115,13 @@ TEST_F(RegistryWinTest, StringReadsFallBackForEveryValueThatIsNotAString) {
 
 TEST(RegistryWin, LocalMachineReadsSeeThe32BitView) {
   if (!IsWow64()) GTEST_SKIP() << "no 64-bit view on this system";
-  DeleteTestKey(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
-  DeleteTestKey(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
-  SetString(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, L"View", L"64");
-  SetString(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, L"View", L"32");
+  DeleteTestKey(HKEY_LOCAL_MACHINE, RegistryView::Force64);
+  DeleteTestKey(HKEY_LOCAL_MACHINE, RegistryView::Default32);
+  SetString(HKEY_LOCAL_MACHINE, RegistryView::Force64, L"View", L"64");
+  SetString(HKEY_LOCAL_MACHINE, RegistryView::Default32, L"View", L"32");
   const RegistryValue v = ReadRegistryPathValue(SystemRegistry(), "HKEY_LOCAL_MACHINE\\Software\\KelvoraScriptsTest;View");
-  DeleteTestKey(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
-  DeleteTestKey(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+  DeleteTestKey(HKEY_LOCAL_MACHINE, RegistryView::Force64);
+  DeleteTestKey(HKEY_LOCAL_MACHINE, RegistryView::Default32);
   EXPECT_EQ(v.kind, RegistryValue::Kind::String);
   EXPECT_EQ(v.text, "32");
 }
