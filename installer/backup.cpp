@@ -1,0 +1,396 @@
+#include "backup.h"
+
+#include <climits>
+#include <cstring>
+#include <iostream>
+
+#include "BackupPaths.h"
+#include "BackupVolume.h"
+#include "TextEncoding.h"
+
+namespace kv::installer {
+
+namespace {
+
+// No Windows path is longer; a longer name is a damaged archive, not a
+// reason to allocate.
+constexpr int32_t kMaxNameLength = 32767;
+constexpr char kSignature[] = "EC2";
+constexpr char kDiskPrompt[] = "Please insert disk %s and click OK to continue.";
+// Written beside the target; the target is replaced only by a finished file.
+constexpr char kTemporarySuffix[] = ".~kv";
+
+[[noreturn]] void ThrowCannotReadArchive() {
+  throw BackupArchiveError(BackupErrorText(kBackupErrCannotReadArchive));
+}
+
+[[noreturn]] void ThrowInvalidArchive() {
+  throw BackupArchiveError(BackupErrorText(kBackupErrInvalidArchive));
+}
+
+std::string FormatDiskPrompt(int disk) {
+  std::string text = kDiskPrompt;
+  text.replace(text.find("%s"), 2, std::to_string(disk));
+  return text;
+}
+
+// The signature is taken as text up to its first zero byte.
+bool HasSignature(const char (&bytes)[4]) {
+  return std::string(bytes, strnlen(bytes, 4)) == kSignature;
+}
+
+}  // namespace
+
+std::string BackupErrorText(int code) {
+  switch (code) {
+    case kBackupErrCannotReadFile: return "Cannot read file";
+    case kBackupErrOverwriteFailed: return "Overwriting file failed";
+    case kBackupErrCannotReadArchive: return "Cannot read archive";
+    case kBackupErrCannotWriteArchive: return "Cannot write to archive";
+    case kBackupErrInvalidArchive: return "Invalid archive type";
+    case kBackupErrCompression: return "Compression error";
+    case kBackupErrTempFile: return "Cannot create temporary file to save the file IDs";
+    default: return {};
+  }
+}
+
+// A restored file while its data arrives: written to a temporary file beside
+// its target, which takes the target's place (dated with the stored time)
+// only once every part of its data has arrived. Until then, and whenever it
+// is dropped, the existing target stays as it was.
+class TBackupFile::OutputFile {
+ public:
+  static std::unique_ptr<OutputFile> Create(BackupFileSystem& fs, const std::string& target,
+                                            int32_t storedTime) {
+    auto file = std::unique_ptr<OutputFile>(new OutputFile(fs, target, storedTime));
+    file->stream_ = fs.CreateOutput(file->temporary_);
+    if (!file->stream_) return nullptr;
+    return file;
+  }
+
+  ~OutputFile() {
+    stream_.reset();
+    if (!committed_) fs_.RemoveFile(temporary_);
+  }
+
+  const std::string& Target() const { return target_; }
+  std::iostream& Stream() { return *stream_; }
+
+  bool Commit() {
+    stream_->flush();
+    const bool written = static_cast<bool>(*stream_);
+    stream_.reset();
+    if (!written) return false;
+    fs_.SetDosTime(temporary_, storedTime_);
+    committed_ = fs_.MoveOver(temporary_, target_);
+    return committed_;
+  }
+
+ private:
+  OutputFile(BackupFileSystem& fs, const std::string& target, int32_t storedTime)
+      : fs_(fs), target_(target), temporary_(target + kTemporarySuffix), storedTime_(storedTime) {}
+
+  BackupFileSystem& fs_;
+  std::string target_;
+  std::string temporary_;
+  int32_t storedTime_;
+  std::unique_ptr<std::iostream> stream_;
+  bool committed_ = false;
+};
+
+TBackupFile::TBackupFile(BackupFileSystem& fileSystem)
+    : fs_(fileSystem),
+      input_(std::make_unique<char[]>(kBlockSize)),
+      output_(std::make_unique<char[]>(kBlockSize)) {}
+
+TBackupFile::~TBackupFile() = default;
+
+void TBackupFile::SetBackupMode(TBackupMode mode) {
+  if (mode == backupMode_) return;
+  backupMode_ = mode;
+  if (mode == TBackupMode::bmIncremental) setArchiveFlag_ = true;
+}
+
+bool TBackupFile::Restore(const std::string& archiveName, const std::string& destDir) {
+  if (running_) throw std::logic_error("TBackupFile::Restore called during a run");
+  struct RunningFlag {
+    bool& flag;
+    explicit RunningFlag(bool& f) : flag(f) { flag = true; }
+    ~RunningFlag() { flag = false; }
+  } runningFlag(running_);
+
+  std::string dest = destDir;
+  if (!dest.empty() && dest.back() != '\\') dest += '\\';
+  run_ = RunState{};
+
+  std::string archive = archiveName;
+  BackupVolume volume;
+  if (archive == kStreamArchiveName) {
+    if (source_ == nullptr) ThrowCannotReadArchive();
+    volume.Attach(*source_);
+  } else {
+    if (!fs_.IsFile(archive)) return false;
+    if (!volume.Open(fs_, archive)) ThrowCannotReadArchive();
+  }
+  ReadHeader(volume);
+
+  // The last restored file stays pending until the next entry shows it does
+  // not continue in another volume.
+  std::unique_ptr<OutputFile> pending;
+  bool endReached = false;
+  while (!endReached && run_.continueRun) {
+    int32_t nameLength = 0;
+    if (!volume.ReadInt32(nameLength)) ThrowCannotReadArchive();
+    if (nameLength == 0) {
+      endReached = true;
+      continue;
+    }
+    if (nameLength < 0) continue;  // an empty entry: nothing follows it
+    const std::string storedName = ReadName(volume, nameLength);
+    if (IsNextDiskEntry(storedName)) {
+      ChangeVolume(volume, archive, storedName, pending);
+      continue;
+    }
+    if (pending) {
+      Commit(pending);
+      if (!run_.continueRun) break;
+    }
+    RestoreEntry(volume, storedName, dest, pending);
+  }
+  if (pending && (endReached || !ContinuesInNextVolume(volume))) Commit(pending);
+  pending.reset();
+  volume.Close();
+
+  const bool result = run_.errorCode == 0 && run_.continueRun;
+  RaiseProgress("", 100);
+  if (run_.errorCode != 0) ReportError(run_.errorCode);
+  return result;
+}
+
+void TBackupFile::ReadHeader(BackupVolume& volume) {
+  int32_t titleLength = 0;
+  if (!volume.ReadInt32(titleLength) || titleLength < 0) ThrowCannotReadArchive();
+  // The title is not used: step over it rather than hold it.
+  if (!volume.Skip(static_cast<uint64_t>(titleLength))) ThrowCannotReadArchive();
+  if (!volume.ReadInt32(run_.totalSize) || !volume.ReadInt32(run_.spare)) ThrowCannotReadArchive();
+}
+
+std::string TBackupFile::ReadName(BackupVolume& volume, int32_t length) {
+  if (length > kMaxNameLength || static_cast<uint64_t>(length) > volume.Remaining()) {
+    ThrowCannotReadArchive();
+  }
+  std::string name(static_cast<size_t>(length), '\0');
+  if (!volume.Read(name.data(), name.size())) ThrowCannotReadArchive();
+  return name;
+}
+
+bool TBackupFile::Gate(int32_t storedTime, int32_t age) const {
+  const bool exists = age != -1;
+  switch (restoreMode_) {
+    case TRestoreMode::rmAll: return true;
+    case TRestoreMode::rmNoOverwrite: return !exists;
+    case TRestoreMode::rmNewer: return !exists || storedTime > age;
+    case TRestoreMode::rmExisting: return exists;
+    case TRestoreMode::rmExistingNewer: return exists && storedTime > age;
+  }
+  return false;
+}
+
+void TBackupFile::RestoreEntry(BackupVolume& volume, const std::string& storedName,
+                               const std::string& destDir, std::unique_ptr<OutputFile>& pending) {
+  int32_t storedTime = 0;
+  if (!volume.ReadInt32(storedTime)) ThrowCannotReadArchive();
+  run_.lastStoredTime = storedTime;
+
+  bool verdict = false;
+  if (storedName != kFileListName) {
+    const auto target =
+        RestoreTarget(destDir, text::Cp1250ToUtf8(storedName), restoreFullPath_);
+    if (!target) {
+      run_.lastVerdict = false;
+      Fail(kBackupErrCannotReadFile);
+      return;
+    }
+    run_.target = *target;
+    verdict = Gate(storedTime, fs_.FileAge(run_.target));
+    if (OnRestoreFile) OnRestoreFile(*this, run_.target, storedTime, verdict);
+  }
+  run_.lastVerdict = verdict;
+  if (!verdict) {
+    RestoreFileData(volume, nullptr, Part::First);
+    return;
+  }
+
+  const std::string folder = FolderOf(run_.target);
+  std::unique_ptr<OutputFile> file;
+  if (!folder.empty() && fs_.MakeFolder(folder)) {
+    file = OutputFile::Create(fs_, run_.target, storedTime);
+  }
+  if (!file) {
+    Fail(kBackupErrCannotReadFile);
+    return;
+  }
+  if (RestoreFileData(volume, &file->Stream(), Part::First) != DataEnd::Complete) return;
+  RaiseFileRestored(*file);
+  pending = std::move(file);
+}
+
+void TBackupFile::ChangeVolume(BackupVolume& volume, std::string& archiveName,
+                               const std::string& storedName,
+                               std::unique_ptr<OutputFile>& pending) {
+  const auto digits = NextDiskDigits(storedName);
+  if (!digits) ThrowCannotReadArchive();
+  volume.Close();
+  // The question comes before the test: the user is asked even when the
+  // next volume already lies beside this one.
+  do {
+    AskForDisk(std::stoi(*digits));
+    archiveName = NextVolumeName(archiveName, *digits);
+  } while (!fs_.IsFile(archiveName) && run_.continueRun);
+  if (!run_.continueRun) {
+    pending.reset();  // its remaining parts never came: the target stays as it was
+    return;
+  }
+  if (!volume.Open(fs_, archiveName)) ThrowCannotReadArchive();
+
+  if (!run_.lastVerdict) {
+    RestoreFileData(volume, nullptr, Part::Continued);
+    return;
+  }
+  // Continued data with no file before it to continue.
+  if (!pending) ThrowCannotReadArchive();
+  std::iostream& stream = pending->Stream();
+  stream.clear();
+  stream.seekp(0, std::ios::end);
+  if (RestoreFileData(volume, &stream, Part::Continued) != DataEnd::Complete) {
+    pending.reset();
+    return;
+  }
+  RaiseFileRestored(*pending);
+}
+
+bool TBackupFile::ContinuesInNextVolume(BackupVolume& volume) {
+  // The run stopped right after a file's data: look at the next entry to
+  // learn whether that file was whole.
+  int32_t nameLength = 0;
+  if (!volume.ReadInt32(nameLength) || nameLength < static_cast<int32_t>(kNextDiskPrefix.size()) ||
+      nameLength > kMaxNameLength || static_cast<uint64_t>(nameLength) > volume.Remaining()) {
+    return false;
+  }
+  std::string name(static_cast<size_t>(nameLength), '\0');
+  return volume.Read(name.data(), name.size()) && IsNextDiskEntry(name);
+}
+
+TBackupFile::DataEnd TBackupFile::RestoreFileData(BackupVolume& volume, std::iostream* output,
+                                                  Part part) {
+  char signature[4];
+  if (!volume.Read(signature, sizeof signature)) {
+    if (output != nullptr) return Fail(kBackupErrCannotReadFile);
+    ThrowCannotReadArchive();
+  }
+  if (!HasSignature(signature)) {
+    if (output != nullptr && part == Part::First) return Fail(kBackupErrCannotReadFile);
+    ThrowInvalidArchive();
+  }
+
+  int32_t length = -1;
+  while (length != 0 && run_.continueRun) {
+    if (!volume.ReadInt32(length)) {
+      if (output != nullptr) return Fail(kBackupErrCannotReadFile);
+      ThrowCannotReadArchive();
+    }
+    size_t written = 0;
+    if (length != 0) {
+      if (length == INT32_MIN || length > static_cast<int32_t>(kBlockSize) ||
+          -length > static_cast<int32_t>(kBlockSize)) {
+        if (output != nullptr) return Fail(kBackupErrCompression);
+        ThrowInvalidArchive();
+      }
+      const auto size = static_cast<uint64_t>(length < 0 ? -length : length);
+      if (output == nullptr) {
+        if (!volume.Skip(size)) ThrowCannotReadArchive();
+      } else {
+        if (!volume.Read(input_.get(), size)) return Fail(kBackupErrCannotReadFile);
+        const char* data = input_.get();
+        written = size;
+        if (length > 0) {
+          data = output_.get();
+          // What a damaged block yielded is written all the same; it only
+          // ever reaches the temporary file.
+          if (!inflater_.Inflate(input_.get(), size, output_.get(), kBlockSize, written)) {
+            Fail(kBackupErrCompression);
+          }
+        }
+        output->write(data, static_cast<std::streamsize>(written));
+        if (!*output) return Fail(kBackupErrCannotReadFile);
+      }
+    }
+    if (ProcessMessages) ProcessMessages();
+    if (output != nullptr) {
+      run_.bytesWritten += static_cast<int64_t>(written);
+      RaiseProgress(run_.target, Percent());
+    }
+  }
+  if (run_.errorCode != 0) return DataEnd::Failed;
+  return length == 0 ? DataEnd::Complete : DataEnd::Stopped;
+}
+
+void TBackupFile::Commit(std::unique_ptr<OutputFile>& file) {
+  if (!file->Commit()) Fail(kBackupErrCannotReadFile);
+  file.reset();
+}
+
+TPercentage TBackupFile::Percent() const {
+  const int64_t total = run_.totalSize;
+  if (total == 0) return 100;
+  if (total < 0) return 0;
+  // bytes * 100 / total rounded to the nearest, halves to the even one.
+  const int64_t scaled = run_.bytesWritten * 100;
+  int64_t quotient = scaled / total;
+  const int64_t twiceRemainder = (scaled % total) * 2;
+  if (twiceRemainder > total || (twiceRemainder == total && (quotient & 1) != 0)) ++quotient;
+  return static_cast<TPercentage>(quotient > 100 ? 100 : quotient);
+}
+
+void TBackupFile::RaiseProgress(const std::string& filename, TPercentage percent) {
+  if (!OnProgress) return;
+  // A handler may cancel the run but never resume one that has stopped.
+  bool continueRun = run_.continueRun;
+  OnProgress(*this, filename, percent, continueRun);
+  if (!continueRun) run_.continueRun = false;
+}
+
+void TBackupFile::RaiseFileRestored(OutputFile& file) {
+  if (!OnFileRestored) return;
+  std::string filename = file.Target();
+  OnFileRestored(*this, filename, file.Stream());
+}
+
+void TBackupFile::AskForDisk(int disk) {
+  if (OnNeedDisk) {
+    bool continueRun = run_.continueRun;
+    OnNeedDisk(*this, static_cast<uint16_t>(disk), continueRun);
+    run_.continueRun = continueRun;
+  } else if (AskOkCancelDialog) {
+    run_.continueRun = AskOkCancelDialog(FormatDiskPrompt(disk));
+  } else {
+    run_.continueRun = false;
+  }
+}
+
+TBackupFile::DataEnd TBackupFile::Fail(int code) {
+  if (run_.errorCode == 0) run_.errorCode = code;
+  run_.continueRun = false;
+  return DataEnd::Failed;
+}
+
+void TBackupFile::ReportError(int code) {
+  const std::string text = BackupErrorText(code);
+  if (OnError) {
+    OnError(*this, code, text);
+  } else if (ShowErrorDialog) {
+    ShowErrorDialog(text);
+  }
+}
+
+}  // namespace kv::installer

@@ -1,0 +1,170 @@
+// The package-archive reader: unpacks data1.dat, <component>.dat and the
+// database-server archives into the file system, entry by entry, offering
+// each file to the install steps' handlers, asking for continuation volumes
+// and reporting progress and errors through its events.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "BackupFileSystem.h"
+#include "BackupInflater.h"
+
+namespace kv::installer {
+
+enum class TBackupMode : uint8_t { bmAll, bmIncremental };
+enum class TRestoreMode : uint8_t { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNewer };
+enum class TCompressionLevel : uint8_t { clFastest, clNone, clDefault, clMax };
+using TPercentage = uint8_t;
+
+// Error codes and their texts (BackupErrorText).
+inline constexpr int kBackupErrCannotReadFile = 1;
+inline constexpr int kBackupErrOverwriteFailed = 2;
+inline constexpr int kBackupErrCannotReadArchive = 3;
+inline constexpr int kBackupErrCannotWriteArchive = 4;
+inline constexpr int kBackupErrInvalidArchive = 5;
+inline constexpr int kBackupErrCompression = 6;
+inline constexpr int kBackupErrTempFile = 7;
+
+// The text of an error code; empty for a code without one.
+std::string BackupErrorText(int code);
+
+// An archive that cannot be read at all: its message is "Cannot read archive"
+// or "Invalid archive type". It leaves Restore without an OnError.
+class BackupArchiveError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TBackupFile;
+class BackupVolume;
+
+using TProgressEvent =
+    std::function<void(TBackupFile& sender, const std::string& filename, TPercentage percent,
+                       bool& continueRun)>;
+using TNeedDiskEvent = std::function<void(TBackupFile& sender, uint16_t diskId, bool& continueRun)>;
+using TRestoreFileEvent = std::function<void(TBackupFile& sender, std::string& filename,
+                                             int32_t storedTime, bool& doRestore)>;
+// The stream is the file being written, still open, positioned at its end;
+// the handler may read it but must leave it open.
+using TFileRestoredEvent =
+    std::function<void(TBackupFile& sender, std::string& filename, std::iostream& stream)>;
+using TBackupErrorEvent =
+    std::function<void(TBackupFile& sender, int error, const std::string& errString)>;
+
+class TBackupFile {
+ public:
+  // ArchiveName that makes Restore read the attached stream.
+  static constexpr const char* kStreamArchiveName = ":STREAM";
+  static constexpr size_t kBlockSize = 16384;
+
+  explicit TBackupFile(BackupFileSystem& fileSystem = DefaultBackupFileSystem());
+  ~TBackupFile();
+  TBackupFile(const TBackupFile&) = delete;
+  TBackupFile& operator=(const TBackupFile&) = delete;
+
+  // Restores every file of the archive that begins with the volume
+  // archiveName; an empty destDir keeps each file's stored path (as
+  // OnRestoreFile may change it). True when the run ended without error and
+  // was not cancelled; false also when the archive does not exist. Throws
+  // BackupArchiveError for an archive it cannot read.
+  bool Restore(const std::string& archiveName, const std::string& destDir);
+
+  // The stream ":STREAM" reads from its current position; never closed here.
+  void AttachSourceStream(std::istream* stream) { source_ = stream; }
+
+  // The error code the last run ended with (0: none).
+  int ErrorCode() const { return run_.errorCode; }
+
+  // Settings. Only RestoreMode and RestoreFullPath matter when restoring;
+  // the others belong to the writing side and are merely kept.
+  std::string Version() const { return "5.10"; }
+  void SetVersion(const std::string&) {}
+  const std::string& BackupTitle() const { return backupTitle_; }
+  void SetBackupTitle(std::string title) { backupTitle_ = std::move(title); }
+  TBackupMode BackupMode() const { return backupMode_; }
+  void SetBackupMode(TBackupMode mode);
+  TCompressionLevel CompressionLevel() const { return compressionLevel_; }
+  void SetCompressionLevel(TCompressionLevel level) { compressionLevel_ = level; }
+  TRestoreMode RestoreMode() const { return restoreMode_; }
+  void SetRestoreMode(TRestoreMode mode) { restoreMode_ = mode; }
+  int MaxSize() const { return maxSize_; }
+  void SetMaxSize(int size) { maxSize_ = size; }
+  bool SetArchiveFlag() const { return setArchiveFlag_; }
+  void SetSetArchiveFlag(bool value) { setArchiveFlag_ = value; }
+  bool RestoreFullPath() const { return restoreFullPath_; }
+  void SetRestoreFullPath(bool value) { restoreFullPath_ = value; }
+  bool SaveFileID() const { return saveFileId_; }
+  void SetSaveFileID(bool value) { saveFileId_ = value; }
+
+  TProgressEvent OnProgress;
+  TNeedDiskEvent OnNeedDisk;
+  TRestoreFileEvent OnRestoreFile;
+  TFileRestoredEvent OnFileRestored;
+  TBackupErrorEvent OnError;
+
+  // What the component falls back on without OnError or OnNeedDisk: the
+  // program's standard message dialogs (an error with OK; a question with OK
+  // and Cancel, true for OK). Unbound, an error goes unshown and a disk
+  // prompt counts as cancelled.
+  std::function<void(const std::string& text)> ShowErrorDialog;
+  std::function<bool(const std::string& text)> AskOkCancelDialog;
+  // Lets the program handle its pending window messages after every block.
+  std::function<void()> ProcessMessages;
+
+ private:
+  class OutputFile;
+  enum class DataEnd { Complete, Stopped, Failed };
+  enum class Part { First, Continued };
+
+  struct RunState {
+    std::string target;
+    bool continueRun = true;
+    int errorCode = 0;
+    int32_t totalSize = 0;
+    int32_t spare = 0;
+    int64_t bytesWritten = 0;
+    bool lastVerdict = true;
+    int32_t lastStoredTime = 0;
+  };
+
+  void ReadHeader(BackupVolume& volume);
+  std::string ReadName(BackupVolume& volume, int32_t length);
+  void RestoreEntry(BackupVolume& volume, const std::string& storedName, const std::string& destDir,
+                    std::unique_ptr<OutputFile>& pending);
+  void ChangeVolume(BackupVolume& volume, std::string& archiveName, const std::string& storedName,
+                    std::unique_ptr<OutputFile>& pending);
+  bool ContinuesInNextVolume(BackupVolume& volume);
+  DataEnd RestoreFileData(BackupVolume& volume, std::iostream* output, Part part);
+  void Commit(std::unique_ptr<OutputFile>& file);
+  bool Gate(int32_t storedTime, int32_t age) const;
+  void AskForDisk(int disk);
+  void RaiseProgress(const std::string& filename, TPercentage percent);
+  void RaiseFileRestored(OutputFile& file);
+  TPercentage Percent() const;
+  DataEnd Fail(int code);
+  void ReportError(int code);
+
+  BackupFileSystem& fs_;
+  std::istream* source_ = nullptr;
+  bool running_ = false;
+  RunState run_;
+  BackupInflater inflater_;
+  std::unique_ptr<char[]> input_;
+  std::unique_ptr<char[]> output_;
+
+  std::string backupTitle_;
+  TBackupMode backupMode_ = TBackupMode::bmAll;
+  TCompressionLevel compressionLevel_ = TCompressionLevel::clFastest;
+  TRestoreMode restoreMode_ = TRestoreMode::rmAll;
+  int maxSize_ = 0;
+  bool setArchiveFlag_ = false;
+  bool restoreFullPath_ = false;
+  bool saveFileId_ = false;
+};
+
+}  // namespace kv::installer

@@ -1,0 +1,164 @@
+// Shared by the archive reader's tests: a temporary folder named in the
+// engine's path form, file helpers, and a log of the reader's events in the
+// order they came.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "BackupFileSystem.h"
+#include "backup.h"
+
+namespace kv::installer::test {
+
+inline std::string EnginePath(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    static std::atomic<int> counter{0};
+    std::random_device random;
+    const auto name = "kv-backup-" + std::to_string(random()) + "-" + std::to_string(counter++);
+    fsPath_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(fsPath_);
+    path_ = EnginePath(fsPath_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(fsPath_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // The folder without a trailing separator.
+  const std::string& Path() const { return path_; }
+  // A path inside it; rel uses backslashes as the engine writes them.
+  std::string operator/(const std::string& rel) const { return path_ + "\\" + rel; }
+
+ private:
+  std::filesystem::path fsPath_;
+  std::string path_;
+};
+
+inline bool FileExists(const std::string& path) { return DefaultBackupFileSystem().IsFile(path); }
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(ToFsPath(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::string& path, const std::string& content) {
+  const std::filesystem::path p = ToFsPath(path);
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+// Files left in a folder, names only, sorted: shows stray temporary files.
+inline std::vector<std::string> FolderListing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(ToFsPath(folder))) {
+    names.push_back(EnginePath(item.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Content that compresses somewhat, different for every seed.
+inline std::string SampleContent(size_t size, unsigned seed = 1) {
+  std::string s(size, '\0');
+  std::mt19937 random(seed);
+  for (size_t i = 0; i < size; ++i) {
+    s[i] = (i % 7 == 0) ? static_cast<char>(random() & 0xFF) : static_cast<char>('a' + (i / 13) % 26);
+  }
+  return s;
+}
+
+// Archive bytes put together by hand: little-endian Int32s, texts with
+// their length, and the two kinds of block.
+class Bytes {
+ public:
+  Bytes& I32(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) s_ += static_cast<char>((u >> (8 * i)) & 0xFF);
+    return *this;
+  }
+  Bytes& Raw(std::string_view bytes) {
+    s_.append(bytes);
+    return *this;
+  }
+  Bytes& Text(std::string_view text) { return I32(static_cast<int32_t>(text.size())).Raw(text); }
+  Bytes& Signature() { return Raw(std::string_view("EC2\0", 4)); }
+  Bytes& ZlibBlock(std::string_view content) {
+    uLongf size = compressBound(static_cast<uLong>(content.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size,
+             reinterpret_cast<const Bytef*>(content.data()), static_cast<uLong>(content.size()));
+    out.resize(size);
+    return I32(static_cast<int32_t>(size)).Raw(out);
+  }
+  Bytes& StoredBlock(std::string_view content) {
+    return I32(-static_cast<int32_t>(content.size())).Raw(content);
+  }
+  const std::string& str() const { return s_; }
+
+ private:
+  std::string s_;
+};
+
+// Records the reader's events as short lines; paths are shown relative to
+// the test folder with backslashes.
+class EventLog {
+ public:
+  explicit EventLog(const TempFolder& root) : root_(root.Path()) {}
+
+  void Bind(TBackupFile& backup) {
+    backup.OnProgress = [this](TBackupFile&, const std::string& file, TPercentage percent, bool&) {
+      lines.push_back("progress " + Rel(file) + " " + std::to_string(percent));
+    };
+    backup.OnRestoreFile = [this](TBackupFile&, std::string& file, int32_t time, bool& doRestore) {
+      lines.push_back("restore " + Rel(file) + (doRestore ? " yes" : " no"));
+      times.push_back(time);
+    };
+    backup.OnFileRestored = [this](TBackupFile&, std::string& file, std::iostream& stream) {
+      stream.seekg(0, std::ios::end);
+      lines.push_back("restored " + Rel(file) + " " + std::to_string(static_cast<long long>(stream.tellg())));
+    };
+    backup.OnError = [this](TBackupFile&, int code, const std::string& text) {
+      lines.push_back("error " + std::to_string(code) + " " + text);
+    };
+    backup.OnNeedDisk = [this](TBackupFile&, uint16_t disk, bool&) {
+      lines.push_back("disk " + std::to_string(disk));
+    };
+  }
+
+  std::string Rel(const std::string& path) const {
+    std::string p = path;
+    if (p.rfind(root_, 0) == 0) p = p.substr(root_.size() + 1);
+    for (auto& c : p) {
+      if (c == '/') c = '\\';
+    }
+    return p.empty() ? "-" : p;
+  }
+
+  std::vector<std::string> lines;
+  std::vector<int32_t> times;
+
+ private:
+  std::string root_;
+};
+
+}  // namespace kv::installer::test
