@@ -1,5 +1,7 @@
 #include "ExtIniFiles.h"
 
+#include "TextEncoding.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,7 +70,8 @@ namespace {
 ini::IniFile Load(const std::string& fileName) {
   std::string bytes;
   if (!ReadFileBytes(fileName, bytes)) return ini::IniFile();
-  return ini::IniFile(bytes);
+  // The engine's INI files are ANSI (code page 1250); inside, text is UTF-8.
+  return ini::IniFile(text::Cp1250ToUtf8(bytes));
 }
 
 }  // namespace
@@ -102,7 +105,7 @@ std::vector<std::string> TExtIniFile::ReadSectionLines(std::string_view section,
 
 void TExtIniFile::UpdateFile() {
   if (!Modified()) return;
-  WriteFileBytes(fileName_, ToText());
+  WriteFileBytes(fileName_, text::Utf8ToCp1250(ToText()));
   ClearModified();
 }
 

@@ -9,6 +9,7 @@
 #include "CustomControl.h"
 #include "InstallerScripts.h"
 #include "StdControls.h"
+#include "FileVersionRecord.h"
 #include "w32Utils.h"
 
 namespace kv::installer {

@@ -46,8 +46,22 @@ const char* const kCommented =
     "[Welcome Page]\r\n"
     "Visible=1\r\n"
     "Count=0x3\r\n"
-    "Line0=Üdvözöljük\r\n"
+    "Line0=\xDC" "dv\xF6z\xF6lj\xFC" "k\r\n"  // code page 1250, as the scripts are written
     "Line2=harmadik sor\r\n";
+
+TEST_F(ExtIniFileTest, Cp1250TextReadsAsUtf8AndIsWrittenBackAsCp1250) {
+  Write("[Buttons]\r\nNextButton=Tov\xE1" "bb\r\n[ErrorMessages]\r\nX=\xF5\xFB\x81\r\n");
+  {
+    TExtIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("Buttons", "NextButton", ""), "Tov\xC3\xA1" "bb");
+    EXPECT_EQ(ini.ReadString("ErrorMessages", "X", ""), "\xC5\x91\xC5\xB1\xC2\x81");  // ő ű and an unassigned byte
+    ini.WriteString("Buttons", "BackButton", "Vissza \xC3\xA9s el\xC5\x91re");
+    ini.UpdateFile();
+  }
+  EXPECT_EQ(Bytes(),
+            "[Buttons]\r\nNextButton=Tov\xE1" "bb\r\nBackButton=Vissza \xE9s el\xF5re\r\n\r\n"
+            "[ErrorMessages]\r\nX=\xF5\xFB\x81\r\n\r\n");
+}
 
 TEST_F(ExtIniFileTest, ReadingAMissingFileGivesDefaultsAndCreatesNothing) {
   {
@@ -99,7 +113,7 @@ TEST_F(ExtIniFileTest, AChangedFileIsWrittenBackWholeInNormalisedForm) {
             "[Welcome Page]\r\n"
             "Visible=0\r\n"
             "Count=0x3\r\n"
-            "Line0=Üdvözöljük\r\n"
+            "Line0=\xDC" "dv\xF6z\xF6lj\xFC" "k\r\n"  // code page 1250, as the scripts are written
             "Line2=harmadik sor\r\n"
             "\r\n"
             "[General]\r\n"

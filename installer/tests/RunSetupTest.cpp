@@ -265,7 +265,7 @@ TEST_F(RunSetupTest, CaptionsButtonsAndErrorTextsFromTheScript) {
   const WizardSetup setup = Prepare({});
   EXPECT_EQ(setup.caption, "Morvel 2024 - Installer Dorvane");
   EXPECT_EQ(setup.backCaption, "Back");
-  EXPECT_EQ(setup.nextCaption, "Tov\xE1" "bb");
+  EXPECT_EQ(setup.nextCaption, "Tov\xC3\xA1" "bb");  // the script's code page 1250, read as UTF-8
   EXPECT_EQ(setup.closeCaption, "Close");
   EXPECT_EQ(setup.checksumErrorText, "");  // present but empty is not the default
   EXPECT_EQ(setup.uninstallIconTitle, "Uninstall %s");
