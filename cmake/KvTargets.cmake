@@ -23,3 +23,14 @@ function(kv_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()
+
+# kv_check_imports(<target>): a test that the program imports system DLLs only.
+function(kv_check_imports target)
+  if(NOT WIN32)
+    return()
+  endif()
+  find_program(KV_OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)
+  add_test(NAME ${target}_imports_system_dlls_only
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${KV_OBJDUMP} -DPROGRAM=$<TARGET_FILE:${target}>
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckImports.cmake)
+endfunction()
