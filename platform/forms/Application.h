@@ -46,6 +46,12 @@ class Application {
   // waiting for a message.
   std::function<bool()> OnIdle;
   void HandleException(const std::exception& error);
+  // Opens the program's help at a help context; the program supplies the
+  // help through OnHelp (without it, nothing happens).
+  std::function<void(int)> OnHelp;
+  void HelpContext(int context) {
+    if (OnHelp) OnHelp(context);
+  }
   // For catch(...) sites: reports the current exception.
   void HandleCurrentException();
 

@@ -1,0 +1,116 @@
+#include "MessDlgs.h"
+
+#include "Application.h"
+#include "CustomControl.h"
+#include "StdControls.h"
+#include "Win32Text.h"
+
+namespace kv::installer {
+
+namespace {
+
+// Measures with the dialog's font on a screen context, as the dialog's canvas would.
+class FormMetrics : public MessageDialogMetrics {
+ public:
+  explicit FormMetrics(forms::Form& form) : form_(form), font_(screen_.Get(), form.FontHandle()) {}
+
+  Size TextExtent(std::string_view text) override {
+    const std::wstring wide = win::Widen(text);
+    SIZE size{};
+    GetTextExtentPoint32W(screen_.Get(), wide.c_str(), static_cast<int>(wide.size()), &size);
+    return {size.cx, size.cy};
+  }
+
+  Size WrappedTextExtent(std::string_view text, int maxWidth) override {
+    const std::wstring wide = win::Widen(text);
+    RECT rect{0, 0, maxWidth, 0};
+    DrawTextW(screen_.Get(), wide.c_str(), static_cast<int>(wide.size()), &rect, DT_CALCRECT | DT_WORDBREAK);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+  }
+
+  Size ScreenSize() override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+  Size OuterSize(Size client) override {
+    RECT rect{0, 0, client.width, client.height};
+    AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongW(form_.Handle(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(form_.Handle(), GWL_EXSTYLE)));
+    return {rect.right - rect.left, rect.bottom - rect.top};
+  }
+
+ private:
+  forms::Form& form_;
+  forms::WindowDc screen_;
+  forms::SelectObjectScope font_;
+};
+
+LPCWSTR SystemIcon(TMsgDlgType dlgType) {
+  switch (dlgType) {
+    case mtWarning:
+      return IDI_EXCLAMATION;
+    case mtError:
+      return IDI_HAND;
+    case mtInformation:
+      return IDI_ASTERISK;
+    case mtConfirmation:
+      return IDI_QUESTION;
+    case mtCustom:
+      break;
+  }
+  return nullptr;
+}
+
+void Place(forms::Control& control, const DialogRect& r) { control.SetBounds(r.left, r.top, r.width, r.height); }
+
+}  // namespace
+
+TMessageForm::TMessageForm() : forms::Form(nullptr, "", forms::BorderStyle::Dialog) {
+  // The form already takes the system's message font.
+}
+
+void TMessageForm::HelpButtonClick() { forms::Application::Instance().HelpContext(HelpContext); }
+
+std::unique_ptr<TMessageForm> CreateLangMessageDialog(std::string_view msg, TMsgDlgType dlgType,
+                                                      TMsgDlgButtons buttons, int language) {
+  auto form = std::make_unique<TMessageForm>();
+  FormMetrics metrics(*form);
+  const MessageDialogLayout layout = LayOutMessageDialog(msg, dlgType, buttons, language, metrics);
+
+  form->SetClientSize(layout.clientWidth, layout.clientHeight);
+  form->SetBounds(layout.left, layout.top, form->Width(), form->Height());
+  form->SetCaption(layout.captionIsTitle ? std::string_view(forms::Application::Instance().Title()) : layout.caption);
+
+  if (layout.hasIcon) {
+    auto& image = form->Add<forms::Image>("Image");
+    image.SetIcon(LoadIconW(nullptr, SystemIcon(dlgType)));
+    Place(image, layout.icon);
+  }
+  auto& message = form->Add<forms::Label>("Message", msg);
+  message.SetWordWrap(true);
+  Place(message, layout.message);
+
+  TMessageForm* self = form.get();
+  for (const MessageDialogButton& b : layout.buttons) {
+    auto& button = form->Add<forms::Button>(std::string(b.name), b.caption);
+    button.SetModalResult(b.modalResult);
+    button.SetDefault(b.isDefault);
+    button.SetCancel(b.isCancel);
+    if (b.button == mbHelp) button.OnClick = [self] { self->HelpButtonClick(); };
+    Place(button, b.bounds);
+  }
+  return form;
+}
+
+int LangMessageDlgPos(std::string_view msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx, int x, int y,
+                      int language) {
+  const std::unique_ptr<TMessageForm> form = CreateLangMessageDialog(msg, dlgType, buttons, language);
+  form->HelpContext = helpCtx;
+  if (x >= 0) form->SetLeft(x);
+  if (y >= 0) form->SetTop(y);
+  return form->ShowModal();
+}
+
+int LangMessageDlg(std::string_view msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx, int language) {
+  return LangMessageDlgPos(msg, dlgType, buttons, helpCtx, -1, -1, language);
+}
+
+}  // namespace kv::installer

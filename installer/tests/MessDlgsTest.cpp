@@ -1,0 +1,137 @@
+// The language message dialog as a real window under Wine: buttons pressed
+// by name from a timer while the dialog's modal loop runs.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Application.h"
+#include "CustomControl.h"
+#include "MessDlgs.h"
+#include "StdControls.h"
+#include "Timer.h"
+
+namespace kv::installer {
+namespace {
+
+class LangMessageDlgTest : public ::testing::Test {
+ protected:
+  // Runs `action` on the dialog once it is the active form.
+  void WhenShown(std::function<void(TMessageForm&)> action) {
+    timer_.OnTimer = [this, action] {
+      auto* dialog = dynamic_cast<TMessageForm*>(forms::Application::Instance().ActiveForm());
+      if (!dialog || !dialog->Visible()) return;
+      timer_.Stop();
+      action(*dialog);
+    };
+    timer_.SetInterval(10);
+    timer_.Start();
+  }
+
+  static void Press(TMessageForm& dialog, std::string_view name) {
+    forms::Button* button = dialog.Find<forms::Button>(name);
+    ASSERT_NE(button, nullptr) << name;
+    SendMessageW(button->Handle(), BM_CLICK, 0, 0);
+  }
+
+  void TearDown() override { timer_.Stop(); }
+
+ private:
+  forms::Timer timer_{"press"};
+};
+
+TEST_F(LangMessageDlgTest, PressingAButtonReturnsItsModalResult) {
+  struct Case {
+    TMsgDlgButtons buttons;
+    std::string_view press;
+    int result;
+  };
+  for (const Case c : {Case{{mbYes, mbNo}, "No", 7}, Case{{mbYes, mbNo}, "Yes", 6},
+                       Case{{mbAbort, mbRetry, mbIgnore}, "Ignore", 5}, Case{{mbYesToAll, mbNoToAll}, "NoToAll", 9}}) {
+    WhenShown([&](TMessageForm& dialog) { Press(dialog, c.press); });
+    EXPECT_EQ(LangMessageDlg("Kivánja folytatni?", mtConfirmation, c.buttons, 0, 11), c.result) << c.press;
+  }
+}
+
+TEST_F(LangMessageDlgTest, EscapePressesTheCancelButtonAndEnterTheFocusedOne) {
+  struct Case {
+    TMsgDlgButtons buttons;
+    UINT key;
+    int result;
+  };
+  for (const Case c : {Case{{mbYes, mbNo}, VK_ESCAPE, 7}, Case{{mbOK, mbCancel}, VK_ESCAPE, 2},
+                       Case{{mbOK}, VK_ESCAPE, 1}, Case{{mbYes, mbNo}, VK_RETURN, 6}}) {
+    WhenShown([&](TMessageForm&) { PostMessageW(GetFocus(), WM_KEYDOWN, c.key, 1); });
+    EXPECT_EQ(LangMessageDlg("?", mtConfirmation, c.buttons, 0, 11), c.result) << c.key;
+  }
+}
+
+TEST_F(LangMessageDlgTest, TheHelpButtonOpensHelpAtTheContextAndDoesNotClose) {
+  auto& app = forms::Application::Instance();
+  int helpContext = -1;
+  app.OnHelp = [&](int context) { helpContext = context; };
+  bool stillOpen = false;
+  WhenShown([&](TMessageForm& dialog) {
+    Press(dialog, "Help");
+    app.ProcessMessages();
+    stillOpen = dialog.Visible();
+    Press(dialog, "OK");
+  });
+  EXPECT_EQ(LangMessageDlg("Segítség kell?", mtInformation, {mbOK, mbHelp}, 42, 11), 1);
+  app.OnHelp = nullptr;
+  EXPECT_EQ(helpContext, 42);
+  EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(LangMessageDlgTest, ThePositionGivenReplacesTheCentredOne) {
+  int left = -1, top = -1, centredTop = -1;
+  WhenShown([&](TMessageForm& dialog) {
+    left = dialog.Left();
+    top = dialog.Top();
+    Press(dialog, "OK");
+  });
+  LangMessageDlgPos("x", mtWarning, {mbOK}, 0, 33, -1, 1);
+  {
+    auto centred = CreateLangMessageDialog("x", mtWarning, {mbOK}, 1);
+    centredTop = centred->Top();
+  }
+  EXPECT_EQ(left, 33);
+  EXPECT_EQ(top, centredTop);
+}
+
+TEST(CreateLangMessageDialog, BuildsTheNamedControlsWithTheLanguageTexts) {
+  auto dialog = CreateLangMessageDialog("A célmappa nem létezik. Létrehozza?", mtConfirmation, {mbYes, mbNo}, 11);
+  EXPECT_EQ(dialog->Caption(), "Jóváhagyás");
+  EXPECT_FALSE(dialog->Visible());
+  ASSERT_NE(dialog->Find<forms::Image>("Image"), nullptr);
+  EXPECT_NE(dialog->Find<forms::Image>("Image")->GetIcon(), nullptr);
+  EXPECT_EQ(dialog->Find<forms::Image>("Image")->Width(), 32);
+  ASSERT_NE(dialog->Find<forms::Label>("Message"), nullptr);
+  EXPECT_EQ(dialog->Find<forms::Label>("Message")->Text(), "A célmappa nem létezik. Létrehozza?");
+  forms::Button* yes = dialog->Find<forms::Button>("Yes");
+  forms::Button* no = dialog->Find<forms::Button>("No");
+  ASSERT_TRUE(yes && no);
+  EXPECT_EQ(yes->Text(), "&Igen");
+  EXPECT_EQ(no->Text(), "&Nem");
+  EXPECT_TRUE(yes->Default());
+  EXPECT_TRUE(no->Cancel());
+  EXPECT_LT(yes->Left(), no->Left());
+  EXPECT_EQ(dialog->Find<forms::Button>("OK"), nullptr);
+
+  // Centred on the screen, half the outer size either way.
+  EXPECT_EQ(dialog->Left(), GetSystemMetrics(SM_CXSCREEN) / 2 - dialog->Width() / 2);
+  EXPECT_EQ(dialog->Top(), GetSystemMetrics(SM_CYSCREEN) / 2 - dialog->Height() / 2);
+}
+
+TEST(CreateLangMessageDialog, CustomTypeShowsTheApplicationTitleAndNoIcon) {
+  auto& app = forms::Application::Instance();
+  const std::string title = app.Title();
+  app.SetTitle("Kelvora Telepítő");
+  auto dialog = CreateLangMessageDialog("x", mtCustom, {mbOK}, 11);
+  app.SetTitle(title);
+  EXPECT_EQ(dialog->Caption(), "Kelvora Telepítő");
+  EXPECT_EQ(dialog->FindControl("Image"), nullptr);
+}
+
+}  // namespace
+}  // namespace kv::installer
