@@ -17,6 +17,14 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+MarkupFont ToMarkupFont(const forms::FontSpec& spec) {
+  return MarkupFont{spec.Name, spec.Height, spec.Bold, spec.Italic, spec.Underline, spec.StrikeOut, spec.TextColor};
+}
+
+forms::FontSpec ToFontSpec(const MarkupFont& font) {
+  return forms::FontSpec{font.name, font.height, font.bold, font.italic, font.underline, font.strikeOut, font.color};
+}
+
 int CALLBACK NoteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
   return 0;
@@ -94,14 +102,7 @@ class GdiMarkupCanvas : public MarkupCanvas {
 
   void Select() {
     if (!current_ || selected_ != Font) {
-      forms::FontSpec spec;
-      spec.Name = Font.name;
-      spec.Height = Font.height;
-      spec.Bold = Font.bold;
-      spec.Italic = Font.italic;
-      spec.Underline = Font.underline;
-      spec.StrikeOut = Font.strikeOut;
-      LOGFONTW lf = spec.ToLogFont();
+      LOGFONTW lf = ToFontSpec(Font).ToLogFont();
       if (SymbolFont()) lf.lfCharSet = SYMBOL_CHARSET;
       forms::UniqueFont font(CreateFontIndirectW(&lf));
       HGDIOBJ previous = SelectObject(dc_, font.Get());
@@ -173,18 +174,6 @@ class GdiMarkupCanvas : public MarkupCanvas {
   forms::UniqueFont current_;
   MarkupFont selected_;
 };
-
-MarkupFont ToMarkupFont(const forms::FontSpec& spec) {
-  MarkupFont font;
-  font.name = spec.Name;
-  font.height = spec.Height;
-  font.bold = spec.Bold;
-  font.italic = spec.Italic;
-  font.underline = spec.Underline;
-  font.strikeOut = spec.StrikeOut;
-  font.color = spec.TextColor;
-  return font;
-}
 
 }  // namespace
 
