@@ -122,6 +122,7 @@ void TInstallerMainForm::FormCreate() {
   const StartupFolders folders{WindowsDir(), ProgramDir(), TempDir()};
   setup_ = PrepareWizard(params_, folders, machine_, run);
   visiblePages_ = setup_.visiblePages;
+  if (setup_.startMinimised) SetWindowState(forms::WindowState::Minimized);
 
   std::optional<std::array<int, 4>> version;
   const TVersionRecord record = GetFileVersionRecord(params_.empty() ? std::string() : params_[0]);

@@ -166,7 +166,7 @@ int Form::ShowModal() {
     ~ModalFlag() { flag = false; }
   } modalFlag(modal_);
   modalResult_ = mrNone;
-  ShowWindow(Handle(), SW_SHOWNORMAL);
+  ShowWindow(Handle(), windowState_ == WindowState::Minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
   while (modalResult_ == mrNone) {
     app.HandleMessage();
     if (app.Terminated()) modalResult_ = mrCancel;

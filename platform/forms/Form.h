@@ -31,6 +31,7 @@ enum ModalResult : int {
 
 enum class BorderStyle { Sizeable, Single, Dialog, None };
 enum class CloseAction { None, Hide, Minimize };
+enum class WindowState { Normal, Minimized };
 
 class Form : public Control {
  public:
@@ -56,6 +57,9 @@ class Form : public Control {
   void DoCreate();
   void SetVisible(bool visible) override;
   void ShowMinimized();
+  // How Show and ShowModal first show the form.
+  void SetWindowState(WindowState state) { windowState_ = state; }
+  WindowState GetWindowState() const { return windowState_; }
   bool Minimized() const;
 
   // Shows the form, disables the program's other windows and pumps messages
@@ -90,6 +94,7 @@ class Form : public Control {
   Form* owner_;
   BorderStyle border_;
   bool minimizeBox_ = true;
+  WindowState windowState_ = WindowState::Normal;
   bool created_ = false;
   bool modal_ = false;
   int modalResult_ = mrNone;

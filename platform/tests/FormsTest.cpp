@@ -205,6 +205,22 @@ TEST_F(FormsTest, OnActivateFiresOncePerActivation) {
   EXPECT_EQ(secondActivations, 1);
 }
 
+TEST_F(FormsTest, AModalFormCanStartMinimisedAndStillActivates) {
+  Form form(nullptr, "wizard");
+  bool minimisedWhenActive = false;
+  int activations = 0;
+  form.OnCreate = [&] { form.SetWindowState(WindowState::Minimized); };
+  form.OnActivate = [&] {
+    ++activations;
+    minimisedWhenActive = form.Minimized();
+    form.SetModalResult(mrOk);
+  };
+  Soon([&] { form.SetModalResult(mrAbort); });  // only when no activation came
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(activations, 1);
+  EXPECT_TRUE(minimisedWhenActive);
+}
+
 TEST_F(FormsTest, ClosingAModalDialogActivatesItsOwnerAgain) {
   Form owner(nullptr, "owner");
   int ownerActivations = 0;
