@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "Win32Handles.h"
 #include "Win32Text.h"
 #else
 #include <sys/stat.h>
@@ -47,24 +48,10 @@ delphi::DateTime todayAtMidnight(delphi::DateTime (*now)()) {
 
 #ifdef _WIN32
 
-struct FindHandle {
-  HANDLE h;
-  ~FindHandle() {
-    if (h != INVALID_HANDLE_VALUE) FindClose(h);
-  }
-};
-
-struct FileHandle {
-  HANDLE h;
-  ~FileHandle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
-
 bool searchFolder(const std::string& folder, const std::string& mask, std::vector<FoundEntry>& out) {
   WIN32_FIND_DATAW data;
-  FindHandle find{FindFirstFileW(win::Widen(folder + mask).c_str(), &data)};
-  if (find.h == INVALID_HANDLE_VALUE) {
+  win::UniqueFindHandle find(FindFirstFileW(win::Widen(folder + mask).c_str(), &data));
+  if (!find) {
     const DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_NO_MORE_FILES;
   }
@@ -75,17 +62,17 @@ bool searchFolder(const std::string& folder, const std::string& mask, std::vecto
     e.hidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
     e.system = (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
     out.push_back(std::move(e));
-  } while (FindNextFileW(find.h, &data));
+  } while (FindNextFileW(find.Get(), &data));
   return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 int packedLastWrite(std::string_view fn, std::uint32_t& dos) {
-  FileHandle file{CreateFileW(win::Widen(fn).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (file.h == INVALID_HANDLE_VALUE) return 0;
+  win::UniqueFileHandle file(CreateFileW(win::Widen(fn).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return 0;
   FILETIME written, local;
   WORD date = 0, time = 0;
-  if (!GetFileTime(file.h, nullptr, nullptr, &written) || !FileTimeToLocalFileTime(&written, &local) ||
+  if (!GetFileTime(file.Get(), nullptr, nullptr, &written) || !FileTimeToLocalFileTime(&written, &local) ||
       !FileTimeToDosDateTime(&local, &date, &time)) {
     return 2;
   }

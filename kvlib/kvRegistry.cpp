@@ -2,43 +2,34 @@
 
 #include <vector>
 
+#include "Win32Handles.h"
 #include "Win32Text.h"
 
 namespace kv::kvlib {
 namespace {
 
-class RegKey {
- public:
-  RegKey(HKEY root, std::string_view path, REGSAM access) {
-    while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-    if (RegOpenKeyExW(root, win::Widen(path).c_str(), 0, access, &key_) != ERROR_SUCCESS) key_ = nullptr;
-  }
-  ~RegKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+// Key paths are relative to the root; a leading "\" is tolerated.
+win::RegKey openKey(HKEY root, std::string_view path, REGSAM access) {
+  while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  win::RegKey key;
+  key.Open(root, std::string(path), access);
+  return key;
+}
 
 }  // namespace
 
 std::string regReadString(HKEY osztaly, std::string_view Key, std::string_view ValueName, std::string_view Default) {
   try {
-    RegKey key(osztaly, Key, KEY_READ);
-    if (!key.get()) return std::string(Default);
+    win::RegKey key = openKey(osztaly, Key, KEY_READ);
+    if (!key) return std::string(Default);
     const std::wstring name = win::Widen(ValueName);
     for (int attempt = 0; attempt < 4; ++attempt) {
       DWORD type = 0, size = 0;
-      if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+      if (RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
       if (type != REG_SZ && type != REG_EXPAND_SZ) break;
       std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
       DWORD got = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
-      const LONG rc = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type,
+      const LONG rc = RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type,
                                        reinterpret_cast<BYTE*>(buffer.data()), &got);
       if (rc == ERROR_MORE_DATA) continue;  // the value grew in between
       if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) break;
@@ -54,10 +45,10 @@ std::string regReadString(HKEY osztaly, std::string_view Key, std::string_view V
 
 void regWriteString(HKEY osztaly, std::string_view Key, std::string_view ValueName, std::string_view value) {
   try {
-    RegKey key(osztaly, Key, KEY_WRITE);
-    if (!key.get()) return;
+    win::RegKey key = openKey(osztaly, Key, KEY_WRITE);
+    if (!key) return;
     const std::wstring data = win::Widen(value);
-    RegSetValueExW(key.get(), win::Widen(ValueName).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+    RegSetValueExW(key.Get(), win::Widen(ValueName).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                    static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
   } catch (...) {
   }

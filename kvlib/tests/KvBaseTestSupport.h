@@ -104,6 +104,26 @@ inline bool isReadOnly(const std::string& fn) {
 #endif
 }
 
+#ifdef _WIN32
+// Holds a file open as a running program holds its own: readers allowed when
+// `shareRead`, never writers or deleters.
+class HeldFile {
+ public:
+  HeldFile(const std::string& fn, bool shareRead)
+      : handle_(CreateFileW(win::Widen(fn).c_str(), GENERIC_READ, shareRead ? FILE_SHARE_READ : 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldFile() {
+    if (held()) CloseHandle(handle_);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+#endif
+
 // Sets the last-write time to a count of seconds since 1970 (UTC).
 inline void setLastWrite(const std::string& fn, std::int64_t unixSeconds) {
 #ifdef _WIN32

@@ -7,12 +7,6 @@
 
 #include "KvBaseTestSupport.h"
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include "Win32Text.h"
-#endif
-
 namespace kv::kvlib {
 namespace {
 
@@ -268,13 +262,12 @@ TEST(CopyOneFolder, DestinationThatCannotBeReplacedIsAFailure) {
   writeBytes(dir / "src\\locked.txt", "new");
   writeBytes(dir / "src\\other.txt", "other");
   writeBytes(dir / "dst\\locked.txt", "old");
-  // Held open without delete sharing, as a running program holds its files.
-  HANDLE held = CreateFileW(win::Widen(dir / "dst\\locked.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(CopyFolder(dir / "src", dir / "dst", owALWAYS));
-  EXPECT_TRUE(CopyFolder(dir / "src", dir / "dst", owNO));  // kept by the rule: no failure
-  CloseHandle(held);
+  {
+    testing::HeldFile held(dir / "dst\\locked.txt", true);
+    ASSERT_TRUE(held.held());
+    EXPECT_FALSE(CopyFolder(dir / "src", dir / "dst", owALWAYS));
+    EXPECT_TRUE(CopyFolder(dir / "src", dir / "dst", owNO));  // kept by the rule: no failure
+  }
   EXPECT_EQ(readBytes(dir / "dst\\locked.txt"), "old");
   EXPECT_EQ(readBytes(dir / "dst\\other.txt"), "other");
 }

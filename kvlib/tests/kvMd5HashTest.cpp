@@ -99,6 +99,18 @@ TEST(Md5, UnopenableFileThrowsAndKeepsTheLastDigest) {
   EXPECT_EQ(md5.asHex(), "900150983CD24FB0D6963F7D28E17F72");
 }
 
+#ifdef _WIN32
+TEST(Md5, FileLockedAgainstReadingThrows) {
+  ScratchFolder dir;
+  writeBytes(dir / "package.zip", "PK");
+  testing::HeldFile held(dir / "package.zip", false);
+  ASSERT_TRUE(held.held());
+  TkvMD5Hash md5;
+  EXPECT_THROW(md5.getHashForFile(dir / "package.zip"), std::runtime_error);
+  EXPECT_EQ(md5.asHex(), "");
+}
+#endif
+
 TEST(Md5, WorksThroughTheBaseClass) {
   std::unique_ptr<TkvHash> hash = std::make_unique<TkvMD5Hash>();
   hash->getHash(std::string_view("a"));

@@ -283,6 +283,17 @@ TEST(LoadText, EmptyOrMissingFileGivesNoLinesAndNoError) {
   }
 }
 
+#ifdef _WIN32
+TEST(LoadText, FileThatCannotBeOpenedThrows) {
+  ScratchFolder dir;
+  writeBytes(dir / "locked.txt", "x");
+  testing::HeldFile held(dir / "locked.txt", false);
+  ASSERT_TRUE(held.held());
+  TStrings lines;
+  EXPECT_THROW(loadTextFile(dir / "locked.txt", lines), std::runtime_error);
+}
+#endif
+
 TEST(LoadText, ReadsBackWhatSaveWrote) {
   ScratchFolder dir;
   const std::string fn = dir / "round.txt";
