@@ -36,6 +36,9 @@ struct FoundEntry {
 // until then are kept.
 bool searchFolder(const std::string& folder, const std::string& mask, std::vector<FoundEntry>& out);
 
+// Both texts name one and the same existing folder, however spelt.
+bool sameFolder(const std::string& a, const std::string& b);
+
 // The file's last write as a packed local DOS date and time: 0 when the file
 // cannot be opened, 1 when packed into `dos`, 2 when its time cannot be read
 // or packed.
@@ -78,6 +81,17 @@ int packedLastWrite(std::string_view fn, std::uint32_t& dos) {
   }
   dos = (static_cast<std::uint32_t>(date) << 16) | time;
   return 1;
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+  const auto identity = [](const std::string& dir, BY_HANDLE_FILE_INFORMATION& info) {
+    win::UniqueFileHandle h(CreateFileW(win::Widen(dir).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return h && GetFileInformationByHandle(h.Get(), &info);
+  };
+  BY_HANDLE_FILE_INFORMATION x{}, y{};
+  return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+         x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
 void clearAttributesAndDelete(std::string_view fn) {
@@ -149,6 +163,11 @@ int packedLastWrite(std::string_view fn, std::uint32_t& dos) {
                              static_cast<std::uint32_t>(local.tm_sec / 2);
   dos = (date << 16) | time;
   return 1;
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::equivalent(fsPath(a), fsPath(b), ec);
 }
 
 void clearAttributesAndDelete(std::string_view fn) {
@@ -310,7 +329,10 @@ bool fileKereses(std::string_view utvonal, std::string_view fajlnev, TStrings& a
 
 bool MappaKereses(std::string_view utvonal, std::string_view searchMask, TStrings& adatokhelye,
                   bool CsakFajlnevetAdjonVissza, bool rekurziv) {
-  const std::string folder = Legyenavege("\\", trimControls(utvonal));
+  const std::string trimmed = trimControls(utvonal);
+  // A blank folder would become "\", the root of the current drive.
+  if (trimmed.empty()) return true;
+  const std::string folder = Legyenavege("\\", trimmed);
   const std::string mask = trimControls(searchMask);
   if (!DirectoryExists(folder) || mask.empty()) return true;
   // The search names the folder itself: the process's current folder is
@@ -338,6 +360,9 @@ bool CopyFolder(std::string_view Source, std::string_view Dest, TkvFileOwerWrite
     const std::string dest = aktualisMappaFeloldasa(Dest);
     if (!DirectoryExists(Source)) return true;
     if (!ForceDirectories(dest)) return false;
+    // A folder copied onto itself already holds its files; replacing them
+    // would erase each one before copying it from itself.
+    if (sameFolder(std::string(Source), dest)) return true;
 
     TStrings files;
     bool result = fileKereses(Source, "*.*", files, false, false);

@@ -193,6 +193,7 @@ TEST(FolderSearch, MaskAppliesAtEveryLevel) {
   EXPECT_TRUE(MappaKereses(dir.path(), "x*", list, true, true));
   EXPECT_EQ(list, (TStrings{"x1", "x2"}));
   list.clear();
+  EXPECT_TRUE(MappaKereses("  ", "*.*", list, true, true));  // not the drive's root
   EXPECT_TRUE(MappaKereses(dir / "missing", "*.*", list, true, true));
   EXPECT_TRUE(MappaKereses(dir.path(), "", list, true, true));
   EXPECT_TRUE(list.empty());
@@ -244,6 +245,16 @@ TEST(CopyOneFolder, ExistingFilesFollowTheRule) {
     EXPECT_TRUE(CopyFolder(dir / "src", dir / "dst", c.mode)) << c.mode << " " << c.sourceOffset;
     EXPECT_EQ(readBytes(dir / "dst\\f.txt"), c.replaced ? "new" : "old") << c.mode << " " << c.sourceOffset;
   }
+}
+
+TEST(CopyOneFolder, FolderCopiedOntoItselfKeepsItsFiles) {
+  ScratchFolder dir;
+  writeBytes(dir / "same\\data.dat", "precious");
+  EXPECT_TRUE(CopyFolder(dir / "same", dir / "same", owALWAYS));
+  EXPECT_TRUE(CopyFolder(dir / "same\\", " " + dir / "same\\.\\ ", owALWAYS));
+  EXPECT_EQ(readBytes(dir / "same\\data.dat"), "precious");
+  EXPECT_TRUE(CopyFolderFullContent(dir.path(), dir.path(), owALWAYS));
+  EXPECT_EQ(readBytes(dir / "same\\data.dat"), "precious");
 }
 
 TEST(CopyOneFolder, ReplacesReadOnlyAndHiddenDestinationFiles) {
