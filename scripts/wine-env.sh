@@ -37,7 +37,13 @@ wine_env_up() {
       done
     done
     wine reg add 'HKCU\Software\Wine' /v Version /d win7 /f >/dev/null 2>&1
+    # Without a window manager, Wine's managed windows take seconds to hide;
+    # unmanaged ones hide at once.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
+    # Test drives of every type (fixed, CD-ROM, network); Wine reads drive
+    # types when its server starts, so before the persistent one below.
+    bash "$(dirname "${BASH_SOURCE[0]}")/../testkit/wine-drives.sh" "$WINEPREFIX"
     touch "$WINEPREFIX/.kv-ready"
   fi
   wineserver -p
