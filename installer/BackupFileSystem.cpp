@@ -29,6 +29,24 @@ std::optional<std::time_t> FsTimeToTime(fs::file_time_type ft) {
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys));
 }
 
+// A file stream with a larger buffer than the library's default: archive
+// blocks and restored data then move in few, large system calls.
+template <class Stream>
+class BufferedFileStream : public Stream {
+ public:
+  BufferedFileStream(const fs::path& path, std::ios::openmode mode)
+      : buffer_(std::make_unique<char[]>(kStreamBufferSize)) {
+    this->rdbuf()->pubsetbuf(buffer_.get(), kStreamBufferSize);
+    this->open(path, mode);
+  }
+  // The stream flushes into the buffer's file before the buffer goes.
+  ~BufferedFileStream() override { this->close(); }
+
+ private:
+  static constexpr std::streamsize kStreamBufferSize = 64 * 1024;
+  std::unique_ptr<char[]> buffer_;
+};
+
 }  // namespace
 
 std::optional<std::time_t> DosDateTimeToTime(int32_t dos) {
@@ -101,13 +119,13 @@ bool BackupFileSystem::MakeFolder(const std::string& folder) {
 }
 
 std::unique_ptr<std::istream> BackupFileSystem::OpenInput(const std::string& path) {
-  auto in = std::make_unique<std::ifstream>(ToFsPath(path), std::ios::binary);
+  auto in = std::make_unique<BufferedFileStream<std::ifstream>>(ToFsPath(path), std::ios::binary);
   if (!*in) return nullptr;
   return in;
 }
 
 std::unique_ptr<std::iostream> BackupFileSystem::CreateOutput(const std::string& path) {
-  auto out = std::make_unique<std::fstream>(
+  auto out = std::make_unique<BufferedFileStream<std::fstream>>(
       ToFsPath(path), std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
   if (!*out) return nullptr;
   return out;

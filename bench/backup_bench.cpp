@@ -1,0 +1,318 @@
+// Unpack throughput of the package-archive reader against plain zlib inflate
+// of the same blocks, measured in the same run, and the reader's peak memory
+// for two archive sizes (each restore in a fresh process).
+//
+//   backup_bench [--size MB]        (default 200 MB of file content)
+//
+// Figures from a sanitizer build say nothing; use a Release build.
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ArchiveWriter.h"
+#include "backup.h"
+
+namespace fs = std::filesystem;
+using kv::installer::TBackupFile;
+using kv::testkit::ArchiveWriter;
+
+namespace {
+
+constexpr size_t kBlock = 16384;
+constexpr int kRuns = 5;
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// Content of three kinds: text that packs well, records that pack somewhat,
+// and noise that is stored as it is.
+class ContentSource {
+ public:
+  explicit ContentSource(unsigned seed) : random_(seed) {}
+
+  std::string Next(size_t size) {
+    std::string s;
+    s.reserve(size);
+    const unsigned kind = random_() % 10;
+    if (kind < 5) {
+      static const char* words[] = {"számla ", "könyvelés ", "főkönyv ", "partner ", "2025 ",
+                                    "ÁFA ", "egyenleg ", "bizonylat ", "\r\n", "Kelvora "};
+      while (s.size() < size) {
+        s += words[random_() % 10];
+        if (random_() % 8 == 0) s += std::to_string(random_() % 100000);
+      }
+    } else if (kind < 8) {
+      uint32_t value = random_();
+      while (s.size() < size) {
+        value += random_() % 64;
+        s.append(reinterpret_cast<const char*>(&value), 4);
+        s.append(4, static_cast<char>(random_() % 3));
+      }
+    } else {
+      while (s.size() < size) {
+        const uint32_t r = random_();
+        s.append(reinterpret_cast<const char*>(&r), 4);
+      }
+    }
+    s.resize(size);
+    return s;
+  }
+
+  size_t FileSize() {
+    // Mostly small files, some large ones, as in a program year's package.
+    const unsigned pick = random_() % 100;
+    if (pick < 60) return 1024 + random_() % (64 * 1024);
+    if (pick < 90) return 64 * 1024 + random_() % (1024 * 1024);
+    return 1024 * 1024 + random_() % (8 * 1024 * 1024);
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+struct ArchiveInfo {
+  uint64_t contentBytes = 0;
+  uint64_t packedBytes = 0;
+  int files = 0;
+};
+
+ArchiveInfo MakeArchive(const std::string& path, uint64_t contentBytes) {
+  ContentSource source(42);
+  kv::testkit::FileOptions options;
+  options.blocks = kv::testkit::BlockKind::Smallest;
+  options.level = 1;  // the packer's "fastest" setting
+  ArchiveInfo info;
+  ArchiveWriter writer(path);
+  while (info.contentBytes < contentBytes) {
+    const size_t size = std::min<uint64_t>(source.FileSize(), contentBytes - info.contentBytes);
+    char name[64];
+    std::snprintf(name, sizeof name, "C:\\Bench\\f%05d.bin", info.files++);
+    writer.BeginFile(name, ArchiveWriter::DosTime(2025, 1, 15, 10, 22, 4), options);
+    for (size_t done = 0; done < size;) {
+      const size_t piece = std::min<size_t>(size - done, 1 << 20);
+      writer.Write(source.Next(piece));
+      done += piece;
+    }
+    writer.EndFile();
+    info.contentBytes += size;
+  }
+  writer.Finish();
+  info.packedBytes = fs::file_size(path);
+  return info;
+}
+
+// The blocks of a one-volume archive, walked with stdio and without the
+// reader, so the references inflate exactly what the reader inflates.
+// onEntry(index) comes before each entry's blocks, onBlock(length, bytes)
+// for each block.
+template <class OnEntry, class OnBlock>
+void WalkArchive(const std::string& path, OnEntry onEntry, OnBlock onBlock) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) std::abort();
+  std::vector<unsigned char> buffer(1 << 16);
+  std::setvbuf(in, nullptr, _IOFBF, 1 << 16);
+  auto int32 = [&] {
+    int32_t v = 0;  // the archive is little-endian, as this host
+    if (std::fread(&v, 4, 1, in) != 1) std::abort();
+    return v;
+  };
+  auto read = [&](size_t n) {
+    if (n > buffer.size() || std::fread(buffer.data(), 1, n, in) != n) std::abort();
+  };
+  read(static_cast<size_t>(int32()));  // title
+  int32();                             // total size
+  int32();                             // spare
+  for (int entry = 0;; ++entry) {
+    const int32_t nameLength = int32();
+    if (nameLength == 0) break;
+    if (nameLength < 0) continue;
+    read(static_cast<size_t>(nameLength));
+    int32();  // stored time
+    read(4);  // signature
+    onEntry(entry);
+    for (int32_t l; (l = int32()) != 0;) {
+      read(static_cast<size_t>(l < 0 ? -l : l));
+      onBlock(l, buffer.data());
+    }
+  }
+  std::fclose(in);
+}
+
+// Plain zlib: one inflater reset per block, output into one 16384-byte
+// buffer; stored blocks copied there. Returns the bytes produced.
+class PlainInflater {
+ public:
+  PlainInflater() { inflateInit(&z_); }
+  ~PlainInflater() { inflateEnd(&z_); }
+  size_t Block(int32_t length, const unsigned char* data) {
+    if (length < 0) {
+      std::memcpy(out, data, static_cast<size_t>(-length));
+      return static_cast<size_t>(-length);
+    }
+    inflateReset(&z_);
+    z_.next_in = const_cast<unsigned char*>(data);
+    z_.avail_in = static_cast<uInt>(length);
+    z_.next_out = out;
+    z_.avail_out = kBlock;
+    if (inflate(&z_, Z_FINISH) != Z_STREAM_END) std::abort();
+    return kBlock - z_.avail_out;
+  }
+  unsigned char out[kBlock];
+
+ private:
+  z_stream z_{};
+};
+
+struct Block {
+  int32_t length;
+  std::vector<unsigned char> bytes;
+};
+
+// Reference 1: the blocks inflated from memory.
+double InflateFromMemory(const std::vector<Block>& blocks, uint64_t expected) {
+  PlainInflater inflater;
+  uint64_t produced = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& b : blocks) produced += inflater.Block(b.length, b.bytes.data());
+  const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+  if (produced != expected) std::abort();
+  return seconds;
+}
+
+// Reference 2: the blocks read from the archive file and inflated; with
+// dest, also written to one file per entry (a bare unpacker: no temporary
+// file, no date, no checks beyond zlib's).
+double InflateFromFile(const std::string& archive, const std::string& dest, uint64_t expected) {
+  if (!dest.empty()) {
+    fs::remove_all(dest);
+    fs::create_directories(dest);
+  }
+  PlainInflater inflater;
+  uint64_t produced = 0;
+  FILE* out = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  WalkArchive(
+      archive,
+      [&](int entry) {
+        if (dest.empty()) return;
+        if (out != nullptr) std::fclose(out);
+        out = std::fopen((dest + "/f" + std::to_string(entry)).c_str(), "wb");
+      },
+      [&](int32_t length, const unsigned char* data) {
+        const size_t n = inflater.Block(length, data);
+        if (out != nullptr && std::fwrite(inflater.out, 1, n, out) != n) std::abort();
+        produced += n;
+      });
+  if (out != nullptr) std::fclose(out);
+  const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+  if (produced != expected) std::abort();
+  return seconds;
+}
+
+double RestoreSeconds(const std::string& archive, const std::string& dest) {
+  fs::remove_all(dest);
+  TBackupFile backup;
+  const auto start = std::chrono::steady_clock::now();
+  if (!backup.Restore(archive, dest)) std::abort();
+  return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+// The peak resident memory of this process (VmHWM), in kB.
+long OwnPeakRssKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// Peak resident memory of a fresh process that restores the archive: the
+// child reports its own high-water mark, which starts afresh at exec.
+long PeakRssKb(const std::string& archive, const std::string& dest) {
+  fs::remove_all(dest);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string command = "'" + self + "' --restore-only '" + archive + "' '" + dest + "'";
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return -1;
+  long kb = -1;
+  if (std::fscanf(child, "%ld", &kb) != 1) kb = -1;
+  return pclose(child) == 0 ? kb : -1;
+}
+
+double MB(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--restore-only") == 0) {
+    TBackupFile backup;
+    if (!backup.Restore(argv[2], argv[3])) return 1;
+    std::printf("%ld\n", OwnPeakRssKb());
+    return 0;
+  }
+  uint64_t sizeMb = 200;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) sizeMb = std::stoull(argv[++i]);
+  }
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  std::printf("note: sanitizer build; the figures below are not representative\n");
+#endif
+#endif
+
+  const fs::path work = fs::temp_directory_path() / ("kv-backup-bench-" + std::to_string(getpid()));
+  fs::create_directories(work);
+  const std::string dest = (work / "out").string();
+
+  const std::string big = (work / "big.dat").string();
+  const ArchiveInfo info = MakeArchive(big, sizeMb << 20);
+  std::printf("archive: %.1f MB of content in %d files, %.1f MB packed\n", MB(info.contentBytes),
+              info.files, MB(info.packedBytes));
+
+  std::vector<Block> blocks;
+  WalkArchive(
+      big, [](int) {},
+      [&](int32_t length, const unsigned char* data) {
+        blocks.push_back({length, std::vector<unsigned char>(
+                                      data, data + (length < 0 ? -length : length))});
+      });
+  double memoryBest = 1e9, fileBest = 1e9, unpackBest = 1e9, restoreBest = 1e9;
+  for (int run = 0; run < kRuns; ++run) {
+    memoryBest = std::min(memoryBest, InflateFromMemory(blocks, info.contentBytes));
+    fileBest = std::min(fileBest, InflateFromFile(big, "", info.contentBytes));
+    unpackBest = std::min(unpackBest, InflateFromFile(big, dest, info.contentBytes));
+    restoreBest = std::min(restoreBest, RestoreSeconds(big, dest));
+  }
+  blocks.clear();
+  blocks.shrink_to_fit();
+  const double content = MB(info.contentBytes);
+  std::printf("best of %d runs, MB of content per second:\n", kRuns);
+  std::printf("  zlib inflate of the same blocks, from memory       %7.1f\n", content / memoryBest);
+  std::printf("  the same, reading the blocks from the archive file %7.1f\n", content / fileBest);
+  std::printf("  the same, also writing the files (bare unpacker)   %7.1f\n", content / unpackBest);
+  std::printf("  TBackupFile::Restore                               %7.1f\n", content / restoreBest);
+  std::printf("Restore's rate as a ratio: %.2f of zlib from memory, %.2f of zlib reading the "
+              "archive, %.2f of the bare unpacker\n",
+              memoryBest / restoreBest, fileBest / restoreBest, unpackBest / restoreBest);
+
+  const std::string small = (work / "small.dat").string();
+  const ArchiveInfo smallInfo = MakeArchive(small, (sizeMb / 4) << 20);
+  const long smallRss = PeakRssKb(small, dest);
+  const long bigRss = PeakRssKb(big, dest);
+  std::printf("peak RSS of a restore: %.1f MB packed -> %.1f MB; %.1f MB packed -> %.1f MB\n",
+              MB(smallInfo.packedBytes), smallRss / 1024.0, MB(info.packedBytes), bigRss / 1024.0);
+
+  fs::remove_all(work);
+  return 0;
+}
