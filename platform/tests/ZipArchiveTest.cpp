@@ -1,0 +1,225 @@
+// The ZIP reader against archives written here with zlib: stored and Deflate
+// entries, code page 437 and UTF-8 names, damaged data and names that try to
+// leave the destination folder.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TextEncoding.h"
+#include "ZipArchive.h"
+
+namespace kv::zip {
+namespace {
+
+struct TestEntry {
+  std::string name;  // bytes as stored
+  std::string data;
+  bool deflate = true;
+  bool utf8Flag = false;
+};
+
+void Put16(std::string& s, unsigned v) {
+  s.push_back(static_cast<char>(v & 0xFF));
+  s.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void Put32(std::string& s, std::uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+std::string RawDeflate(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string MakeZip(const std::vector<TestEntry>& entries) {
+  std::string zip, central;
+  for (const auto& e : entries) {
+    const std::string body = e.deflate ? RawDeflate(e.data) : e.data;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
+    const unsigned flags = e.utf8Flag ? 0x800 : 0;
+    const auto offset = static_cast<std::uint32_t>(zip.size());
+    Put32(zip, 0x04034b50);
+    Put16(zip, 20);
+    Put16(zip, flags);
+    Put16(zip, e.deflate ? 8 : 0);
+    Put32(zip, 0);
+    Put32(zip, crc);
+    Put32(zip, static_cast<std::uint32_t>(body.size()));
+    Put32(zip, static_cast<std::uint32_t>(e.data.size()));
+    Put16(zip, static_cast<unsigned>(e.name.size()));
+    Put16(zip, 0);
+    zip += e.name;
+    zip += body;
+    Put32(central, 0x02014b50);
+    Put16(central, 20);
+    Put16(central, 20);
+    Put16(central, flags);
+    Put16(central, e.deflate ? 8 : 0);
+    Put32(central, 0);
+    Put32(central, crc);
+    Put32(central, static_cast<std::uint32_t>(body.size()));
+    Put32(central, static_cast<std::uint32_t>(e.data.size()));
+    Put16(central, static_cast<unsigned>(e.name.size()));
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put32(central, 0);
+    Put32(central, offset);
+    central += e.name;
+  }
+  const auto cdOffset = static_cast<std::uint32_t>(zip.size());
+  zip += central;
+  Put32(zip, 0x06054b50);
+  Put16(zip, 0);
+  Put16(zip, 0);
+  Put16(zip, static_cast<unsigned>(entries.size()));
+  Put16(zip, static_cast<unsigned>(entries.size()));
+  Put32(zip, static_cast<std::uint32_t>(central.size()));
+  Put32(zip, cdOffset);
+  Put16(zip, 0);
+  return zip;
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ZipArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kvzip_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(ZipArchiveTest, UnpacksStoredAndDeflateEntriesIntoSubFolders) {
+  std::string big(200000, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+  const std::string zip = MakeZip({{"installer.exe", "MZ engine", false},
+                                   {"data/", "", false},
+                                   {"data/big.bin", big, true},
+                                   {"sub\\win.txt", "backslash", true}});
+  std::filesystem::path zipPath = dir_ / "p.zip";
+  std::ofstream(zipPath, std::ios::binary) << zip;
+  auto archive = ZipArchive::OpenFile(zipPath);
+  ASSERT_EQ(archive.Entries().size(), 4u);
+  EXPECT_TRUE(archive.Entries()[1].isDirectory);
+
+  std::vector<std::pair<std::string, std::uint64_t>> seen;
+  archive.ExtractAll(dir_ / "out" / "deep", [&](const ZipEntry& e, std::uint64_t pos) { seen.emplace_back(e.name, pos); });
+  EXPECT_EQ(ReadFile(dir_ / "out" / "deep" / "installer.exe"), "MZ engine");
+  EXPECT_EQ(ReadFile(dir_ / "out" / "deep" / "data" / "big.bin"), big);
+  EXPECT_EQ(ReadFile(dir_ / "out" / "deep" / "sub" / "win.txt"), "backslash");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().second, 9u);  // the last report of an entry is its full size
+  std::uint64_t lastBig = 0;
+  for (auto& [name, pos] : seen)
+    if (name == "data/big.bin") lastBig = pos;
+  EXPECT_EQ(lastBig, big.size());
+}
+
+TEST_F(ZipArchiveTest, ExistingFilesAreReplaced) {
+  std::filesystem::create_directories(dir_ / "out");
+  std::ofstream(dir_ / "out" / "a.txt") << "old and longer content";
+  auto archive = ZipArchive::OpenMemory(MakeZip({{"a.txt", "new", true}}));
+  archive.ExtractAll(dir_ / "out");
+  EXPECT_EQ(ReadFile(dir_ / "out" / "a.txt"), "new");
+}
+
+TEST_F(ZipArchiveTest, NamesAreCp437UnlessTheUtf8FlagIsSet) {
+  auto archive = ZipArchive::OpenMemory(MakeZip({{"\x81" "gy.txt", "1", true},  // 0x81 is u-umlaut in CP437
+                                                 {"\xC3\xA1rv\xC3\xADz.txt", "2", true, true}}));
+  EXPECT_EQ(archive.Entries()[0].name, "\xC3\xBCgy.txt");
+  EXPECT_EQ(archive.Entries()[1].name, "árvíz.txt");
+  archive.ExtractAll(dir_ / "out");
+  EXPECT_EQ(ReadFile(dir_ / "out" / std::filesystem::path(text::Utf8ToUtf16("árvíz.txt"))), "2");
+}
+
+TEST(ZipEntryPathTest, NamesThatLeaveTheDestinationAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"a/b.txt", {"a", "b.txt"}},
+      {"a\\b.txt", {"a", "b.txt"}},
+      {"./a//b.txt", {"a", "b.txt"}},
+      {"../evil.exe", {}},
+      {"a/../../evil.exe", {}},
+      {"a\\..\\evil.exe", {}},
+      {"/etc/passwd", {}},
+      {"\\Windows\\evil.dll", {}},
+      {"C:\\evil.exe", {}},
+      {"C:evil.exe", {}},
+      {"a/.../b", {}},
+      {"a/.. /b", {}},
+      {"file.txt:stream", {}},
+      {"", {}},
+      {"./", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SafeEntryPath(c.name), c.parts) << c.name;
+}
+
+TEST_F(ZipArchiveTest, AnEntryEscapingTheFolderStopsTheUnpackingAndWritesNothingOutside) {
+  auto archive = ZipArchive::OpenMemory(MakeZip({{"ok.txt", "fine", true}, {"../escaped.txt", "bad", true}}));
+  EXPECT_THROW(archive.ExtractAll(dir_ / "out"), ZipError);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "escaped.txt"));
+}
+
+TEST_F(ZipArchiveTest, DamagedArchivesThrowAndLeaveNoHalfFile) {
+  std::string good = MakeZip({{"a.bin", std::string(5000, 'q'), true}});
+  // A flipped byte in the compressed data: the CRC (or inflate) fails.
+  std::string corrupt = good;
+  corrupt[30 + 5 + 3] ^= 0x55;
+  auto archive = ZipArchive::OpenMemory(corrupt);
+  EXPECT_THROW(archive.ExtractAll(dir_ / "out"), ZipError);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "a.bin"));
+
+  EXPECT_THROW(ZipArchive::OpenMemory("not a zip at all, just text"), ZipError);
+  EXPECT_THROW(ZipArchive::OpenMemory(good.substr(0, good.size() - 30)), ZipError);
+  EXPECT_THROW(ZipArchive::OpenFile(dir_ / "missing.zip"), ZipError);
+}
+
+TEST_F(ZipArchiveTest, SizesBeyondTheLimitsAreRefused) {
+  std::string zip = MakeZip({{"a.bin", std::string(4096, 'a'), true}});
+  ZipLimits small;
+  small.maxEntrySize = 1000;
+  EXPECT_THROW(ZipArchive::OpenMemory(zip, small), ZipError);
+  ZipLimits total;
+  total.maxTotalSize = 1000;
+  EXPECT_THROW(ZipArchive::OpenMemory(zip, total), ZipError);
+  EXPECT_NO_THROW(ZipArchive::OpenMemory(zip));
+}
+
+TEST_F(ZipArchiveTest, AnEntryInflatingBeyondItsDeclaredSizeIsRefused) {
+  std::string zip = MakeZip({{"a.bin", std::string(4096, 'a'), true}});
+  // Declare 100 bytes uncompressed in the central directory.
+  auto cd = zip.find(std::string("\x50\x4b\x01\x02", 4));
+  zip[cd + 24] = 100;
+  zip[cd + 25] = 0;
+  auto archive = ZipArchive::OpenMemory(zip);
+  EXPECT_THROW(archive.ReadEntry(0), ZipError);
+}
+
+}  // namespace
+}  // namespace kv::zip
