@@ -7,19 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ArchiveWriter.h"
 #include "BackupTestSupport.h"
 
 namespace kv::installer::test {
 namespace {
 
 using ::testing::ElementsAre;
-using testkit::ArchiveWriter;
-using testkit::BlockKind;
-using testkit::DataFault;
-using testkit::FileOptions;
 
-const int32_t kStored = ArchiveWriter::DosTime(2024, 6, 7, 10, 22, 4);
 const int32_t kOld = ArchiveWriter::DosTime(2020, 1, 1, 8, 0, 0);
 
 // The message of the BackupArchiveError that Restore throws, or "" when it
@@ -109,21 +103,14 @@ struct DataFaultCase {
 };
 
 TEST_F(BackupFaults, DamagedDataOfARestoredFileStopsTheRunAndKeepsTheOldTarget) {
-  auto with = [](BlockKind kind, size_t block, DataFault fault) {
-    FileOptions o;
-    o.blocks = kind;
-    o.blockContent = block;
-    o.fault = fault;
-    return o;
-  };
   const DataFaultCase cases[] = {
-      {"bad signature", with(BlockKind::Zlib, 16384, DataFault::BadSignature), 1},
-      {"wrong Adler-32", with(BlockKind::Zlib, 16384, DataFault::CorruptZlib), 6},
-      {"zlib stream without its end", with(BlockKind::Zlib, 16384, DataFault::TruncatedZlib), 6},
-      {"bytes after the zlib stream", with(BlockKind::Zlib, 16384, DataFault::ZlibTrailingBytes), 6},
-      {"stored block over 16384", with(BlockKind::Stored, 16385, DataFault::None), 6},
-      {"zlib content over 16384", with(BlockKind::Zlib, 16385, DataFault::None), 6},
-      {"archive ends inside the data", with(BlockKind::Stored, 16384, DataFault::CutOff), 1},
+      {"bad signature", DataIn(BlockKind::Zlib, 16384, DataFault::BadSignature), 1},
+      {"wrong Adler-32", DataIn(BlockKind::Zlib, 16384, DataFault::CorruptZlib), 6},
+      {"zlib stream without its end", DataIn(BlockKind::Zlib, 16384, DataFault::TruncatedZlib), 6},
+      {"bytes after the zlib stream", DataIn(BlockKind::Zlib, 16384, DataFault::ZlibTrailingBytes), 6},
+      {"stored block over 16384", DataIn(BlockKind::Stored, 16385), 6},
+      {"zlib content over 16384", DataIn(BlockKind::Zlib, 16385), 6},
+      {"archive ends inside the data", DataIn(BlockKind::Stored, 16384, DataFault::CutOff), 1},
   };
   for (const auto& c : cases) {
     {
@@ -155,18 +142,11 @@ TEST_F(BackupFaults, DamagedDataOfAFileReadPastIsAnArchiveError) {
     FileOptions options;
     const char* message;  // "" when the damage goes unseen: the data is not inflated
   };
-  auto with = [](BlockKind kind, size_t block, DataFault fault) {
-    FileOptions o;
-    o.blocks = kind;
-    o.blockContent = block;
-    o.fault = fault;
-    return o;
-  };
   const Case cases[] = {
-      {with(BlockKind::Zlib, 16384, DataFault::BadSignature), "Invalid archive type"},
-      {with(BlockKind::Stored, 16385, DataFault::None), "Invalid archive type"},
-      {with(BlockKind::Stored, 16384, DataFault::CutOff), "Cannot read archive"},
-      {with(BlockKind::Zlib, 16384, DataFault::CorruptZlib), ""},
+      {DataIn(BlockKind::Zlib, 16384, DataFault::BadSignature), "Invalid archive type"},
+      {DataIn(BlockKind::Stored, 16385), "Invalid archive type"},
+      {DataIn(BlockKind::Stored, 16384, DataFault::CutOff), "Cannot read archive"},
+      {DataIn(BlockKind::Zlib, 16384, DataFault::CorruptZlib), ""},
   };
   backup.OnRestoreFile = [](TBackupFile&, std::string&, int32_t, bool& doRestore) {
     doRestore = false;

@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ArchiveWriter.h"
 #include "BackupFileSystem.h"
 #include "BackupPaths.h"
 #include "BackupTestSupport.h"
 
 namespace kv::installer::test {
 namespace {
-
-using testkit::ArchiveWriter;
 
 struct TargetCase {
   const char* dest;

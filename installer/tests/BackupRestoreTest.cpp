@@ -4,19 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ArchiveWriter.h"
 #include "BackupTestSupport.h"
 
 namespace kv::installer::test {
 namespace {
 
 using ::testing::ElementsAre;
-using testkit::ArchiveOptions;
-using testkit::ArchiveWriter;
-using testkit::BlockKind;
-using testkit::FileOptions;
-
-const int32_t kStored = ArchiveWriter::DosTime(2024, 6, 7, 10, 22, 4);
 
 class BackupRestore : public ::testing::Test {
  protected:

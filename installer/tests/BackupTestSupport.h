@@ -15,10 +15,29 @@
 
 #include <zlib.h>
 
+#include "ArchiveWriter.h"
 #include "BackupFileSystem.h"
 #include "backup.h"
 
 namespace kv::installer::test {
+
+using testkit::ArchiveOptions;
+using testkit::ArchiveWriter;
+using testkit::BlockKind;
+using testkit::DataFault;
+using testkit::FileOptions;
+
+// The stored time of the test archives' files.
+inline const int32_t kStored = ArchiveWriter::DosTime(2024, 6, 7, 10, 22, 4);
+
+// A file's data in blocks of one kind and size, damaged as asked.
+inline FileOptions DataIn(BlockKind kind, size_t blockContent, DataFault fault = DataFault::None) {
+  FileOptions options;
+  options.blocks = kind;
+  options.blockContent = blockContent;
+  options.fault = fault;
+  return options;
+}
 
 inline std::string EnginePath(const std::filesystem::path& p) {
   const std::u8string s = p.u8string();

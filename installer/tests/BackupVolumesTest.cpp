@@ -4,27 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ArchiveWriter.h"
 #include "BackupTestSupport.h"
 
 namespace kv::installer::test {
 namespace {
 
 using ::testing::ElementsAre;
-using testkit::ArchiveOptions;
-using testkit::ArchiveWriter;
-using testkit::BlockKind;
-using testkit::DataFault;
-using testkit::FileOptions;
-
-const int32_t kStored = ArchiveWriter::DosTime(2024, 6, 7, 10, 22, 4);
-
-FileOptions StoredBlocksOf(size_t size) {
-  FileOptions o;
-  o.blocks = BlockKind::Stored;
-  o.blockContent = size;
-  return o;
-}
 
 class BackupVolumes : public ::testing::Test {
  protected:
@@ -32,7 +17,7 @@ class BackupVolumes : public ::testing::Test {
   // stored names are short and fixed (restored into the test folder), so the
   // first volume holds three blocks of the first file.
   std::vector<std::string> Write(const std::vector<std::pair<std::string, std::string>>& files,
-                                 FileOptions options = StoredBlocksOf(300)) {
+                                 FileOptions options = DataIn(BlockKind::Stored, 300)) {
     ArchiveOptions archiveOptions;
     archiveOptions.volumeSize = 1000;
     ArchiveWriter w(archive, archiveOptions);
@@ -217,7 +202,7 @@ TEST_F(BackupVolumes, FailedContinuationLeavesTheTargetAsItWas) {
 
 TEST_F(BackupVolumes, WrongSignatureOfContinuedDataIsAnInvalidArchive) {
   WriteFile(dir / "a.txt", "previous version");
-  FileOptions options = StoredBlocksOf(300);
+  FileOptions options = DataIn(BlockKind::Stored, 300);
   options.fault = DataFault::BadContinuedSignature;
   Write({{"a.txt", std::string(1200, 'a')}}, options);
   backup.OnNeedDisk = [](TBackupFile&, uint16_t, bool&) {};

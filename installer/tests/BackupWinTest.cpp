@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "Application.h"
-#include "ArchiveWriter.h"
 #include "BackupTestSupport.h"
 #include "BackupWin.h"
 #include "MessDlgs.h"
@@ -16,12 +15,6 @@
 
 namespace kv::installer::test {
 namespace {
-
-using testkit::ArchiveOptions;
-using testkit::ArchiveWriter;
-using testkit::BlockKind;
-using testkit::DataFault;
-using testkit::FileOptions;
 
 TEST(BackupWin, RestoredFilesCarryTheStoredTimeAsTheEngineReadsIt) {
   TempFolder dir;
