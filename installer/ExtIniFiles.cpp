@@ -1,13 +1,14 @@
 #include "ExtIniFiles.h"
 
-#include "TextEncoding.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+
+#include "FilePath.h"
+#include "TextEncoding.h"
 
 namespace kv::installer {
 namespace {
@@ -16,9 +17,7 @@ namespace {
 // keeps a mistyped "Count" from exhausting memory.
 constexpr int kMaxSectionLines = 65535;
 
-std::filesystem::path PathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
+std::filesystem::path PathOf(const std::string& utf8) { return PathFromUtf8(utf8); }
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }

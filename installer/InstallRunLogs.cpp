@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "ExtIniFiles.h"
+#include "FilePath.h"
 #include "InstallStatusFile.h"
 #include "TextEncoding.h"
 #include "w32Utils.h"
@@ -16,16 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path PathOf(const std::string& utf8) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-bool IsBlank(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c > ' ') return false;
-  }
-  return true;
-}
+fs::path PathOf(const std::string& utf8) { return PathFromUtf8(utf8); }
+using text::IsBlank;
 
 // The folder with a separator after it; a folder that already ends with one
 // keeps it.

@@ -12,15 +12,8 @@
 namespace kv::installer {
 namespace {
 
-std::string Trim(const std::string& s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-bool IsBlank(const std::string& s) { return Trim(s).empty(); }
+using text::IsBlank;
+using text::Trim;
 
 bool EitherSwitch(const std::vector<std::string>& params, const char* slash, const char* dash) {
   return HasParam(params, slash) || HasParam(params, dash);

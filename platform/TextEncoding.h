@@ -31,4 +31,10 @@ std::string AsciiUpper(std::string_view s);
 std::string AsciiLower(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// The text without blanks and control characters (code 32 and below) at
+// either end, as both programs trim script values and options.
+std::string Trim(std::string_view s);
+// Nothing but blanks and control characters.
+bool IsBlank(std::string_view s);
+
 }  // namespace kv::text

@@ -64,5 +64,15 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters) {
   EXPECT_FALSE(EqualsNoCase("\xC3\xA1", "\xC3\x81"));
 }
 
+TEST(Trim, RemovesBlanksAndControlCharactersAtBothEndsOnly) {
+  EXPECT_EQ(Trim(" \t d:\\ \r\n"), "d:\\");
+  EXPECT_EQ(Trim("a b"), "a b");
+  EXPECT_EQ(Trim("\xC2\xA0x"), "\xC2\xA0x");  // a no-break space is a character
+  EXPECT_EQ(Trim(" \x01 "), "");
+  EXPECT_TRUE(IsBlank(""));
+  EXPECT_TRUE(IsBlank(" \t\r\n"));
+  EXPECT_FALSE(IsBlank(" x "));
+}
+
 }  // namespace
 }  // namespace kv::text
