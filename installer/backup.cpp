@@ -200,7 +200,6 @@ void TBackupFile::RestoreEntry(BackupVolume& volume, const std::string& storedNa
                                const std::string& destDir, std::unique_ptr<OutputFile>& pending) {
   int32_t storedTime = 0;
   if (!volume.ReadInt32(storedTime)) ThrowCannotReadArchive();
-  run_.lastStoredTime = storedTime;
 
   bool verdict = false;
   if (storedName != kFileListName) {

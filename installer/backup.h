@@ -62,6 +62,8 @@ class TBackupFile {
   static constexpr const char* kStreamArchiveName = ":STREAM";
   static constexpr size_t kBlockSize = 16384;
 
+  // The engine on Windows passes WindowsBackupFileSystem() (BackupWin.h),
+  // so restored files are dated as its other time checks read them.
   explicit TBackupFile(BackupFileSystem& fileSystem = DefaultBackupFileSystem());
   ~TBackupFile();
   TBackupFile(const TBackupFile&) = delete;
@@ -128,8 +130,9 @@ class TBackupFile {
     int32_t totalSize = 0;
     int32_t spare = 0;
     int64_t bytesWritten = 0;
+    // The verdict of the last file entry, which its continued data follows;
+    // its stored time travels with its OutputFile.
     bool lastVerdict = true;
-    int32_t lastStoredTime = 0;
   };
 
   void ReadHeader(BackupVolume& volume);
