@@ -1,33 +1,220 @@
 #include "InstallModules.h"
 
-#include <filesystem>
+#include <algorithm>
 
 #include "ExtIniFiles.h"
+#include "InstallerScripts.h"
 #include "RunState.h"
+#include "TextEncoding.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
 namespace {
 
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path p(std::u8string(path.begin(), path.end()));
-  return std::filesystem::is_regular_file(p, ec);
+constexpr const char* kModulesSection = "Install Modules";
+constexpr const char* kComponentsSection = "Components";
+constexpr const char* kFilesSection = "Files";
+
+bool IsBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' '; });
+}
+
+// The default module owns the bare section; a named one "<Name>.<section>".
+std::string ModuleSection(const TInstallModuleRecord& module, const char* section) {
+  return module.Name.empty() ? section : module.Name + "." + section;
+}
+
+std::string Key(const char* prefix, int i, const char* key = nullptr) {
+  std::string name = prefix + std::to_string(i);
+  if (key) name.append(".").append(key);
+  return name;
 }
 
 }  // namespace
 
-bool PackagesPresent(const std::string& scriptPath, const std::string& programDir) {
-  TExtIniFile script(scriptPath, true);
-  const int count = script.ReadInteger("Components", "Count", 0);
+int ScriptEntryCount(const TExtIniFile& script, const std::string& section) {
+  const int count = script.ReadInteger(section, "Count", 0);
+  if (count <= 0) return 0;
+  const std::size_t lines = script.ReadSectionValues(section).size();
+  return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(count), lines));
+}
+
+void InstallPlan::ReadInstallModules(const PlanSettings& settings, bool& installFirebird25, const FileProbe& files) {
+  TExtIniFile script(settings.SetupInfPath);
+  ModuleList.clear();
+  ModuleList.push_back({"", true, true, false, true});
+
+  const int count = ScriptEntryCount(script, kModulesSection);
   for (int i = 1; i <= count; ++i) {
-    const std::string prefix = "Component" + std::to_string(i);
-    if (script.ReadInteger("Components", prefix + ".Size", 0) <= 0) continue;
-    if (FileExists(programDir + script.ReadString("Components", prefix + ".PackName", "") + ".dat")) return true;
+    TInstallModuleRecord module;
+    module.Name = script.ReadString(kModulesSection, Key("Name", i), "");
+    if (IsBlank(module.Name)) continue;
+    module.PackExists =
+        files.FileExists(settings.ProgramDir + script.ReadString(kModulesSection, Key("PackName", i), ""));
+    module.ParamGiven =
+        HasParam(settings.Params, script.ReadString(kModulesSection, Key("Parameter", i), ""));
+    module.ParamRequired = script.ReadBool(kModulesSection, Key("ParamRq", i), false);
+    if (module.Name == kFirebirdModuleName) {
+      module.Selected = installFirebird25 || settings.WriteDatabaseIni;
+    } else {
+      module.Selected = module.PackExists && (!module.ParamRequired || module.ParamGiven);
+    }
+    ModuleList.push_back(std::move(module));
+  }
+
+  // The road-haulage module needs the 2.5 server: on a machine without a
+  // database server its selection brings the server module with it.
+  TInstallModuleRecord firebird, razavoz;
+  for (const auto& module : ModuleList) {
+    if (module.Name == kFirebirdModuleName) firebird = module;
+    if (module.Name == kRazavozModuleName) razavoz = module;
+  }
+  if (razavoz.Selected && firebird.PackExists) {
+    const bool serverInstalled = settings.DatabaseServerInstalled && settings.DatabaseServerInstalled();
+    if (!serverInstalled || installFirebird25) {
+      firebird.Selected = true;
+      installFirebird25 = true;
+    }
+  }
+  for (auto& module : ModuleList) {
+    if (module.Name == kFirebirdModuleName) module = firebird;
+    if (module.Name == kRazavozModuleName) module = razavoz;
+  }
+}
+
+void InstallPlan::ReadComponents(const std::string& scriptPath, const PlanSettings& settings,
+                                 const FileProbe& files) {
+  ComponentList.clear();
+  TExtIniFile script(scriptPath);
+  const bool customOrWeb =
+      settings.Kind == InstallKindChoice::Custom || settings.Kind == InstallKindChoice::WebUpdate;
+
+  for (const auto& module : ModuleList) {
+    if (!module.Selected) continue;
+    const std::string section = ModuleSection(module, kComponentsSection);
+    const int count = ScriptEntryCount(script, section);
+    for (int i = 1; i <= count; ++i) {
+      auto read = [&](const char* key, const char* fallback) {
+        return script.ReadString(section, Key("Component", i, key), fallback);
+      };
+      auto readInt = [&](const char* key) { return script.ReadInteger(section, Key("Component", i, key), 0); };
+      auto readBool = [&](const char* key) { return script.ReadBool(section, Key("Component", i, key), false); };
+
+      TComponentRecord c;
+      c.Index = i;
+      c.Checked = readBool("Checked");
+      c.Enabled = readBool("Enabled");
+
+      bool force = false;
+      if (c.Enabled && customOrWeb && settings.ComponentNeedsUpdate) {
+        const ComponentUpdateAnswer answer = settings.ComponentNeedsUpdate(scriptPath, i);
+        c.Checked = answer.NeedsUpdate;
+        c.Description = answer.Description;
+        force = answer.Force;
+      }
+
+      c.PackName = read("PackName", "");
+      const bool packExists = files.FileExists(settings.ProgramDir + c.PackName + ".dat");
+      if (settings.Kind != InstallKindChoice::WebUpdate && !packExists) {
+        c.Enabled = false;
+        c.Checked = false;
+      }
+
+      if (module.Name == kFirebirdModuleName && settings.WriteDatabaseIni) {
+        c.Enabled = false;
+        c.Checked = true;
+      }
+
+      c.AlwaysUpdate = readBool("AlwaysUpdate");
+      c.Size = readInt("Size");
+      c.PackSize = readInt("PackSize");
+      c.Name = read("Name", "");
+      c.Selected = c.Checked;
+      c.PackMD5Checksum = read("PackMD5Checksum", "");
+      c.Download = true;
+      c.PackExists = packExists;
+
+      // An engine that must update itself installs nothing but its update,
+      // then restarts the set-up.
+      if (settings.InstallerUpdateRequired) {
+        if (c.PackName == kWebSetupPackName) {
+          c.Enabled = false;
+          c.Checked = true;
+          RunAfterCommand = ReadExpandedString(script, section, Key("Component", i, "TargetDir"), "") +
+                            "\\setup.exe /restart";
+        } else {
+          c.Enabled = false;
+          c.Checked = false;
+        }
+      }
+
+      if (text::AsciiLower(c.PackName) == kFirebird40PackName) {
+        c.Enabled = false;
+        c.Checked = settings.InstallFirebird40Checked;
+      }
+
+      if (force) {
+        c.Enabled = false;
+        c.Checked = true;
+        c.AlwaysUpdate = true;
+      }
+
+      ComponentList.push_back(std::move(c));
+      if (settings.EntryDone) settings.EntryDone();
+    }
+  }
+}
+
+ComponentChecklist InstallPlan::FillComponentList(const PlanSettings& settings) const {
+  ComponentChecklist list;
+  const bool customOrWeb =
+      settings.Kind == InstallKindChoice::Custom || settings.Kind == InstallKindChoice::WebUpdate;
+  for (std::size_t n = 0; n < ComponentList.size(); ++n) {
+    const TComponentRecord& c = ComponentList[n];
+    if (c.Size == 0) continue;
+    if (!c.PackExists && settings.Kind != InstallKindChoice::WebUpdate) continue;
+
+    ComponentListItem item;
+    item.Component = n;
+    item.Caption = c.Name;
+    item.Checked = c.Checked;
+    item.Enabled = (item.Checked || settings.InstallerUpdateRequired) ? c.Enabled : true;
+    if (customOrWeb && item.Checked) item.Enabled = !c.AlwaysUpdate;
+    if (settings.AllComponentsSwitch) item.Checked = true;
+    if (c.PackName == kFirebird40PackName && !item.Checked) item.Checked = true;
+    list.TotalSize += c.Size;
+    list.Items.push_back(std::move(item));
+  }
+  return list;
+}
+
+std::string GetSelectedModuleNames(const std::vector<TInstallModuleRecord>& modules) {
+  std::string names;
+  for (const auto& module : modules) {
+    if (module.Selected && !module.Name.empty()) names += module.Name + ";";
+  }
+  return names;
+}
+
+bool PackagesPresent(const std::string& scriptPath, const std::string& programDir) {
+  TExtIniFile script(scriptPath);
+  const int count = ScriptEntryCount(script, kComponentsSection);
+  for (int i = 1; i <= count; ++i) {
+    if (script.ReadInteger(kComponentsSection, Key("Component", i, "Size"), 0) <= 0) continue;
+    const std::string packName = script.ReadString(kComponentsSection, Key("Component", i, "PackName"), "");
+    if (LocalFileExists(programDir + packName + ".dat")) return true;
   }
   return false;
 }
 
 bool PackagesPresent() { return PackagesPresent(Run().SetupInfPath, ProgramDir()); }
+
+std::int64_t GetRequiredSpace(const std::string& scriptPath) {
+  TExtIniFile script(scriptPath);
+  std::int64_t total = 0;
+  const int count = ScriptEntryCount(script, kFilesSection);
+  for (int i = 1; i <= count; ++i) total += script.ReadInteger(kFilesSection, Key("File", i, "FileSize"), 0);
+  return total;
+}
 
 }  // namespace kv::installer

@@ -1,0 +1,130 @@
+// Shared by the tests of the run's plan: a temporary folder for the script
+// and the logs, the script written as the engine stores it (code page 1250),
+// a table of files on disk standing in for the machine, and DOS time stamps.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ExtIniFiles.h"
+#include "FileList.h"
+#include "InstallModules.h"
+#include "TextEncoding.h"
+
+namespace kv::installer::test {
+
+inline const std::string kSeparator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+
+inline std::string EnginePath(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
+}
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class PlanFolder {
+ public:
+  PlanFolder() {
+    static std::atomic<int> counter{0};
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("kv-plan-" + std::to_string(random()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+  }
+  ~PlanFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  PlanFolder(const PlanFolder&) = delete;
+  PlanFolder& operator=(const PlanFolder&) = delete;
+
+  // The folder with a trailing separator, as ProgramDir is held.
+  std::string Dir() const { return EnginePath(path_) + kSeparator; }
+  std::string File(const std::string& name) const { return Dir() + name; }
+  void Put(const std::string& name, const std::string& bytes) const { WriteFileBytes(File(name), bytes); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes the script as the engine keeps it: code page 1250, CR LF.
+inline void WriteScript(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  WriteFileBytes(path, text::Utf8ToCp1250(text));
+}
+
+inline std::int32_t DosTime(int year, int month, int day, int hour, int minute, int second) {
+  const std::uint32_t date = static_cast<std::uint32_t>(((year - 1980) << 9) | (month << 5) | day);
+  const std::uint32_t time = static_cast<std::uint32_t>((hour << 11) | (minute << 5) | (second / 2));
+  return static_cast<std::int32_t>((date << 16) | time);
+}
+
+// The files on a machine as a table, keyed by the engine's path.
+class FakeFiles : public FileProbe {
+ public:
+  struct File {
+    std::int32_t time = 0;
+    std::string version;
+    bool locked = false;
+    std::uint32_t attributes = 0x20;
+  };
+  std::map<std::string, File> files;
+  bool developmentWindow = false;
+  std::vector<std::string> lockTests;  // paths opened exclusively, in order
+
+  File& Add(const std::string& path, std::int32_t time = 0, std::string version = "") {
+    File& f = files[path];
+    f.time = time;
+    f.version = std::move(version);
+    return f;
+  }
+
+  bool FileExists(const std::string& path) const override { return files.count(path) != 0; }
+  std::int32_t FileTimeStamp(const std::string& path) const override {
+    auto it = files.find(path);
+    return it == files.end() ? 0 : it->second.time;
+  }
+  std::string FileVersionText(const std::string& path) const override {
+    auto it = files.find(path);
+    return it == files.end() ? std::string() : it->second.version;
+  }
+  std::optional<std::uint32_t> ClearAttributes(const std::string& path) override {
+    auto it = files.find(path);
+    if (it == files.end()) return std::nullopt;
+    const std::uint32_t old = it->second.attributes;
+    it->second.attributes = 0x80;  // normal
+    return old;
+  }
+  void SetAttributes(const std::string& path, std::uint32_t attributes) override {
+    auto it = files.find(path);
+    if (it != files.end()) it->second.attributes = attributes;
+  }
+  bool OpenExclusively(const std::string& path) override {
+    lockTests.push_back(path);
+    auto it = files.find(path);
+    return it != files.end() && !it->second.locked;
+  }
+  bool DevelopmentEnvironmentOpen() const override { return developmentWindow; }
+};
+
+}  // namespace kv::installer::test
