@@ -4,18 +4,22 @@
 #include <fstream>
 #include <system_error>
 
+#include "FilePath.h"
+
 namespace kv::installer {
 
 namespace fs = std::filesystem;
 
 fs::path ToFsPath(const std::string& enginePath) {
-  std::u8string utf8(enginePath.begin(), enginePath.end());
-#ifndef _WIN32
-  for (auto& c : utf8) {
-    if (c == u8'\\') c = u8'/';
+#ifdef _WIN32
+  return PathFromUtf8(enginePath);
+#else
+  std::string path = enginePath;
+  for (auto& c : path) {
+    if (c == '\\') c = '/';
   }
+  return PathFromUtf8(path);
 #endif
-  return fs::path(utf8);
 }
 
 namespace {
