@@ -98,6 +98,12 @@ struct WizardSetup {
   bool testFlag = false;
   bool uninstallIcon = false;     // the application shows the uninstall icon
 
+  // Items of the install-kind list that the Install Type page adds; -1: none.
+  int customKindIndex = -1;
+  int webUpdateKindIndex = -1;
+  int repairKindIndex = -1;
+  int rollbackKindIndex = -1;
+
   PageSet visiblePages;
   int firstPageIndex = 0;
   int lastPageIndex = 0;

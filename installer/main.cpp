@@ -1,15 +1,21 @@
 #include "main.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include "Application.h"
-#include "DelphiFormat.h"
-#include "IBFBFuncs.h"
-#include "Win32Text.h"
 #include "CustomControl.h"
-#include "InstallerScripts.h"
-#include "StdControls.h"
+#include "DelphiFormat.h"
+#include "ExtIniFiles.h"
 #include "FileVersionRecord.h"
+#include "IBFBFuncs.h"
+#include "InstallerScripts.h"
+#include "MessDlgs.h"
+#include "StdControls.h"
+#include "TextEncoding.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
+#include "WizardShell.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -18,14 +24,40 @@ TInstallerMainForm* InstallerMainForm = nullptr;
 
 namespace {
 
-constexpr int kFormWidth = 600;
-constexpr int kFormHeight = 420;
+constexpr int kClientWidth = 547;
+constexpr int kClientHeight = 421;
+constexpr int kTopBandHeight = 57;
+constexpr int kBottomBarHeight = 42;
 
-// Captions of the notebook's pages, by index.
 constexpr const char* kPageNames[kWizardPageCount] = {
     "Welcome", "License", "Serial",   "Notes",    "InstallKind", "Destination", "Customize",
     "CreateIcon", "Question1", "Summary", "CopyFiles", "Readme", "Finished", "ErrorFinish",
 };
+
+constexpr const char* kUserCancelledText =
+    "A Telep\xC3\xADt\xC3\xA9st annak teljes befejez\xC3\xA9se el\xC5\x91tt a felhaszn\xC3\xA1l\xC3\xB3 "
+    "megszak\xC3\xADtotta. A telep\xC3\xADt\xC3\xA9s befejez\xC3\xA9s\xC3\xA9hez k\xC3\xA9s\xC5\x91" "bb \xC3\xBAjra "
+    "kell futtatnia a Telep\xC3\xADt\xC5\x91t";
+
+bool FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(win::Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Starts a command line and does not wait for it.
+void StartProgramAsync(const std::string& commandLine) {
+  std::wstring command = win::Widen(commandLine);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION pi{};
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    win::UniqueHandle process(pi.hProcess);
+    win::UniqueHandle thread(pi.hThread);
+  }
+}
 
 }  // namespace
 
@@ -49,6 +81,7 @@ TInstallerMainForm::TInstallerMainForm(std::vector<std::string> params, const St
   BuildControls();
   OnCreate = [this] { FormCreate(); };
   OnActivate = [this] { FormActivate(); };
+  OnClose = [this](forms::CloseAction& action) { FormClose(action); };
 }
 
 TInstallerMainForm::~TInstallerMainForm() {
@@ -56,28 +89,42 @@ TInstallerMainForm::~TInstallerMainForm() {
 }
 
 void TInstallerMainForm::BuildControls() {
-  SetClientSize(kFormWidth, kFormHeight);
+  SetFont(forms::FontSpec{});
+  SetClientSize(kClientWidth, kClientHeight);
   CenterOnScreen();
 
+  topPanel_ = &Add<forms::Panel>("TopPanel");
+  topPanel_->SetBounds(0, 0, kClientWidth, kTopBandHeight);
+  topPanel_->SetColor(forms::clWhite);
+  installTitleLabel_ = &topPanel_->Add<forms::Label>("InstallTitleLabel");
+  installTitleLabel_->SetBounds(16, 8, kClientWidth - 32, 16);
+  forms::FontSpec bold;
+  bold.Bold = true;
+  installTitleLabel_->SetFont(bold);
+  installDescriptionLabel_ = &topPanel_->Add<forms::Label>("InstallDescriptionLabel");
+  installDescriptionLabel_->SetBounds(24, 26, kClientWidth - 40, 28);
+
   notebook_ = &Add<forms::Notebook>("Notebook");
-  notebook_->SetBounds(0, 0, kFormWidth, kFormHeight - 50);
+  notebook_->SetBounds(0, kTopBandHeight, kClientWidth, kClientHeight - kTopBandHeight - kBottomBarHeight);
   for (const char* name : kPageNames) notebook_->AddPage(name);
   notebook_->OnPageChanged = [this] { NotebookPageChanged(); };
 
   forms::Panel& welcome = notebook_->Page(pgWelcome);
   welcomeImage_ = &welcome.Add<forms::Image>("WelcomeImage");
-  welcomeImage_->SetBounds(0, 0, 164, kFormHeight - 50);
-
-  forms::Panel& destination = notebook_->Page(pgDestination);
-  eDestination_ = &destination.Add<forms::Edit>("eDestination");
-  eDestination_->SetBounds(24, 120, 400, 24);
+  welcomeImage_->SetBounds(0, 0, 164, 314);
 
   forms::Panel& installKind = notebook_->Page(pgInstallKind);
+  cxInstallKind_ = &installKind.Add<forms::ComboBox>("cxInstallKind");
+  cxInstallKind_->SetBounds(24, 24, 300, 200);
   cxProgramYear_ = &installKind.Add<forms::ComboBox>("cxProgramYear");
   cxProgramYear_->SetBounds(24, 80, 120, 200);
   cbInstallFirebird40_ = &installKind.Add<forms::CheckBox>("cbInstallFirebird40", "Firebird 4.0");
   cbInstallFirebird40_->SetBounds(24, 120, 300, 20);
   cbInstallFirebird40_->SetVisible(false);
+
+  forms::Panel& destination = notebook_->Page(pgDestination);
+  eDestination_ = &destination.Add<forms::Edit>("eDestination");
+  eDestination_->SetBounds(24, 40, 400, 22);
 
   forms::Panel& copyFiles = notebook_->Page(pgCopyFiles);
   copyLabel2_ = &copyFiles.Add<forms::Label>("Label2");
@@ -85,26 +132,41 @@ void TInstallerMainForm::BuildControls() {
 
   forms::Panel& errorPage = notebook_->Page(pgErrorFinish);
   errorFinishMemo_ = &errorPage.Add<forms::Memo>("ErrorFinishMemo");
-  errorFinishMemo_->SetBounds(24, 60, kFormWidth - 48, 240);
+  errorFinishMemo_->SetBounds(24, 24, kClientWidth - 48, 240);
   errorFinishMemo_->SetReadOnly(true);
 
-  buildInfoLabel_ = &Add<forms::Label>("BuildInfoLabel");
-  buildInfoLabel_->SetBounds(8, kFormHeight - 20, 300, 16);
-  debugLabel_ = &Add<forms::Label>("DebugLabel");
-  debugLabel_->SetBounds(8, kFormHeight - 40, 300, 16);
-  informationButton_ = &Add<forms::Button>("InformationButton", "?");
-  informationButton_->SetBounds(8, kFormHeight - 44, 24, 24);
-  informationButton_->SetVisible(false);
+  processingPanel_ = &Add<forms::Panel>("ProcessingPanel");
+  processingPanel_->SetBounds((kClientWidth - 249) / 2, kTopBandHeight + 120, 249, 57);
+  processingPanel_->SetBevel(forms::Bevel::Raised);
+  processingPanel_->SetVisible(false);
 
-  backButton_ = &Add<forms::Button>("BackButton", "Back");
-  backButton_->SetBounds(kFormWidth - 270, kFormHeight - 40, 80, 26);
+  bottomPanel_ = &Add<forms::Panel>("BottomPanel");
+  bottomPanel_->SetBounds(0, kClientHeight - kBottomBarHeight, kClientWidth, kBottomBarHeight);
+  bottomPanel_->SetBevel(forms::Bevel::Lowered);
+  forms::FontSpec grey;
+  grey.TextColor = forms::clGray;
+  buildInfoLabel_ = &bottomPanel_->Add<forms::Label>("BuildInfoLabel");
+  buildInfoLabel_->SetBounds(kClientWidth - 260, 2, 256, 12);
+  buildInfoLabel_->SetFont(grey);
+  buildInfoLabel_->SetAlignment(forms::TextAlignment::Right);
+  debugLabel_ = &bottomPanel_->Add<forms::Label>("DebugLabel");
+  debugLabel_->SetBounds(8, 2, 260, 12);
+  debugLabel_->SetFont(grey);
+  informationButton_ = &bottomPanel_->Add<forms::Button>("InformationButton", "Telep\xC3\xADt\xC3\xA9si &inform\xC3\xA1" "ci\xC3\xB3k");
+  informationButton_->SetBounds(8, 14, 140, 23);
+  informationButton_->SetVisible(false);
+  informationButton_->OnClick = [this] { InformationButtonClick(); };
+
+  backButton_ = &bottomPanel_->Add<forms::Button>("BackButton", "Back");
+  backButton_->SetBounds(kClientWidth - 253, 14, 75, 23);
   backButton_->OnClick = [this] { BackButtonClick(); };
-  nextButton_ = &Add<forms::Button>("NextButton", "Next");
-  nextButton_->SetBounds(kFormWidth - 185, kFormHeight - 40, 80, 26);
+  nextButton_ = &bottomPanel_->Add<forms::Button>("NextButton", "Next");
+  nextButton_->SetBounds(kClientWidth - 173, 14, 75, 23);
   nextButton_->OnClick = [this] { NextButtonClick(); };
-  cancelButton_ = &Add<forms::Button>("CancelButton", "Close");
-  cancelButton_->SetBounds(kFormWidth - 95, kFormHeight - 40, 80, 26);
+  cancelButton_ = &bottomPanel_->Add<forms::Button>("CancelButton", "Close");
+  cancelButton_->SetBounds(kClientWidth - 85, 14, 75, 23);
   cancelButton_->OnClick = [this] { CancelButtonClick(); };
+  for (forms::Button* b : {backButton_, nextButton_, cancelButton_}) b->SetTabStop(false);
 }
 
 void TInstallerMainForm::FormCreate() {
@@ -123,15 +185,23 @@ void TInstallerMainForm::FormCreate() {
   setup_ = PrepareWizard(params_, folders, machine_, run);
   visiblePages_ = setup_.visiblePages;
   if (setup_.startMinimised) SetWindowState(forms::WindowState::Minimized);
+  if (setup_.uninstallIcon) {
+    HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"UNINSTALLICON");
+    if (icon) forms::Application::Instance().SetIcon(icon);
+  }
 
+  const std::string program = params_.empty() ? std::string() : params_[0];
   std::optional<std::array<int, 4>> version;
-  const TVersionRecord record = GetFileVersionRecord(params_.empty() ? std::string() : params_[0]);
+  const TVersionRecord record = GetFileVersionRecord(program);
   if (record.Valid) version = std::array<int, 4>{record.FileMajor, record.FileMinor, record.FileRelease, record.FileBuild};
-  buildInfoLabel_->SetText(BuildInfoText(GetFileTimeStamp(params_.empty() ? std::string() : params_[0]), version));
+  buildInfoLabel_->SetText(BuildInfoText(static_cast<std::uint32_t>(GetFileTimeStamp(program)), version));
   informationButton_->SetVisible(machine_.FileExists(folders.programDir + "kelvora.doc"));
 
   ApplySetupToControls();
   proxy_ = machine_.ProxySettings();
+  if (HBITMAP bitmap = LoadBitmapW(GetModuleHandleW(nullptr), L"WIZARD_BITMAP")) {
+    welcomeImage_->SetBitmap(forms::UniqueBitmap(bitmap));
+  }
   errorFinishMemo_->Clear();
 
   if (!run.SilentMode) {
@@ -182,10 +252,15 @@ void TInstallerMainForm::FormActivate() {
       }
     }
   }
-  Close();
+  if (CurrentPage() != pgErrorFinish) Close();
 }
 
 int TInstallerMainForm::CurrentPage() const { return notebook_->ActivePage(); }
+
+std::string TInstallerMainForm::SelectedYearText() const {
+  const int index = cxProgramYear_->ItemIndex();
+  return index >= 0 ? cxProgramYear_->Item(index) : std::string();
+}
 
 void TInstallerMainForm::AddErrorMemoItem(const std::string& message) { errorFinishMemo_->AddLine(message); }
 
@@ -195,25 +270,97 @@ void TInstallerMainForm::ShowErrorPage() {
 }
 
 void TInstallerMainForm::NotebookPageChanged() {
+  forms::Application::Instance().ProcessMessages();
   const int page = CurrentPage();
-  if (page == pgErrorFinish) {
-    ErrorFinishPageShow();
+  backButton_->SetEnabled(page != setup_.firstPageIndex);
+  nextButton_->SetEnabled(page != setup_.lastPageIndex);
+
+  TExtIniFile script(Run().SetupInfPath, true);
+  if (!RunPageWork(page, script)) return;
+
+  const std::string section = PageSection(page, Run().UninstallMode);
+  if (section.empty()) return;
+  installTitleLabel_->SetText(ReadExpandedString(script, section, "Title", ""));
+  std::string description = ReadExpandedString(script, section, "Description", "");
+  const int kind = cxInstallKind_->ItemIndex();
+  if (kind >= 0 && kind == setup_.webUpdateKindIndex) {
+    description = ReplaceProgramYear(description, setup_.yearText, SelectedYearText());
+  }
+  installDescriptionLabel_->SetText(description);
+}
+
+bool TInstallerMainForm::RunPageWork(int page, TExtIniFile& /*script*/) {
+  const bool silent = Run().SilentMode;
+  switch (page) {
+    case pgInstallKind:
+      InstallKindPageShow();
+      return true;
+    case pgCopyFiles:
+      CopyFilesPageShow();
+      return true;
+    case pgFinished:
+      FinishPageShow();
+      return true;
+    case pgErrorFinish:
+      ErrorFinishPageShow();
+      return true;
+    default:
+      if (silent) nextButton_->Click();
+      return true;
+  }
+}
+
+void TInstallerMainForm::InstallKindPageShow() {
+  RunState& run = Run();
+  if (!run.SilentMode || run.UninstallMode) return;  // an unattended uninstallation ends here
+  if (cxProgramYear_->ItemIndex() < 0) {
+    run.SetExitCodeFailed();
     return;
   }
-  // Each page of an unattended run presses Next by itself.
-  if (Run().SilentMode) nextButton_->Click();
+  nextButton_->Click();
+}
+
+void TInstallerMainForm::CopyFilesPageShow() {
+  backButton_->SetEnabled(false);
+  // Unpacking and the install steps run here, unless an unattended run has
+  // already failed (exit code 1).
+  NextButtonClick();
+}
+
+void TInstallerMainForm::FinishPageShow() {
+  RunState& run = Run();
+  run.InstallFinished = true;
+  backButton_->SetEnabled(false);
+  {
+    TExtIniFile script(run.SetupInfPath, true);
+    cancelButton_->SetText(script.ReadString("Buttons", "FinishButton", "Finish"));
+  }
+  if (run.SilentMode && FinishScreenSkipped(run.SkipFinishScreenParam)) Close();
 }
 
 void TInstallerMainForm::ErrorFinishPageShow() {
   RunState& run = Run();
   run.InstallFinished = true;
+  backButton_->SetEnabled(false);
+  nextButton_->SetEnabled(false);
+  {
+    TExtIniFile script(run.SetupInfPath, true);
+    cancelButton_->SetText(script.ReadString("Buttons", "FinishButton", "Finish"));
+  }
   if (!lockedFiles_.empty()) WriteLockedFilesStatus(run.InstallDatPath, lockedFiles_);
-  if (run.SilentMode) Close();
+  if (run.SilentMode) {
+    Close();
+    forms::Application::Instance().Terminate();
+  }
 }
 
 void TInstallerMainForm::NextButtonClick() {
+  {
+    TExtIniFile script(Run().SetupInfPath, true);
+    // The leave checks of the install-kind and destination pages run here.
+  }
   const int next = NextPageIndex(visiblePages_, CurrentPage());
-  if (next >= 0 && next != pgErrorFinish) notebook_->SetActivePage(next);
+  if (next >= 0) notebook_->SetActivePage(next);
 }
 
 void TInstallerMainForm::BackButtonClick() {
@@ -226,5 +373,56 @@ void TInstallerMainForm::BackButtonClick() {
 }
 
 void TInstallerMainForm::CancelButtonClick() { Close(); }
+
+void TInstallerMainForm::InformationButtonClick() {
+  const std::string folder = ProgramDir();
+  const std::string workingFolder = folder.empty() ? folder : folder.substr(0, folder.size() - 1);
+  ShellExecuteW(Handle(), L"open", win::Widen(folder + "kelvora.doc").c_str(), nullptr,
+                win::Widen(workingFolder).c_str(), SW_SHOWMAXIMIZED);
+}
+
+void TInstallerMainForm::FormClose(forms::CloseAction& action) {
+  action = forms::CloseAction::None;
+  RunState& run = Run();
+  if (!run.InstallFinished) {
+    if (run.SilentMode) {
+      action = forms::CloseAction::Hide;
+      return;
+    }
+    std::string question;
+    {
+      TExtIniFile script(run.SetupInfPath, true);
+      question = script.ReadString("DlgMessages", "ConfirmExit", "Do you want to exit?");
+    }
+    if (LangMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0, run.LanguageIndex) == forms::mrYes) {
+      ApplicationEventsException(std::string(kUserCancelledText), *this);
+    }
+    return;
+  }
+  StartFinishedRunPrograms();
+  action = forms::CloseAction::Hide;
+}
+
+void TInstallerMainForm::StartFinishedRunPrograms() {
+  RunState& run = Run();
+  const std::string destination = eDestination_->Text();
+  if (CurrentPage() == pgFinished && !nothingToUpdate_ && !run.UninstallMode && shortcutRedirected_ &&
+      !run.SilentMode) {
+    LangMessageDlg(ExpandVariables("A(z) $ApplicationName$ ind\xC3\xADt\xC3\xA1si helye megv\xC3\xA1ltozott!\r\n\n"
+                                   "Az \xC3\xBAj ind\xC3\xADt\xC3\xA1si hely: " + destination),
+                   mtWarning, {mbOK}, 0, 11);
+  }
+  FinishedRunInputs inputs;
+  inputs.destination = destination;
+  inputs.installModeParam = run.InstallModeParam;
+  inputs.expand = [](const std::string& s) { return ExpandVariables(s); };
+  for (const FinishedRunStart& start : FinishedRunStarts(inputs)) {
+    LogInstallerEvent("Starting application on finished installation: " + start.commandLine);
+    const bool present = start.needsNonBlankCommand ? !text::IsBlank(start.commandLine) : FileExists(start.requiredFile);
+    if (!present || !start.allowed) continue;
+    StartProgramAsync(start.commandLine);
+    LogInstallerEvent("Started application on finished installation: " + start.commandLine);
+  }
+}
 
 }  // namespace kv::installer

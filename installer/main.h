@@ -1,8 +1,9 @@
 // The engine's wizard window TInstallerMainForm: one window with fourteen
-// notebook pages. Its creation turns the command line, the script and the
-// registry into the run (RunSetup); its first activation starts an unattended
-// run, in which every page presses Next by itself; every error of the run
-// ends on its error page.
+// notebook pages between a title band and a button bar. Its creation turns
+// the command line, the script and the registry into the run (RunSetup); its
+// first activation starts an unattended run, in which every page presses Next
+// by itself; every error of the run ends on its error page; closing a
+// finished run starts the programs that follow an installation.
 #pragma once
 
 #include <memory>
@@ -22,9 +23,12 @@ class Image;
 class Label;
 class Memo;
 class Notebook;
+class Panel;
 }  // namespace kv::forms
 
 namespace kv::installer {
+
+class TExtIniFile;
 
 class TInstallerMainForm : public forms::Form, public ErrorPageHost {
  public:
@@ -33,6 +37,7 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
 
   void FormCreate();
   void FormActivate();
+  void FormClose(forms::CloseAction& action);
 
   // ErrorPageHost
   void AddErrorMemoItem(const std::string& message) override;
@@ -42,6 +47,7 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
   void NextButtonClick();
   void BackButtonClick();
   void CancelButtonClick();
+  void InformationButtonClick();
 
   const WizardSetup& Setup() const { return setup_; }
   PageSet VisiblePages() const { return visiblePages_; }
@@ -53,7 +59,15 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
  private:
   void BuildControls();
   void ApplySetupToControls();
+  // The page's own work; returns false when it ended the page handler early
+  // (no common title step).
+  bool RunPageWork(int page, TExtIniFile& script);
+  void InstallKindPageShow();
+  void CopyFilesPageShow();
+  void FinishPageShow();
   void ErrorFinishPageShow();
+  void StartFinishedRunPrograms();
+  std::string SelectedYearText() const;
 
   std::vector<std::string> params_;
   const StartupMachine& machine_;
@@ -61,10 +75,17 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
   PageSet visiblePages_;
   bool firstActivation_ = true;
   bool hasAdminRights_ = false;
+  bool shortcutRedirected_ = false;
+  bool nothingToUpdate_ = false;
   EngineProxySettings proxy_;
   std::vector<std::string> lockedFiles_;
 
+  forms::Panel* topPanel_ = nullptr;
+  forms::Label* installTitleLabel_ = nullptr;
+  forms::Label* installDescriptionLabel_ = nullptr;
   forms::Notebook* notebook_ = nullptr;
+  forms::Panel* bottomPanel_ = nullptr;
+  forms::Panel* processingPanel_ = nullptr;
   forms::Button* backButton_ = nullptr;
   forms::Button* nextButton_ = nullptr;
   forms::Button* cancelButton_ = nullptr;
@@ -75,6 +96,7 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
   forms::Memo* errorFinishMemo_ = nullptr;
   forms::Edit* eDestination_ = nullptr;
   forms::ComboBox* cxProgramYear_ = nullptr;
+  forms::ComboBox* cxInstallKind_ = nullptr;
   forms::CheckBox* cbInstallFirebird40_ = nullptr;
   forms::Image* welcomeImage_ = nullptr;
 };

@@ -98,6 +98,22 @@ TEST_F(InstallerExeTest, UnattendedRunWithPackagesEndsWithZeroAndLogsItsCommandL
   EXPECT_NE(params.find("/silent\r\n"), std::string::npos);
 }
 
+TEST_F(InstallerExeTest, FinishedUnattendedRunLogsTheProgramsItWouldStart) {
+  WriteAll(folder_ / "setup.inf", Script());
+  WriteAll(folder_ / "data1.dat", "EC2");
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path eventLog = fs::path(temp) / "kelvora-installer.log";
+  EXPECT_EQ(RunEngine(std::string(kBootstrapperArgs) + " skipFinishScreen=false"), 0u);
+  const std::string log = ReadAll(eventLog);
+  const std::string hotUpdate = destination_.string() + "\\velt2025.exe HOTUPDATE";
+  EXPECT_NE(log.find(" - Event: Starting application on finished installation: " + hotUpdate + "\r\n"),
+            std::string::npos)
+      << log;
+  // Started by the bootstrapper: the main program's hot update never starts.
+  EXPECT_EQ(log.find("Started application on finished installation: " + hotUpdate), std::string::npos);
+}
+
 TEST_F(InstallerExeTest, UnattendedRunWithoutPackagesFailsWithoutADialog) {
   WriteAll(folder_ / "setup.inf", Script());
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);

@@ -1,0 +1,63 @@
+#include "WizardShell.h"
+
+#include "TextEncoding.h"
+#include "WizardPages.h"
+
+namespace kv::installer {
+
+std::string PageSection(int page, bool uninstallMode) {
+  switch (page) {
+    case pgWelcome: return uninstallMode ? "unWelcome" : "Welcome Page";
+    case pgLicense: return "License Page";
+    case pgSerial: return "Password Page";
+    case pgNotes: return "Setup Notes Page";
+    case pgInstallKind: return uninstallMode ? "unInstall Type Page" : "Install Type Page";
+    case pgDestination: return "Destination Page";
+    case pgCustomize: return "Components Page";
+    case pgCreateIcon: return "Icon Folder Page";
+    case pgSummary: return "Setup Summary Page";
+    case pgCopyFiles: return "Copy Files Page";
+    case pgReadme: return "ReadMe Notes Page";
+    case pgFinished: return "Finish Page";
+    case pgErrorFinish: return "Error Finish Page";
+    default: return {};
+  }
+}
+
+std::string ReplaceProgramYear(const std::string& text, const std::string& scriptYear,
+                               const std::string& selectedYear) {
+  if (scriptYear.empty()) return text;
+  const size_t at = text.find(scriptYear);
+  if (at == std::string::npos) return text;
+  std::string result = text;
+  result.erase(at, 4);
+  result.insert(at, selectedYear);
+  return result;
+}
+
+bool FinishScreenSkipped(const std::string& skipFinishScreenParam) {
+  const std::string value = text::Trim(skipFinishScreenParam);
+  return value.empty() || value == "true";
+}
+
+std::vector<FinishedRunStart> FinishedRunStarts(const FinishedRunInputs& in) {
+  std::vector<FinishedRunStart> starts;
+  starts.push_back({in.installExeTarget, in.installExeTarget, false, true});
+
+  std::string folder = in.destination;
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  const std::string settingsTool = in.destination + "\\firebird\\installer\\FirebirdSettings.exe";
+  starts.push_back({settingsTool + " funcname=install fbver=\"fb40\" prgdestpath=\"" + folder + "\"", settingsTool,
+                    false, true});
+
+  starts.push_back({in.runAfterCommand, std::string(), true, true});
+
+  // The main program updates itself only when a person installed it; a run
+  // started by the bootstrapper ("installMode=") leaves it alone.
+  const std::string program = in.destination + in.expand("\\velt$varProgramYear$.exe");
+  starts.push_back({in.destination + in.expand("\\velt$varProgramYear$.exe HOTUPDATE"), program, false,
+                    text::IsBlank(in.installModeParam)});
+  return starts;
+}
+
+}  // namespace kv::installer
