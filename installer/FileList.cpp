@@ -7,6 +7,7 @@
 
 #include "DelphiFormat.h"
 #include "ExtIniFiles.h"
+#include "FilePath.h"
 #include "InstallModules.h"
 #include "InstallerScripts.h"
 #include "TextEncoding.h"
@@ -20,13 +21,8 @@ constexpr const char* kInstallExeName = "install.exe";
 // The database client library a running development environment keeps loaded.
 constexpr const char* kDatabaseClientName = "gds32.dll";
 
-std::filesystem::path PathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-bool IsBlank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' '; });
-}
+std::filesystem::path PathOf(const std::string& utf8) { return PathFromUtf8(utf8); }
+using text::IsBlank;
 
 // The file name part of a Windows path (after the last "\" or ":").
 std::string_view FileNameOf(std::string_view path) {

@@ -15,9 +15,7 @@ constexpr const char* kModulesSection = "Install Modules";
 constexpr const char* kComponentsSection = "Components";
 constexpr const char* kFilesSection = "Files";
 
-bool IsBlank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' '; });
-}
+using text::IsBlank;
 
 // The default module owns the bare section; a named one "<Name>.<section>".
 std::string ModuleSection(const TInstallModuleRecord& module, const char* section) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ExtIniFiles.h"
+#include "FilePath.h"
 #include "FileList.h"
 #include "InstallModules.h"
 #include "TextEncoding.h"
@@ -29,7 +30,7 @@ inline std::string EnginePath(const std::filesystem::path& p) {
 }
 
 inline std::string FileBytes(const std::string& path) {
-  std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
@@ -37,7 +38,7 @@ inline std::string FileBytes(const std::string& path) {
 
 inline bool Exists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
+  return std::filesystem::exists(PathFromUtf8(path), ec);
 }
 
 // A fresh folder under the system's temporary folder, removed afterwards.
