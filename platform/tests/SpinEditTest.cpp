@@ -1,0 +1,69 @@
+// The integer spin edit under Wine: its value, its limits and its arrows.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "Application.h"
+#include "Form.h"
+#include "SpinEdit.h"
+
+namespace kv::forms {
+namespace {
+
+TEST(SpinEdit, WithoutLimitsTakesAnyIntegerAndReadsOtherTextAsTheMinimum) {
+  Form form(nullptr, "SpinForm");
+  SpinEdit& spin = form.Add<SpinEdit>("ProxyPort");
+  EXPECT_EQ(spin.Value(), 0);
+  EXPECT_EQ(spin.Text(), "0");
+  struct Case {
+    const char* text;
+    int value;
+  };
+  for (const Case c : {Case{"8080", 8080}, Case{" 3128 ", 3128}, Case{"70000", 70000}, Case{"-5", -5},
+                       Case{"+21", 21}, Case{"", 0}, Case{"80a", 0}, Case{"proxy", 0},
+                       Case{"99999999999", 0}}) {
+    spin.SetText(c.text);
+    EXPECT_EQ(spin.Value(), c.value) << c.text;
+  }
+  spin.SetValue(-2147483647 - 1);
+  EXPECT_EQ(spin.Value(), -2147483647 - 1);
+}
+
+TEST(SpinEdit, LimitsClampTheValueAndTheTextOutsideThemReadsClamped) {
+  Form form(nullptr, "SpinForm");
+  SpinEdit& spin = form.Add<SpinEdit>("Count");
+  spin.SetLimits(1, 10);
+  spin.SetValue(50);
+  EXPECT_EQ(spin.Value(), 10);
+  spin.SetText("-3");
+  EXPECT_EQ(spin.Value(), 1);
+  spin.SetText("nonsense");
+  EXPECT_EQ(spin.Value(), 1);
+}
+
+TEST(SpinEdit, TheArrowsStepTheNumberInTheBox) {
+  Form form(nullptr, "SpinForm");
+  SpinEdit& spin = form.Add<SpinEdit>("ProxyPort");
+  spin.SetBounds(10, 10, 80, 21);
+  spin.SetValue(8080);
+  ASSERT_NE(spin.ArrowsHandle(), nullptr);
+  // The arrows sit at the right of the box, inside the bounds given.
+  RECT arrows{};
+  GetWindowRect(spin.ArrowsHandle(), &arrows);
+  MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&arrows), 2);
+  EXPECT_LE(arrows.right, 90);
+  EXPECT_GT(arrows.left, 10);
+
+  // The arrow keys in the box press the arrows.
+  SendMessageW(spin.Handle(), WM_KEYDOWN, VK_UP, 1);
+  SendMessageW(spin.Handle(), WM_KEYUP, VK_UP, 1);
+  EXPECT_EQ(spin.Value(), 8081);
+  SendMessageW(spin.Handle(), WM_KEYDOWN, VK_DOWN, 1);
+  SendMessageW(spin.Handle(), WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(spin.Value(), 8079);
+}
+
+}  // namespace
+}  // namespace kv::forms
