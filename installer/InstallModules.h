@@ -1,7 +1,8 @@
 // The plan of a run: which installation modules and components the script
 // offers, which of them take part, and which packages of them lie beside the
 // engine. The wizard owns one InstallPlan; its pages fill the lists and the
-// install steps read them. Deciding only: nothing here changes the machine.
+// install steps read them. Deciding only: the one thing that touches the
+// machine is the file list's lock test with its logs (FileList.h).
 #pragma once
 
 #include <cstdint>
