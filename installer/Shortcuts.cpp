@@ -1,0 +1,218 @@
+#include "Shortcuts.h"
+
+#include <stdexcept>
+
+#include "CopyProgress.h"
+#include "DelphiFormat.h"
+#include "ExtIniFiles.h"
+#include "TextEncoding.h"
+
+namespace kv::installer {
+
+namespace {
+
+// The default module owns the bare section; a named one "<Name>.<section>".
+std::string ModuleSection(const TInstallModuleRecord& module, const char* section) {
+  return module.Name.empty() ? section : module.Name + "." + section;
+}
+
+std::string Key(const char* prefix, int i, const char* key) {
+  return prefix + std::to_string(i) + "." + key;
+}
+
+std::string FramedExclusions(std::string exclusions) {
+  if (exclusions.empty() || exclusions.front() != ';') exclusions.insert(exclusions.begin(), ';');
+  if (exclusions.back() != ';') exclusions.push_back(';');
+  return exclusions;
+}
+
+std::string ExpandedApplicationName() { return ExpandVariables("$ApplicationName$"); }
+
+}  // namespace
+
+TIconRecord UninstallIcon(const ShortcutSettings& settings) {
+  TIconRecord icon;
+  icon.Placement = "$UserPrograms$";
+  icon.TargetFile = ExpandVariables(kSharedEngineCopy);
+  icon.Parameters = "/u /l\"" + ExpandVariables(settings.UninstallLogPath) + "\"";
+  const std::string app = ExpandedApplicationName();
+  try {
+    icon.Title = delphi::Format(settings.UninstallIconTitle, {app}, delphi::HungarianFormatSettings());
+  } catch (const std::invalid_argument&) {
+    // A title with a format the name does not fit keeps its text.
+    icon.Title = settings.UninstallIconTitle;
+  }
+  icon.IconFile = icon.TargetFile;
+  icon.IconIndex = 1;  // the engine's second icon, the uninstall one
+  return icon;
+}
+
+std::vector<TRegistryRecord> UninstallEntry(const ShortcutSettings& settings) {
+  const std::string app = ExpandedApplicationName();
+  TRegistryRecord record;
+  record.Root = RootKey::rkLocalMachine;
+  record.RootName = "HKEY_LOCAL_MACHINE";
+  record.SubKey = kUninstallKeyPrefix + app;
+  record.CreateKey = true;
+  // A repeated installation keeps the entry in step with its log's path.
+  record.OverwriteValue = true;
+  TRegistryRecord name = record;
+  name.ValueName = "DisplayName";
+  name.Value = app;
+  TRegistryRecord command = record;
+  command.ValueName = "UninstallString";
+  command.Value = ExpandVariables(std::string("\"") + kSharedEngineCopy + "\" /u /l\"" +
+                                  ExpandVariables(settings.UninstallLogPath) + "\"");
+  return {name, command};
+}
+
+void ReadIcons(const std::vector<TInstallModuleRecord>& modules, const ShortcutSettings& settings,
+               std::vector<TIconRecord>& iconList) {
+  TExtIniFile script(settings.SetupInfPath);
+  for (const auto& module : modules) {
+    if (!module.Selected) continue;
+    const std::string section = ModuleSection(module, "Icons");
+    const int count = ScriptEntryCount(script, section);
+    for (int i = 1; i <= count; ++i) {
+      TIconRecord icon;
+      icon.Placement = script.ReadString(section, Key("Icon", i, "Placement"), "");
+      icon.TargetFile = ExpandVariables(script.ReadString(section, Key("Icon", i, "File"), ""));
+      icon.Parameters = script.ReadString(section, Key("Icon", i, "Parameters"), "");
+      icon.WorkFolder = ExpandVariables(script.ReadString(section, Key("Icon", i, "WorkFolder"), ""));
+      icon.Title = script.ReadString(section, Key("Icon", i, "Title"), "");
+      icon.IconFile = ExpandVariables(script.ReadString(section, Key("Icon", i, "IconFile"), ""));
+      icon.IconIndex = script.ReadInteger(section, Key("Icon", i, "IconIndex"), 0);
+      icon.Exclusions = FramedExclusions(script.ReadString(section, Key("Icon", i, "Exclusions"), ""));
+      icon.MainIcon = script.ReadInteger(section, Key("Icon", i, "MainIcon"), 0) == 1;
+      iconList.push_back(std::move(icon));
+    }
+  }
+  if (settings.UninstallEnabled && !settings.UninstallMode) iconList.push_back(UninstallIcon(settings));
+}
+
+void ReadRegistryEntries(const std::vector<TInstallModuleRecord>& modules, const ShortcutSettings& settings,
+                         std::vector<TRegistryRecord>& registryList) {
+  TExtIniFile script(settings.SetupInfPath);
+  for (const auto& module : modules) {
+    if (!module.Selected) continue;
+    const std::string section = ModuleSection(module, "Registry");
+    const int count = ScriptEntryCount(script, section);
+    for (int i = 1; i <= count; ++i) {
+      TRegistryRecord record;
+      record.RootName = script.ReadString(section, Key("Reg", i, "RootKey"), "HKEY_CURRENT_USER");
+      record.Root = RootKeyFromName(record.RootName);
+      record.SubKey = script.ReadString(section, Key("Reg", i, "SubKey"), "");
+      record.ValueName = script.ReadString(section, Key("Reg", i, "ValueName"), "");
+      record.Value = ExpandVariables(script.ReadString(section, Key("Reg", i, "ValueData"), ""));
+      record.CreateKey = script.ReadInteger(section, Key("Reg", i, "CreateKey"), 0) == 1;
+      record.OverwriteValue = script.ReadInteger(section, Key("Reg", i, "OverwriteValue"), 0) == 1;
+      registryList.push_back(std::move(record));
+    }
+  }
+  if (settings.UninstallEnabled && !settings.UninstallMode) {
+    for (auto& record : UninstallEntry(settings)) registryList.push_back(std::move(record));
+  }
+}
+
+bool ExclusionListMatches(const std::string& exclusions, const std::string& names) {
+  std::size_t pos = 0;
+  while (pos < names.size()) {
+    std::size_t end = names.find(';', pos);
+    if (end == std::string::npos) end = names.size();
+    const std::string name = names.substr(pos, end - pos);
+    if (name.empty()) return false;
+    if (exclusions.find(";" + name + ";") != std::string::npos) return true;
+    pos = end + 1;
+  }
+  return false;
+}
+
+bool ShortcutChosen(const TIconRecord& icon, const IconChoices& choices) {
+  bool make = !choices.DoNotCreateIcons;
+  if (icon.Placement == "$AllUserStartup$" || icon.Placement == "$UserStartup$") make = true;
+  if (icon.Title.find("VELT") != std::string::npos && !choices.NeedMORVELIcon) make = false;
+  return make;
+}
+
+void CreateIcons(const std::vector<TIconRecord>& iconList, const std::vector<TInstallModuleRecord>& modules,
+                 const IconChoices& choices, ShortcutSystem& system, InstallActionList& actions,
+                 CopyProgress& progress) {
+  const std::string names = GetSelectedModuleNames(modules);
+  for (const auto& icon : iconList) {
+    if (ShortcutChosen(icon, choices) && system.FileExists(icon.TargetFile) && system.FileExists(icon.IconFile) &&
+        !ExclusionListMatches(icon.Exclusions, names)) {
+      const std::string link = system.MakeShortcut(icon);
+      if (!link.empty()) actions.push_back({InstallActionKind::CreateIcon, link});
+    }
+    progress.Step();
+  }
+}
+
+std::string RegistryFailureMessage(const TRegistryRecord& record) {
+  return "A Regisztrációs Adatbázis bejegyzés tárolása sikertelen! (" +
+         record.RootName + "\\" + record.SubKey + ": " + record.ValueName + ")";
+}
+
+LayerChange RemoveRunAsAdmin(const std::string& layers) {
+  const std::string upper = text::AsciiUpper(layers);
+  const std::string name = kRunAsAdminLayer;
+  const std::size_t at = upper.find(name);
+  if (text::IsBlank(layers) || (at != std::string::npos && at > 0)) return {LayerChange::Action::Delete, {}};
+  if (at == std::string::npos) return {};
+  // It leads the value: the layers after it stay, the value goes when none do.
+  std::string rest = layers.substr(name.size());
+  const std::size_t first = rest.find_first_not_of(' ');
+  if (first == std::string::npos) return {LayerChange::Action::Delete, {}};
+  return {LayerChange::Action::Store, rest.substr(first)};
+}
+
+bool ClearsRunAsAdminLayer(int osVersion) { return osVersion >= 10 && osVersion <= 12; }
+
+std::optional<std::string> UpdateRegistry(const std::vector<TRegistryRecord>& registryList,
+                                          const std::vector<TFileRecord>& fileList, int osVersion,
+                                          RegistryAccess& registry, InstallActionList& actions,
+                                          CopyProgress& progress, const std::string& statusText) {
+  progress.ShowStatus(statusText);
+  progress.Reset(static_cast<std::int64_t>(registryList.size()));
+  progress.ProcessMessages();
+  for (const auto& record : registryList) {
+    if (record.Root == RootKey::rkNone) {
+      progress.Step();
+      continue;
+    }
+    const std::string keyText = record.RootName + ";" + record.SubKey;
+    bool failed = false;
+    if (record.CreateKey && !registry.KeyExists(record.Root, record.SubKey)) {
+      if (registry.CreateKey(record.Root, record.SubKey))
+        actions.push_back({InstallActionKind::CreateRegKey, keyText});
+      else
+        failed = true;
+    }
+    // A key that is there but cannot be opened for writing (no rights under
+    // HKEY_LOCAL_MACHINE) is a failure, not a value quietly left out.
+    const auto opened = registry.OpenForWrite(record.Root, record.SubKey);
+    if (opened == RegistryAccess::OpenResult::Failed) failed = true;
+    if (opened == RegistryAccess::OpenResult::Opened &&
+        (record.OverwriteValue || !registry.ValueExists(record.Root, record.SubKey, record.ValueName))) {
+      if (registry.WriteString(record.Root, record.SubKey, record.ValueName, record.Value))
+        actions.push_back({InstallActionKind::WriteRegValue, keyText + ";" + record.ValueName});
+      else
+        failed = true;
+    }
+    if (failed) return RegistryFailureMessage(record);
+    progress.Step();
+  }
+  if (ClearsRunAsAdminLayer(osVersion)) {
+    for (const auto& file : fileList) {
+      if (file.ExeKind != kExeKindExe) continue;
+      const auto layers = registry.ReadLayers(file.TargetFile);
+      if (!layers) continue;
+      const LayerChange change = RemoveRunAsAdmin(*layers);
+      if (change.action == LayerChange::Action::Delete) registry.DeleteLayers(file.TargetFile);
+      if (change.action == LayerChange::Action::Store) registry.WriteLayers(file.TargetFile, change.layers);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace kv::installer
