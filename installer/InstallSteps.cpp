@@ -1,0 +1,322 @@
+#include "InstallSteps.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "BackupFileSystem.h"
+#include "CopyProgress.h"
+#include "ExtIniFiles.h"
+#include "InstallRunLogs.h"
+#include "InstallerScripts.h"
+#include "TextEncoding.h"
+#include "backup.h"
+#include "w32Utils.h"
+
+namespace kv::installer {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool FolderExists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(ToFsPath(path), ec);
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(ToFsPath(path), ec);
+}
+
+// The folder part of a path, without its final separator.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const std::size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+void CopyOver(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::copy_file(ToFsPath(from), ToFsPath(to), fs::copy_options::overwrite_existing, ec);
+}
+
+void RemoveIfPresent(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_regular_file(ToFsPath(path), ec)) fs::remove(ToFsPath(path), ec);
+}
+
+bool CustomOrWebUpdate(InstallKindChoice kind) {
+  return kind == InstallKindChoice::Custom || kind == InstallKindChoice::WebUpdate;
+}
+
+std::string Numbered(const char* prefix, int n, const char* key) {
+  return prefix + std::to_string(n) + "." + key;
+}
+
+}  // namespace
+
+// ---- unpacking ---------------------------------------------------------------
+
+const TFileRecord* FindFileRecord(const std::vector<TFileRecord>& fileList, const std::string& storedName) {
+  const std::string wanted = LowerCasePath(storedName);
+  for (const auto& file : fileList) {
+    if (LowerCasePath(file.SourceFile) == wanted) return &file;
+  }
+  return nullptr;
+}
+
+bool RestoreWanted(const TFileRecord* record) {
+  return record && record->Has(ffNeedsUpdate) && record->UpdateRule != urNever;
+}
+
+PackageUnpacker::PackageUnpacker(TBackupFile& backup, const std::vector<TFileRecord>& fileList,
+                                 InstallActionList& actions, CopyProgress& progress, std::string installDatPath)
+    : backup_(backup),
+      fileList_(fileList),
+      actions_(actions),
+      progress_(progress),
+      installDatPath_(std::move(installDatPath)) {
+  backup_.OnProgress = [this](TBackupFile&, const std::string& name, TPercentage percent, bool&) {
+    OnProgress(name, percent);
+  };
+  backup_.OnRestoreFile = [this](TBackupFile&, std::string& name, int32_t, bool& doRestore) {
+    OnRestoreFile(name, doRestore);
+  };
+  backup_.OnFileRestored = [this](TBackupFile&, std::string& name, std::iostream&) { OnFileRestored(name); };
+  backup_.OnError = [this](TBackupFile&, int, const std::string& text) { OnError(text); };
+  backup_.ProcessMessages = [this] { progress_.ProcessMessages(); };
+}
+
+PackageUnpacker::~PackageUnpacker() {
+  backup_.OnProgress = nullptr;
+  backup_.OnRestoreFile = nullptr;
+  backup_.OnFileRestored = nullptr;
+  backup_.OnError = nullptr;
+  backup_.ProcessMessages = nullptr;
+}
+
+void PackageUnpacker::OnProgress(const std::string& filename, int percent) {
+  progress_.SetPosition(progress_.Base() + percent);
+  progress_.ShowPercent(std::to_string(progress_.Position()) + "%");
+  progress_.ShowFile(filename);
+  progress_.ProcessMessages();
+}
+
+void PackageUnpacker::OnRestoreFile(std::string& filename, bool& doRestore) {
+  const TFileRecord* record = FindFileRecord(fileList_, filename);
+  doRestore = RestoreWanted(record);
+  if (!doRestore) return;
+  filename = ExpandVariables(record->TargetFile);
+  currentFile_ = filename;
+  // The reader makes the folder with all its parents; the innermost is what
+  // this file needed, recorded once, by the first file written into it.
+  const std::string folder = FolderOf(filename);
+  if (!folder.empty() && !FolderExists(folder)) actions_.push_back({InstallActionKind::MakeDir, folder});
+}
+
+void PackageUnpacker::OnFileRestored(const std::string& filename) {
+  actions_.push_back({InstallActionKind::CopyFile, filename});
+  WriteProgressStatus(installDatPath_, progress_.Max(), progress_.Position());
+}
+
+void PackageUnpacker::OnError(const std::string& errString) {
+  progress_.ShowErrorDialog(errString + "\r\n\nFile: " + currentFile_);
+}
+
+std::int64_t UnpackProgressMax(const std::vector<TComponentRecord>& components, const UnpackSettings& settings) {
+  std::int64_t count = 0;
+  if (CustomOrWebUpdate(settings.Kind)) {
+    for (const auto& item : settings.CheckList) count += item.Checked ? 1 : 0;
+  } else {
+    for (const auto& component : components) count += component.Size != 0 ? 1 : 0;
+  }
+  return 100 * count;
+}
+
+std::vector<UnpackArchive> UnpackArchives(const std::string& folder, const std::vector<TComponentRecord>& components,
+                                          const UnpackSettings& settings) {
+  const std::string base = IncludeTrailingChar(folder, '\\');
+  if (components.empty()) return {{base + "data1.dat", 0}};
+  std::vector<UnpackArchive> archives;
+  std::int64_t progressBase = 0;
+  for (const auto& component : components) {
+    if (!component.Selected) continue;
+    bool unpack = true;
+    if (CustomOrWebUpdate(settings.Kind)) {
+      const std::string name = LowerCasePath(component.Name);
+      const ComponentListItem* item = nullptr;
+      for (const auto& candidate : settings.CheckList) {
+        if (LowerCasePath(candidate.Caption) == name) {
+          item = &candidate;
+          break;
+        }
+      }
+      unpack = item && item->Checked;
+    }
+    archives.push_back({unpack ? base + component.PackName + ".dat" : std::string(), progressBase});
+    progressBase += 100;
+  }
+  return archives;
+}
+
+void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TComponentRecord>& components,
+                             const UnpackSettings& settings, TBackupFile& backup,
+                             const std::vector<TFileRecord>& fileList, InstallActionList& actions,
+                             CopyProgress& progress) {
+  progress.ShowStatus(settings.CopyFilesText);
+  progress.ProcessMessages();
+  progress.Reset(UnpackProgressMax(components, settings));
+  {
+    PackageUnpacker unpacker(backup, fileList, actions, progress, settings.InstallDatPath);
+    for (const auto& archive : UnpackArchives(folder, components, settings)) {
+      progress.SetBase(archive.Base);
+      // A missing archive is skipped: Restore answers false, nothing else.
+      if (!archive.Path.empty()) backup.Restore(archive.Path, "");
+    }
+  }
+
+  const std::string destination = ExpandVariables("$DefaultDestination$");
+  const std::string webUpdate = destination + "\\" + settings.ProgramYear + "\\webupdate\\";
+  if (FileExists(webUpdate + "setup.exe") && settings.WebUpdateKindOffered) {
+    const std::string source = IncludeTrailingChar(folder, '\\');
+    if (FileExists(source + "setup.inf")) CopyOver(source + "setup.inf", webUpdate + "setup.inf");
+    if (FileExists(source + "download.inf")) CopyOver(source + "download.inf", webUpdate + "setup.inf");
+  }
+
+  for (const char* desktop : {"$AllUserDesktop$", "$UserDesktop$"}) {
+    const std::string folderPath = IncludeTrailingChar(ExpandVariables(desktop), '\\');
+    for (const char* link : {"Kelvora 2006 Internet Frissítő.lnk", "Kelvora 2007 Internet Frissítő.lnk"})
+      RemoveIfPresent(folderPath + link);
+  }
+}
+
+// ---- attributes, folders, fonts ------------------------------------------------
+
+std::uint32_t RequestedAttributes(const TFileRecord& file) {
+  return (file.ReadOnly ? 1u : 0u) | (file.Hidden ? 2u : 0u) | (file.System ? 4u : 0u) | (file.Archive ? 32u : 0u);
+}
+
+void SetFileAttributes(const std::vector<TFileRecord>& fileList, FileProbe& files) {
+  for (const auto& file : fileList) {
+    const std::uint32_t attributes = RequestedAttributes(file);
+    if (attributes != 0) files.SetAttributes(ExpandVariables(file.TargetFile), attributes);
+  }
+}
+
+std::vector<std::string> ReadFolders(const std::string& scriptPath) {
+  TExtIniFile script(scriptPath);
+  std::vector<std::string> folders;
+  const int count = ScriptEntryCount(script, "Folders");
+  for (int n = 0; n < count; ++n) {
+    std::string folder = script.ReadString("Folders", "Folder" + std::to_string(n), "");
+    if (!text::IsBlank(folder)) folders.push_back(std::move(folder));
+  }
+  return folders;
+}
+
+void CreateAdditionalFolders(const std::vector<std::string>& folderList, const InstallStepsSystem& system) {
+  for (const auto& entry : folderList) {
+    const std::string folder = ExpandVariables(entry);
+    if (!FolderExists(folder)) system.ForceFolder(folder);
+  }
+}
+
+std::vector<TFontRecord> ReadFonts(const std::string& scriptPath) {
+  TExtIniFile script(scriptPath);
+  std::vector<TFontRecord> fonts;
+  const int count = ScriptEntryCount(script, "Fonts");
+  for (int n = 0; n < count; ++n) {
+    fonts.push_back({script.ReadString("Fonts", Numbered("Font", n, "FontName"), ""),
+                     ReadExpandedString(script, "Fonts", Numbered("Font", n, "FontFile"), "")});
+  }
+  return fonts;
+}
+
+void InstallNewFonts(const std::vector<TFontRecord>& fontList, const InstallStepsSystem& system) {
+  // Whole face names: a face that is part of another's name ("Sans" in
+  // "Open Sans") is a face of its own.
+  std::set<std::string> done;
+  for (const auto& font : fontList) {
+    const std::string& face = font.FontName;
+    if (done.count(face) || system.FontInstalled(face)) continue;
+    for (const auto& file : fontList) {
+      if (file.FontName == face && FileExists(file.FontFile)) system.InstallFont(file.FontFile, face);
+    }
+    done.insert(face);
+  }
+}
+
+// ---- install log ----------------------------------------------------------------
+
+void CreateInstallLogFile(const std::string& scriptPath, delphi::DateTime today, CopyProgress& progress,
+                          const std::string& updateSystemText) {
+  progress.ShowStatus(updateSystemText);
+  progress.SetBase(0);
+  progress.SetPosition(0);
+  progress.ProcessMessages();
+
+  TExtIniFile script(scriptPath);
+  const std::string name = ReadExpandedString(script, "Configuration", "InstallLogFile", "");
+  if (name.empty()) return;
+
+  const auto& hu = delphi::HungarianFormatSettings();
+  TExtIniFile log(name);
+  log.WriteString("General", "LastInstalled", delphi::FormatDateTime("yyyy.mm.dd", today, hu));
+  log.WriteString("General", "LastBuild", delphi::DateTimeToStr(script.ReadDateTime("Configuration", "BuildDate", 0), hu));
+
+  const int count = ScriptEntryCount(script, "Files");
+  progress.Reset(count);
+  for (int i = 1; i <= count; ++i) {
+    const std::string section = LowerCasePath(script.ReadString("Files", Numbered("File", i, "RelPath"), ""));
+    if (!section.empty()) {
+      log.WriteString(section, "MD5", script.ReadString("Files", Numbered("File", i, "MD5HashInfo"), ""));
+      const int fileTime = script.ReadInteger("Files", Numbered("File", i, "FileTime"), 0);
+      delphi::DateTime stamp = 0;
+      if (fileTime != 0 && delphi::TryDosDateTimeToDateTime(static_cast<std::uint32_t>(fileTime), stamp)) {
+        log.WriteString(section, "LastModified", delphi::FormatDateTime("yyyy.mm.dd", stamp, hu));
+        log.WriteString(section, "ModifiedHourMinute", delphi::FormatDateTime("hh:nn:ss", stamp, hu));
+      }
+      const int rule = script.ReadInteger("Files", Numbered("File", i, "FileUpdateRule"), 0);
+      log.WriteString(section, "Overwrite", rule == 1 ? "0" : "1");
+    }
+    progress.Step();
+    progress.ProcessMessages();
+  }
+  log.UpdateFile();
+}
+
+// ---- external installers --------------------------------------------------------
+
+void ExecuteExternalInstallerFiles(const std::vector<TFileRecord>& fileList, const InstallStepsSystem& system,
+                                   CopyProgress& progress) {
+  for (const auto& file : fileList) {
+    const std::string& target = file.TargetFile;
+    if (text::AsciiLower(ExtensionOf(target)) == ".msi") {
+      const std::string parameters = "/i \"" + target + "\" /qn";
+      progress.ShowFile("Végrehajtás: msiexec.exe " + parameters);
+      progress.ProcessMessages();
+      system.RunAndWait("msiexec.exe", parameters);
+      RemoveIfPresent(target);
+    }
+    if (LowerCasePath(FileNameOf(target)) == kComServersBatch) {
+      progress.ShowFile("COM kiszolgálók regisztrálása...");
+      progress.ProcessMessages();
+      // Quoted, so a folder with a blank in its name cannot start another
+      // program that happens to carry the name's first part.
+      system.RunAndWait("\"" + target + "\"", "");
+    }
+  }
+}
+
+}  // namespace kv::installer

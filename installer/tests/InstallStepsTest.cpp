@@ -1,0 +1,327 @@
+#include "InstallSteps.h"
+
+#include <gtest/gtest.h>
+
+#include "ArchiveWriter.h"
+#include "CopyProgress.h"
+#include "ExtIniFiles.h"
+#include "InstallerScripts.h"
+#include "PlanTestSupport.h"
+#include "StepsTestSupport.h"
+#include "backup.h"
+
+namespace kv::installer {
+namespace {
+
+using namespace testing_support;
+
+// Keeps what the copy page would show, and install.dat as it stood at every
+// file label the unpacking showed.
+class RecordingProgress : public CopyProgress {
+ public:
+  explicit RecordingProgress(std::string installDat = {}) : installDat_(std::move(installDat)) {}
+  std::vector<std::int64_t> positions;
+  std::vector<std::string> labels, percents, statuses, errors;
+  std::vector<std::string> statusFileAtLabel;
+
+  void ShowStatus(const std::string& t) override { statuses.push_back(t); }
+  void ShowPercent(const std::string& t) override { percents.push_back(t); }
+  void ShowFile(const std::string& t) override {
+    labels.push_back(t);
+    if (!installDat_.empty()) statusFileAtLabel.push_back(Bytes(FromU8(installDat_)));
+  }
+  void ShowErrorDialog(const std::string& t) override { errors.push_back(t); }
+
+ protected:
+  void Changed() override { positions.push_back(Position()); }
+
+ private:
+  std::string installDat_;
+};
+
+TFileRecord File(std::string source, std::string target, std::uint8_t flags = ffNeedsUpdate,
+                 std::uint8_t rule = urAlways) {
+  TFileRecord f;
+  f.SourceFile = std::move(source);
+  f.TargetFile = std::move(target);
+  f.Flags = flags;
+  f.UpdateRule = rule;
+  return f;
+}
+
+TComponentRecord Component(std::string name, std::string pack, bool selected, std::int32_t size = 10) {
+  TComponentRecord c;
+  c.Name = std::move(name);
+  c.PackName = std::move(pack);
+  c.Selected = selected;
+  c.Size = size;
+  return c;
+}
+
+class Unpacking : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    packages = Path("pkg");
+    dest = Path("dest");
+    fs::create_directories(FromU8(packages));
+    fs::create_directories(FromU8(dest));
+  }
+  void Archive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
+    testkit::ArchiveWriter writer(packages + "/" + name);
+    for (const auto& [stored, content] : entries)
+      writer.AddFile(stored, content, testkit::ArchiveWriter::DosTime(2025, 1, 15, 10, 22, 4));
+    writer.Finish();
+  }
+  std::string packages, dest;
+};
+
+TEST_F(Unpacking, TwoComponentsWriteWhatTheListAsksWithProgressInTheStatusFile) {
+  Archive("core.dat", {{"a.txt", std::string(100, 'a')}, {"BIN\\b.txt", std::string(300, 'b')}});
+  Archive("extra.dat", {{"Data\\c.txt", std::string(50, 'c')},
+                        {"never.txt", std::string(50, 'n')},
+                        {"unlisted.txt", std::string(100, 'u')}});
+  const std::vector<TFileRecord> files = {
+      File("A.TXT", dest + "\\a.txt"),
+      File("bin\\b.txt", dest + "\\Bin\\b.txt"),
+      File("data\\c.txt", dest + "\\Data\\Sub\\c.txt"),
+      File("data\\c.txt", dest + "\\second\\c.txt", 0),  // only the first record decides
+      File("never.txt", dest + "\\never.txt", ffNeedsUpdate, urNever),
+  };
+  const std::vector<TComponentRecord> components = {Component("Core", "core", true), Component("Unsized", "x", false, 0),
+                                                    Component("Extra", "extra", true)};
+  UnpackSettings settings;
+  settings.CopyFilesText = "Fájlok másolása...";
+  settings.InstallDatPath = dest + "/install.dat";
+  TBackupFile backup;
+  InstallActionList actions;
+  RecordingProgress progress(settings.InstallDatPath);
+
+  UpdateFilesAsNeccessary(packages, components, settings, backup, files, actions, progress);
+
+  EXPECT_EQ(Bytes(FromU8(dest + "/a.txt")), std::string(100, 'a'));
+  EXPECT_EQ(Bytes(FromU8(dest + "/Bin/b.txt")), std::string(300, 'b'));
+  EXPECT_EQ(Bytes(FromU8(dest + "/Data/Sub/c.txt")), std::string(50, 'c'));
+  EXPECT_FALSE(fs::exists(FromU8(dest + "/never.txt")));
+  EXPECT_FALSE(fs::exists(FromU8(dest + "/unlisted.txt")));
+  EXPECT_FALSE(fs::exists(FromU8(dest + "/second")));
+
+  const InstallActionList expected = {
+      {InstallActionKind::CopyFile, dest + "\\a.txt"},
+      {InstallActionKind::MakeDir, dest + "\\Bin"},
+      {InstallActionKind::CopyFile, dest + "\\Bin\\b.txt"},
+      {InstallActionKind::MakeDir, dest + "\\Data\\Sub"},  // its parent is not recorded
+      {InstallActionKind::CopyFile, dest + "\\Data\\Sub\\c.txt"},
+  };
+  EXPECT_EQ(actions, expected);
+
+  // Maximum: two components with a size, selected or not counted alike.
+  EXPECT_EQ(progress.Max(), 200);
+  EXPECT_EQ(progress.statuses, (std::vector<std::string>{"Fájlok másolása..."}));
+  // The reader reports each file after its data and once more as it closes
+  // it; every archive ends with an empty label at 100 per cent.
+  const std::string a = dest + "\\a.txt", b = dest + "\\Bin\\b.txt", c = dest + "\\Data\\Sub\\c.txt";
+  EXPECT_EQ(progress.labels, (std::vector<std::string>{a, a, b, b, "", c, c, ""}));
+  EXPECT_EQ(progress.percents, (std::vector<std::string>{"25%", "25%", "100%", "100%", "100%", "125%", "125%", "200%"}));
+  const std::string at25 = "progressBarMax=200\r\nprogressBarPos=25\r\n";
+  const std::string at100 = "progressBarMax=200\r\nprogressBarPos=100\r\n";
+  const std::string at125 = "progressBarMax=200\r\nprogressBarPos=125\r\n";
+  EXPECT_EQ(progress.statusFileAtLabel, (std::vector<std::string>{"", "", at25, at25, at100, at100, at100, at125}));
+  EXPECT_EQ(Bytes(FromU8(settings.InstallDatPath)), "progressBarMax=200\r\nprogressBarPos=125\r\n");
+}
+
+TEST_F(Unpacking, WithoutComponentsTheSingleArchiveIsUnpackedAndTheMaximumIsZero) {
+  Archive("data1.dat", {{"a.txt", "x"}});
+  TBackupFile backup;
+  InstallActionList actions;
+  RecordingProgress progress;
+  UpdateFilesAsNeccessary(packages + "/", {}, {}, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress);
+  EXPECT_EQ(Bytes(FromU8(dest + "/a.txt")), "x");
+  EXPECT_EQ(progress.Max(), 0);
+  EXPECT_EQ(actions.size(), 1u);
+}
+
+TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
+  {
+    testkit::ArchiveWriter writer(packages + "/bad.dat");
+    testkit::FileOptions broken;
+    broken.fault = testkit::DataFault::CorruptZlib;
+    writer.AddFile("a.txt", std::string(1000, 'a'), 0, broken);
+    writer.Finish();
+  }
+  TBackupFile backup;
+  InstallActionList actions;
+  RecordingProgress progress;
+  UpdateFilesAsNeccessary(packages, {Component("Gone", "gone", true), Component("Bad", "bad", true)}, {}, backup,
+                          {File("a.txt", dest + "\\a.txt")}, actions, progress);
+  ASSERT_EQ(progress.errors.size(), 1u);
+  EXPECT_EQ(progress.errors[0].substr(progress.errors[0].find("\r\n\n")), "\r\n\nFile: " + dest + "\\a.txt");
+}
+
+TEST(UnpackPlan, TheCheckListDecidesInTheCustomAndWebUpdateKinds) {
+  const std::vector<TComponentRecord> components = {Component("Alap", "alap", true), Component("Extra", "extra", true),
+                                                    Component("Kimarad", "kimarad", false),
+                                                    Component("Nincs", "nincs", true)};
+  UnpackSettings custom;
+  custom.Kind = InstallKindChoice::Custom;
+  custom.CheckList = {{0, "ALAP", true, true}, {1, "Extra", false, true}, {2, "Kimarad", true, true}};
+  const std::vector<UnpackArchive> expected = {{"P:\\alap.dat", 0}, {"", 100}, {"", 200}};
+  const auto archives = UnpackArchives("P:", components, custom);
+  ASSERT_EQ(archives.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(archives[i].Path, expected[i].Path) << i;
+    EXPECT_EQ(archives[i].Base, expected[i].Base) << i;
+  }
+  EXPECT_EQ(UnpackProgressMax(components, custom), 200);
+
+  UnpackSettings other;
+  const auto all = UnpackArchives("P:\\", components, other);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[1].Path, "P:\\extra.dat");
+  EXPECT_EQ(all[2].Path, "P:\\nincs.dat");
+  EXPECT_EQ(UnpackProgressMax(components, other), 400);
+}
+
+TEST(FileAttributes, ExactlyTheAskedAttributesAndNothingForRecordsThatAskNone) {
+  test::FakeFiles files;
+  files.Add("C:\\a.exe").attributes = 0x20;
+  files.Add("C:\\b.dll").attributes = 0x21;
+  files.Add("C:\\c.txt").attributes = 0x01;
+  std::vector<TFileRecord> list = {File("a", "C:\\a.exe"), File("b", "C:\\b.dll"), File("c", "C:\\c.txt"),
+                                   File("d", "C:\\missing.txt")};
+  list[0].ReadOnly = list[0].Hidden = list[0].System = true;
+  list[1].Archive = true;
+  list[3].ReadOnly = true;
+  SetFileAttributes(list, files);
+  EXPECT_EQ(files.files["C:\\a.exe"].attributes, 7u);
+  EXPECT_EQ(files.files["C:\\b.dll"].attributes, 32u);
+  EXPECT_EQ(files.files["C:\\c.txt"].attributes, 1u);
+}
+
+class ScriptSteps : public TempFolderTest {
+ protected:
+  void Script(const std::string& text) { Put(root / "setup.inf", text); }
+  std::string ScriptPath() const { return Path("setup.inf"); }
+};
+
+TEST_F(ScriptSteps, FoldersCountFromZeroAndBlankOnesAreSkipped) {
+  SetUserVariables({"$Dest$=" + Path("d")});
+  Script("[Folders]\r\nCount=3\r\nFolder0=$Dest$\\Adat\r\nFolder1=  \r\nFolder2=$Dest$\\Ment\xE9s\r\nFolder3=never\r\n");
+  const auto folders = ReadFolders(ScriptPath());
+  EXPECT_EQ(folders, (std::vector<std::string>{"$Dest$\\Adat", "$Dest$\\Mentés"}));
+  fs::create_directories(root / "d" / "Adat");
+  std::vector<std::string> forced;
+  InstallStepsSystem system;
+  system.ForceFolder = [&](const std::string& f) {
+    forced.push_back(f);
+    return true;
+  };
+  CreateAdditionalFolders(folders, system);
+  EXPECT_EQ(forced, (std::vector<std::string>{Path("d") + "\\Mentés"}));
+  SetUserVariables({});
+}
+
+TEST_F(ScriptSteps, EachMissingFaceIsInstalledFromAllItsFilesOnce) {
+  Put(root / "OpenSans.ttf", "x");
+  Put(root / "OpenSans-Bold.ttf", "x");
+  Put(root / "Sans.ttf", "x");
+  SetUserVariables({"$Fonts$=" + U8(root)});
+  Script(
+      "[Fonts]\r\nCount=5\r\n"
+      "Font0.FontName=Open Sans\r\nFont0.FontFile=$Fonts$/OpenSans.ttf\r\n"
+      "Font1.FontName=Open Sans\r\nFont1.FontFile=$Fonts$/OpenSans-Bold.ttf\r\n"
+      "Font2.FontName=Sans\r\nFont2.FontFile=$Fonts$/Sans.ttf\r\n"
+      "Font3.FontName=Arial\r\nFont3.FontFile=$Fonts$/Arial.ttf\r\n"
+      "Font4.FontName=Open Sans\r\nFont4.FontFile=$Fonts$/Missing.ttf\r\n");
+  const auto fonts = ReadFonts(ScriptPath());
+  ASSERT_EQ(fonts.size(), 5u);
+  EXPECT_EQ(fonts[1], (TFontRecord{"Open Sans", U8(root) + "/OpenSans-Bold.ttf"}));
+  std::vector<std::string> installed;
+  InstallStepsSystem system;
+  system.FontInstalled = [](const std::string& face) { return face == "Arial"; };
+  system.InstallFont = [&](const std::string& file, const std::string& face) {
+    installed.push_back(face + "=" + file.substr(file.rfind('/') + 1));
+  };
+  InstallNewFonts(fonts, system);
+  // "Sans" is a face of its own, not a part of "Open Sans".
+  EXPECT_EQ(installed, (std::vector<std::string>{"Open Sans=OpenSans.ttf", "Open Sans=OpenSans-Bold.ttf",
+                                                 "Sans=Sans.ttf"}));
+  SetUserVariables({});
+}
+
+TEST_F(ScriptSteps, TheInstallLogKeepsOldSectionsAndWritesOneSectionPerRelPath) {
+  const std::string log = Path("KELVORA.WIN/2025/install.log");
+  Put(FromU8(log), "[Old]\r\nKept=1\r\n\r\n[General]\r\nLastInstalled=2024.01.01\r\n");
+  SetUserVariables({"$Log$=" + log});
+  Script("[Configuration]\r\nInstallLogFile=$Log$\r\nBuildDate=2025.01.20\r\n"
+         "[Files]\r\nCount=4\r\n"
+         "File1.RelPath=Bin\\App.exe\r\nFile1.MD5HashInfo=0123ABCD\r\nFile1.FileTime=" +
+         std::to_string(testkit::ArchiveWriter::DosTime(2025, 1, 15, 10, 22, 4)) +
+         "\r\nFile1.FileUpdateRule=2\r\n"
+         "File2.RelPath=\r\nFile2.MD5HashInfo=none\r\n"
+         "File3.RelPath=Adat\\\xC1LLAT.txt\r\nFile3.FileTime=0\r\nFile3.FileUpdateRule=1\r\n"
+         "File4.RelPath=x.dat\r\nFile4.FileTime=-1\r\n");
+  delphi::DateTime today = 0;
+  ASSERT_TRUE(delphi::TryEncodeDate(2025, 1, 31, today));
+  RecordingProgress progress;
+  CreateInstallLogFile(ScriptPath(), today, progress, "Rendszer frissítése");
+  EXPECT_EQ(Bytes(FromU8(log)),
+            "[Old]\r\nKept=1\r\n\r\n"
+            "[General]\r\nLastInstalled=2025.01.31\r\nLastBuild=2025.01.20\r\n\r\n"
+            "[bin\\app.exe]\r\nMD5=0123ABCD\r\nLastModified=2025.01.15\r\nModifiedHourMinute=10:22:04\r\nOverwrite=1\r\n\r\n"
+            "[adat\\\xE1llat.txt]\r\nMD5=\r\nOverwrite=0\r\n\r\n"
+            "[x.dat]\r\nMD5=\r\nOverwrite=1\r\n\r\n");
+  EXPECT_EQ(progress.Max(), 4);
+  EXPECT_EQ(progress.Position(), 4);
+  EXPECT_EQ(progress.statuses, (std::vector<std::string>{"Rendszer frissítése"}));
+  SetUserVariables({});
+}
+
+TEST_F(ScriptSteps, TheInstallLogWritesABuildTimeAndTheStartOfTimeForNoBuildDate) {
+  const std::string log = Path("install.log");
+  SetUserVariables({"$Log$=" + log});
+  delphi::DateTime today = 0;
+  ASSERT_TRUE(delphi::TryEncodeDate(2025, 1, 31, today));
+  RecordingProgress progress;
+  for (auto [build, expected] : {std::pair{"2025.01.20 13:45:00", "2025.01.20 13:45:00"},
+                                 std::pair{"", "1899.12.30"}, std::pair{"tegnap", "1899.12.30"}}) {
+    Script(std::string("[Configuration]\r\nInstallLogFile=$Log$\r\nBuildDate=") + build + "\r\n");
+    CreateInstallLogFile(ScriptPath(), today, progress);
+    EXPECT_EQ(Bytes(FromU8(log)), std::string("[General]\r\nLastInstalled=2025.01.31\r\nLastBuild=") + expected + "\r\n\r\n")
+        << build;
+  }
+  SetUserVariables({});
+}
+
+TEST_F(ScriptSteps, NoInstallLogWithoutANameAndAWriteErrorWhenItsFolderIsMissing) {
+  RecordingProgress progress;
+  Script("[Configuration]\r\nInstallLogFile=\r\n");
+  EXPECT_NO_THROW(CreateInstallLogFile(ScriptPath(), 0, progress));
+  SetUserVariables({"$Log$=" + Path("no/such/folder/install.log")});
+  Script("[Configuration]\r\nInstallLogFile=$Log$\r\n");
+  EXPECT_THROW(CreateInstallLogFile(ScriptPath(), 0, progress), FileCreateError);
+  SetUserVariables({});
+}
+
+TEST_F(ScriptSteps, MsiPackagesRunSilentlyAndGoAndTheComBatchRuns) {
+  Put(root / "a.MSI", "msi");
+  const std::string msi = Path("a.MSI");
+  std::vector<std::string> runs;
+  InstallStepsSystem system;
+  system.RunAndWait = [&](const std::string& program, const std::string& parameters) {
+    runs.push_back(program + "|" + parameters + "|" + (fs::exists(FromU8(msi)) ? "present" : "gone"));
+    return 1603;
+  };
+  RecordingProgress progress;
+  ExecuteExternalInstallerFiles({File("x", msi), File("y", "C:\\K\\Register_COM_Servers.BAT"),
+                                 File("z", "C:\\K\\program.exe"), File("w", "C:\\K\\not.msi.txt")},
+                                system, progress);
+  EXPECT_EQ(runs, (std::vector<std::string>{"msiexec.exe|/i \"" + msi + "\" /qn|present",
+                                            "\"C:\\K\\Register_COM_Servers.BAT\"||gone"}));
+  EXPECT_FALSE(fs::exists(FromU8(msi)));
+  EXPECT_EQ(progress.labels, (std::vector<std::string>{"Végrehajtás: msiexec.exe /i \"" + msi + "\" /qn",
+                                                       "COM kiszolgálók regisztrálása..."}));
+}
+
+}  // namespace
+}  // namespace kv::installer
