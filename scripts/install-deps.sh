@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev zlib1g-dev libgcrypt20-dev
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   libz-mingw-w64-dev libgcrypt-mingw-w64-dev nlohmann-json3-dev googletest
-  wine wine32 wine64 xvfb xauth librsvg2-bin python3 x11-apps imagemagick
+  wine wine32 wine64 xvfb xauth x11-utils librsvg2-bin python3 x11-apps imagemagick
   locales
 )
 
