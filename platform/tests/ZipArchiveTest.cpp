@@ -2,7 +2,6 @@
 // entries, code page 437 and UTF-8 names, damaged data and names that try to
 // leave the destination folder.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,90 +10,10 @@
 
 #include "TextEncoding.h"
 #include "ZipArchive.h"
+#include "ZipArchiveWriter.h"
 
 namespace kv::zip {
 namespace {
-
-struct TestEntry {
-  std::string name;  // bytes as stored
-  std::string data;
-  bool deflate = true;
-  bool utf8Flag = false;
-};
-
-void Put16(std::string& s, unsigned v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(std::string& s, std::uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
-std::string RawDeflate(const std::string& data) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 16, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string MakeZip(const std::vector<TestEntry>& entries) {
-  std::string zip, central;
-  for (const auto& e : entries) {
-    const std::string body = e.deflate ? RawDeflate(e.data) : e.data;
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
-    const unsigned flags = e.utf8Flag ? 0x800 : 0;
-    const auto offset = static_cast<std::uint32_t>(zip.size());
-    Put32(zip, 0x04034b50);
-    Put16(zip, 20);
-    Put16(zip, flags);
-    Put16(zip, e.deflate ? 8 : 0);
-    Put32(zip, 0);
-    Put32(zip, crc);
-    Put32(zip, static_cast<std::uint32_t>(body.size()));
-    Put32(zip, static_cast<std::uint32_t>(e.data.size()));
-    Put16(zip, static_cast<unsigned>(e.name.size()));
-    Put16(zip, 0);
-    zip += e.name;
-    zip += body;
-    Put32(central, 0x02014b50);
-    Put16(central, 20);
-    Put16(central, 20);
-    Put16(central, flags);
-    Put16(central, e.deflate ? 8 : 0);
-    Put32(central, 0);
-    Put32(central, crc);
-    Put32(central, static_cast<std::uint32_t>(body.size()));
-    Put32(central, static_cast<std::uint32_t>(e.data.size()));
-    Put16(central, static_cast<unsigned>(e.name.size()));
-    Put16(central, 0);
-    Put16(central, 0);
-    Put16(central, 0);
-    Put16(central, 0);
-    Put32(central, 0);
-    Put32(central, offset);
-    central += e.name;
-  }
-  const auto cdOffset = static_cast<std::uint32_t>(zip.size());
-  zip += central;
-  Put32(zip, 0x06054b50);
-  Put16(zip, 0);
-  Put16(zip, 0);
-  Put16(zip, static_cast<unsigned>(entries.size()));
-  Put16(zip, static_cast<unsigned>(entries.size()));
-  Put32(zip, static_cast<std::uint32_t>(central.size()));
-  Put32(zip, cdOffset);
-  Put16(zip, 0);
-  return zip;
-}
 
 std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -116,7 +35,7 @@ class ZipArchiveTest : public ::testing::Test {
 TEST_F(ZipArchiveTest, UnpacksStoredAndDeflateEntriesIntoSubFolders) {
   std::string big(200000, 'x');
   for (std::size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
-  const std::string zip = MakeZip({{"installer.exe", "MZ engine", false},
+  const std::string zip = WriteZip({{"installer.exe", "MZ engine", false},
                                    {"data/", "", false},
                                    {"data/big.bin", big, true},
                                    {"sub\\win.txt", "backslash", true}});
@@ -142,13 +61,13 @@ TEST_F(ZipArchiveTest, UnpacksStoredAndDeflateEntriesIntoSubFolders) {
 TEST_F(ZipArchiveTest, ExistingFilesAreReplaced) {
   std::filesystem::create_directories(dir_ / "out");
   std::ofstream(dir_ / "out" / "a.txt") << "old and longer content";
-  auto archive = ZipArchive::OpenMemory(MakeZip({{"a.txt", "new", true}}));
+  auto archive = ZipArchive::OpenMemory(WriteZip({{"a.txt", "new", true}}));
   archive.ExtractAll(dir_ / "out");
   EXPECT_EQ(ReadFile(dir_ / "out" / "a.txt"), "new");
 }
 
 TEST_F(ZipArchiveTest, NamesAreCp437UnlessTheUtf8FlagIsSet) {
-  auto archive = ZipArchive::OpenMemory(MakeZip({{"\x81" "gy.txt", "1", true},  // 0x81 is u-umlaut in CP437
+  auto archive = ZipArchive::OpenMemory(WriteZip({{"\x81" "gy.txt", "1", true},  // 0x81 is u-umlaut in CP437
                                                  {"\xC3\xA1rv\xC3\xADz.txt", "2", true, true}}));
   EXPECT_EQ(archive.Entries()[0].name, "\xC3\xBCgy.txt");
   EXPECT_EQ(archive.Entries()[1].name, "árvíz.txt");
@@ -181,13 +100,13 @@ TEST(ZipEntryPathTest, NamesThatLeaveTheDestinationAreRefused) {
 }
 
 TEST_F(ZipArchiveTest, AnEntryEscapingTheFolderStopsTheUnpackingAndWritesNothingOutside) {
-  auto archive = ZipArchive::OpenMemory(MakeZip({{"ok.txt", "fine", true}, {"../escaped.txt", "bad", true}}));
+  auto archive = ZipArchive::OpenMemory(WriteZip({{"ok.txt", "fine", true}, {"../escaped.txt", "bad", true}}));
   EXPECT_THROW(archive.ExtractAll(dir_ / "out"), ZipError);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "escaped.txt"));
 }
 
 TEST_F(ZipArchiveTest, DamagedArchivesThrowAndLeaveNoHalfFile) {
-  std::string good = MakeZip({{"a.bin", std::string(5000, 'q'), true}});
+  std::string good = WriteZip({{"a.bin", std::string(5000, 'q'), true}});
   // A flipped byte in the compressed data: the CRC (or inflate) fails.
   std::string corrupt = good;
   corrupt[30 + 5 + 3] ^= 0x55;
@@ -201,7 +120,7 @@ TEST_F(ZipArchiveTest, DamagedArchivesThrowAndLeaveNoHalfFile) {
 }
 
 TEST_F(ZipArchiveTest, SizesBeyondTheLimitsAreRefused) {
-  std::string zip = MakeZip({{"a.bin", std::string(4096, 'a'), true}});
+  std::string zip = WriteZip({{"a.bin", std::string(4096, 'a'), true}});
   ZipLimits small;
   small.maxEntrySize = 1000;
   EXPECT_THROW(ZipArchive::OpenMemory(zip, small), ZipError);
@@ -212,7 +131,7 @@ TEST_F(ZipArchiveTest, SizesBeyondTheLimitsAreRefused) {
 }
 
 TEST_F(ZipArchiveTest, AnEntryInflatingBeyondItsDeclaredSizeIsRefused) {
-  std::string zip = MakeZip({{"a.bin", std::string(4096, 'a'), true}});
+  std::string zip = WriteZip({{"a.bin", std::string(4096, 'a'), true}});
   // Declare 100 bytes uncompressed in the central directory.
   auto cd = zip.find(std::string("\x50\x4b\x01\x02", 4));
   zip[cd + 24] = 100;

@@ -1,0 +1,56 @@
+// Everything one run of the install flow works with: the window's state and
+// services, the web-update client, the engine process, the user's temporary
+// folder and the clock. The window fills it with the real ones; tests with
+// fakes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "BootstrapState.h"
+#include "BootstrapUi.h"
+#include "DelphiFormat.h"
+#include "EngineRunner.h"
+
+namespace kv::bootstrap {
+
+// Receive-data progress: total length (not positive when unknown), bytes read
+// so far, and the abort flag the handler may set to stop the transfer.
+using TReceiveDataEvent = std::function<void(std::int64_t total, std::int64_t read, bool& abort)>;
+
+struct TGetInstallersAnswer {
+  bool success = false;  // status 200
+  std::string url;
+  std::string text;
+  std::string errorMessage;
+};
+
+// The web-update requests of the bootstrapper. Each call runs the request to
+// its end, keeping the window live meanwhile, as the real client does.
+class IWebUpdateClient {
+ public:
+  virtual ~IWebUpdateClient() = default;
+  virtual TGetInstallersAnswer getInstallers(const THttpCommonSettingsRecord& settings, bool teszt,
+                                             int timeoutMs) = 0;
+  // Streams `url` into `destFn`; true on status 200.
+  virtual bool downloadFile(const THttpCommonSettingsRecord& settings, const std::string& url,
+                            const std::string& destFn, int timeoutMs, const TReceiveDataEvent& progress,
+                            std::string& errorMessage) = 0;
+};
+
+struct TBootstrapContext {
+  TBootstrapState& state;
+  IBootstrapUi& ui;
+  IWebUpdateClient& web;
+  IEngineProcess& engine;
+  // The user's "<Local AppData>\temp\" folder.
+  std::string localAppDataTempFolder;
+  std::function<delphi::DateTime()> now = delphi::NowLocal;
+  std::string host = std::string(kWebUpdateHost);
+  // Remembers the drive of a folder after a successful year (the registry in
+  // the program).
+  std::function<void(std::string_view folder)> storeLastInstallDrive = [](std::string_view) {};
+};
+
+}  // namespace kv::bootstrap

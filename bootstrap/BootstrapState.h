@@ -1,0 +1,139 @@
+// The bootstrapper's state as its window holds it: the records filled from the
+// command line, installers.json and the drive choice, the year and drive lists
+// behind the two drop-downs, and the lists of temporary files and results.
+// Plain data, so the flow can run in tests without a window.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kvBaseNoDbStringFuncs.h"
+
+namespace kv::bootstrap {
+
+using kvlib::TStrings;
+
+struct TSettingsFromWeb {
+  std::string defaultExpiration;
+  std::string files;
+  void clear() { *this = TSettingsFromWeb{}; }
+};
+
+struct TInstallerSettings {
+  std::string installerUrl;
+  std::string installerMD5;
+  std::string localUpdaterFn;
+  void clear() { *this = TInstallerSettings{}; }
+};
+
+struct TGuiSettings {
+  bool enableMessageDialogs = true;
+  void clear() { *this = TGuiSettings{}; }
+};
+
+// Proxy and test settings handed to every web-update request.
+struct THttpCommonSettingsRecord {
+  bool isTest = true;
+  bool proxyServerEnable = false;
+  bool basicAuthentication = true;
+  std::string proxyServerAddress;
+  int proxyPort = 0;
+  std::string proxyUserName;
+  std::string proxyPassword;
+};
+
+// The year check list: one line per program year, the newest usually on top.
+struct TYearItem {
+  std::string text;
+  bool checked = false;
+};
+
+class TYearList {
+ public:
+  void clear() { items_.clear(); }
+  void insertTop(std::string text) { items_.insert(items_.begin(), TYearItem{std::move(text), false}); }
+  void add(std::string text, bool checked = false) { items_.push_back(TYearItem{std::move(text), checked}); }
+  int count() const { return static_cast<int>(items_.size()); }
+  TYearItem& at(int i) { return items_.at(static_cast<std::size_t>(i)); }
+  const TYearItem& at(int i) const { return items_.at(static_cast<std::size_t>(i)); }
+  int checkedCount() const;
+  // The ticked years from the last line to the first, joined by ", ".
+  std::string caption() const;
+
+ private:
+  std::vector<TYearItem> items_;
+};
+
+// The drive list: items "  C:\" kept sorted, one of them selected (or none).
+class TDriveList {
+ public:
+  void clear() {
+    items_.clear();
+    selected_ = -1;
+  }
+  // Adds in sorted place; returns the index.
+  int add(const std::string& item);
+  int count() const { return static_cast<int>(items_.size()); }
+  const std::string& at(int i) const { return items_.at(static_cast<std::size_t>(i)); }
+  int selected() const { return selected_; }
+  void select(int i) { selected_ = i; }
+  // The letter an item stands for: the first character of its trimmed,
+  // upper-cased text.
+  static std::string letterOf(const std::string& item);
+  // The first item whose letter is `letter`, or -1.
+  int indexOfLetter(std::string_view letter) const;
+
+ private:
+  std::vector<std::string> items_;
+  int selected_ = -1;
+};
+
+struct TBootstrapState {
+  // Chosen drive and the root of the year folders.
+  std::string fKelvoraWinDrive;
+  std::string fKelvoraWinFolder;
+  std::string fKelvoraProjectSetupUrl;
+  THttpCommonSettingsRecord fWebUpdate2ApiCommonSettings;
+  TInstallerSettings fInstallerSettings;
+  TGuiSettings fGuiSettings;
+  bool fAllInstallationAborted = false;
+  bool fSkipInstallation = false;
+  bool fUpladToFtp = false;
+  bool fShowFtpCommandWindow = false;
+  std::string fLastInstallersJsonUrl;
+  std::string fLastInstallersJsonText;
+  bool fTeszt = false;
+  std::string fLogFn;
+  TStrings fTempFileNames;
+  TStrings fInstallResults;
+  TStrings fNetworkDriveLetters;
+  std::string fDownloadInstallerInfo;
+  bool fElindultATelepites = false;
+  std::string fDatFilesSourceFolder;
+  bool fAutomatikusInditas = false;
+  bool fInternetOk = false;
+  bool fProxySettings = false;
+  bool fEnableEraseTempFiles = true;
+  int fLastGetInstallersCommunicationSeconds = 0;
+  std::string fLastGetInstallersCommunicationError;
+  bool fAddUpdateCacheParameter = false;
+  int fLocalInstallYear = -1;
+  std::string fLocalInstallPath;
+  bool fDownloadInstallersJson = true;
+  std::map<int, TSettingsFromWeb> fWebSettingsDictionary;
+
+  // The two drop-down lists of the main screen.
+  TYearList years;
+  TDriveList drives;
+};
+
+// The web-update server; the script and file addresses and the package base
+// address are built on it.
+inline constexpr std::string_view kWebUpdateHost = "update.kelvora.hu";
+
+// fKelvoraProjectSetupUrl as start-up sets it.
+std::string projectSetupUrl(std::string_view host = kWebUpdateHost);
+
+}  // namespace kv::bootstrap

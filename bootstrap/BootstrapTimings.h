@@ -1,0 +1,20 @@
+// Every period of the bootstrapper's waits in one place: the engine poll, the
+// status-file copy pause, the stall limits and the automatic start. Tests
+// shorten them through Timings().
+#pragma once
+
+namespace kv::bootstrap {
+
+struct TBootstrapTimings {
+  int enginePollMs = 50;         // sleep before each status poll
+  int statusCopyPauseMs = 10;    // pause after copying install.dat
+  int unchangedPollLimit = 100;  // usable polls without change before the process test
+  int absentPollLimit = 1000;    // polls without a usable reading before the process test
+  int autoStartMs = 500;         // the one-shot timer of an unattended run
+  int listWaitMs = 10;           // sleep between checks while the installer list loads
+};
+
+// The one instance the program reads.
+TBootstrapTimings& Timings();
+
+}  // namespace kv::bootstrap

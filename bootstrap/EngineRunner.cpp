@@ -1,0 +1,198 @@
+#include "EngineRunner.h"
+
+#include <exception>
+
+#include "BootstrapTimings.h"
+#include "kvBaseNoDbFileFuncs.h"
+#include "kvBaseNoDbStringFuncs.h"
+
+namespace kv::bootstrap {
+
+namespace {
+
+std::string withoutTrailingBackslashes(std::string_view folder) {
+  return kvlib::neLegyenAVege("\\", kvlib::trimControls(folder));
+}
+
+const char* boolText(bool b) { return b ? "true" : "false"; }
+
+void reportEngineError(const TBootstrapState& state, IBootstrapUi& ui, const TProgressReading& r) {
+  ui.logError("A telepítőprogram hibát jelzett, az alábbi adatokkal:\r\n\r\n  A hiba kódja: " + r.errorKind +
+                  "\r\n\r\n  Zárolt fájlok: \r\n" + r.lockedFiles + "\r\n\r\n  Hibaüzenet:\r\n" + r.errorMessage,
+              true);
+  if (!state.fGuiSettings.enableMessageDialogs) return;
+  const std::string box = engineErrorBoxText(r.lockedFiles, r.errorMessage);
+  if (box.empty()) return;
+  ui.logError("A képernyőn az alábbi hibaüzenet jelenik meg:\r\n\r\n" + box);
+  ui.showErrorBox(box);
+}
+
+void logStall(IBootstrapUi& ui, int n, const std::string& exe, const std::string& processList,
+              const TProgressReading& last) {
+  ui.log("Úgy érzékeljük, hogy a telepítőprogram már nem fut (" + exe + ") ... a futó folyamatok listája:\r\n" +
+         processList + "\r\n\r\n");
+  ui.log("    runInstallerWithProgress." + std::to_string(n) + " (" + exe +
+             ") > A telepítőprogramot bezárták / bezáródott  >  progressPos = " + std::to_string(last.progressPos) +
+             "     progressMax = " + std::to_string(last.progressMax) + "     installerExeFnWithoutQuote = " + exe,
+         true);
+}
+
+}  // namespace
+
+std::string engineParameters(std::string_view drive, int year) {
+  return "installDrive=" + std::string(drive) +
+         " acceptEULA=true installMode=minimal createShortCut_Morvel=true skipFinishScreen=true /y" +
+         std::to_string(year) + " /silent";
+}
+
+std::string engineErrorBoxText(std::string_view lockedFiles, std::string_view errorMessage) {
+  std::string text;
+  const std::string message = kvlib::trimControls(errorMessage);
+  const std::string locked = kvlib::trimControls(lockedFiles);
+  if (!message.empty())
+    text = "A telepítés során az alábbi hiba történt, ezért a telepítés nem folytatható:\r\n\r\n" + message;
+  if (!locked.empty()) {
+    if (!text.empty()) text += "\r\n\r\n";
+    text += locked.find('\r') != std::string::npos ? "Az alábbi fájlokat egy másik program zárolja"
+                                                   : "Az alábbi fájlt egy másik program zárolja";
+    text += ", ezért a telepítés nem folytatható:\r\n\r\n" + locked;
+  }
+  return text;
+}
+
+bool installByFolder(TBootstrapState& state, IBootstrapUi& ui, IEngineProcess& process,
+                     std::string_view installerFolder, std::string_view actYearFolder, int yearInt) {
+  if (state.fSkipInstallation) {
+    ui.log("A letöltések befejeződtek ... a frissítőprogramot nem indítjuk el a /SKIPINSTALL indítási paraméter "
+           "miatt.");
+    return false;
+  }
+  const std::string exe = kvlib::Legyenavege("\\", kvlib::trimControls(installerFolder)) + "Installer.exe";
+  if (!kvlib::FileExists(exe)) {
+    ui.logError("InstallByFolder > nincs meg az elindítandó file > " + exe);
+    return false;
+  }
+  return runInstallerWithProgress(state, ui, process, exe, engineParameters(state.fKelvoraWinDrive, yearInt),
+                                  actYearFolder);
+}
+
+bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineProcess& process,
+                              std::string_view installerExeFn, std::string_view runParameters,
+                              std::string_view actYearFolder) {
+  if (state.fAllInstallationAborted) return false;
+  const std::string finalLine = "    runInstallerWithProgress > a program futása befejeződött ( result = ";
+  bool result = false;
+  try {
+    const std::string folderText = withoutTrailingBackslashes(actYearFolder);
+    ui.adjustProgressBarGuiItems("Fájlok frissítése ( " + folderText + " )", 0);
+    ui.displayProgressBarGuiItems(true);
+
+    std::string quoted = kvlib::trimControls(installerExeFn);
+    if (quoted.empty() || quoted[0] != '"') quoted = "\"" + quoted + "\"";
+    std::string exe;
+    for (char c : quoted)
+      if (c != '"') exe.push_back(c);
+    logFileVersionInfo(ui, "   runInstallerWithProgress.fileVersion >>> ", exe);
+
+    const std::string runStr = quoted + " " + std::string(runParameters);
+    ui.log("    runInstallerWithProgress > A következő alkalmazás indítása: \r\n    " + runStr);
+
+    std::string datFn, pbFn;
+    getProgressInfoFiles(actYearFolder, datFn, pbFn);
+    try {
+      if (kvlib::FileExists(datFn)) kvlib::EraseFile(datFn);
+      if (kvlib::FileExists(pbFn)) kvlib::EraseFile(pbFn);
+    } catch (...) {
+    }
+
+    if (!process.start(runStr)) {
+      // Nothing was started, so nothing was installed.
+      ui.logError("runInstallerWithProgress > nem sikerült elindítani: " + runStr, true);
+      ui.log(finalLine + "false ) > " + std::string(actYearFolder), true);
+      return false;
+    }
+
+    const auto& t = Timings();
+    auto sleep = [&](int ms) { process.sleepMs(ms); };
+    std::uint32_t exitCode = kStillActive;
+    if (!process.queryExitCode(exitCode)) exitCode = kStillActive;
+    std::int32_t lastMax = 0, lastPos = 0;
+    int unchanged = 0, absent = 0;
+    TProgressReading last;
+
+    for (;;) {
+      if (state.fAllInstallationAborted) {
+        // The engine runs on unwatched: its outcome is unknown, so the year
+        // is not reported as installed.
+        ui.log("    runInstallerWithProgress > a telepítést megszakították, a telepítőprogram tovább fut > " +
+                   std::string(actYearFolder),
+               true);
+        result = false;
+        break;
+      }
+      if (exitCode != kStillActive) {
+        // The engine has ended. Its last words in the status file decide
+        // together with the code: an error block written just before a 0
+        // exit still fails the year.
+        const TProgressReading final = getProgressInfoFromYearFolder(actYearFolder, sleep);
+        if (final.isErrorOnInstall) {
+          reportEngineError(state, ui, final);
+          result = false;
+        } else {
+          result = exitCode == 0;
+          if (!result)
+            ui.logError("runInstallerWithProgress > a telepítőprogram hibakóddal fejeződött be ( exitCode = " +
+                            std::to_string(exitCode) + " ) > " + std::string(actYearFolder),
+                        true);
+        }
+        break;
+      }
+
+      sleep(t.enginePollMs);
+      const TProgressReading r = getProgressInfoFromYearFolder(actYearFolder, sleep);
+      if (r.usable) {
+        last = r;
+        ui.adjustProgressBarGuiItems("Fájlok frissítése  ( " + folderText + " )", percentOf(r.progressPos, r.progressMax));
+        if (lastMax == 0 && lastPos == 0) {
+          lastMax = r.progressMax;
+          lastPos = r.progressPos;
+        } else if (r.progressMax == lastMax && r.progressPos == lastPos) {
+          ++unchanged;
+          std::string list;
+          if (unchanged > t.unchangedPollLimit && !process.isProcessRunning(exe, list)) {
+            logStall(ui, 2, exe, list, r);
+            process.close();
+            return r.progressPos > 0 && r.progressPos == r.progressMax;
+          }
+        } else {
+          unchanged = 0;
+          lastMax = r.progressMax;
+          lastPos = r.progressPos;
+        }
+      } else {
+        ++absent;
+        if (r.isErrorOnInstall) {
+          reportEngineError(state, ui, r);
+          process.close();
+          return false;
+        }
+        std::string list;
+        if (absent > t.absentPollLimit && !process.isProcessRunning(exe, list)) {
+          logStall(ui, 1, exe, list, last);
+          process.close();
+          return false;
+        }
+      }
+      ui.processMessages();
+      if (!process.queryExitCode(exitCode)) exitCode = kStillActive;
+    }
+  } catch (const std::exception& e) {
+    ui.logError("runInstallerWithProgress > " + std::string(e.what()), true);
+    result = false;
+  }
+  process.close();
+  ui.log(finalLine + boolText(result) + " ) > " + std::string(actYearFolder), true);
+  return result;
+}
+
+}  // namespace kv::bootstrap

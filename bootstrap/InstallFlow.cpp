@@ -1,0 +1,204 @@
+#include "InstallFlow.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "Drives.h"
+#include "TextEncoding.h"
+#include "YearDownload.h"
+#include "kvBaseNoDbFileFuncs.h"
+#include "kvBaseNoDbStringFuncs.h"
+
+namespace kv::bootstrap {
+
+std::string networkDriveQuestion(std::string_view driveCaption) {
+  const std::string d(driveCaption);
+  return "Hálózati meghajtót választott ki a program telepítésére ( " + d +
+         " ). \r\nHálózati meghajtóról csak kliensként használható a Morvel program, \r\n ekkor az "
+         "adatbázis-szerver feladatait egy másik számítógépnek kell ellátnia.\r\n\r\nBiztosan a " +
+         d + " meghajtóra telepíti a programot?";
+}
+
+bool startInstallFlow(TBootstrapContext& ctx, std::string_view driveCaptionIn,
+                      const std::function<bool(std::string_view)>& confirm) {
+  auto& state = ctx.state;
+  state.fAllInstallationAborted = false;
+  if (state.years.checkedCount() == 0) {
+    displayErrorDialogIfEnabled(state, ctx.ui, kNoYearSelected);
+    return false;
+  }
+  const std::string caption = kvlib::trimControls(driveCaptionIn);
+  if (state.fGuiSettings.enableMessageDialogs && !caption.empty() && !state.fNetworkDriveLetters.empty() &&
+      kvlib::getListIndex_caseInSensitive(state.fNetworkDriveLetters, kvlib::uppercaseTrim(caption).substr(0, 1)) >=
+          0 &&
+      !state.fSkipInstallation && !state.fAutomatikusInditas) {
+    if (!confirm || !confirm(networkDriveQuestion(caption))) return false;
+  }
+  try {
+    doAllInstallAndUpdateProcess(ctx);
+  } catch (const std::exception& e) {
+    ctx.ui.logError("btnStartClick > " + std::string(e.what()));
+  }
+  return true;
+}
+
+void reportRemainingTempFiles(TBootstrapContext& ctx) {
+  try {
+    eraseTempFiles(ctx.state, ctx.ui);
+  } catch (...) {
+  }
+  if (ctx.state.fTempFileNames.empty()) return;
+  std::string text =
+      "Az összes telepítési művelet befejeződött, de nem sikerült minden ideiglenes fájlt törölni.\r\nA megmaradt "
+      "ideiglenes fájlok / mappák:\r\n";
+  for (const auto& name : ctx.state.fTempFileNames) text += name + "\r\n";
+  ctx.ui.logError(text);
+}
+
+void doAllInstallAndUpdateProcess(TBootstrapContext& ctx) {
+  auto& state = ctx.state;
+  auto& ui = ctx.ui;
+  state.fElindultATelepites = true;
+  for (int i = state.years.count() - 1; i >= 0; --i) {
+    std::string yearStr;
+    try {
+      ui.setProgressGui("A letöltés és telepítés folyamatban van...", 0);
+      if (state.fAllInstallationAborted) break;
+      if (!state.years.at(i).checked) continue;
+      yearStr = kvlib::trimControls(state.years.at(i).text);
+      ui.log("A következő év feldolgozása: " + yearStr, true);
+      ui.processMessages();
+      if (yearStr.size() != 4 || kvlib::OnlyNumbers(yearStr).size() != 4) continue;
+
+      const std::string resultName = "MORVEL " + yearStr;
+      std::string status = "FAIL";
+      const std::string actYearFolder = kvlib::Legyenavege("\\", state.fKelvoraWinFolder) + yearStr + "\\";
+      try {
+        bool ok = false;
+        if (std::to_string(state.fLocalInstallYear) == yearStr)
+          ok = installByFolder(state, ui, ctx.engine, state.fLocalInstallPath, actYearFolder, state.fLocalInstallYear);
+        else
+          ok = downloadAndInstall(ctx, yearStr, actYearFolder);
+        if (ok) status = "SUCCESS";
+      } catch (...) {
+        state.fInstallResults.push_back(resultName + "=" + status);
+        eraseTempFiles(state, ui);
+        throw;
+      }
+      state.fInstallResults.push_back(resultName + "=" + status);
+      eraseTempFiles(state, ui);
+      if (status == "SUCCESS") ctx.storeLastInstallDrive(state.fKelvoraWinFolder);
+    } catch (const std::exception& e) {
+      ui.logError("doAllInstallAndUpdateProcess > " + yearStr + " > " + e.what());
+    }
+  }
+}
+
+namespace {
+
+void eraseFilesOrFolders(TBootstrapState& state, IBootstrapUi& ui, bool eraseFolderMode) {
+  if (!state.fEnableEraseTempFiles) {
+    ui.log("Az ideiglenes fájlok törlése le van tiltva.");
+    return;
+  }
+  auto listText = [&state] {
+    std::string t;
+    for (const auto& n : state.fTempFileNames) t += n + "\r\n";
+    return t;
+  };
+  try {
+    ui.log("Az ideiglenes fájlok törlése .");
+    std::string lastFn;
+    std::size_t index = 0;
+    while (index < state.fTempFileNames.size()) {
+      const std::string actFn = state.fTempFileNames[index];
+      if (actFn == lastFn) {
+        ui.logError("eraseTempFiles > lastFn = actFn = " + actFn);
+        return;
+      }
+      lastFn = actFn;
+      try {
+        if (!eraseFolderMode) {
+          if (kvlib::FileExists(actFn)) {
+            kvlib::EraseFile(actFn);
+            if (!kvlib::FileExists(actFn)) {
+              state.fTempFileNames.erase(state.fTempFileNames.begin() + static_cast<std::ptrdiff_t>(index));
+              continue;
+            }
+          }
+        } else if (kvlib::DirectoryExists(actFn)) {
+          std::filesystem::remove(kvlib::fsPath(kvlib::neLegyenAVege("\\", actFn)));
+          if (!kvlib::DirectoryExists(actFn)) {
+            state.fTempFileNames.erase(state.fTempFileNames.begin() + static_cast<std::ptrdiff_t>(index));
+            continue;
+          }
+        }
+      } catch (const std::exception& e) {
+        ui.logError("eraseFilesOrFolders > actFn = \"" + actFn + "\"   > " + e.what());
+      }
+      ++index;
+    }
+  } catch (const std::exception& e) {
+    ui.logError("eraseFilesOrFolders > fTempFileNames: \r\n\r\n" + listText() + "\r\n\r\n  >>> " + e.what());
+  }
+}
+
+}  // namespace
+
+void eraseTempFiles(TBootstrapState& state, IBootstrapUi& ui) {
+  for (bool folders : {false, true}) {
+    try {
+      eraseFilesOrFolders(state, ui, folders);
+    } catch (const std::exception& e) {
+      std::string t;
+      for (const auto& n : state.fTempFileNames) t += n + "\r\n";
+      ui.logError("eraseTempFiles > fTempFileNames: \r\n\r\n" + t + "\r\n\r\n  >>> " + e.what());
+    }
+  }
+}
+
+TFinishedLayout finishedLayout(TStrings& results, int titleTop, int titleHeight, int finishButtonTop,
+                               int clientWidth) {
+  std::stable_sort(results.begin(), results.end(), [](const std::string& a, const std::string& b) {
+    return text::AsciiUpper(a) < text::AsciiUpper(b);
+  });
+  TFinishedLayout layout;
+  const int n = static_cast<int>(results.size());
+  layout.itemHeight = titleHeight;
+  if (n > 12) layout.gap = 4;
+  if (n > 16) {
+    layout.fontSizeReducer = 2;
+    layout.itemHeight = titleHeight - 3;
+    layout.itemWidth = 120;
+  }
+  if (n > 20) {
+    layout.fontSizeReducer = 3;
+    layout.itemWidth = 100;
+    layout.itemHeight = titleHeight - 6;
+    layout.gap = 2;
+  }
+  const int step = std::max(1, layout.itemHeight + layout.gap);
+  layout.rows = std::max(1, (finishButtonTop - (titleTop + layout.itemHeight) - layout.gap) / step);
+  if (n == 0) {
+    layout.titleText = std::string(kNothingInstalled);
+    return layout;
+  }
+  const int columns = std::max(1, (n + layout.rows - 1) / layout.rows);
+  const int columnWidth = clientWidth / columns;
+  for (int i = 0; i < n; ++i) {
+    const std::string& line = results[static_cast<std::size_t>(i)];
+    TFinishedItem item;
+    const auto eq = line.find('=');
+    item.caption = line.substr(0, eq) + "  ";
+    const std::string status = eq == std::string::npos ? std::string() : kvlib::uppercaseTrim(line.substr(eq + 1));
+    item.success = !status.empty() && status[0] == 'S';
+    item.colIndex = 1 + i / layout.rows;
+    item.left = item.colIndex * columnWidth - columnWidth / 2 - layout.itemWidth / 2;
+    item.top = titleTop + titleHeight + 2 * layout.gap + (i % layout.rows) * (layout.itemHeight + layout.gap);
+    layout.items.push_back(item);
+  }
+  return layout;
+}
+
+}  // namespace kv::bootstrap

@@ -1,0 +1,107 @@
+#include "InstallStatusReader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "BootstrapTimings.h"
+#include "TextEncoding.h"
+#include "kvBaseNoDbFileFuncs.h"
+#include "kvBaseNoDbStringFuncs.h"
+
+namespace kv::bootstrap {
+
+void getProgressInfoFiles(std::string_view yearFolder, std::string& fn, std::string& fn2) {
+  fn = kvlib::Legyenavege("\\", kvlib::trimControls(yearFolder)) + "install.dat";
+  fn2 = fn.substr(0, fn.size() - 4) + ".pb";
+}
+
+std::string getLinesBetweenMarkers(const TStrings& L, std::string_view startMarker, std::string_view endMarker) {
+  std::string ignored;
+  const int start = kvlib::getListIndexByItemName_caseInSensitive(L, startMarker, ignored);
+  const int end = kvlib::getListIndexByItemName_caseInSensitive(L, endMarker, ignored);
+  if (start < 0 || start >= end) return {};
+  std::string result;
+  for (int i = start + 1; i < end; ++i) {
+    std::string line = kvlib::trimControls(L[static_cast<std::size_t>(i)]);
+    if (line.empty()) continue;
+    if (!result.empty()) result += "\r\n";
+    result += line;
+  }
+  return result;
+}
+
+TStrings statusFileLines(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return kvlib::textToLines(bytes.substr(3));
+  if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
+    const bool little = bytes[0] == '\xFF';
+    std::u16string wide;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const auto lo = static_cast<unsigned char>(bytes[little ? i : i + 1]);
+      const auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
+      wide.push_back(static_cast<char16_t>(lo | (hi << 8)));
+    }
+    return kvlib::textToLines(text::Utf16ToUtf8(wide));
+  }
+  return kvlib::textToLines(text::Cp1250ToUtf8(bytes));
+}
+
+namespace {
+
+// The value's decimal digits as a 32-bit number; false without a digit or on
+// overflow.
+bool digitsToInt(std::string_view value, std::int32_t& out) {
+  const std::string digits = kvlib::OnlyNumbers(value);
+  if (digits.empty()) return false;
+  std::int64_t n = 0;
+  for (char c : digits) {
+    n = n * 10 + (c - '0');
+    if (n > std::numeric_limits<std::int32_t>::max()) return false;
+  }
+  out = static_cast<std::int32_t>(n);
+  return true;
+}
+
+}  // namespace
+
+TProgressReading parseProgressInfo(const TStrings& lines) {
+  TProgressReading r;
+  std::string value;
+  bool maxOk = false, posOk = false;
+  if (kvlib::getListIndexByItemName_caseInSensitive(lines, "progressBarMax", value) >= 0)
+    maxOk = digitsToInt(value, r.progressMax);
+  if (kvlib::getListIndexByItemName_caseInSensitive(lines, "progressBarPos", value) >= 0)
+    posOk = digitsToInt(value, r.progressPos);
+  if (kvlib::getListIndexByItemName_caseInSensitive(lines, "installStatus", value) >= 0)
+    r.isErrorOnInstall = kvlib::uppercaseTrim(value) == "ERROR";
+  if (kvlib::getListIndexByItemName_caseInSensitive(lines, "errorKind", value) >= 0)
+    r.errorKind = kvlib::trimControls(value);
+  r.lockedFiles = getLinesBetweenMarkers(lines, "lockedFiles.begin", "lockedFiles.end");
+  r.errorMessage = getLinesBetweenMarkers(lines, "errorMessage.begin", "errorMessage.end");
+  r.usable = !r.isErrorOnInstall && maxOk && posOk;
+  return r;
+}
+
+TProgressReading getProgressInfoFromYearFolder(std::string_view yearFolder,
+                                               const std::function<void(int)>& sleepMs) {
+  try {
+    std::string fn, fn2;
+    getProgressInfoFiles(yearFolder, fn, fn2);
+    if (!kvlib::FileExists(fn)) return {};
+    if (kvlib::FileExists(fn2)) kvlib::EraseFile(fn2);
+    std::error_code ec;
+    std::filesystem::copy_file(kvlib::fsPath(fn), kvlib::fsPath(fn2),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (sleepMs) sleepMs(Timings().statusCopyPauseMs);
+    if (!kvlib::FileExists(fn2)) return {};
+    std::ifstream in(kvlib::fsPath(fn2), std::ios::binary);
+    if (!in) return {};
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    return parseProgressInfo(statusFileLines(bytes));
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace kv::bootstrap

@@ -1,0 +1,110 @@
+#include "InstallerList.h"
+
+#include <chrono>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "kvBaseNoDbStringFuncs.h"
+
+namespace kv::bootstrap {
+
+namespace {
+
+std::string textOf(const nlohmann::json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  return it->dump();
+}
+
+bool yearOf(const nlohmann::json& element, int& year) {
+  if (!element.is_object()) return false;
+  auto it = element.find("year");
+  if (it == element.end() || !it->is_number_integer()) return false;
+  const auto v = it->get<std::int64_t>();
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  year = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+void fillInstallerSettingsByJsonStr(TBootstrapState& state, IBootstrapUi& ui, std::string_view jsonStr,
+                                    std::string_view today) {
+  state.years.clear();
+  state.fWebSettingsDictionary.clear();
+  int ticked = 0;
+  try {
+    const nlohmann::json doc = nlohmann::json::parse(jsonStr);
+    if (!doc.is_object()) throw std::runtime_error("a JSON szöveg nem objektum");
+    const std::string url = kvlib::trimControls(textOf(doc, "installerUrl"));
+    const std::string md5 = kvlib::trimControls(textOf(doc, "installerMD5"));
+    if (!url.empty() && !md5.empty()) {
+      state.fInstallerSettings.installerUrl = url;
+      state.fInstallerSettings.installerMD5 = md5;
+    }
+    auto installers = doc.find("installers");
+    if (installers != doc.end() && installers->is_array()) {
+      for (const auto& element : *installers) {
+        int year = 0;
+        if (!yearOf(element, year)) continue;
+        state.years.insertTop(std::to_string(year));
+        TSettingsFromWeb settings;
+        settings.clear();
+        settings.defaultExpiration = textOf(element, "defaultExpiration");
+        settings.files = textOf(element, "files");
+        if (!state.fWebSettingsDictionary.emplace(year, settings).second)
+          throw std::runtime_error("Duplicates not allowed: " + std::to_string(year));
+        if (element.contains("defaultExpiration") &&
+            !(kvlib::OnlyNumbers(settings.defaultExpiration) < std::string(today))) {
+          state.years.at(0).checked = true;
+          ++ticked;
+        }
+      }
+    }
+    if (state.years.count() > 0 && ticked == 0) state.years.at(0).checked = true;
+  } catch (const std::exception& e) {
+    ui.logError("fillInstallerSettingsByJsonStr >>> " + std::string(e.what()));
+  }
+}
+
+void setGuiSettingsByJsonStr(IBootstrapUi& ui, std::string_view jsonStr) {
+  const nlohmann::json doc = nlohmann::json::parse(jsonStr, nullptr, false);
+  if (!doc.is_discarded() && !doc.is_object())
+    ui.logError("setGuiSettingsByJsonStr >>> a JSON szöveg nem objektum");
+}
+
+bool getInstallersFromServer(TBootstrapContext& ctx) {
+  TBootstrapState& state = ctx.state;
+  state.fLastInstallersJsonUrl.clear();
+  state.fLastInstallersJsonText.clear();
+  ctx.ui.log("getInstallersFromServer");
+  const auto start = std::chrono::steady_clock::now();
+  bool result = false;
+  try {
+    const TGetInstallersAnswer answer =
+        ctx.web.getInstallers(state.fWebUpdate2ApiCommonSettings, state.fTeszt, kInstallersTimeoutMs);
+    if (answer.success) {
+      fillInstallerSettingsByJsonStr(state, ctx.ui, answer.text,
+                                     delphi::FormatDateTime("yyyymmdd", ctx.now(), delphi::DefaultFormatSettings()));
+      setGuiSettingsByJsonStr(ctx.ui, answer.text);
+      result = true;
+    } else {
+      ctx.ui.logError(std::string("getInstallersFromServer  >  TesztSzerver = ") + (state.fTeszt ? "true" : "false") +
+                          "   >   apiObj.errorMessage: " + answer.errorMessage,
+                      true);
+    }
+    state.fLastInstallersJsonUrl = answer.url;
+    state.fLastInstallersJsonText = answer.success ? answer.text : std::string();
+    state.fLastGetInstallersCommunicationError = answer.errorMessage;
+  } catch (const std::exception& e) {
+    ctx.ui.logError("getInstallersFromServer >>> " + std::string(e.what()), true);
+    result = false;
+  }
+  state.fLastGetInstallersCommunicationSeconds = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
+  return result;
+}
+
+}  // namespace kv::bootstrap

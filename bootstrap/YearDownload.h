@@ -1,0 +1,35 @@
+// One year's files before the engine runs: a fresh temporary folder with the
+// year's script and listed files (downloaded, or copied from /SOURCEFOLDER),
+// the installer package downloaded, checked and unpacked beside them, then
+// the engine run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "BootstrapContext.h"
+
+namespace kv::bootstrap {
+
+inline constexpr int kYearFileTimeoutMs = 1800000;
+inline constexpr int kPackageTimeoutMs = 6500000;
+
+// "?updateCache=<yyyymmddhhnnss>" with /UPDATECACHE, else empty.
+std::string staticCacheParameter(const TBootstrapContext& ctx);
+
+std::string yearScriptUrl(const TBootstrapContext& ctx, int year);
+std::string yearFileUrl(const TBootstrapContext& ctx, int year, std::string_view fileName);
+std::string packageUrl(const TBootstrapContext& ctx);
+
+// True only when the engine run of the year succeeded.
+bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::string_view actYearFolder);
+
+// One file; true when the server answered with status 200.
+bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::string& fn);
+
+// Package download, digest check, unpacking into destFolder; true when
+// "installer.exe" lies in destFolder afterwards.
+bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolder, std::string_view destFolder,
+                     bool allowAddFilesToTempFileNames);
+
+}  // namespace kv::bootstrap

@@ -1,0 +1,184 @@
+// The engine's wait: exit codes, status-file errors, the stall rules (with
+// shortened limits) and the command line, against a scripted engine.
+#include <gtest/gtest.h>
+
+#include "BootstrapTimings.h"
+#include "EngineRunner.h"
+#include "FakeBootstrap.h"
+#include "InstallStatusFile.h"
+
+namespace kv::bootstrap {
+namespace {
+
+namespace st = kv::installer::status;
+using Step = testing::FakeEngineProcess::Step;
+
+class EngineRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = Timings();
+    Timings().unchangedPollLimit = 5;
+    Timings().absentPollLimit = 8;
+    yearFolder = dir.path() + "KELVORA.WIN\\2024\\";
+    engine.statusFolder = yearFolder;
+    engineFolder = dir.path() + "temp dir\\";
+    testing::writeFile(engineFolder + "Installer.exe", "MZ");
+    state.fKelvoraWinDrive = "D";
+    state.fGuiSettings.enableMessageDialogs = false;
+  }
+  void TearDown() override { Timings() = saved_; }
+
+  bool Run() { return installByFolder(state, ui, engine, engineFolder, yearFolder, 2024); }
+
+  testing::TempDir dir;
+  std::string yearFolder, engineFolder;
+  TBootstrapState state;
+  std::string noLog;
+  testing::FakeUi ui{noLog};
+  testing::FakeEngineProcess engine;
+
+ private:
+  TBootstrapTimings saved_;
+};
+
+TEST_F(EngineRunnerTest, EngineIsStartedWithTheYearAndDriveAndExitZeroSucceeds) {
+  engine.steps = {{kStillActive, st::ProgressBlock(300, 150)}, {kStillActive, st::ProgressBlock(300, 300)}, {0, ""}};
+  EXPECT_TRUE(Run());
+  ASSERT_EQ(engine.commandLines.size(), 1u);
+  EXPECT_EQ(engine.commandLines[0], "\"" + engineFolder + "Installer.exe\" installDrive=D acceptEULA=true "
+                                    "installMode=minimal createShortCut_Morvel=true skipFinishScreen=true /y2024 /silent");
+  EXPECT_TRUE(ui.logged("    runInstallerWithProgress > a program futása befejeződött ( result = true ) > " + yearFolder));
+  bool sawHalf = false;
+  for (auto& [title, pct] : ui.progress)
+    if (pct == 50 && title == "Fájlok frissítése  ( " + dir.path() + "KELVORA.WIN\\2024 )") sawHalf = true;
+  EXPECT_TRUE(sawHalf);
+  EXPECT_TRUE(engine.closed);
+  EXPECT_EQ(engine.sleptMs % 10, 0);
+}
+
+TEST_F(EngineRunnerTest, OldStatusFilesAreErasedBeforeTheStart) {
+  testing::writeFile(yearFolder + "install.dat", st::OtherErrorBlock("régi hiba"));
+  testing::writeFile(yearFolder + "install.pb", st::OtherErrorBlock("régi hiba"));
+  engine.steps = {{0, ""}};
+  EXPECT_TRUE(Run());
+}
+
+TEST_F(EngineRunnerTest, AnErrorWrittenJustBeforeAZeroExitStillFailsTheYear) {
+  engine.steps = {{0, st::OtherErrorBlock("Hiba a másolásnál")}};
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(ui.logged("A telepítőprogram hibát jelzett, az alábbi adatokkal:"));
+}
+
+TEST_F(EngineRunnerTest, AnEngineThatExitsWithOneFailsAtOnce) {
+  engine.steps = {{kStillActive, st::ProgressBlock(300, 300)}, {1, ""}};
+  EXPECT_FALSE(Run());
+  EXPECT_LT(engine.queries, 5);
+  EXPECT_TRUE(ui.logged("exitCode = 1"));
+}
+
+TEST_F(EngineRunnerTest, LockedFilesAreReportedAndShownOnlyWhenBoxesAreAllowed) {
+  engine.steps = {{kStillActive, st::LockedFilesBlock({"C:\\a.dll", "C:\\b.dll"})}};
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(ui.logged("   ERROR   > A telepítőprogram hibát jelzett, az alábbi adatokkal:\r\n\r\n  A hiba kódja: "
+                        "lockedFiles\r\n\r\n  Zárolt fájlok: \r\nC:\\a.dll\r\nC:\\b.dll\r\n\r\n  Hibaüzenet:\r\n"));
+
+  state.fGuiSettings.enableMessageDialogs = true;
+  EXPECT_FALSE(Run());
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0], "Az alábbi fájlokat egy másik program zárolja, ezért a telepítés nem folytatható:\r\n\r\n"
+                         "C:\\a.dll\r\nC:\\b.dll");
+}
+
+TEST(EngineErrorBoxTest, TextNamesTheMessageThenTheLockedFiles) {
+  EXPECT_EQ(engineErrorBoxText("C:\\a.dll", ""),
+            "Az alábbi fájlt egy másik program zárolja, ezért a telepítés nem folytatható:\r\n\r\nC:\\a.dll");
+  EXPECT_EQ(engineErrorBoxText("", " Baj van "),
+            "A telepítés során az alábbi hiba történt, ezért a telepítés nem folytatható:\r\n\r\nBaj van");
+  EXPECT_EQ(engineErrorBoxText("x", "y"),
+            "A telepítés során az alábbi hiba történt, ezért a telepítés nem folytatható:\r\n\r\ny\r\n\r\n"
+            "Az alábbi fájlt egy másik program zárolja, ezért a telepítés nem folytatható:\r\n\r\nx");
+  EXPECT_EQ(engineErrorBoxText(" ", ""), "");
+}
+
+TEST_F(EngineRunnerTest, StalledProgressEndsOnlyWhenTheProcessIsGone) {
+  struct Case {
+    int max, pos;
+    bool result;
+  } cases[] = {{300, 300, true}, {300, 150, false}};
+  for (const auto& c : cases) {
+    testing::FakeEngineProcess gone;
+    gone.statusFolder = yearFolder;
+    gone.running = false;
+    gone.steps = {{kStillActive, st::ProgressBlock(c.max, c.pos)}};
+    EXPECT_EQ(installByFolder(state, ui, gone, engineFolder, yearFolder, 2024), c.result);
+    // baseline, then more than the limit of unchanged polls
+    EXPECT_EQ(gone.queries, 1 + 1 + Timings().unchangedPollLimit);
+    EXPECT_TRUE(ui.logged("    runInstallerWithProgress.2 ("));
+  }
+}
+
+TEST_F(EngineRunnerTest, StalledProgressWaitsWhileTheEngineRuns) {
+  std::vector<Step> steps(40, Step{kStillActive, st::ProgressBlock(300, 300)});
+  steps.push_back({0, ""});
+  engine.steps = steps;
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(engine.queries, 41);
+  EXPECT_FALSE(ui.logged("runInstallerWithProgress.2"));
+}
+
+TEST_F(EngineRunnerTest, ZeroOfZeroIsABaselineAgainAndAgain) {
+  engine.running = false;
+  std::vector<Step> steps(30, Step{kStillActive, st::ProgressBlock(0, 0)});
+  steps.push_back({0, ""});
+  engine.steps = steps;
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(engine.queries, 31);
+}
+
+TEST_F(EngineRunnerTest, NoStatusFileAndNoProcessFailsAfterTheAbsentLimit) {
+  engine.running = false;
+  engine.steps = {{kStillActive, ""}};
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(engine.queries, 1 + Timings().absentPollLimit);
+  EXPECT_TRUE(ui.logged("    runInstallerWithProgress.1 ("));
+  EXPECT_TRUE(ui.logged("Úgy érzékeljük, hogy a telepítőprogram már nem fut ("));
+}
+
+TEST_F(EngineRunnerTest, AStartThatMadeNoProcessFails) {
+  engine.startSucceeds = false;
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(ui.logged("( result = false )"));
+}
+
+TEST_F(EngineRunnerTest, CancellingEndsTheWaitWithoutClaimingSuccess) {
+  engine.steps = {{kStillActive, st::ProgressBlock(300, 10)}};
+  int pumps = 0;
+  ui.onProcessMessages = [&] {
+    if (++pumps == 6) state.fAllInstallationAborted = true;
+  };
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(ui.logged("a telepítést megszakították"));
+}
+
+TEST_F(EngineRunnerTest, SkipInstallAndAMissingEngineStartNothing) {
+  state.fSkipInstallation = true;
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(ui.logged("a /SKIPINSTALL indítási paraméter miatt."));
+  state.fSkipInstallation = false;
+  EXPECT_FALSE(installByFolder(state, ui, engine, dir.path() + "nincs\\", yearFolder, 2024));
+  EXPECT_TRUE(ui.logged("   ERROR   > InstallByFolder > nincs meg az elindítandó file > " + dir.path() +
+                        "nincs\\Installer.exe"));
+  EXPECT_TRUE(engine.commandLines.empty());
+}
+
+TEST_F(EngineRunnerTest, AQuotedPathIsNotQuotedTwice) {
+  engine.steps = {{0, ""}};
+  EXPECT_TRUE(runInstallerWithProgress(state, ui, engine, " \"C:\\a b\\Installer.exe\"", "x", yearFolder));
+  EXPECT_TRUE(runInstallerWithProgress(state, ui, engine, "C:\\a b\\Installer.exe", "x", yearFolder));
+  EXPECT_EQ(engine.commandLines[0], "\"C:\\a b\\Installer.exe\" x");
+  EXPECT_EQ(engine.commandLines[1], "\"C:\\a b\\Installer.exe\" x");
+}
+
+}  // namespace
+}  // namespace kv::bootstrap

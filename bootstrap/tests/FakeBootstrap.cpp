@@ -1,0 +1,119 @@
+#include "FakeBootstrap.h"
+
+#include <atomic>
+#include <fstream>
+
+#include "TextEncoding.h"
+#include "kvBaseNoDbFileFuncs.h"
+
+namespace kv::bootstrap::testing {
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  fs_ = std::filesystem::temp_directory_path() /
+        ("kvboot_" + std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000) + "_" +
+         std::to_string(counter++));
+  std::filesystem::remove_all(fs_);
+  std::filesystem::create_directories(fs_);
+  path_ = text::Utf16ToUtf8(fs_.u16string());
+  if (path_.back() != '\\' && path_.back() != '/') path_ += "\\";
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(fs_, ec);
+}
+
+void writeFile(const std::string& programPath, const std::string& bytes) {
+  auto p = kvlib::fsPath(programPath);
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string readFile(const std::string& programPath) {
+  std::ifstream in(kvlib::fsPath(programPath), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void FakeUi::log(std::string_view s, bool addToCombo) {
+  entries.emplace_back(s);
+  TBootstrapUiBase::log(s, addToCombo);
+}
+
+void FakeUi::processMessages() {
+  ++messagePumps;
+  if (onProcessMessages) onProcessMessages();
+}
+
+void FakeUi::adjustProgressBarGuiItems(std::string_view titleText, int percentage) {
+  progress.emplace_back(std::string(titleText), percentage);
+}
+
+void FakeUi::setProgressGui(std::string_view titleText, int percentage) {
+  progress.emplace_back(std::string(titleText), percentage);
+  progressVisible = true;
+  processMessages();
+}
+
+bool FakeUi::logged(std::string_view part) const { return countLogged(part) > 0; }
+
+int FakeUi::countLogged(std::string_view part) const {
+  int n = 0;
+  for (const auto& e : entries)
+    if (e.find(part) != std::string::npos) ++n;
+  return n;
+}
+
+TGetInstallersAnswer FakeWeb::getInstallers(const THttpCommonSettingsRecord&, bool, int timeoutMs) {
+  timeouts.push_back(timeoutMs);
+  return installers;
+}
+
+bool FakeWeb::downloadFile(const THttpCommonSettingsRecord&, const std::string& url, const std::string& destFn,
+                           int timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) {
+  requested.push_back(url);
+  timeouts.push_back(timeoutMs);
+  if (beforeTransfer) beforeTransfer(url);
+  const std::string key = url.substr(0, url.find('?'));
+  auto it = bodies.find(key);
+  if (it == bodies.end()) {
+    errorMessage = "\r\nstatus 404";
+    return false;
+  }
+  bool abort = false;
+  const auto total = static_cast<std::int64_t>(it->second.size());
+  if (progress) progress(total, total / 2, abort);
+  if (abort) {
+    errorMessage = "\r\naborted";
+    return false;
+  }
+  if (progress) progress(total, total, abort);
+  writeFile(destFn, it->second);
+  return true;
+}
+
+bool FakeEngineProcess::start(const std::string& commandLine) {
+  commandLines.push_back(commandLine);
+  if (onStart) onStart();
+  return startSucceeds;
+}
+
+bool FakeEngineProcess::queryExitCode(std::uint32_t& code) {
+  if (steps.empty()) {
+    code = kStillActive;
+    return true;
+  }
+  const Step& step = steps[std::min<std::size_t>(static_cast<std::size_t>(queries), steps.size() - 1)];
+  ++queries;
+  if (!step.statusFile.empty() && !statusFolder.empty()) writeFile(statusFolder + "install.dat", step.statusFile);
+  code = step.exitCode;
+  return true;
+}
+
+bool FakeEngineProcess::isProcessRunning(const std::string& exeFn, std::string& processList) {
+  runningChecks.push_back(exeFn);
+  processList = running ? exeFn : "C:\\windows\\system32\\services.exe";
+  return running;
+}
+
+}  // namespace kv::bootstrap::testing

@@ -1,0 +1,102 @@
+// Stand-ins for the window, the web-update client and the engine process, so
+// the bootstrapper's flow runs in tests without a window, a network or a
+// real engine.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BootstrapContext.h"
+
+namespace kv::bootstrap::testing {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  // The folder as a program path ending in "\".
+  std::string path() const { return path_; }
+  std::filesystem::path fs() const { return fs_; }
+
+ private:
+  std::filesystem::path fs_;
+  std::string path_;
+};
+
+void writeFile(const std::string& programPath, const std::string& bytes);
+std::string readFile(const std::string& programPath);
+
+class FakeUi : public TBootstrapUiBase {
+ public:
+  explicit FakeUi(const std::string& logFn) : TBootstrapUiBase(logFn) {}
+  void log(std::string_view s, bool addToCombo = false) override;
+  void processMessages() override;
+  void adjustProgressBarGuiItems(std::string_view titleText, int percentage) override;
+  void displayProgressBarGuiItems(bool value) override { progressVisible = value; }
+  void setProgressGui(std::string_view titleText, int percentage) override;
+  void showErrorBox(std::string_view text) override { boxes.emplace_back(text); }
+  std::string fileVersion4Digits(std::string_view) override { return "1.2.3.4"; }
+
+  // Whether some log entry contains the text.
+  bool logged(std::string_view part) const;
+  int countLogged(std::string_view part) const;
+
+  std::vector<std::string> entries;  // every log text, error prefix included
+  std::vector<std::string> memo;
+  std::vector<std::pair<std::string, int>> progress;
+  std::vector<std::string> boxes;
+  bool progressVisible = false;
+  int messagePumps = 0;
+  std::function<void()> onProcessMessages;
+
+ protected:
+  void addMemoLine(std::string_view s) override { memo.emplace_back(s); }
+};
+
+class FakeWeb : public IWebUpdateClient {
+ public:
+  TGetInstallersAnswer getInstallers(const THttpCommonSettingsRecord& settings, bool teszt, int timeoutMs) override;
+  bool downloadFile(const THttpCommonSettingsRecord& settings, const std::string& url, const std::string& destFn,
+                    int timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) override;
+
+  TGetInstallersAnswer installers;
+  // Body by URL without its cache parameter; a missing URL answers 404.
+  std::map<std::string, std::string> bodies;
+  std::vector<std::string> requested;  // full URLs in order
+  std::vector<int> timeouts;
+  // Called with each transfer's progress handler once, halfway.
+  std::function<void(const std::string& url)> beforeTransfer;
+};
+
+// An engine stand-in driven step by step: each exit-code query takes the next
+// step, which may first write install.dat; the last step repeats.
+class FakeEngineProcess : public IEngineProcess {
+ public:
+  struct Step {
+    std::uint32_t exitCode = kStillActive;
+    std::string statusFile;  // written to install.dat when not empty
+  };
+  bool start(const std::string& commandLine) override;
+  bool queryExitCode(std::uint32_t& code) override;
+  bool isProcessRunning(const std::string& exeFn, std::string& processList) override;
+  void sleepMs(int ms) override { sleptMs += ms; }
+  void close() override { closed = true; }
+
+  std::string statusFolder;  // where install.dat is written
+  std::function<void()> onStart;  // after each start is recorded
+  std::vector<Step> steps;
+  bool startSucceeds = true;
+  bool running = true;
+  std::vector<std::string> commandLines;
+  std::vector<std::string> runningChecks;
+  int queries = 0;
+  long long sleptMs = 0;
+  bool closed = false;
+};
+
+}  // namespace kv::bootstrap::testing

@@ -1,0 +1,232 @@
+// The Start flow: the year loop and its result lines, the network-drive
+// question, temporary files and the finished screen's layout.
+#include <gtest/gtest.h>
+
+#include "FakeBootstrap.h"
+#include "InstallFlow.h"
+#include "InstallStatusFile.h"
+#include "ZipArchiveWriter.h"
+#include "kvBaseNoDbFileFuncs.h"
+
+namespace kv::bootstrap {
+namespace {
+
+constexpr const char* kHost = "http://update.kelvora.hu";
+
+class InstallFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.fKelvoraWinDrive = "D";
+    state.fKelvoraWinFolder = dir.path() + "KELVORA.WIN";
+    state.fKelvoraProjectSetupUrl = "http://update.kelvora.hu/projectSetup/";
+    state.fInstallerSettings.installerUrl = "installer.zip";
+    state.fGuiSettings.enableMessageDialogs = false;
+    for (const char* y : {"2025", "2024", "2023"}) {
+      state.years.add(y);
+      const int year = std::stoi(y);
+      state.fWebSettingsDictionary[year].files = "a.dat";
+      web.bodies[std::string(kHost) + "/webupdate2/" + y + "/download.inf"] = "[Setup]";
+      web.bodies[std::string(kHost) + "/webupdate2/" + y + "/a.dat"] = "A";
+    }
+    web.bodies[std::string(kHost) + "/projectSetup/api/installer.zip"] =
+        zip::WriteZip({{"installer.exe", "MZ"}, {"Installer.exe", "MZ"}});
+    engine.steps = {{0, ""}};
+    ctx.storeLastInstallDrive = [this](std::string_view folder) { stored.emplace_back(folder); };
+  }
+  void Tick(std::initializer_list<int> rows) {
+    for (int r : rows) state.years.at(r).checked = true;
+  }
+  bool Start(const char* caption = "D:\\") {
+    return startInstallFlow(ctx, caption, [this](std::string_view q) {
+      questions.emplace_back(q);
+      return answer;
+    });
+  }
+  int EngineYearOf(std::size_t i) const {
+    const auto& c = engine.commandLines.at(i);
+    return std::stoi(c.substr(c.find("/y") + 2, 4));
+  }
+  // Files left under the temporary folder.
+  int LeftInTemp() const {
+    int n = 0;
+    if (!std::filesystem::exists(dir.fs() / "AppData")) return 0;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir.fs() / "AppData")) {
+      (void)e;
+      ++n;
+    }
+    return n;
+  }
+
+  testing::TempDir dir;
+  TBootstrapState state;
+  std::string noLog;
+  testing::FakeUi ui{noLog};
+  testing::FakeWeb web;
+  testing::FakeEngineProcess engine;
+  double clock = 45823.5;
+  TBootstrapContext ctx{state, ui, web, engine, dir.path() + "AppData\\temp\\", [this] { return clock += 0.0001; }};
+  std::vector<std::string> stored, questions;
+  bool answer = true;
+};
+
+TEST_F(InstallFlowTest, YearsRunFromTheBottomUpAndEachGetsOneResultLine) {
+  Tick({1, 2});
+  EXPECT_TRUE(Start());
+  ASSERT_EQ(engine.commandLines.size(), 2u);
+  EXPECT_EQ(EngineYearOf(0), 2023);
+  EXPECT_EQ(EngineYearOf(1), 2024);
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2023=SUCCESS", "MORVEL 2024=SUCCESS"}));
+  EXPECT_EQ(stored, (std::vector<std::string>{state.fKelvoraWinFolder, state.fKelvoraWinFolder}));
+  EXPECT_TRUE(state.fElindultATelepites);
+#ifdef _WIN32
+  // (Elsewhere the package's two spellings of the engine are two files, one
+  // of which is not listed, so the year folders stay.)
+  EXPECT_TRUE(state.fTempFileNames.empty());
+  EXPECT_EQ(LeftInTemp(), 1);  // only the temp folder itself
+#endif  // only the temp folder itself
+}
+
+TEST_F(InstallFlowTest, AFailedEngineRunIsAFailAndTheDriveIsNotRemembered) {
+  Tick({0});
+  engine.statusFolder = state.fKelvoraWinFolder + "\\2025\\";
+  engine.steps = {{kStillActive, installer::status::OtherErrorBlock("Hiba")}};
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2025=FAIL"}));
+  EXPECT_TRUE(stored.empty());
+
+  engine.steps = {{1, ""}};
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(state.fInstallResults.back(), "MORVEL 2025=FAIL");
+}
+
+TEST_F(InstallFlowTest, NoTickedYearShowsTheMessageOnlyWhenBoxesAreAllowed) {
+  EXPECT_FALSE(Start());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(ui.logged(std::string(kErrorPrefix) + std::string(kNoYearSelected)));
+  state.fGuiSettings.enableMessageDialogs = true;
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(ui.boxes, (std::vector<std::string>{std::string(kNoYearSelected)}));
+  EXPECT_TRUE(engine.commandLines.empty());
+}
+
+TEST_F(InstallFlowTest, ANetworkDriveIsConfirmedUnlessUnattended) {
+  Tick({0});
+  state.fNetworkDriveLetters = {"Z"};
+  state.fGuiSettings.enableMessageDialogs = true;
+  answer = false;
+  EXPECT_FALSE(Start(" z:\\ "));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], networkDriveQuestion("z:\\"));
+  EXPECT_TRUE(state.fInstallResults.empty());
+
+  EXPECT_TRUE(Start("D:\\"));  // not a network drive: no question
+  EXPECT_EQ(questions.size(), 1u);
+
+  state.fSkipInstallation = true;
+  EXPECT_TRUE(Start("Z:\\"));
+  EXPECT_EQ(questions.size(), 1u);
+  state.fSkipInstallation = false;
+  state.fGuiSettings.enableMessageDialogs = false;  // as with /SILENT
+  EXPECT_TRUE(Start("Z:\\"));
+  EXPECT_EQ(questions.size(), 1u);
+}
+
+TEST_F(InstallFlowTest, YearTextsThatAreNotFourDigitsGetNoResult) {
+  state.years.clear();
+  state.years.add("24", true);
+  state.years.add("2024a", true);
+  EXPECT_TRUE(Start());
+  EXPECT_TRUE(state.fInstallResults.empty());
+  EXPECT_TRUE(ui.logged("A következő év feldolgozása: 24"));
+  EXPECT_TRUE(ui.logged("A következő év feldolgozása: 2024a"));
+}
+
+TEST_F(InstallFlowTest, KeptTemporaryFilesAreReportedAtTheEnd) {
+  Tick({0});
+  state.fEnableEraseTempFiles = false;
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(ui.countLogged("Az ideiglenes fájlok törlése le van tiltva."), 2);
+  reportRemainingTempFiles(ctx);
+  EXPECT_EQ(ui.countLogged("Az ideiglenes fájlok törlése le van tiltva."), 4);
+  EXPECT_FALSE(state.fTempFileNames.empty());
+  EXPECT_TRUE(ui.logged("   ERROR   > Az összes telepítési művelet befejeződött, de nem sikerült minden ideiglenes "
+                        "fájlt törölni.\r\nA megmaradt ideiglenes fájlok / mappák:\r\n" +
+                        state.fTempFileNames[0] + "\r\n"));
+  EXPECT_GT(LeftInTemp(), 3);
+}
+
+TEST_F(InstallFlowTest, AFolderThatStillHoldsFilesStaysListed) {
+  testing::writeFile(dir.path() + "tmp\\x\\kept.txt", "k");
+  state.fTempFileNames = {dir.path() + "tmp\\x", dir.path() + "tmp\\gone.txt"};
+  eraseTempFiles(state, ui);
+  EXPECT_EQ(state.fTempFileNames, (TStrings{dir.path() + "tmp\\x", dir.path() + "tmp\\gone.txt"}));
+  EXPECT_TRUE(ui.logged("eraseFilesOrFolders > actFn = \"" + dir.path() + "tmp\\x\"   > "));
+  EXPECT_TRUE(kvlib::FileExists(dir.path() + "tmp\\x\\kept.txt"));
+
+  state.fTempFileNames = {dir.path() + "tmp\\x\\kept.txt", dir.path() + "tmp\\x"};
+  eraseTempFiles(state, ui);
+  EXPECT_TRUE(state.fTempFileNames.empty());
+  EXPECT_FALSE(kvlib::DirectoryExists(dir.path() + "tmp\\x"));
+}
+
+TEST_F(InstallFlowTest, CancelDuringTheSecondYearRecordsItAsFailedAndSkipsTheRest) {
+  Tick({0, 1, 2});
+  // The first year's engine ends by itself; during the second one the user cancels.
+  engine.onStart = [&] {
+    engine.steps = {{engine.commandLines.size() == 1 ? 0u : kStillActive, ""}};
+  };
+  int polls = 0;
+  ui.onProcessMessages = [&] {
+    if (engine.commandLines.size() == 2 && ++polls == 5) state.fAllInstallationAborted = true;
+  };
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(engine.commandLines.size(), 2u);
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2023=SUCCESS", "MORVEL 2024=FAIL"}));
+}
+
+TEST_F(InstallFlowTest, TheOfflineYearRunsTheEngineBesideTheProgram) {
+  state.years.clear();
+  state.years.add("2024", true);
+  state.fLocalInstallYear = 2024;
+  state.fLocalInstallPath = dir.path() + "csomag\\";
+  testing::writeFile(state.fLocalInstallPath + "Installer.exe", "MZ");
+  EXPECT_TRUE(Start());
+  EXPECT_TRUE(web.requested.empty());
+  ASSERT_EQ(engine.commandLines.size(), 1u);
+  EXPECT_EQ(engine.commandLines[0].substr(0, state.fLocalInstallPath.size() + 1), "\"" + state.fLocalInstallPath);
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=SUCCESS"}));
+}
+
+TEST(FinishedLayoutTest, ResultsAreSortedAndLaidOutInColumns) {
+  TStrings results{"MORVEL 2024=FAIL", "MORVEL 2023=SUCCESS"};
+  auto layout = finishedLayout(results, 284, 20, 405, 709);
+  EXPECT_EQ(results, (TStrings{"MORVEL 2023=SUCCESS", "MORVEL 2024=FAIL"}));
+  ASSERT_EQ(layout.items.size(), 2u);
+  EXPECT_EQ(layout.items[0].caption, "MORVEL 2023  ");
+  EXPECT_TRUE(layout.items[0].success);
+  EXPECT_FALSE(layout.items[1].success);
+  EXPECT_EQ(layout.rows, (405 - (284 + 20) - 8) / 28);
+  EXPECT_EQ(layout.items[0].left, 709 - 709 / 2 - 75);
+  EXPECT_EQ(layout.items[0].top, 284 + 20 + 16);
+  EXPECT_EQ(layout.items[1].top, 284 + 20 + 16 + 28);
+
+  struct Case {
+    int n, gap, reducer, width, height;
+  } cases[] = {{12, 8, 0, 150, 20}, {13, 4, 0, 150, 20}, {17, 4, 2, 120, 17}, {21, 2, 3, 100, 14}};
+  for (const auto& c : cases) {
+    TStrings many;
+    for (int i = 0; i < c.n; ++i) many.push_back("MORVEL " + std::to_string(2000 + i) + "=SUCCESS");
+    auto l = finishedLayout(many, 284, 20, 405, 709);
+    EXPECT_EQ(l.gap, c.gap) << c.n;
+    EXPECT_EQ(l.fontSizeReducer, c.reducer) << c.n;
+    EXPECT_EQ(l.itemWidth, c.width) << c.n;
+    EXPECT_EQ(l.itemHeight, c.height) << c.n;
+    const int columns = (c.n + l.rows - 1) / l.rows;
+    EXPECT_EQ(l.items.back().colIndex, columns);
+  }
+  TStrings none;
+  EXPECT_EQ(finishedLayout(none, 284, 20, 405, 709).titleText, "Egyik Kelvora program sem települt vagy frissült");
+}
+
+}  // namespace
+}  // namespace kv::bootstrap
