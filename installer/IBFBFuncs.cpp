@@ -1,8 +1,52 @@
 #include "IBFBFuncs.h"
 
 #include "Win32Handles.h"
+#include "Win32Text.h"
 
 namespace kv::installer {
+namespace {
+
+class WindowsServerFiles : public ServerFiles {
+ public:
+  bool FileExists(const std::string& path) const override {
+    const DWORD a = GetFileAttributesW(win::Widen(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+  bool FolderExists(const std::string& path) const override {
+    const DWORD a = GetFileAttributesW(win::Widen(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+  std::vector<std::string> SubFolders(const std::string& folder) const override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW entry{};
+    const win::UniqueFindHandle find(FindFirstFileW(win::Widen(folder + "\\*.*").c_str(), &entry));
+    if (!find) return names;
+    do {
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.push_back(win::Narrow(entry.cFileName));
+    } while (FindNextFileW(find.Get(), &entry));
+    return names;
+  }
+  TVersionRecord VersionOf(const std::string& path) const override { return GetVersionRecord(path); }
+};
+
+}  // namespace
+
+const ServerFiles& SystemServerFiles() {
+  static const WindowsServerFiles files;
+  return files;
+}
+
+bool ServerVersionOlderThan(const std::string& folder, const std::string& required) {
+  return ServerVersionOlderThan(SystemServerFiles(), folder, required);
+}
+
+bool ServerVersionDiffers(const std::string& folder, const std::string& expected, std::string& found) {
+  return ServerVersionDiffers(SystemServerFiles(), folder, expected, found);
+}
+
+bool FirebirdServerOlderThan(const std::string& folder, const std::string& required) {
+  return FirebirdServerOlderThan(SystemServerFiles(), folder, required);
+}
 
 bool CheckAdminRights() {
   win::RegKey key;

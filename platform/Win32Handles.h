@@ -59,6 +59,32 @@ using UniqueFileHandle = OwnedHandle<FileHandleTraits>;
 using UniqueHandle = OwnedHandle<KernelHandleTraits>;
 using UniqueFindHandle = OwnedHandle<FindHandleTraits>;
 
+// A handle of the service control manager or of one service.
+class ServiceHandle {
+ public:
+  ServiceHandle() = default;
+  explicit ServiceHandle(SC_HANDLE handle) : handle_(handle) {}
+  ServiceHandle(ServiceHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  ServiceHandle& operator=(ServiceHandle&& other) noexcept {
+    if (this != &other) {
+      if (handle_) CloseServiceHandle(handle_);
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+  ServiceHandle(const ServiceHandle&) = delete;
+  ServiceHandle& operator=(const ServiceHandle&) = delete;
+  ~ServiceHandle() {
+    if (handle_) CloseServiceHandle(handle_);
+  }
+
+  SC_HANDLE Get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  SC_HANDLE handle_ = nullptr;
+};
+
 enum class RegistryView { Default32, Force64 };
 
 // An open registry key.

@@ -1,0 +1,189 @@
+// The system side of FBInstall: the server's windows, folders, firebird.conf,
+// its registry values and the main program's connection files.
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ExtIniFiles.h"
+#include "FBInstall.h"
+#include "InstallerUtils.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
+
+namespace kv::installer {
+namespace {
+
+constexpr char kLocalInterBaseSection[] = "Local InterBase";
+
+bool ServerWindowExists(const wchar_t* windowClass) { return FindWindowW(windowClass, nullptr) != nullptr; }
+
+LONG SetStringValue(const win::RegKey& key, const std::string& name, const std::string& value) {
+  const std::wstring data = win::Widen(value);
+  return RegSetValueExW(key.Get(), win::Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+std::vector<std::string> ValueNames(const win::RegKey& key) {
+  std::vector<std::string> names;
+  constexpr DWORD kMaxValueName = 16384;  // the registry's own limit, in characters
+  std::wstring name(kMaxValueName, L'\0');
+  for (DWORD index = 0;; ++index) {
+    DWORD length = kMaxValueName;
+    const LONG rc = RegEnumValueW(key.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) continue;
+    names.push_back(win::Narrow(std::wstring_view(name.data(), length)));
+  }
+  return names;
+}
+
+struct FolderEntry {
+  std::wstring name;
+  DWORD attributes;
+};
+
+// The folder's entries other than "." and "..", read before anything is
+// deleted so that the deletions cannot disturb the listing.
+std::vector<FolderEntry> ListFolder(const std::wstring& folder) {
+  std::vector<FolderEntry> entries;
+  WIN32_FIND_DATAW data{};
+  const win::UniqueFindHandle find(FindFirstFileW((folder + L"\\*.*").c_str(), &data));
+  if (!find) return entries;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") entries.push_back({name, data.dwFileAttributes});
+  } while (FindNextFileW(find.Get(), &data));
+  return entries;
+}
+
+void DeleteFolderContents(const std::wstring& folder) {
+  const std::vector<FolderEntry> entries = ListFolder(folder);
+  for (const FolderEntry& e : entries) {
+    if (!(e.attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (e.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+    const std::wstring sub = folder + L"\\" + e.name;
+    // A linked folder leads outside the tree: the link goes, its target stays.
+    if (!(e.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) DeleteFolderContents(sub);
+    RemoveDirectoryW(sub.c_str());
+  }
+  for (const FolderEntry& e : entries) {
+    if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::wstring file = folder + L"\\" + e.name;
+    if (!(e.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(file.c_str());
+  }
+}
+
+void WriteConnectionFile(const std::string& path, const std::string& yearFolder, bool withUse) {
+  ForceFolder(FolderPartOf(path));
+  TExtIniFile ini(path);
+  if (withUse) ini.WriteBool(kLocalInterBaseSection, "Use", true);
+  ini.WriteString(kLocalInterBaseSection, "Path", yearFolder);
+  ini.WriteString(kLocalInterBaseSection, "UserName", kDatabaseUserName);
+  ini.WriteString(kLocalInterBaseSection, "PassWord", kDatabasePassword);
+  ini.UpdateFile();
+}
+
+}  // namespace
+
+void FindFirebirdServerFolder(bool& classic, std::uint16_t major, std::uint16_t minor, std::string& folder) {
+  const std::string base = ExpandVariables(FirebirdBaseFolderVariable(IsWow64() && FirebirdIs64Bit()));
+  FindFirebirdServerFolder(SystemServerFiles(), base, classic, major, minor, folder);
+}
+
+bool DatabaseServerInstalled() { return DatabaseServerInstalled(SystemRegistry(), SystemServerFiles()); }
+
+bool FirebirdIs64Bit() { return FirebirdIs64Bit(SystemRegistry(), IsWow64()); }
+
+void StopAllDatabaseServices() {
+  StopAndDisableService(kFbGuardianServiceName);
+  StopAndDisableService(kFbServerServiceName);
+  StopAndDisableService(kInterBaseServiceName);
+}
+
+bool StopDatabaseServer() {
+  StopAllDatabaseServices();
+  const wchar_t* windowClass = L"IB_Server";
+  HWND window = FindWindowW(windowClass, nullptr);
+  if (!window) {
+    windowClass = L"FB_Server";
+    window = FindWindowW(windowClass, nullptr);
+  }
+  if (window) SendMessageW(window, WM_CLOSE, 0, 0);
+  return !ServerWindowExists(windowClass);
+}
+
+bool RemoveOldFirebirdServer(const std::string& folder, const std::string& version) {
+  if (!DatabaseServerInstalled() || !FirebirdServerOlderThan(folder, version)) return false;
+  // A server that is still running keeps its files open; deleting around it
+  // would leave a running server without its configuration and a folder
+  // that is neither the old server nor gone.
+  const bool stopped = StopDatabaseServer();
+  if (stopped) DeleteFolderTree(folder);
+  return stopped;
+}
+
+void DeleteFolderTree(const std::string& folder) {
+  if (!IsDeletableFolderTree(folder)) return;
+  const std::wstring root = win::Widen(ExcludeTrailingChar(folder, '\\'));
+  DeleteFolderContents(root);
+  RemoveDirectoryW(root.c_str());
+}
+
+void SetFirebirdConfValue(const std::string& folder, const std::string& name, const std::string& value) {
+  const std::string path = IncludeTrailingChar(folder, '\\') + "firebird.conf";
+  std::string conf;
+  if (IsBlankText(folder) || !ReadFileBytes(path, conf))
+    throw FileOpenError("Cannot open file \"" + path + "\". " + std::strerror(ENOENT));
+  WriteFileBytes(path, SetFirebirdConfLine(conf, name, value));
+}
+
+void SetFirebirdDefaultInstance(const std::string& folder) {
+  const char* runKey = IsWow64() ? "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run"
+                                 : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+  win::RegKey run;
+  if (run.Open(HKEY_LOCAL_MACHINE, runKey, KEY_SET_VALUE, win::RegistryView::Default32) == ERROR_SUCCESS)
+    RegDeleteValueW(run.Get(), L"Firebird");
+  // No server folder was found: the instance another server recorded stays
+  // rather than becoming an empty text that no client can find a server by.
+  if (IsBlankText(folder)) return;
+  win::RegKey instances;
+  if (instances.Create(HKEY_LOCAL_MACHINE, kFirebirdInstancesKey, KEY_SET_VALUE, win::RegistryView::Default32) ==
+      ERROR_SUCCESS)
+    SetStringValue(instances, kFirebirdDefaultInstanceValue, folder);
+}
+
+void ClearFirebirdCompatFlags() {
+  win::RegKey layers;
+  if (layers.Create(HKEY_CURRENT_USER, kCompatLayersKey, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                    win::RegistryView::Default32) != ERROR_SUCCESS)
+    return;
+  for (const std::string& name : ValueNames(layers))
+    if (IsFirebirdCompatFlagName(name)) RegDeleteValueW(layers.Get(), win::Widen(name).c_str());
+}
+
+void SetFirebirdRunAsAdmin() {
+  const std::string folder = FirebirdRunAsAdminFolder(SystemRegistry(), IsWow64() && FirebirdIs64Bit());
+  if (IsBlankText(folder)) return;
+  win::RegKey layers;
+  if (layers.Create(HKEY_CURRENT_USER, kCompatLayersKey, KEY_SET_VALUE, win::RegistryView::Default32) !=
+      ERROR_SUCCESS)
+    return;
+  for (const std::string& name : RunAsAdminValueNames(folder)) SetStringValue(layers, name, "RUNASADMIN");
+}
+
+void KelvoraIniUpdate(bool freshInstall, bool writeDatabaseIni) {
+  if (!freshInstall || !writeDatabaseIni) return;
+  const ServerFiles& files = SystemServerFiles();
+  const std::string yearFolder = ExpandVariables("$DefaultDestination$\\$varProgramYear$");
+
+  const std::string startInf = ExpandVariables("$DefaultDestination$\\$varProgramYear$\\startinf.ini");
+  if (!files.FileExists(startInf)) WriteConnectionFile(startInf, yearFolder, false);
+
+  const std::string pastIni = ExpandVariables("$DefaultDestination$\\$varPastProgYear$\\velt$varPastProgYear$.ini");
+  const std::string yearIni = ExpandVariables("$DefaultDestination$\\$varProgramYear$\\velt$varProgramYear$.ini");
+  if (!files.FileExists(pastIni) && !files.FileExists(yearIni)) WriteConnectionFile(yearIni, yearFolder, true);
+}
+
+}  // namespace kv::installer

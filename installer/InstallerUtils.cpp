@@ -1,0 +1,75 @@
+#include "InstallerUtils.h"
+
+#include "TextEncoding.h"
+
+namespace kv::installer {
+
+bool IsBlankText(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) > ' ') return false;
+  return true;
+}
+
+std::string FolderPartOf(const std::string& path) {
+  const auto pos = path.find_last_of("\\:");
+  return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+std::string FileNamePartOf(const std::string& path) {
+  const auto pos = path.find_last_of("\\:");
+  return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+void AddUniqueFaceName(std::vector<std::string>& list, const std::string& faceName) {
+  for (const std::string& name : list)
+    if (text::EqualsNoCase(name, faceName)) return;
+  list.push_back(faceName);
+}
+
+const FbServiceDefinition& FbServiceDefinitionOf(FbService service) {
+  // The guardian starts the super server itself, so that one waits on demand;
+  // the classic server has no guardian and starts with the system.
+  static const FbServiceDefinition kGuardian{kFbGuardianServiceName, "Firebird Guardian - DefaultInstance",
+                                             kFbGuardianProgram, kServiceAutoStart};
+  static const FbServiceDefinition kSuperServer{kFbServerServiceName, "Firebird Server - DefaultInstance",
+                                                kFbSuperServerProgram, kServiceDemandStart};
+  static const FbServiceDefinition kClassicServer{kFbServerServiceName, "Firebird Server - DefaultInstance",
+                                                  kFbClassicServerProgram, kServiceAutoStart};
+  switch (service) {
+    case FbService::Guardian:
+      return kGuardian;
+    case FbService::SuperServer:
+      return kSuperServer;
+    case FbService::ClassicServer:
+    default:
+      return kClassicServer;
+  }
+}
+
+std::string FbServiceCommandLine(const std::string& folder, const std::string& program) {
+  return "\"" + folder + "bin\\" + program + "\" -s DefaultInstance";
+}
+
+std::optional<std::uint32_t> AlteredServiceStartType(const std::string& serviceName,
+                                                     const std::string& programName) {
+  if (serviceName == kFbGuardianServiceName) return kServiceAutoStart;
+  if (serviceName == kFbServerServiceName)
+    return programName == kFbClassicServerProgram ? kServiceAutoStart : kServiceDemandStart;
+  return std::nullopt;
+}
+
+std::optional<FbService> ServiceToCreate(const std::string& serviceName, const std::string& programName) {
+  if (serviceName == kFbGuardianServiceName) return FbService::Guardian;
+  if (serviceName == kFbServerServiceName)
+    return programName == kFbClassicServerProgram ? FbService::ClassicServer : FbService::SuperServer;
+  return std::nullopt;
+}
+
+bool ServiceOpenErrorMeansAbsent(std::uint32_t error) {
+  constexpr std::uint32_t kServiceDoesNotExist = 1060;
+  constexpr std::uint32_t kInvalidName = 123;
+  constexpr std::uint32_t kInvalidHandle = 6;
+  return error == kServiceDoesNotExist || error == kInvalidName || error == kInvalidHandle;
+}
+
+}  // namespace kv::installer

@@ -1,0 +1,221 @@
+// The system side of InstallerUtils: folder creation, GDI fonts, the WOW64
+// probe and the service control manager.
+#include <windows.h>
+
+#include <vector>
+
+#include "InstallerScripts.h"
+#include "InstallerUtils.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
+#include "w32Utils.h"
+
+namespace kv::installer {
+namespace {
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(win::Widen(path).c_str()); }
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The runtime's folder-tree creation: walks up to a folder that exists (or a
+// drive), then creates each level. Running out of path before reaching one
+// (a path without any separator) is an error rather than a folder relative to
+// wherever the process happens to stand.
+bool ForceDirectories(const std::string& path) {
+  if (path.empty()) throw FolderCreateError("Unable to create directory");
+  const std::string dir = ExcludeTrailingChar(path, '\\');
+  if (dir.size() < 3 || DirectoryExists(dir) || FolderPartOf(dir) == dir) return true;
+  return ForceDirectories(FolderPartOf(dir)) && CreateDirectoryW(win::Widen(dir).c_str(), nullptr) != 0;
+}
+
+// The screen's device context for the font enumeration.
+class ScreenDC {
+ public:
+  ScreenDC() : dc_(GetDC(nullptr)) {}
+  ~ScreenDC() {
+    if (dc_) ReleaseDC(nullptr, dc_);
+  }
+  ScreenDC(const ScreenDC&) = delete;
+  ScreenDC& operator=(const ScreenDC&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+int CALLBACK FontEnumProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM list) {
+  AddUniqueFaceName(*reinterpret_cast<std::vector<std::string>*>(list), win::Narrow(font->lfFaceName));
+  return 1;  // always the next family
+}
+
+win::ServiceHandle OpenManager() { return win::ServiceHandle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)); }
+
+win::ServiceHandle OpenNamedService(const win::ServiceHandle& manager, const std::string& name, DWORD access) {
+  return win::ServiceHandle(OpenServiceW(manager.Get(), win::Widen(name).c_str(), access));
+}
+
+// The whole configuration: a first call for the size, then the read.
+bool ReadServiceConfig(const win::ServiceHandle& service) {
+  DWORD needed = 0;
+  if (QueryServiceConfigW(service.Get(), nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return false;
+  std::vector<BYTE> buffer(needed);
+  return QueryServiceConfigW(service.Get(), reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data()), needed,
+                             &needed) != 0;
+}
+
+// Program path and start type; SERVICE_NO_CHANGE and null leave the rest as
+// the service has it (no password is given).
+void ChangeServiceProgram(const win::ServiceHandle& service, DWORD startType, const std::string& commandLine) {
+  ChangeServiceConfigW(service.Get(), SERVICE_NO_CHANGE, startType, SERVICE_NO_CHANGE,
+                       commandLine.empty() ? nullptr : win::Widen(commandLine).c_str(), nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr);
+}
+
+void CreateFbService(FbService which, const std::string& folder) {
+  const std::string serverFolder = folder.empty() ? ReadFirebirdDefaultInstance() : folder;
+  if (serverFolder.empty()) return;
+  const win::ServiceHandle manager = OpenManager();
+  if (!manager) return;
+  const FbServiceDefinition& def = FbServiceDefinitionOf(which);
+  // The outcome is not examined: an existing service stays as it is.
+  const win::ServiceHandle created(CreateServiceW(
+      manager.Get(), win::Widen(def.name).c_str(), win::Widen(def.displayName).c_str(), SERVICE_ALL_ACCESS,
+      SERVICE_WIN32_OWN_PROCESS, def.startType, SERVICE_ERROR_NORMAL,
+      win::Widen(FbServiceCommandLine(serverFolder, def.program)).c_str(), nullptr, nullptr, nullptr,
+      L"LocalSystem", nullptr));
+}
+
+}  // namespace
+
+bool ForceFolder(const std::string& path) {
+  if (IsBlankText(path)) return false;
+  try {
+    return ForceDirectories(path);
+  } catch (const FolderCreateError& e) {
+    throw FolderCreateError(std::string(e.what()) + " (" + path + ")");
+  }
+}
+
+void GetInstalledFonts(std::vector<std::string>& list) {
+  const ScreenDC screen;
+  if (!screen.Get()) return;
+  EnumFontFamiliesW(screen.Get(), nullptr, &FontEnumProc, reinterpret_cast<LPARAM>(&list));
+}
+
+bool FontInstalled(const std::string& faceName) {
+  std::vector<std::string> fonts;
+  GetInstalledFonts(fonts);
+  const std::size_t before = fonts.size();
+  AddUniqueFaceName(fonts, faceName);
+  return fonts.size() == before;
+}
+
+int InstallFont(const std::string& fontFile, const std::string& faceName, bool onlyIfMissing) {
+  if (onlyIfMissing && FontInstalled(faceName)) return 0;
+  const std::string fontsFolder =
+      RegReadStringDef(SystemRegistry(), RootKey::rkCurrentUser,
+                       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Fonts", "");
+  // Without the user's Fonts folder the target would be a bare file name,
+  // copied wherever the process stands; nothing is installed instead.
+  if (IsBlankText(fontsFolder)) return 0;
+  const std::string target = IncludeTrailingChar(fontsFolder, '\\') + FileNamePartOf(fontFile);
+  if (!FileExists(target)) CopyFileW(win::Widen(fontFile).c_str(), win::Widen(target).c_str(), FALSE);
+  return AddFontResourceW(win::Widen(target).c_str());
+}
+
+bool IsWow64() {
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  const HMODULE kernel = LoadLibraryW(L"kernel32.dll");
+  if (!kernel) return false;
+  bool result = false;
+  const auto isWow64Process =
+      reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")));
+  BOOL wow64 = FALSE;
+  if (isWow64Process && isWow64Process(GetCurrentProcess(), &wow64)) result = wow64 != FALSE;
+  FreeLibrary(kernel);
+  return result;
+}
+
+std::string ReadFirebirdDefaultInstance() {
+  return RegReadStringDef(SystemRegistry(), RootKey::rkLocalMachine, kFirebirdInstancesKey,
+                          kFirebirdDefaultInstanceValue, "");
+}
+
+void CreateFbGuardianService(const std::string& folder) { CreateFbService(FbService::Guardian, folder); }
+void CreateFbServerService(const std::string& folder) { CreateFbService(FbService::SuperServer, folder); }
+void CreateFbInetServerService(const std::string& folder) { CreateFbService(FbService::ClassicServer, folder); }
+
+bool StartServiceByName(const std::string& serviceName) {
+  const win::ServiceHandle manager = OpenManager();
+  if (!manager) return false;
+  const win::ServiceHandle service = OpenNamedService(manager, serviceName, SERVICE_START);
+  return service && StartServiceW(service.Get(), 0, nullptr) != 0;
+}
+
+void AlterFBWindowsService(const std::string& serviceName, const std::string& programName,
+                           const std::string& folder) {
+  bool missing = false;
+  const std::string serverFolder = folder.empty() ? ReadFirebirdDefaultInstance() : folder;
+  if (!serverFolder.empty()) {
+    const win::ServiceHandle manager = OpenManager();
+    if (manager) {
+      const win::ServiceHandle service = OpenNamedService(manager, serviceName, SERVICE_QUERY_CONFIG);
+      if (!service) {
+        missing = true;
+      } else if (ReadServiceConfig(service)) {
+        const DWORD startType = AlteredServiceStartType(serviceName, programName).value_or(SERVICE_NO_CHANGE);
+        const win::ServiceHandle changer = OpenNamedService(manager, serviceName, SERVICE_CHANGE_CONFIG);
+        if (changer) ChangeServiceProgram(changer, startType, FbServiceCommandLine(serverFolder, programName));
+      }
+    }
+  }
+  if (missing) {
+    // The folder argument as given: an empty one falls back to the default
+    // instance again inside the creation.
+    if (const std::optional<FbService> which = ServiceToCreate(serviceName, programName)) {
+      switch (*which) {
+        case FbService::Guardian:
+          CreateFbGuardianService(folder);
+          break;
+        case FbService::SuperServer:
+          CreateFbServerService(folder);
+          break;
+        case FbService::ClassicServer:
+          CreateFbInetServerService(folder);
+          break;
+      }
+    }
+  }
+  StartServiceByName(serviceName);
+}
+
+bool StopAndDisableService(const std::string& serviceName) {
+  const win::ServiceHandle manager = OpenManager();
+  if (!manager) return false;
+  bool stopped = false;
+  {
+    const win::ServiceHandle service = OpenNamedService(manager, serviceName, SERVICE_STOP);
+    if (!service) {
+      stopped = ServiceOpenErrorMeansAbsent(GetLastError());
+    } else {
+      SERVICE_STATUS status{};
+      stopped = ControlService(service.Get(), SERVICE_CONTROL_STOP, &status) != 0;
+    }
+  }
+  if (stopped) {
+    const win::ServiceHandle changer = OpenNamedService(manager, serviceName, SERVICE_CHANGE_CONFIG);
+    if (changer) ChangeServiceProgram(changer, SERVICE_DISABLED, "");
+  }
+  return stopped;
+}
+
+}  // namespace kv::installer

@@ -1,0 +1,136 @@
+// Helpers of the database-server tests under Wine: a sandbox folder, whole
+// files, registry values in the 32-bit view saved and put back, and server
+// programs of a chosen version made from the service stub beside the test.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "ExtIniFiles.h"
+#include "VersionPatch.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
+#include "w32Utils.h"
+
+namespace kv::installer::testing {
+
+inline std::filesystem::path FsPath(const std::string& path) { return std::filesystem::path(win::Widen(path)); }
+
+inline bool Exists(const std::string& path) {
+  return GetFileAttributesW(win::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline void RemoveTree(const std::string& path) {
+  std::error_code ec;
+  // Read-only files would stop remove_all.
+  if (std::filesystem::exists(FsPath(path), ec))
+    for (const auto& e : std::filesystem::recursive_directory_iterator(FsPath(path), ec))
+      SetFileAttributesW(e.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  std::filesystem::remove_all(FsPath(path), ec);
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(FsPath(path).parent_path());
+  WriteFileBytes(path, bytes);
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return "<missing>";
+  return bytes;
+}
+
+// A folder of its own below the temporary folder, emptied before and after.
+class Sandbox {
+ public:
+  explicit Sandbox(const std::string& name) : path_(TempDir() + name + "\\") {
+    RemoveTree(path_);
+    std::filesystem::create_directories(FsPath(path_));
+  }
+  ~Sandbox() { RemoveTree(path_); }
+  const std::string& Path() const { return path_; }  // ends in "\"
+
+ private:
+  std::string path_;
+};
+
+// Registry strings in the 32-bit view, written and read the plain way.
+inline void SetRegistryString(HKEY root, const std::string& key, const std::string& name, const std::string& value) {
+  win::RegKey k;
+  ASSERT_EQ(k.Create(root, key, KEY_SET_VALUE), ERROR_SUCCESS) << key;
+  const std::wstring data = win::Widen(value);
+  RegSetValueExW(k.Get(), win::Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                 static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+inline std::optional<std::string> ReadRegistryString(HKEY root, const std::string& key, const std::string& name) {
+  win::RegKey k;
+  if (k.Open(root, key, KEY_QUERY_VALUE) != ERROR_SUCCESS) return std::nullopt;
+  wchar_t data[4096] = {};
+  DWORD size = sizeof data - sizeof(wchar_t), type = 0;
+  if (RegQueryValueExW(k.Get(), win::Widen(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return win::Narrow(data);
+}
+
+inline void DeleteRegistryValue(HKEY root, const std::string& key, const std::string& name) {
+  win::RegKey k;
+  if (k.Open(root, key, KEY_SET_VALUE) == ERROR_SUCCESS) RegDeleteValueW(k.Get(), win::Widen(name).c_str());
+}
+
+// A registry value of the 32-bit view, put back as it was when the test ends.
+class SavedRegistryValue {
+ public:
+  SavedRegistryValue(HKEY root, std::string key, std::string name)
+      : root_(root), key_(std::move(key)), name_(std::move(name)), saved_(Read()) {}
+  SavedRegistryValue(const SavedRegistryValue&) = delete;
+  SavedRegistryValue& operator=(const SavedRegistryValue&) = delete;
+  ~SavedRegistryValue() {
+    if (saved_) Set(*saved_);
+    else Delete();
+  }
+  void Set(const std::string& value) const { SetRegistryString(root_, key_, name_, value); }
+  void Delete() const { DeleteRegistryValue(root_, key_, name_); }
+  std::optional<std::string> Read() const { return ReadRegistryString(root_, key_, name_); }
+
+ private:
+  HKEY root_;
+  std::string key_, name_;
+  std::optional<std::string> saved_;
+};
+
+// The service stub beside the test, copied to `path` with the given file and
+// product version ("" keeps the stub's own).
+inline void MakeServerProgram(const std::string& path, const std::string& product = "",
+                              const std::string& file = "") {
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(ProgramDir() + "kv_stub_service.exe", bytes)) << "service stub beside the test";
+  if (!product.empty()) {
+    const auto p = stubs::ParseFourPartVersion(product);
+    const auto f = stubs::ParseFourPartVersion(file.empty() ? product : file);
+    ASSERT_TRUE(p && f) << product;
+    ASSERT_TRUE(stubs::PatchFixedVersion(bytes, *f, *p));
+  }
+  WriteFile(path, bytes);
+}
+
+// Polls a condition every few milliseconds for at most `limit`.
+template <class Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::milliseconds(15000)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace kv::installer::testing

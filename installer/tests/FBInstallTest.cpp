@@ -1,0 +1,283 @@
+// The database server's decisions over a machine written in tables: version
+// texts, which folder holds the server, whether one is installed, the 64-bit
+// test, firebird.conf edits, the compatibility values and the folders a tree
+// deletion may touch (portable).
+#include <gtest/gtest.h>
+
+#include "DbServerTestSupport.h"
+#include "FBInstall.h"
+#include "IBFBFuncs.h"
+
+namespace kv::installer {
+namespace {
+
+using testing::TableRegistry;
+using testing::TableServerFiles;
+
+constexpr char kShipped[] = "2.5.4.26856";
+constexpr char kX86[] = "C:\\Program Files (x86)";
+
+TEST(ServerVersions, CompareAsPlainTexts) {
+  struct Row {
+    const char* found;
+    bool older;
+  };
+  const Row rows[] = {
+      {"2.5.2.26540", true},
+      {"2.5.4.26856", false},
+      {"3.0.10.33601", false},
+      {"10.0.0.1", true},   // "1" sorts before "2"
+      {"2.5.10.1", true},   // "1" sorts before "4"
+      {"2.5.4.26857", false},
+      {"", true},
+  };
+  for (const Row& row : rows) EXPECT_EQ(VersionTextBelow(row.found, kShipped), row.older) << row.found;
+}
+
+TEST(ServerVersions, VersionTextIsTheProductVersionsFourNumbers) {
+  TVersionRecord r;
+  r.ProductMajor = 2, r.ProductMinor = 5, r.ProductRelease = 4, r.ProductBuild = 26856;
+  r.FileMajor = 9, r.FileMinor = 9;
+  EXPECT_EQ(ServerVersionText(r), "2.5.4.26856");
+}
+
+TEST(ServerVersions, TheClassicServerStandsForTheFolderBeforeTheSuperServerAndInterBase) {
+  TableServerFiles files;
+  files.AddProgram("C:\\FB\\bin\\fb_inet_server.exe", "2.5.2.26540");
+  files.AddProgram("C:\\FB\\bin\\fbserver.exe", "2.5.4.26856");
+  files.AddProgram("C:\\FB\\ibserver.exe", "2.5.4.26856");
+  for (const char* folder : {"C:\\FB", "C:\\FB\\"}) {
+    EXPECT_EQ(ServerProgramIn(files, folder, true), "C:\\FB\\bin\\fb_inet_server.exe");
+    EXPECT_TRUE(ServerVersionOlderThan(files, folder, kShipped));
+    EXPECT_TRUE(FirebirdServerOlderThan(files, folder, kShipped));
+  }
+
+  TableServerFiles interBase;
+  interBase.AddProgram("C:\\IB\\ibserver.exe", "6.0.1.6");
+  EXPECT_TRUE(ServerVersionOlderThan(interBase, "C:\\IB\\", "7.0"));
+  EXPECT_FALSE(FirebirdServerOlderThan(interBase, "C:\\IB\\", "7.0"));  // no InterBase case
+}
+
+TEST(ServerVersions, NothingToReplaceWithoutAServerProgramOrItsVersion) {
+  TableServerFiles files;
+  files.AddProgram("C:\\NoVersion\\bin\\fbserver.exe");
+  files.AddProgram("bin\\fbserver.exe", "1.5.0.1");  // relative to wherever the process stands
+  for (const char* folder : {"C:\\Empty\\", "C:\\NoVersion\\", "", "   "}) {
+    EXPECT_FALSE(ServerVersionOlderThan(files, folder, kShipped)) << folder;
+    EXPECT_FALSE(FirebirdServerOlderThan(files, folder, kShipped)) << folder;
+    std::string found = "untouched";
+    EXPECT_FALSE(ServerVersionDiffers(files, folder, kShipped, found)) << folder;
+    EXPECT_EQ(found, "untouched");
+  }
+}
+
+TEST(ServerVersions, DiffersReportsTheVersionFound) {
+  TableServerFiles files;
+  files.AddProgram("C:\\Old\\bin\\fbserver.exe", "2.5.2.26540");
+  files.AddProgram("C:\\Same\\bin\\fbserver.exe", "2.5.4.26856", "9.9.9.9");
+  std::string found;
+  EXPECT_TRUE(ServerVersionDiffers(files, "C:\\Old", kShipped, found));
+  EXPECT_EQ(found, "2.5.2.26540");
+  EXPECT_FALSE(ServerVersionDiffers(files, "C:\\Same\\", kShipped, found));
+  EXPECT_EQ(found, "2.5.4.26856");
+}
+
+class ServerFolderSearch : public ::testing::Test {
+ protected:
+  static constexpr char kBase[] = "C:\\Program Files (x86)\\FireBird";
+  TableServerFiles files;
+  bool classic = true;
+  std::string folder;
+};
+
+TEST_F(ServerFolderSearch, WithoutAVersionTheFirstSubfolderIsTakenServerOrNot) {
+  files.AddFolder(kBase, {".", "..", "Docs", "Firebird_2_5"});
+  files.AddProgram(std::string(kBase) + "\\Firebird_2_5\\bin\\fbserver.exe", kShipped);
+  FindFirebirdServerFolder(files, kBase, classic, 0, 0, folder);
+  EXPECT_EQ(folder, std::string(kBase) + "\\Docs\\");
+  EXPECT_FALSE(classic);
+}
+
+TEST_F(ServerFolderSearch, Version25SkipsOtherVersionsAndReportsTheChosenFoldersServerKind) {
+  files.AddFolder(kBase, {".", "..", "Firebird_3_0", "Empty", "Firebird_2_5"});
+  files.AddProgram(std::string(kBase) + "\\Firebird_3_0\\bin\\fb_inet_server.exe", "3.0.10.33601");
+  files.AddProgram(std::string(kBase) + "\\Firebird_2_5\\bin\\fbserver.exe", kShipped);
+  files.AddProgram(std::string(kBase) + "\\Firebird_2_5\\bin\\fbguard.exe", kShipped);
+  FindFirebirdServerFolder(files, kBase, classic, 2, 5, folder);
+  EXPECT_EQ(folder, std::string(kBase) + "\\Firebird_2_5\\");
+  // The classic 3.0 server passed over does not make the chosen super server classic.
+  EXPECT_FALSE(classic);
+}
+
+TEST_F(ServerFolderSearch, ClassicServerIsReportedAndItsVersionDecides) {
+  files.AddFolder(kBase, {"Firebird_2_5"});
+  files.AddProgram(std::string(kBase) + "\\Firebird_2_5\\bin\\fbserver.exe", "3.0.0.1");
+  files.AddProgram(std::string(kBase) + "\\Firebird_2_5\\bin\\fb_inet_server.exe", kShipped);
+  FindFirebirdServerFolder(files, kBase, classic, 2, 5, folder);
+  EXPECT_EQ(folder, std::string(kBase) + "\\Firebird_2_5\\");
+  EXPECT_TRUE(classic);
+}
+
+TEST_F(ServerFolderSearch, MajorAndMinorMayComeFromTheFileVersion) {
+  files.AddFolder(kBase, {"Server"});
+  files.AddProgram(std::string(kBase) + "\\Server\\bin\\fbguard.exe", "2.1.0.0", "6.5.0.0");
+  FindFirebirdServerFolder(files, kBase, classic, 2, 5, folder);
+  EXPECT_EQ(folder, std::string(kBase) + "\\Server\\");
+}
+
+TEST_F(ServerFolderSearch, NoMatchMissingBaseOrAGivenFolderLeaveTheFolder) {
+  files.AddFolder(kBase, {"Firebird_3_0"});
+  files.AddProgram(std::string(kBase) + "\\Firebird_3_0\\bin\\fb_inet_server.exe", "3.0.10.33601");
+  FindFirebirdServerFolder(files, kBase, classic, 2, 5, folder);
+  EXPECT_EQ(folder, "");
+  EXPECT_FALSE(classic);
+
+  classic = true;
+  FindFirebirdServerFolder(files, "C:\\Program Files\\FireBird", classic, 0, 0, folder);
+  EXPECT_EQ(folder, "");
+  EXPECT_FALSE(classic);
+
+  folder = "D:\\Given\\";
+  FindFirebirdServerFolder(files, kBase, classic, 0, 0, folder);
+  EXPECT_EQ(folder, "D:\\Given\\");
+}
+
+TEST(InstalledServer, FoundThroughRegistryOrTheDefaultFolder) {
+  const std::string defaultFolder = kDefaultFirebirdFolder;
+  struct Row {
+    const char* what;
+    std::string interBaseDir, instance;
+    std::vector<std::string> programs, defaultSubFolders;
+    bool installed;
+  };
+  const std::vector<Row> rows = {
+      {"nothing", "", "", {}, {}, false},
+      {"InterBase where its entry says", "C:\\IB\\bin", "", {"C:\\IB\\bin\\ibserver.exe"}, {}, true},
+      {"InterBase entry without the server", "C:\\IB\\bin\\", "", {}, {}, false},
+      {"default instance, super server", "", "C:\\FB\\", {"C:\\FB\\bin\\fbserver.exe"}, {}, true},
+      {"default instance, classic server", "", "C:\\FB", {"C:\\FB\\bin\\fb_inet_server.exe"}, {}, true},
+      {"default instance with the guardian only", "", "C:\\FB\\", {"C:\\FB\\bin\\fbguard.exe"}, {}, false},
+      {"guardian below the default folder", "", "", {defaultFolder + "\\Firebird_1_5\\bin\\fbguard.exe"},
+       {".", "..", "Firebird_1_5"}, true},
+      {"server right in the default folder", "", "", {defaultFolder + "\\.\\bin\\fbserver.exe"}, {".", ".."}, true},
+      {"empty default folder", "", "", {}, {".", "..", "Docs"}, false},
+  };
+  for (const Row& row : rows) {
+    TableRegistry registry;
+    if (!row.interBaseDir.empty())
+      registry.Set(RootKey::rkLocalMachine, kInterBaseCurrentVersionKey, "ServerDirectory", row.interBaseDir);
+    if (!row.instance.empty())
+      registry.Set(RootKey::rkLocalMachine, "SOFTWARE\\Firebird Project\\Firebird Server\\Instances",
+                   "DefaultInstance", row.instance);
+    TableServerFiles files;
+    for (const std::string& p : row.programs) files.AddProgram(p);
+    if (!row.defaultSubFolders.empty()) files.AddFolder(defaultFolder, row.defaultSubFolders);
+    EXPECT_EQ(DatabaseServerInstalled(registry, files), row.installed) << row.what;
+  }
+}
+
+TEST(Server64Bit, DefaultInstanceOutsideThe32BitProgramFolder) {
+  // The 32-bit view names the x86 folder under both values.
+  struct Row {
+    bool wow64;
+    const char* instance;  // nullptr: no value
+    bool is64;
+  };
+  const Row rows[] = {
+      {true, "C:\\Program Files (x86)\\Firebird\\Firebird_2_5\\", false},
+      {true, "C:\\Program Files\\Firebird\\Firebird_2_5\\", true},
+      {true, nullptr, true},
+      {true, "c:\\program files (x86)\\firebird\\Firebird_2_5\\", false},
+      {false, "C:\\Program Files\\Firebird\\Firebird_2_5\\", false},
+      {false, nullptr, false},
+  };
+  for (const Row& row : rows) {
+    TableRegistry registry;
+    registry.Set(RootKey::rkLocalMachine, kWindowsCurrentVersionKey, "ProgramFilesDir", kX86);
+    registry.Set(RootKey::rkLocalMachine, kWindowsCurrentVersionKey, "ProgramFilesDir (x86)", kX86);
+    if (row.instance)
+      registry.Set(RootKey::rkLocalMachine, "SOFTWARE\\Firebird Project\\Firebird Server\\Instances",
+                   "DefaultInstance", row.instance);
+    EXPECT_EQ(FirebirdIs64Bit(registry, row.wow64), row.is64) << row.wow64 << " " << (row.instance ? row.instance : "");
+  }
+  TableRegistry noProgramFiles;
+  EXPECT_FALSE(FirebirdIs64Bit(noProgramFiles, true));
+}
+
+TEST(FirebirdConf, TheFirstMatchingLineCommentedOrNotBecomesTheSetting) {
+  const std::string conf =
+      "# Firebird configuration\r\n"
+      "#CpuAffinityMask = 1\r\n"
+      "CpuAffinityMask = 3\r\n"
+      "#GCPolicy = combined\r\n";
+  EXPECT_EQ(SetFirebirdConfLine(conf, "CpuAffinityMask", "255"),
+            "# Firebird configuration\r\n"
+            "CpuAffinityMask = 255\r\n"
+            "CpuAffinityMask = 3\r\n"
+            "#GCPolicy = combined\r\n");
+  EXPECT_EQ(SetFirebirdConfLine(conf, "GCPolicy", "background"),
+            "# Firebird configuration\r\n"
+            "#CpuAffinityMask = 1\r\n"
+            "CpuAffinityMask = 3\r\n"
+            "GCPolicy = background\r\n");
+}
+
+TEST(FirebirdConf, WithoutAMatchTheBytesStayAndEveryLineEndsWithCrLf) {
+  // Code page 1250 text and a NUL byte pass through untouched.
+  const std::string crlf = std::string("# \xE9kezet\r\nDefaultDbCachePages = 2048\r\nx\0y\r\n", 43);
+  EXPECT_EQ(SetFirebirdConfLine(crlf, "CpuAffinityMask", "255"), crlf);
+  // Only "name = " matches: neither the name alone nor other spacing.
+  EXPECT_EQ(SetFirebirdConfLine("CpuAffinityMask=1\r\n#CpuAffinityMask  = 1\r\n", "CpuAffinityMask", "255"),
+            "CpuAffinityMask=1\r\n#CpuAffinityMask  = 1\r\n");
+  EXPECT_EQ(SetFirebirdConfLine("a\nb\rc\r\n\r\nGCPolicy = x", "GCPolicy", "background"),
+            "a\r\nb\r\nc\r\n\r\nGCPolicy = background\r\n");
+  EXPECT_EQ(SetFirebirdConfLine("", "GCPolicy", "background"), "");
+}
+
+TEST(CompatibilityLayers, ServerProgramNamesMatchCaseSensitively) {
+  for (const char* name : {"C:\\Program Files\\Firebird\\Firebird_2_5\\bin\\fbguard.exe", "D:\\x\\fbserver.exe",
+                           "fb_inet_server.exe", "C:\\fb\\instsvc.exe", "C:\\fb\\instreg.exe.bak"})
+    EXPECT_TRUE(IsFirebirdCompatFlagName(name)) << name;
+  for (const char* name : {"C:\\fb\\FBGUARD.EXE", "C:\\fb\\isql.exe", "C:\\Morvel\\velt2025.exe", ""})
+    EXPECT_FALSE(IsFirebirdCompatFlagName(name)) << name;
+}
+
+TEST(CompatibilityLayers, RunAsAdminNamesTheFourProgramsOfTheDefaultOrUsualFolder) {
+  static TableRegistry system;
+  system.Set(RootKey::rkLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", kX86);
+  system.Set(RootKey::rkLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramW6432Dir",
+             "C:\\Program Files");
+  InitVariableTables(system);
+
+  TableRegistry none;
+  EXPECT_EQ(FirebirdRunAsAdminFolder(none, false), "C:\\Program Files (x86)\\FireBird\\Firebird_2_5\\");
+  EXPECT_EQ(FirebirdRunAsAdminFolder(none, true), "C:\\Program Files\\FireBird\\Firebird_2_5\\");
+  TableRegistry withInstance;
+  withInstance.Set(RootKey::rkLocalMachine, "SOFTWARE\\Firebird Project\\Firebird Server\\Instances",
+                   "DefaultInstance", "D:\\FB25\\");
+  EXPECT_EQ(FirebirdRunAsAdminFolder(withInstance, true), "D:\\FB25\\");
+
+  const std::vector<std::string> expected{"D:\\FB25\\bin\\fbguard.exe", "D:\\FB25\\bin\\fbserver.exe",
+                                          "D:\\FB25\\bin\\instsvc.exe", "D:\\FB25\\bin\\instreg.exe"};
+  EXPECT_EQ(RunAsAdminValueNames("D:\\FB25\\"), expected);
+  EXPECT_EQ(RunAsAdminValueNames("D:\\FB25"), expected);
+}
+
+TEST(FolderTreeDeletion, OnlyAbsoluteFoldersBelowARootMayBeEmptied) {
+  for (const char* ok : {"C:\\Program Files\\FireBird\\Firebird_1_5\\", "C:\\Program Files\\FireBird\\Firebird_1_5",
+                         "d:\\x", "\\\\server\\share\\FireBird", "C:\\Program Files (x86)\\Fire Bird\\a.b"})
+    EXPECT_TRUE(IsDeletableFolderTree(ok)) << ok;
+  for (const char* refused : {
+           "", "   ", "\\",            // empty must never mean the drive root
+           "C:", "C:\\", "C:\\\\",      // roots
+           "\\\\server\\share", "\\\\server\\share\\", "\\\\server",
+           "Firebird_1_5", "bin\\", ".\\x", "C:x\\y",        // relative
+           "C:\\FB\\..", "C:\\FB\\..\\..\\Windows", "C:\\FB\\.\\x", "C:\\FB\\. .", "C:\\FB\\x.",
+           "C:\\FB\\\\x",                                    // empty step
+           "C:\\FB\\*", "C:\\FB\\?", "C:/FB", "C:\\FB\\a:stream",
+           "\\\\?\\C:\\FB", "\\\\.\\C:\\FB"})
+    EXPECT_FALSE(IsDeletableFolderTree(refused)) << refused;
+}
+
+}  // namespace
+}  // namespace kv::installer

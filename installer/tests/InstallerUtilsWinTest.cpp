@@ -1,0 +1,330 @@
+// InstallerUtils against Windows under Wine: folder trees, the screen's fonts
+// and a font installed from a file, the WOW64 probe, and the database
+// server's services created, reconfigured, started, stopped and disabled
+// through the real service control manager, with the service stub as the
+// server's programs.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "DbServerWinTestSupport.h"
+#include "InstallerScripts.h"
+#include "InstallerUtils.h"
+#include "TextEncoding.h"
+
+namespace kv::installer {
+namespace {
+
+using testing::Eventually;
+using testing::Exists;
+using testing::MakeServerProgram;
+using testing::ReadFile;
+using testing::Sandbox;
+using testing::SavedRegistryValue;
+
+class WinEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    InitFolderGlobals();
+    InitVariableTables();
+  }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WinEnvironment);
+
+// ---- Folders.
+
+TEST(ForceFolder, CreatesEveryMissingLevel) {
+  Sandbox box("kv-forcefolder");
+  const std::string deep = box.Path() + "a\\b\u00e1\\c";
+  EXPECT_TRUE(ForceFolder(deep + "\\"));
+  EXPECT_TRUE(Exists(deep));
+  EXPECT_TRUE(ForceFolder(deep));  // existing
+}
+
+TEST(ForceFolder, BlankDoesNothingAndAFailedCreationIsFalse) {
+  Sandbox box("kv-forcefolder");
+  EXPECT_FALSE(ForceFolder("   "));
+  EXPECT_FALSE(ForceFolder(""));
+  testing::WriteFile(box.Path() + "file.txt", "x");
+  EXPECT_FALSE(ForceFolder(box.Path() + "file.txt\\sub"));
+  EXPECT_FALSE(Exists(box.Path() + "file.txt\\sub"));
+}
+
+TEST(ForceFolder, APathWithoutSeparatorRaisesTheMessageWithThePath) {
+  Sandbox box("kv-forcefolder");
+  SetCurrentDirectoryW(win::Widen(box.Path()).c_str());
+  try {
+    ForceFolder("relative");
+    ADD_FAILURE() << "no error";
+  } catch (const FolderCreateError& e) {
+    EXPECT_STREQ(e.what(), "Unable to create directory (relative)");
+  }
+  EXPECT_FALSE(Exists(box.Path() + "relative"));
+  SetCurrentDirectoryW(win::Widen(ProgramDir()).c_str());
+}
+
+// ---- Process.
+
+TEST(Wow64, TrueForThisProcessOnA64BitSystem) {
+  SYSTEM_INFO info{};
+  GetNativeSystemInfo(&info);
+  EXPECT_EQ(IsWow64(), info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64);
+}
+
+// ---- Fonts.
+
+TEST(Fonts, ScreenFamiliesAreListedOnceAndFoundInAnyCase) {
+  std::vector<std::string> fonts;
+  GetInstalledFonts(fonts);
+  ASSERT_FALSE(fonts.empty());
+  std::vector<std::string> unique;
+  for (const std::string& f : fonts) AddUniqueFaceName(unique, f);
+  EXPECT_EQ(unique, fonts);
+  EXPECT_TRUE(FontInstalled(text::AsciiUpper(fonts.front())));
+  EXPECT_FALSE(FontInstalled("Kv No Such Family"));
+}
+
+// A font family no system has: DejaVu Sans Mono from the host with its
+// family renamed (same length, so the font's tables stay valid).
+std::string RenamedDejaVuFont() {
+  std::string bytes;
+  if (!ReadFileBytes("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSansMono.ttf", bytes)) return {};
+  const std::string from16("\0D\0e\0j\0a\0V\0u", 12), to16("\0K\0v\0T\0e\0s\0t", 12);
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"DejaVu", "KvTest"}, {from16, to16}})
+    for (auto at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at))
+      bytes.replace(at, from.size(), to);
+  return bytes;
+}
+
+class FontInstall : public ::testing::Test {
+ protected:
+  static constexpr char kFace[] = "KvTest Sans Mono";
+  void SetUp() override {
+    font_ = RenamedDejaVuFont();
+    if (font_.empty()) GTEST_SKIP() << "no DejaVu font on this host";
+    source_ = box_.Path() + "kvtestmono.ttf";
+    testing::WriteFile(source_, font_);
+    target_ = RegReadStringDef(RootKey::rkCurrentUser,
+                               "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Fonts", "") +
+              "\\kvtestmono.ttf";
+    DeleteFileW(win::Widen(target_).c_str());
+  }
+  void TearDown() override {
+    if (target_.empty()) return;
+    while (RemoveFontResourceW(win::Widen(target_).c_str())) {
+    }
+    DeleteFileW(win::Widen(target_).c_str());
+  }
+
+  Sandbox box_{"kv-fonts"};
+  std::string font_, source_, target_;
+};
+
+TEST_F(FontInstall, CopiesIntoTheFontsFolderAndAddsTheFamily) {
+  ASSERT_FALSE(FontInstalled(kFace));
+  EXPECT_GT(InstallFont(source_, kFace, true), 0);
+  EXPECT_EQ(ReadFile(target_), font_);
+  EXPECT_TRUE(FontInstalled(kFace));
+  EXPECT_TRUE(FontInstalled("kvtest sans mono"));
+  // Installed already: nothing to do when only a missing font is wanted.
+  EXPECT_EQ(InstallFont(source_, kFace, true), 0);
+}
+
+TEST_F(FontInstall, AFilePresentInTheFontsFolderIsNotCopiedAgainButStillAdded) {
+  testing::WriteFile(target_, font_);
+  std::string changed = font_;
+  changed.back() ^= 1;
+  testing::WriteFile(source_, changed);
+  EXPECT_GT(InstallFont(source_, kFace, false), 0);
+  EXPECT_EQ(ReadFile(target_), font_);
+  EXPECT_TRUE(FontInstalled(kFace));
+}
+
+TEST_F(FontInstall, AFileThatIsNoFontAddsNothing) {
+  testing::WriteFile(source_, "not a font");
+  EXPECT_EQ(InstallFont(source_, kFace, false), 0);
+  EXPECT_FALSE(FontInstalled(kFace));
+}
+
+// ---- Services.
+
+struct ServiceConfig {
+  bool exists = false;
+  DWORD type = 0, start = 0, errorControl = 0;
+  std::string path, account, display, group;
+};
+
+ServiceConfig QueryConfig(const std::string& name) {
+  ServiceConfig c;
+  const win::ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  const win::ServiceHandle service(OpenServiceW(manager.Get(), win::Widen(name).c_str(), SERVICE_QUERY_CONFIG));
+  if (!service) return c;
+  DWORD needed = 0;
+  QueryServiceConfigW(service.Get(), nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+  if (!QueryServiceConfigW(service.Get(), config, needed, &needed)) return c;
+  auto text = [](const wchar_t* s) { return s ? win::Narrow(s) : std::string(); };
+  c.exists = true;
+  c.type = config->dwServiceType;
+  c.start = config->dwStartType;
+  c.errorControl = config->dwErrorControl;
+  c.path = text(config->lpBinaryPathName);
+  c.account = text(config->lpServiceStartName);
+  c.display = text(config->lpDisplayName);
+  c.group = text(config->lpLoadOrderGroup);
+  return c;
+}
+
+DWORD ServiceState(const std::string& name) {
+  const win::ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  const win::ServiceHandle service(OpenServiceW(manager.Get(), win::Widen(name).c_str(), SERVICE_QUERY_STATUS));
+  SERVICE_STATUS status{};
+  if (!service || !QueryServiceStatus(service.Get(), &status)) return 0;
+  return status.dwCurrentState;
+}
+
+// Test-side removal: stop, wait, delete, wait until the name is free.
+void RemoveService(const std::string& name) {
+  const win::ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  {
+    const win::ServiceHandle service(OpenServiceW(manager.Get(), win::Widen(name).c_str(), SERVICE_ALL_ACCESS));
+    if (!service) return;
+    SERVICE_STATUS status{};
+    ControlService(service.Get(), SERVICE_CONTROL_STOP, &status);
+    Eventually([&] { return ServiceState(name) == SERVICE_STOPPED || ServiceState(name) == 0; });
+    DeleteService(service.Get());
+  }
+  Eventually([&] { return !QueryConfig(name).exists; });
+}
+
+void CreateTestService(const std::string& name, const std::string& display, DWORD start, const std::string& path,
+                       const wchar_t* group, const wchar_t* account) {
+  const win::ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  const win::ServiceHandle service(CreateServiceW(manager.Get(), win::Widen(name).c_str(),
+                                                  win::Widen(display).c_str(), SERVICE_ALL_ACCESS,
+                                                  SERVICE_WIN32_OWN_PROCESS, start, SERVICE_ERROR_IGNORE,
+                                                  win::Widen(path).c_str(), group, nullptr, nullptr, account, nullptr));
+  ASSERT_TRUE(service) << name << " " << GetLastError();
+}
+
+class Services : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {kFbGuardianServiceName, kFbServerServiceName}) RemoveService(name);
+    defaultInstance_.Delete();
+    for (const char* program : {kFbGuardianProgram, kFbSuperServerProgram, kFbClassicServerProgram})
+      MakeServerProgram(folder_ + "bin\\" + program);
+  }
+  void TearDown() override {
+    for (const char* name : {kFbGuardianServiceName, kFbServerServiceName}) RemoveService(name);
+  }
+  std::string Recorded(const char* program) const {
+    return ReadFile(folder_ + "bin\\" + std::string(program, std::strlen(program) - 4) + ".args.log");
+  }
+  std::string CommandLine(const char* program) const { return FbServiceCommandLine(folder_, program); }
+
+  Sandbox box_{"kv-services"};
+  const std::string folder_ = box_.Path() + "Firebird_2_5\\";
+  SavedRegistryValue defaultInstance_{HKEY_LOCAL_MACHINE, kFirebirdInstancesKey, kFirebirdDefaultInstanceValue};
+};
+
+TEST_F(Services, AMissingSuperServerIsCreatedOnDemandAndStarted) {
+  AlterFBWindowsService(kFbServerServiceName, kFbSuperServerProgram, folder_);
+  const ServiceConfig c = QueryConfig(kFbServerServiceName);
+  ASSERT_TRUE(c.exists);
+  EXPECT_EQ(c.type, static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS));
+  EXPECT_EQ(c.start, kServiceDemandStart);
+  EXPECT_EQ(c.errorControl, static_cast<DWORD>(SERVICE_ERROR_NORMAL));
+  EXPECT_EQ(c.path, "\"" + folder_ + "bin\\fbserver.exe\" -s DefaultInstance");
+  EXPECT_EQ(c.account, "LocalSystem");
+  EXPECT_EQ(c.display, "Firebird Server - DefaultInstance");
+  EXPECT_EQ(c.group, "");
+  EXPECT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
+  EXPECT_TRUE(Eventually([&] { return Recorded("fbserver.exe") == "fbserver.exe\t-s DefaultInstance\r\n"; }))
+      << Recorded("fbserver.exe");
+}
+
+TEST_F(Services, AMissingClassicServerStartsAutomatically) {
+  AlterFBWindowsService(kFbServerServiceName, kFbClassicServerProgram, folder_);
+  const ServiceConfig c = QueryConfig(kFbServerServiceName);
+  EXPECT_EQ(c.start, kServiceAutoStart);
+  EXPECT_EQ(c.path, CommandLine(kFbClassicServerProgram));
+  EXPECT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
+}
+
+TEST_F(Services, AnExistingGuardianGetsOnlyItsProgramAndStartTypeChanged) {
+  CreateTestService(kFbGuardianServiceName, "Old Guardian", SERVICE_DISABLED, "C:\\Old\\fbguard.exe", L"KvGroup",
+                    L"NT AUTHORITY\\LocalService");
+  AlterFBWindowsService(kFbGuardianServiceName, kFbGuardianProgram, folder_);
+  const ServiceConfig c = QueryConfig(kFbGuardianServiceName);
+  EXPECT_EQ(c.path, CommandLine(kFbGuardianProgram));
+  EXPECT_EQ(c.start, kServiceAutoStart);
+  EXPECT_EQ(c.display, "Old Guardian");
+  EXPECT_EQ(c.account, "NT AUTHORITY\\LocalService");
+  EXPECT_EQ(c.group, "KvGroup");
+  EXPECT_EQ(c.errorControl, static_cast<DWORD>(SERVICE_ERROR_IGNORE));
+  EXPECT_TRUE(Eventually([] { return ServiceState(kFbGuardianServiceName) == SERVICE_RUNNING; }));
+}
+
+TEST_F(Services, AnEmptyFolderMeansTheDefaultInstance) {
+  defaultInstance_.Set(folder_);
+  AlterFBWindowsService(kFbGuardianServiceName, kFbGuardianProgram, "");
+  EXPECT_EQ(QueryConfig(kFbGuardianServiceName).path, CommandLine(kFbGuardianProgram));
+}
+
+TEST_F(Services, WithoutAnyFolderNothingIsCreatedOrChangedButTheServiceIsStillStarted) {
+  AlterFBWindowsService(kFbServerServiceName, kFbSuperServerProgram, "");
+  EXPECT_FALSE(QueryConfig(kFbServerServiceName).exists);
+
+  CreateTestService(kFbServerServiceName, "Firebird Server - DefaultInstance", SERVICE_DEMAND_START,
+                    CommandLine(kFbClassicServerProgram), nullptr, L"LocalSystem");
+  AlterFBWindowsService(kFbServerServiceName, kFbSuperServerProgram, "");
+  const ServiceConfig c = QueryConfig(kFbServerServiceName);
+  EXPECT_EQ(c.path, CommandLine(kFbClassicServerProgram));
+  EXPECT_EQ(c.start, kServiceDemandStart);
+  EXPECT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
+}
+
+TEST_F(Services, CreationNeedsAFolderAndLeavesAnExistingServiceAlone) {
+  CreateFbGuardianService("");
+  EXPECT_FALSE(QueryConfig(kFbGuardianServiceName).exists);
+
+  CreateFbGuardianService(folder_);
+  ServiceConfig c = QueryConfig(kFbGuardianServiceName);
+  EXPECT_EQ(c.display, "Firebird Guardian - DefaultInstance");
+  EXPECT_EQ(c.start, kServiceAutoStart);
+  EXPECT_EQ(ServiceState(kFbGuardianServiceName), static_cast<DWORD>(SERVICE_STOPPED));  // created, not started
+
+  CreateFbGuardianService("C:\\Elsewhere\\");
+  EXPECT_EQ(QueryConfig(kFbGuardianServiceName).path, CommandLine(kFbGuardianProgram));
+}
+
+TEST_F(Services, StopAndDisableStopsARunningServiceAndDisablesIt) {
+  CreateFbServerService(folder_);
+  ASSERT_TRUE(StartServiceByName(kFbServerServiceName));
+  ASSERT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
+  EXPECT_TRUE(StopAndDisableService(kFbServerServiceName));
+  EXPECT_EQ(QueryConfig(kFbServerServiceName).start, kServiceDisabled);
+  EXPECT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_STOPPED; }));
+  // Disabled services refuse to start.
+  EXPECT_FALSE(StartServiceByName(kFbServerServiceName));
+}
+
+TEST_F(Services, AServiceThatIsNotRunningIsNeitherStoppedNorDisabled) {
+  CreateFbGuardianService(folder_);
+  EXPECT_FALSE(StopAndDisableService(kFbGuardianServiceName));
+  EXPECT_EQ(QueryConfig(kFbGuardianServiceName).start, kServiceAutoStart);
+}
+
+TEST_F(Services, AMissingServiceCountsAsStoppedButCannotBeStarted) {
+  EXPECT_TRUE(StopAndDisableService("KvNoSuchService"));
+  EXPECT_TRUE(StopAndDisableService(kInterBaseServiceName));
+  EXPECT_FALSE(QueryConfig("KvNoSuchService").exists);
+  EXPECT_FALSE(StartServiceByName("KvNoSuchService"));
+}
+
+}  // namespace
+}  // namespace kv::installer
