@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// windows.h maps CopyFile to CopyFileW; the engine calls W functions by
+// their own names, so the log's action keeps its name in every unit.
+#ifdef CopyFile
+#undef CopyFile
+#endif
+
 namespace kv::installer {
 
 // The kinds as the install steps record them.

@@ -17,6 +17,12 @@
 #include "InstallActions.h"
 #include "InstallModules.h"
 
+// windows.h maps SetFileAttributes to SetFileAttributesW; the step keeps its
+// name in every unit (Windows code calls SetFileAttributesW by that name).
+#ifdef SetFileAttributes
+#undef SetFileAttributes
+#endif
+
 namespace kv::installer {
 
 class CopyProgress;

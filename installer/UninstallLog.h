@@ -123,4 +123,14 @@ bool DeletableRegistryKey(const std::string& key);
 void UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
                           const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress);
 
+// ---- Windows (UninstallLogWin.cpp) -------------------------------------------------
+
+// The files, folders and registry (32-bit view) of this machine.
+UninstallSystem& SystemUninstall();
+
+// The actions recorded in the uninstall logs of the other installations this
+// engine made: the logs the system's uninstall entries name (32-bit view),
+// except ownLogPath.
+UninstallActionList OtherInstallationsActions(const std::string& ownLogPath);
+
 }  // namespace kv::installer

@@ -1,0 +1,20 @@
+// The install steps' system functions on this machine: folders and fonts
+// through the engine's utilities, outside programs through RunAndWait.
+#include "InstallSteps.h"
+#include "InstallerUtils.h"
+#include "w32Utils.h"
+
+namespace kv::installer {
+
+InstallStepsSystem SystemInstallSteps(std::function<void()> pump) {
+  InstallStepsSystem system;
+  system.ForceFolder = [](const std::string& folder) { return ForceFolder(folder); };
+  system.FontInstalled = [](const std::string& face) { return FontInstalled(face); };
+  system.InstallFont = [](const std::string& file, const std::string& face) { InstallFont(file, face, false); };
+  system.RunAndWait = [pump](const std::string& program, const std::string& parameters) {
+    return RunAndWait(program, parameters, pump);
+  };
+  return system;
+}
+
+}  // namespace kv::installer

@@ -1,0 +1,250 @@
+// The install steps against the real shell link, registry and files (under
+// Wine): shortcuts read back, values written in the 32-bit view and
+// recorded, and an uninstall that removes exactly what the log records.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CopyProgress.h"
+#include "InstallSteps.h"
+#include "InstallerScripts.h"
+#include "Shortcuts.h"
+#include "UninstallLog.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
+#include "w32Utils.h"
+
+namespace kv::installer {
+namespace {
+
+using win::Narrow;
+using win::Widen;
+
+bool Exists(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::filesystem::path FsPath(const std::string& path) { return std::filesystem::path(Widen(path)); }
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream out(FsPath(path), std::ios::binary);
+  out << bytes;
+}
+
+// The value as this 32-bit process reads it.
+std::string ReadValue(HKEY root, const std::string& key, const std::string& name) {
+  win::RegKey k;
+  if (k.Open(root, key, KEY_READ) != ERROR_SUCCESS) return "<none>";
+  wchar_t data[512] = {};
+  DWORD size = sizeof data - sizeof(wchar_t);
+  DWORD type = 0;
+  if (RegQueryValueExW(k.Get(), Widen(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ)
+    return "<none>";
+  return Narrow(data);
+}
+
+bool KeyExists(HKEY root, const std::string& key) {
+  win::RegKey k;
+  return k.Open(root, key, KEY_READ) == ERROR_SUCCESS;
+}
+
+class InstallStepsWin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitFolderGlobals();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = TempDir() + "kv_steps_" + info->name();
+    CleanUp();
+    CreateDirectoryW(Widen(root).c_str(), nullptr);
+    SetApplicationName("Morvel Teszt");
+    SetUserVariables({"$Dest$=" + root + "\\KELVORA.WIN\\2025", "$Year$=2025", "$Links$=" + root + "\\Links"});
+  }
+  void TearDown() override {
+    CleanUp();
+    SetUserVariables({});
+    SetApplicationName("");
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsTest");
+  }
+  void CleanUp() {
+    std::error_code ec;
+    std::filesystem::remove_all(FsPath(root), ec);
+  }
+  std::string root;
+};
+
+TEST_F(InstallStepsWin, AShortcutIsMadeAndReadsBackWithEveryField) {
+  const std::string target = ProgramDir() + "installer_steps_win_tests.exe";
+  const std::string link = CreateShortcut("$Links$\\Sub", "Morvel $Year$ \xC3\x81pol\xC3\xB3", target, "/p \"x y\"",
+                                          "$Dest$", target, 1);
+  const std::string expectedLink = root + "\\Links\\Sub\\Morvel $Year$ \xC3\x81pol\xC3\xB3.lnk";
+  EXPECT_EQ(link, expectedLink);
+  const TShellLinkRecord info = GetShortcutInfo(link);
+  EXPECT_TRUE(info.Exists);
+  EXPECT_EQ(info.Description, "Morvel 2025 \xC3\x81pol\xC3\xB3");
+  EXPECT_EQ(win::Narrow(Widen(info.Path)), target);
+  EXPECT_EQ(info.Arguments, "/p \"x y\"");
+  EXPECT_EQ(info.WorkingDir, root + "\\KELVORA.WIN\\2025");
+  EXPECT_EQ(info.IconFile, target);
+  EXPECT_EQ(info.IconIndex, 1);
+
+  const TShellLinkRecord none = GetShortcutInfo(root + "\\Links\\none.lnk");
+  EXPECT_FALSE(none.Exists);
+  EXPECT_TRUE(none.Path.empty());
+}
+
+TEST_F(InstallStepsWin, CreateIconsMakesRealShortcutsAndRecordsThem) {
+  const std::string target = ProgramDir() + "installer_steps_win_tests.exe";
+  std::vector<TIconRecord> icons = {
+      {"$Links$", target, "", "", "Morvel", target, 0, ";", false},
+      {"$Links$", root + "\\missing.exe", "", "", "Missing", target, 0, ";", false},
+  };
+  InstallActionList actions;
+  CopyProgress progress;
+  CreateIcons(icons, {{"", true, true, false, true}}, {}, SystemShortcuts(), actions, progress);
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateIcon, root + "\\Links\\Morvel.lnk"}}));
+  EXPECT_TRUE(Exists(root + "\\Links\\Morvel.lnk"));
+  EXPECT_FALSE(Exists(root + "\\Links\\Missing.lnk"));
+}
+
+TEST_F(InstallStepsWin, RegistryValuesAreWrittenInThe32BitViewAndRecorded) {
+  const std::string key = "Software\\KelvoraStepsTest\\2025";
+  std::vector<TRegistryRecord> list = {
+      {RootKey::rkCurrentUser, "HKEY_CURRENT_USER", key, "Path", "C:\\KELVORA.WIN\\2025 \xC3\xA9v", true, false},
+      {RootKey::rkCurrentUser, "HKEY_CURRENT_USER", key, "", "default", false, false},
+      {RootKey::rkCurrentUser, "HKEY_CURRENT_USER", key, "Path", "second", false, false},  // exists: kept
+  };
+  InstallActionList actions;
+  CopyProgress progress;
+  ASSERT_EQ(UpdateRegistry(list, {}, 0, SystemRegistryAccess(), actions, progress), std::nullopt);
+  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, key, "Path"), "C:\\KELVORA.WIN\\2025 \xC3\xA9v");
+  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, key, ""), "default");
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;" + key},
+                                        {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;" + key + ";Path"},
+                                        {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;" + key + ";"}}));
+}
+
+TEST_F(InstallStepsWin, TheUninstallEntryGoesToThe32BitViewOfTheMachineKey) {
+  ShortcutSettings settings;
+  settings.UninstallLogPath = "$Dest$\\uninstall.log";
+  const auto entry = UninstallEntry(settings);
+  InstallActionList actions;
+  CopyProgress progress;
+  ASSERT_EQ(UpdateRegistry(entry, {}, 0, SystemRegistryAccess(), actions, progress), std::nullopt);
+  const std::string key = std::string(kUninstallKeyPrefix) + "Morvel Teszt";
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, key, "DisplayName"), "Morvel Teszt");
+  BOOL wow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &wow64);
+  if (wow64) {
+    // On 64-bit Windows the 32-bit view is the Wow6432Node branch.
+    win::RegKey k64;
+    EXPECT_EQ(k64.Open(HKEY_LOCAL_MACHINE, "Software\\Wow6432Node\\" + key.substr(9), KEY_READ,
+                       win::RegistryView::Force64),
+              ERROR_SUCCESS);
+  }
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, key, "UninstallString"),
+            "\"" + ExpandVariables(kSharedEngineCopy) + "\" /u /l\"" + root + "\\KELVORA.WIN\\2025\\uninstall.log\"");
+  // The engine's own log is not another installation's.
+  EXPECT_TRUE(OtherInstallationsActions(root + "\\KELVORA.WIN\\2025\\uninstall.log").empty());
+  UninstallActionList undo = {{UninstallKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + key}};
+  UninstallApplication(undo, root + "\\none.log", {}, SystemUninstall(), progress);
+  win::RegKey k;
+  EXPECT_NE(k.Open(HKEY_LOCAL_MACHINE, key, KEY_READ), ERROR_SUCCESS);
+}
+
+TEST_F(InstallStepsWin, TheRunAsAdminLayerOfAnInstalledProgramIsCleared) {
+  const std::string program = root + "\\KELVORA.WIN\\2025\\velt2025.exe";
+  win::RegKey layers;
+  ASSERT_EQ(layers.Create(HKEY_CURRENT_USER, kLayersKey, KEY_ALL_ACCESS), ERROR_SUCCESS);
+  const std::wstring value = L"RUNASADMIN HIGHDPIAWARE";
+  RegSetValueExW(layers.Get(), Widen(program).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  std::vector<TFileRecord> files(1);
+  files[0].TargetFile = program;
+  files[0].ExeKind = kExeKindExe;
+  InstallActionList actions;
+  CopyProgress progress;
+  ASSERT_EQ(UpdateRegistry({}, files, 11, SystemRegistryAccess(), actions, progress), std::nullopt);
+  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, kLayersKey, program), "HIGHDPIAWARE");
+  RegDeleteValueW(layers.Get(), Widen(program).c_str());
+}
+
+TEST_F(InstallStepsWin, AnUninstallRemovesExactlyWhatTheLogRecords) {
+  const std::string dest = root + "\\KELVORA.WIN\\2025";
+  const std::string target = ProgramDir() + "installer_steps_win_tests.exe";
+  // What an installation made: a folder with a file, a read-only file, a
+  // shortcut, a key with a value; beside it a file and a folder it did not make.
+  InstallActionList actions;
+  CreateDirectoryW(Widen(root + "\\KELVORA.WIN").c_str(), nullptr);
+  CreateDirectoryW(Widen(dest).c_str(), nullptr);
+  CreateDirectoryW(Widen(dest + "\\Bin").c_str(), nullptr);
+  CreateDirectoryW(Widen(dest + "\\Shared").c_str(), nullptr);
+  Write(dest + "\\Bin\\app.exe", "x");
+  Write(dest + "\\readonly.dat", "x");
+  SetFileAttributesW(Widen(dest + "\\readonly.dat").c_str(), FILE_ATTRIBUTE_READONLY);
+  Write(dest + "\\Shared\\app.dll", "x");
+  Write(dest + "\\Shared\\users.dat", "user data");
+  Write(dest + "\\settings.ini", "user settings");
+  actions.push_back({InstallActionKind::MakeDir, dest + "\\Bin"});
+  actions.push_back({InstallActionKind::CopyFile, dest + "\\Bin\\app.exe"});
+  actions.push_back({InstallActionKind::CopyFile, dest + "\\readonly.dat"});
+  actions.push_back({InstallActionKind::MakeDir, dest + "\\Shared"});
+  actions.push_back({InstallActionKind::CopyFile, dest + "\\Shared\\app.dll"});
+  CopyProgress progress;
+  CreateIcons({{"$Links$", target, "", "", "Morvel", target, 0, ";", false}}, {{"", true, true, false, true}}, {},
+              SystemShortcuts(), actions, progress);
+  const std::string key = "Software\\KelvoraStepsTest\\Uninstall";
+  ASSERT_EQ(UpdateRegistry({{RootKey::rkCurrentUser, "HKEY_CURRENT_USER", key, "A", "1", true, true},
+                            {RootKey::rkCurrentUser, "HKEY_CURRENT_USER", "Software\\KelvoraStepsTest", "Kept", "1",
+                             true, true}},
+                           {}, 0, SystemRegistryAccess(), actions, progress),
+            std::nullopt);
+
+  const std::string log = dest + "\\uninstall.log";
+  ASSERT_TRUE(WriteUninstallLog(actions, log, true));
+  UninstallActionList undo;
+  ReadUninstallLog(undo, log);
+  ASSERT_EQ(undo.size(), actions.size());
+
+  UninstallScope scope;
+  scope.Roots = {dest, root + "\\Links"};
+  // Another installation records the key above this installation's.
+  scope.InUseByOthers = {{UninstallKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\KelvoraStepsTest;Other"}};
+  UninstallApplication(undo, log, scope, SystemUninstall(), progress);
+
+  EXPECT_FALSE(Exists(dest + "\\Bin\\app.exe"));
+  EXPECT_FALSE(Exists(dest + "\\Bin"));
+  EXPECT_FALSE(Exists(dest + "\\readonly.dat"));
+  EXPECT_FALSE(Exists(dest + "\\Shared\\app.dll"));
+  EXPECT_TRUE(Exists(dest + "\\Shared\\users.dat"));
+  EXPECT_TRUE(Exists(dest + "\\settings.ini"));
+  EXPECT_FALSE(Exists(root + "\\Links\\Morvel.lnk"));
+  EXPECT_FALSE(Exists(log));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\KelvoraStepsTest"));
+  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, "Software\\KelvoraStepsTest", "Kept"), "<none>");
+}
+
+TEST_F(InstallStepsWin, TheComBatchAndAttributesWorkOnRealFiles) {
+  const std::string folder = root + "\\with blank";
+  CreateDirectoryW(Widen(folder).c_str(), nullptr);
+  const std::string batch = folder + "\\register_com_servers.bat";
+  Write(batch, "@echo registered> \"" + folder + "\\done.txt\"\r\n");
+  std::vector<TFileRecord> files(1);
+  files[0].TargetFile = batch;
+  files[0].ReadOnly = true;
+  files[0].Hidden = true;
+  CopyProgress progress;
+  ExecuteExternalInstallerFiles(files, SystemInstallSteps(), progress);
+  EXPECT_TRUE(Exists(folder + "\\done.txt"));
+  SetFileAttributes(files, SystemFileProbe());
+  // Wine reports every file as archived whatever was set; the other bits are exact.
+  EXPECT_EQ(GetFileAttributesW(Widen(batch).c_str()) & ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE),
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  SetFileAttributesW(Widen(batch).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
+}  // namespace kv::installer
