@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "ExtIniFiles.h"
+#include "InstallerScripts.h"
 #include "VersionPatch.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -46,6 +47,17 @@ inline std::string ReadFile(const std::string& path) {
   if (!ReadFileBytes(path, bytes)) return "<missing>";
   return bytes;
 }
+
+// The folders and the registry the engine's start-up sets, once per test program.
+class DbServerWinEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    InitFolderGlobals();
+    InitVariableTables();
+  }
+};
+inline ::testing::Environment* const kDbServerWinEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DbServerWinEnvironment);
 
 // A folder of its own below the temporary folder, emptied before and after.
 class Sandbox {

@@ -27,15 +27,6 @@ using testing::WriteFile;
 
 constexpr char kShipped[] = "2.5.4.26856";
 
-class WinEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    InitFolderGlobals();
-    InitVariableTables();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WinEnvironment);
-
 // The registry values every test here may change, put back afterwards, and
 // the server folders of both program folders, removed before and after.
 class DbServerMachine : public ::testing::Test {
@@ -190,15 +181,19 @@ TEST_F(FolderTree, ALinkedFolderIsRemovedWithoutTouchingWhatItLinksTo) {
                            SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /* unprivileged */))
     GTEST_SKIP() << "no folder links here (" << GetLastError() << ")";
   ASSERT_TRUE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (ReadFile(server_ + "data\\MORVEL.FDB") != "the user's data")
+    GTEST_SKIP() << "folder links made here lead nowhere, so following one could not be seen";
   DeleteFolderTree(server_);
   EXPECT_EQ(ReadFile(box_.Path() + "Databases\\MORVEL.FDB"), "the user's data");
   EXPECT_FALSE(Exists(server_));
 }
 
-TEST_F(FolderTree, ABlankOrRelativeFolderDeletesNothing) {
+// Blank folders and roots are refused by the same rule (see the portable
+// table); they are not tried here, where a fault would empty the test drive.
+TEST_F(FolderTree, ARelativeOrClimbingFolderDeletesNothing) {
   MakeServer(server_);
   SetCurrentDirectoryW(win::Widen(server_).c_str());
-  for (const char* folder : {"", "  ", "bin", "bin\\", ".", "..\\Firebird_1_5"}) DeleteFolderTree(folder);
+  for (const char* folder : {"bin", "bin\\", ".", "..\\Firebird_1_5"}) DeleteFolderTree(folder);
   SetCurrentDirectoryW(win::Widen(ProgramDir()).c_str());
   EXPECT_TRUE(Exists(server_ + "bin\\fbserver.exe"));
   EXPECT_TRUE(Exists(server_ + "firebird.conf"));

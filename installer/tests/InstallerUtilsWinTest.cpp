@@ -24,15 +24,6 @@ using testing::ReadFile;
 using testing::Sandbox;
 using testing::SavedRegistryValue;
 
-class WinEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    InitFolderGlobals();
-    InitVariableTables();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WinEnvironment);
-
 // ---- Folders.
 
 TEST(ForceFolder, CreatesEveryMissingLevel) {
