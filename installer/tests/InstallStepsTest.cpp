@@ -158,6 +158,30 @@ TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
   EXPECT_EQ(progress.errors[0].substr(progress.errors[0].find("\r\n\n")), "\r\n\nFile: " + dest + "\\a.txt");
 }
 
+TEST_F(Unpacking, TheWebUpdatersScriptIsRefreshedFromTheDownloadedOne) {
+  SetDefaultDestination(dest);
+  Put(FromU8(packages + "/setup.inf"), "setup");
+  Put(FromU8(packages + "/download.inf"), "download");
+  const std::string copy = dest + "/2025/webupdate/setup.inf";
+  UnpackSettings settings;
+  settings.ProgramYear = "2025";
+  TBackupFile backup;
+  InstallActionList actions;
+  RecordingProgress progress;
+  // Without the web updater's program, or without the web-update kind, nothing is copied.
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress);
+  Put(FromU8(dest + "/2025/webupdate/setup.exe"), "MZ");
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress);
+  EXPECT_FALSE(fs::exists(FromU8(copy)));
+  settings.WebUpdateKindOffered = true;
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress);
+  EXPECT_EQ(Bytes(FromU8(copy)), "download");
+  fs::remove(FromU8(packages + "/download.inf"));
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress);
+  EXPECT_EQ(Bytes(FromU8(copy)), "setup");
+  SetDefaultDestination("");
+}
+
 TEST(UnpackPlan, TheCheckListDecidesInTheCustomAndWebUpdateKinds) {
   const std::vector<TComponentRecord> components = {Component("Alap", "alap", true), Component("Extra", "extra", true),
                                                     Component("Kimarad", "kimarad", false),

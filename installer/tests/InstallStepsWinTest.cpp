@@ -13,6 +13,7 @@
 #include "InstallerScripts.h"
 #include "Shortcuts.h"
 #include "UninstallLog.h"
+#include "backup.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
@@ -152,6 +153,43 @@ TEST_F(InstallStepsWin, TheUninstallEntryGoesToThe32BitViewOfTheMachineKey) {
   UninstallApplication(undo, root + "\\none.log", {}, SystemUninstall(), progress);
   win::RegKey k;
   EXPECT_NE(k.Open(HKEY_LOCAL_MACHINE, key, KEY_READ), ERROR_SUCCESS);
+}
+
+TEST_F(InstallStepsWin, TheOtherInstallationsOfThisEngineAreReadFromTheirEntries) {
+  const std::string otherLog = root + "\\other.log";
+  CreateDirectoryW(Widen(root).c_str(), nullptr);
+  Write(otherLog, "[1]\r\nTitle: Morvel 2024\r\nCopy File: C:\\KELVORA.WIN\\shared.dll\r\n");
+  const std::string key = std::string(kUninstallKeyPrefix) + "Morvel Teszt Masik";
+  const std::string foreign = std::string(kUninstallKeyPrefix) + "Morvel Teszt Idegen";
+  auto entry = [](const std::string& k, const std::string& command) {
+    ASSERT_EQ(SystemRegistryAccess().CreateKey(RootKey::rkLocalMachine, k), true);
+    ASSERT_TRUE(SystemRegistryAccess().WriteString(RootKey::rkLocalMachine, k, "UninstallString", command));
+  };
+  entry(key, "\"" + ExpandVariables(kSharedEngineCopy) + "\" /u /l\"" + otherLog + "\"");
+  // Another program's entry naming the same log is not this engine's.
+  entry(foreign, "\"C:\\Other\\uninst.exe\" /l\"" + otherLog + "\"");
+  const UninstallActionList others = OtherInstallationsActions(root + "\\own.log");
+  EXPECT_EQ(others, (UninstallActionList{{UninstallKind::CopyFile, "C:\\KELVORA.WIN\\shared.dll"}}));
+  EXPECT_TRUE(OtherInstallationsActions(otherLog).empty());
+  for (const auto& k : {key, foreign}) SystemUninstall().DeleteRegKeyTree(RootKey::rkLocalMachine, k);
+  EXPECT_FALSE(SystemUninstall().RegKeyExists(RootKey::rkLocalMachine, key));
+}
+
+TEST_F(InstallStepsWin, UnpackingRemovesTheOldWebUpdaterShortcutsFromTheDesktops) {
+  const std::string desktop = IncludeTrailingChar(ExpandVariables("$UserDesktop$"), '\\');
+  ASSERT_NE(desktop, "\\");
+  CreateDirectoryW(Widen(desktop).c_str(), nullptr);
+  const std::string old = desktop + "Kelvora 2006 Internet Friss\xC3\xADt\xC5\x91.lnk";
+  const std::string kept = desktop + "Kelvora 2008 Internet Friss\xC3\xADt\xC5\x91.lnk";
+  Write(old, "x");
+  Write(kept, "x");
+  TBackupFile backup;
+  InstallActionList actions;
+  CopyProgress progress;
+  UpdateFilesAsNeccessary(root, {}, {}, backup, {}, actions, progress);
+  EXPECT_FALSE(Exists(old));
+  EXPECT_TRUE(Exists(kept));
+  DeleteFileW(Widen(kept).c_str());
 }
 
 TEST_F(InstallStepsWin, TheRunAsAdminLayerOfAnInstalledProgramIsCleared) {

@@ -167,6 +167,16 @@ TEST(UninstallScopeRules, OnlyPathsBelowARootAndWithoutWalkingUpAreDeleted) {
   EXPECT_FALSE(PathInsideRoots("C:\\a\\..\\x", {}));
 }
 
+TEST(UninstallScopeRules, TheDefaultRootsAreTheDestinationAndTheLogsFolder) {
+  SetDefaultDestination("C:\\KELVORA.WIN\\2025");
+  const auto roots = DefaultUninstallRoots("D:\\Logs\\Morvel\\uninstall.log");
+  EXPECT_EQ(roots.front(), "C:\\KELVORA.WIN\\2025");
+  EXPECT_EQ(roots.back(), "D:\\Logs\\Morvel");
+  EXPECT_TRUE(PathInsideRoots("D:\\Logs\\Morvel\\x.dat", roots));
+  EXPECT_FALSE(PathInsideRoots("D:\\Logs\\x.dat", roots));
+  SetDefaultDestination("");
+}
+
 TEST(UninstallScopeRules, OnlyKeysTwoLevelsBelowTheRootAreDeletedWhole) {
   EXPECT_TRUE(DeletableRegistryKey("Software\\Kelvora"));
   EXPECT_TRUE(DeletableRegistryKey("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvel 2025"));
