@@ -31,8 +31,7 @@ std::vector<std::string> ValueNames(const win::RegKey& key) {
   for (DWORD index = 0;; ++index) {
     DWORD length = kMaxValueName;
     const LONG rc = RegEnumValueW(key.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) continue;
+    if (rc != ERROR_SUCCESS) break;
     names.push_back(win::Narrow(std::wstring_view(name.data(), length)));
   }
   return names;

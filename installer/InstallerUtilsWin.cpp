@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Gdi.h"
 #include "InstallerScripts.h"
 #include "InstallerUtils.h"
 #include "Win32Handles.h"
@@ -36,27 +37,14 @@ bool ForceDirectories(const std::string& path) {
   return ForceDirectories(FolderPartOf(dir)) && CreateDirectoryW(win::Widen(dir).c_str(), nullptr) != 0;
 }
 
-// The screen's device context for the font enumeration.
-class ScreenDC {
- public:
-  ScreenDC() : dc_(GetDC(nullptr)) {}
-  ~ScreenDC() {
-    if (dc_) ReleaseDC(nullptr, dc_);
-  }
-  ScreenDC(const ScreenDC&) = delete;
-  ScreenDC& operator=(const ScreenDC&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
 int CALLBACK FontEnumProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM list) {
   AddUniqueFaceName(*reinterpret_cast<std::vector<std::string>*>(list), win::Narrow(font->lfFaceName));
   return 1;  // always the next family
 }
 
-win::ServiceHandle OpenManager() { return win::ServiceHandle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)); }
+win::ServiceHandle OpenManager() {
+  return win::ServiceHandle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+}
 
 win::ServiceHandle OpenNamedService(const win::ServiceHandle& manager, const std::string& name, DWORD access) {
   return win::ServiceHandle(OpenServiceW(manager.Get(), win::Widen(name).c_str(), access));
@@ -106,7 +94,7 @@ bool ForceFolder(const std::string& path) {
 }
 
 void GetInstalledFonts(std::vector<std::string>& list) {
-  const ScreenDC screen;
+  const forms::WindowDc screen;
   if (!screen.Get()) return;
   EnumFontFamiliesW(screen.Get(), nullptr, &FontEnumProc, reinterpret_cast<LPARAM>(&list));
 }
