@@ -46,9 +46,16 @@ std::string ExtensionOf(const std::string& path) {
   return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
+// Copies over an existing file. The copy goes to a new file first (the
+// runtime's own overwrite cannot tell two files apart on Windows), which
+// then replaces the target, so a failed copy leaves the old one.
 void CopyOver(const std::string& from, const std::string& to) {
+  const std::string temporary = to + ".new";
   std::error_code ec;
-  fs::copy_file(ToFsPath(from), ToFsPath(to), fs::copy_options::overwrite_existing, ec);
+  fs::remove(ToFsPath(temporary), ec);
+  if (!fs::copy_file(ToFsPath(from), ToFsPath(temporary), ec) ||
+      !DefaultBackupFileSystem().MoveOver(temporary, to))
+    fs::remove(ToFsPath(temporary), ec);
 }
 
 void RemoveIfPresent(const std::string& path) {
