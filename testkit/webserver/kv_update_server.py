@@ -29,6 +29,7 @@ import http.server
 import json
 import os
 import posixpath
+import signal
 import socket
 import sys
 import threading
@@ -368,6 +369,8 @@ def main(argv):
     print("listening on 127.0.0.1:%d" % port, flush=True)
     threading.Thread(target=watch, args=(server, settings, args.idle_timeout, args.max_lifetime),
                      daemon=True).start()
+    # Stopped from outside: end the serving loop so the pid file goes too.
+    signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown, daemon=True).start())
     try:
         server.serve_forever(poll_interval=0.2)
     finally:

@@ -14,7 +14,7 @@ rm -f "$state"/*.port "$state"/*-requests.jsonl "$state"/*.out
 
 py=$(command -v python3 || echo /usr/bin/python3)
 
-# Proxy credentials the tests use (test/HttpTestServer.h says the same).
+# Proxy credentials the tests use (kvlib/tests/httpfuncs2TestServer.h names them too).
 proxy_user=kelvora-proxy
 proxy_password=Proxy-Titok-2025
 

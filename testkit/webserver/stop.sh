@@ -9,8 +9,10 @@ for pid_file in "$state"/site.pid "$state"/proxy.pid; do
   pid=$(cat "$pid_file")
   if [[ "$pid" =~ ^[0-9]+$ ]] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q kv_update_server.py; then
     kill "$pid" 2>/dev/null || true
+    # Gone, or ended and waiting for its parent to collect it.
     for _ in $(seq 50); do
-      kill -0 "$pid" 2>/dev/null || break
+      state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || true)
+      [ -z "$state" ] || [ "$state" = Z ] && break
       sleep 0.05
     done
   fi
