@@ -1,0 +1,192 @@
+// One installation and its uninstallation with the real steps in the copy
+// page's order (under Wine): two package archives unpacked into a
+// destination, attributes, a shortcut, registry values, the install log, the
+// script's folders, the uninstall log; then an uninstall run that takes away
+// exactly what the log records and leaves the rest.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "ArchiveWriter.h"
+#include "CopyProgress.h"
+#include "ExtIniFiles.h"
+#include "InstallModules.h"
+#include "InstallSteps.h"
+#include "InstallerScripts.h"
+#include "PlanTestSupport.h"
+#include "Shortcuts.h"
+#include "UninstallLog.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
+#include "backup.h"
+#include "BackupWin.h"
+#include "w32Utils.h"
+
+namespace kv::installer {
+namespace {
+
+using test::PlanFolder;
+using test::WriteScript;
+using win::Widen;
+
+bool Exists(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string Bytes(const std::string& path) {
+  std::string bytes;
+  ReadFileBytes(path, bytes);
+  return bytes;
+}
+
+bool KeyExists(HKEY root, const std::string& key) {
+  win::RegKey k;
+  return k.Open(root, key, KEY_READ) == ERROR_SUCCESS;
+}
+
+TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded) {
+  InitFolderGlobals();
+  PlanFolder folder;
+  const std::string packages = folder.Dir() + "csomag";
+  const std::string destination = folder.Dir() + "KELVORA \xC3\x89V";  // KELVORA ÉV
+  const std::string year = destination + "\\2025";
+  const std::string links = folder.Dir() + "Start Menu";
+  ASSERT_TRUE(CreateDirectoryW(Widen(packages).c_str(), nullptr));
+  SetDefaultDestination(destination);
+  SetApplicationName("Morvel Run Teszt");
+  const std::string self = ProgramDir() + "installer_steps_win_tests.exe";
+
+  const std::int32_t stamp = testkit::ArchiveWriter::DosTime(2025, 1, 15, 10, 22, 4);
+  {
+    testkit::ArchiveWriter alap(packages + "\\alap.dat");
+    alap.AddFile("velt2025.exe", std::string(3000, 'v'), stamp);
+    alap.AddFile("Sablonok\\sz\xE1mla.txt", std::string(1000, 's'), stamp);  // számla.txt in code page 1250
+    alap.Finish();
+    testkit::ArchiveWriter extra(packages + "\\extra.dat");
+    extra.AddFile("extra.dll", std::string(500, 'e'), stamp);
+    extra.Finish();
+  }
+  const std::string script = packages + "\\setup.inf";
+  WriteScript(script, {
+      "[Configuration]", "InstallLogFile=$DefaultDestination$\\2025\\install.log", "BuildDate=2025.01.20",
+      "[Components]", "Count=2",
+      "Component1.Name=Alap", "Component1.PackName=alap", "Component1.Size=4000", "Component1.Checked=1",
+      "Component1.Enabled=1",
+      "Component2.Name=Extra", "Component2.PackName=extra", "Component2.Size=500", "Component2.Checked=1",
+      "Component2.Enabled=1",
+      "[Files]", "Count=3",
+      "File1.CompID=1", "File1.SourceFile=velt2025.exe", "File1.TargetFile=$DefaultDestination$\\2025\\velt2025.exe",
+      "File1.RelPath=velt2025.exe", "File1.MD5HashInfo=AA", "File1.FileTime=" + std::to_string(stamp),
+      "File2.CompID=1", "File2.SourceFile=Sablonok\\sz\xC3\xA1mla.txt",
+      "File2.TargetFile=$DefaultDestination$\\2025\\Sablonok\\sz\xC3\xA1mla.txt", "File2.ReadOnly=1",
+      "File3.CompID=2", "File3.SourceFile=extra.dll", "File3.TargetFile=$DefaultDestination$\\2025\\extra.dll",
+      "[Icons]", "Count=1", "Icon1.Placement=" + links, "Icon1.File=$DefaultDestination$\\2025\\velt2025.exe",
+      "Icon1.IconFile=" + self, "Icon1.Title=Morvel 2025", "Icon1.WorkFolder=$DefaultDestination$\\2025",
+      "[Registry]", "Count=1", "Reg1.SubKey=Software\\KelvoraStepsRun\\2025", "Reg1.ValueName=Path",
+      "Reg1.ValueData=$DefaultDestination$\\2025", "Reg1.CreateKey=1",
+      "[Folders]", "Count=1", "Folder0=$DefaultDestination$\\2025\\Ment\xC3\xA9s",
+  });
+
+  // ---- the copy page, in its order
+  PlanSettings settings;
+  settings.SetupInfPath = script;
+  settings.ProgramDir = packages + "\\";
+  settings.Params = {"Installer.exe"};
+  settings.Destination = destination;
+  settings.ProgramYear = "2025";
+  settings.Now = [] { return 45688.5; };
+  InstallPlan plan;
+  bool install25 = false;
+  plan.ReadInstallModules(settings, install25, SystemFileProbe());
+  ShortcutSettings shortcutSettings;
+  shortcutSettings.SetupInfPath = script;
+  shortcutSettings.UninstallLogPath = "$DefaultDestination$\\2025\\uninstall.log";
+  std::vector<TRegistryRecord> registryList;
+  std::vector<TIconRecord> iconList;
+  ReadRegistryEntries(plan.ModuleList, shortcutSettings, registryList);
+  ReadIcons(plan.ModuleList, shortcutSettings, iconList);
+  plan.ReadComponents(script, settings, SystemFileProbe());
+  std::string logErrorPath;
+  std::vector<std::string> lockedFiles;
+  FileListRun run{logErrorPath, lockedFiles, nullptr};
+  ASSERT_TRUE(plan.BuildFileList(settings, run, SystemFileProbe()));
+  const auto folderList = ReadFolders(script);
+  const auto fontList = ReadFonts(script);
+
+  // install.dat lives in the year folder, which the first file makes.
+  UnpackSettings unpack;
+  unpack.InstallDatPath = year + "\\install.dat";
+  unpack.ProgramYear = "2025";
+  TBackupFile backup(WindowsBackupFileSystem());
+  InstallActionList actions;
+  CopyProgress progress;
+  const InstallStepsSystem system = SystemInstallSteps();
+  UpdateFilesAsNeccessary(packages, plan.ComponentList, unpack, backup, plan.FileList, actions, progress);
+  SetFileAttributes(plan.FileList, SystemFileProbe());
+  CreateIcons(iconList, plan.ModuleList, {}, SystemShortcuts(), actions, progress);
+  ASSERT_EQ(UpdateRegistry(registryList, plan.FileList, 0, SystemRegistryAccess(), actions, progress), std::nullopt);
+  CreateInstallLogFile(script, 45688, progress);
+  CreateAdditionalFolders(folderList, system);
+  InstallNewFonts(fontList, system);
+  ExecuteExternalInstallerFiles(plan.FileList, system, progress);
+  const std::string uninstallLog = ExpandVariables(shortcutSettings.UninstallLogPath);
+  ASSERT_TRUE(WriteUninstallLog(actions, uninstallLog, true));
+
+  // ---- what the installation left
+  EXPECT_EQ(Bytes(year + "\\velt2025.exe"), std::string(3000, 'v'));
+  EXPECT_EQ(Bytes(year + "\\Sablonok\\sz\xC3\xA1mla.txt"), std::string(1000, 's'));
+  EXPECT_EQ(Bytes(year + "\\extra.dll"), std::string(500, 'e'));
+  EXPECT_NE(GetFileAttributesW(Widen(year + "\\Sablonok\\sz\xC3\xA1mla.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(Bytes(year + "\\install.dat"), "progressBarMax=200\r\nprogressBarPos=200\r\n");
+  EXPECT_EQ(Bytes(year + "\\install.log"),
+            "[General]\r\nLastInstalled=2025.01.31\r\nLastBuild=2025.01.20\r\n\r\n"
+            "[velt2025.exe]\r\nMD5=AA\r\nLastModified=2025.01.15\r\nModifiedHourMinute=10:22:04\r\nOverwrite=1\r\n\r\n");
+  EXPECT_TRUE(Exists(year + "\\Ment\xC3\xA9s"));
+  EXPECT_EQ(GetShortcutInfo(links + "\\Morvel 2025.lnk").Path, year + "\\velt2025.exe");
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\KelvoraStepsRun\\2025"));
+  const std::string entry = std::string(kUninstallKeyPrefix) + "Morvel Run Teszt";
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, entry));
+  const InstallActionList expected = {
+      {InstallActionKind::MakeDir, year},
+      {InstallActionKind::CopyFile, year + "\\velt2025.exe"},
+      {InstallActionKind::MakeDir, year + "\\Sablonok"},
+      {InstallActionKind::CopyFile, year + "\\Sablonok\\sz\xC3\xA1mla.txt"},
+      {InstallActionKind::CopyFile, year + "\\extra.dll"},
+      {InstallActionKind::CreateIcon, links + "\\Morvel 2025.lnk"},
+      {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun\\2025"},
+      {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun\\2025;Path"},
+      {InstallActionKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + entry},
+      {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";DisplayName"},
+      {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";UninstallString"},
+  };
+  EXPECT_EQ(actions, expected);
+
+  // ---- the uninstall run
+  UninstallActionList undo;
+  ReadUninstallLog(undo, uninstallLog);
+  EXPECT_EQ(undo.size(), expected.size());
+  UninstallScope scope;
+  scope.Roots = DefaultUninstallRoots(uninstallLog);
+  scope.Roots.push_back(links);
+  scope.InUseByOthers = OtherInstallationsActions(uninstallLog);
+  UninstallApplication(undo, uninstallLog, scope, SystemUninstall(), progress);
+
+  EXPECT_FALSE(Exists(year + "\\velt2025.exe"));
+  EXPECT_FALSE(Exists(year + "\\Sablonok"));
+  EXPECT_FALSE(Exists(year + "\\extra.dll"));
+  EXPECT_FALSE(Exists(uninstallLog));
+  EXPECT_FALSE(Exists(links + "\\Morvel 2025.lnk"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\KelvoraStepsRun\\2025"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, entry));
+  // Not recorded, so not undone: the script's folders, the install log, the
+  // status file; and the year folder that still holds them.
+  EXPECT_TRUE(Exists(year + "\\Ment\xC3\xA9s"));
+  EXPECT_TRUE(Exists(year + "\\install.log"));
+  EXPECT_TRUE(Exists(year + "\\install.dat"));
+
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsRun");
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsRun");
+  SetDefaultDestination("");
+  SetApplicationName("");
+}
+
+}  // namespace
+}  // namespace kv::installer
