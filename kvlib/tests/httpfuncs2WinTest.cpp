@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KvBaseTestSupport.h"
+#include "httpfuncs2ExpectedTexts.h"
 #include "httpfuncs2TestServer.h"
 
 namespace kv::kvlib {
@@ -16,20 +17,8 @@ namespace {
 using testing::marker;
 using testing::TestServer;
 
-// The user texts the translation gives (CR LF between lines).
-const std::string k10060 =
-    "Nem sikerült kapcsolatba lépni a szerverrel a megadott határidőn belül ( time out ). Lehetséges okai:\r\n"
-    "Nincs internetkapcsolata\r\n"
-    "A tűzfala nem enged internethozzáférést a programunknak\r\n"
-    "A számítógépe proxy-kiszolgálón keresztül csatlakozik az internethez ( Ellenőrizze a Kelvora főmenüben a "
-    "\"Beállítások\" - \"Internetkapcsolat\" adatait )";
-const std::string k10054 =
-    "A kapcsolatot az Ön hálózata megszakította. Lehetséges okai:\r\n"
-    "Nincs internetkapcsolata\r\n"
-    "A tűzfala nem enged internethozzáférést a programunknak\r\n"
-    "A számítógépe proxy-kiszolgálón keresztül csatlakozik az internethez ( Ellenőrizze a Kelvora főmenüben a "
-    "\"Beállítások\" - \"Internetkapcsolat\" adatait )\r\n"
-    "Egyedi hiba történt a kommunikáció során (próbálja újra)";
+using testing::k10054;
+using testing::k10060;
 
 class HttpCommunicationTest : public testing::ServerTest {
  protected:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KvBaseTestSupport.h"
+#include "httpfuncs2ExpectedTexts.h"
 #include "httpfuncs2TestServer.h"
 
 namespace kv::kvlib {
@@ -17,12 +18,7 @@ using testing::TestServer;
 
 const std::string kNoAnswer = "\r\ngetInstallers.onAfterHttpGet >> nem érkezett válasz a szervertől.";
 const std::string kStatusLine = "\r\ngetInstallers.onAfterHttpGet >> A szerver hibajelzést küldött. A HTTP hiba kódja: ";
-const std::string k10060 =
-    "Nem sikerült kapcsolatba lépni a szerverrel a megadott határidőn belül ( time out ). Lehetséges okai:\r\n"
-    "Nincs internetkapcsolata\r\n"
-    "A tűzfala nem enged internethozzáférést a programunknak\r\n"
-    "A számítógépe proxy-kiszolgálón keresztül csatlakozik az internethez ( Ellenőrizze a Kelvora főmenüben a "
-    "\"Beállítások\" - \"Internetkapcsolat\" adatait )";
+using testing::k10060;
 
 class WebUpdateTest : public testing::ServerTest {
  protected:
