@@ -306,6 +306,23 @@ bool DeletableRegistryKey(const std::string& key) {
   return named >= 2;
 }
 
+bool IsUninstallLog(const std::string& logPath) {
+  std::string bytes;
+  try {
+    if (!ReadFileBytes(logPath, bytes)) return false;
+  } catch (const FileOpenError&) {
+    return false;
+  }
+  const auto lines = SplitLines(bytes);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']' &&
+        lines[i + 1].rfind("Installation Started: ", 0) == 0)
+      return true;
+  }
+  return false;
+}
+
 void UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
                           const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress) {
   progress.Reset(static_cast<std::int64_t>(actions.size()));
@@ -342,7 +359,7 @@ void UninstallApplication(const UninstallActionList& actions, const std::string&
     progress.Step();
   }
 
-  if (system.FileExists(logPath)) system.DeleteFileForced(logPath);
+  if (system.FileExists(logPath) && IsUninstallLog(logPath)) system.DeleteFileForced(logPath);
 
   // Sorted without regard to case, each once; a folder sorts before the
   // folders inside it, so removing from the end takes the deepest first.

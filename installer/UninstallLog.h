@@ -117,9 +117,14 @@ bool PathInsideRoots(const std::string& path, const std::vector<std::string>& ro
 // non-empty parts below the root, none of them "." or "..".
 bool DeletableRegistryKey(const std::string& key);
 
+// The file holds at least one block of an uninstall log (a "[...]" line
+// followed by "Installation Started: ").
+bool IsUninstallLog(const std::string& logPath);
+
 // Undoes the actions: files, then shortcuts, registry values, registry keys,
-// the log itself, then the recorded folders that are empty by then (deepest
-// first). Each action advances the progress bar.
+// the log itself (only when it is an uninstall log: "/l" may name any file),
+// then the recorded folders that are empty by then (deepest first). Each
+// action advances the progress bar.
 void UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
                           const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress);
 

@@ -208,10 +208,18 @@ class FakeMachine : public UninstallSystem {
   }
 };
 
-TEST(UninstallRun, UndoesFilesShortcutsValuesKeysThenFoldersDeepestFirst) {
+class UninstallRun : public TempFolderTest {
+ protected:
+  std::string Log(const std::string& text) {
+    Put(root / "u.log", text);
+    return Path("u.log");
+  }
+};
+
+TEST_F(UninstallRun, UndoesFilesShortcutsValuesKeysThenFoldersDeepestFirst) {
+  const std::string log = Log("[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\n");
   FakeMachine m;
-  m.files = {"C:\\K\\2025\\Bin\\a.exe", "C:\\K\\2025\\b.dll", "C:\\Start\\M.lnk", "C:\\Start\\Old.pif",
-             "C:\\K\\2025\\u.log"};
+  m.files = {"C:\\K\\2025\\Bin\\a.exe", "C:\\K\\2025\\b.dll", "C:\\Start\\M.lnk", "C:\\Start\\Old.pif", log};
   m.folders = {"C:\\K\\2025\\Bin", "C:\\K\\2025\\Bin\\Sub", "C:\\K\\2025\\Data"};
   m.keys = {"Software\\Kelvora\\2025"};
   const UninstallActionList actions = {
@@ -229,7 +237,7 @@ TEST(UninstallRun, UndoesFilesShortcutsValuesKeysThenFoldersDeepestFirst) {
       {UninstallKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\Kelvora\\Missing"},
   };
   CopyProgress progress;
-  UninstallApplication(actions, "C:\\K\\2025\\u.log", {{"C:\\K", "C:\\Start"}, {}}, m, progress);
+  UninstallApplication(actions, log, {{"C:\\K", "C:\\Start"}, {}}, m, progress);
   const std::vector<std::string> expected = {
       "del C:\\K\\2025\\Bin\\a.exe",
       "del C:\\K\\2025\\b.dll",
@@ -237,7 +245,7 @@ TEST(UninstallRun, UndoesFilesShortcutsValuesKeysThenFoldersDeepestFirst) {
       "del C:\\Start\\Old.pif",
       "delvalue 2 Software\\Kelvora\\2025 [Name;with;semi]",
       "delkey 2 Software\\Kelvora\\2025",
-      "del C:\\K\\2025\\u.log",
+      "del " + log,
       "rmdir C:\\K\\2025\\Bin\\Sub",
       "rmdir C:\\K\\2025\\Bin",
   };
@@ -246,7 +254,7 @@ TEST(UninstallRun, UndoesFilesShortcutsValuesKeysThenFoldersDeepestFirst) {
   EXPECT_EQ(progress.Position(), 10);  // eight non-folder actions and two folders
 }
 
-TEST(UninstallRun, LeavesWhatLiesOutsideTheInstallationOrWhatOthersStillUse) {
+TEST_F(UninstallRun, LeavesWhatLiesOutsideTheInstallationOrWhatOthersStillUse) {
   FakeMachine m;
   m.files = {"C:\\Windows\\System32\\gds32.dll", "C:\\K\\2025\\..\\2024\\main.exe", "C:\\K\\2025\\shared.dll",
              "C:\\Start\\program.exe", "C:\\K\\2025\\own.dll"};
@@ -278,6 +286,19 @@ TEST(UninstallRun, LeavesWhatLiesOutsideTheInstallationOrWhatOthersStillUse) {
       "delvalue 2 Software\\Kelvora [Own]",
   };
   EXPECT_EQ(m.done, expected);
+}
+
+TEST_F(UninstallRun, ALogPathNamingAnyOtherFileLeavesThatFile) {
+  for (const std::string text : {std::string("[boot loader]\r\ntimeout=30\r\n"), std::string(""),
+                                 std::string("Installation Started: 2025.01.31\r\n[1]\r\n")}) {
+    const std::string log = Log(text);
+    FakeMachine m;
+    m.files = {log};
+    CopyProgress progress;
+    UninstallApplication({}, log, {}, m, progress);
+    EXPECT_TRUE(m.done.empty()) << text;
+  }
+  EXPECT_TRUE(IsUninstallLog(Log("Title: x\r\n[45600]\nInstallation Started: 2024.11.04 00:00:00\n")));
 }
 
 }  // namespace
