@@ -198,9 +198,14 @@ std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, st
                                            WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) failLast("Error opening the HTTP session");
   DWORD protocols = winHttpProtocols(secureProtocols_);
-  if (!WinHttpSetOption(session.Get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof(protocols)) && secure) {
-    failLast("Error setting the secure protocols");
+  bool protocolsSet = WinHttpSetOption(session.Get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof(protocols));
+  if (!protocolsSet && (protocols & WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3)) {
+    // Older systems do not know TLS 1.3 and refuse the whole set.
+    protocols &= ~DWORD(WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3);
+    protocolsSet = WinHttpSetOption(session.Get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof(protocols));
   }
+  // Plain HTTP does not use them.
+  if (!protocolsSet && secure) failLast("Error setting the secure protocols");
 
   UniqueInternetHandle connection(WinHttpConnect(session.Get(), host.c_str(), parts.nPort, 0));
   if (!connection) failLast("Error connecting to " + win::Narrow(host));
