@@ -160,6 +160,8 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
           ++unchanged;
           std::string list;
           if (unchanged > t.unchangedPollLimit && !process.isProcessRunning(exe, list)) {
+            // Gone between the exit-code query and this test: its exit code decides.
+            if (process.queryExitCode(exitCode) && exitCode != kStillActive) continue;
             logStall(ui, 2, exe, list, r);
             process.close();
             return r.progressPos > 0 && r.progressPos == r.progressMax;
@@ -178,6 +180,7 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
         }
         std::string list;
         if (absent > t.absentPollLimit && !process.isProcessRunning(exe, list)) {
+          if (process.queryExitCode(exitCode) && exitCode != kStillActive) continue;
           logStall(ui, 1, exe, list, last);
           process.close();
           return false;

@@ -113,9 +113,20 @@ TEST_F(EngineRunnerTest, StalledProgressEndsOnlyWhenTheProcessIsGone) {
     gone.steps = {{kStillActive, st::ProgressBlock(c.max, c.pos)}};
     EXPECT_EQ(installByFolder(state, ui, gone, engineFolder, yearFolder, 2024), c.result);
     // baseline, then more than the limit of unchanged polls
-    EXPECT_EQ(gone.queries, 1 + 1 + Timings().unchangedPollLimit);
+    EXPECT_EQ(gone.queries, 1 + 1 + Timings().unchangedPollLimit + 1);  // and the query after the process test
     EXPECT_TRUE(ui.logged("    runInstallerWithProgress.2 ("));
   }
+}
+
+TEST_F(EngineRunnerTest, AnEngineThatEndsJustBeforeTheProcessTestIsJudgedByItsExitCode) {
+  engine.running = false;
+  // Baseline and the unchanged polls up to the limit see a running engine;
+  // the query after the process test finds it ended with 0.
+  std::vector<Step> steps(1 + 1 + Timings().unchangedPollLimit, Step{kStillActive, st::ProgressBlock(300, 150)});
+  steps.push_back({0, ""});
+  engine.steps = steps;
+  EXPECT_TRUE(Run());
+  EXPECT_FALSE(ui.logged("runInstallerWithProgress.2"));
 }
 
 TEST_F(EngineRunnerTest, StalledProgressWaitsWhileTheEngineRuns) {
@@ -140,7 +151,7 @@ TEST_F(EngineRunnerTest, NoStatusFileAndNoProcessFailsAfterTheAbsentLimit) {
   engine.running = false;
   engine.steps = {{kStillActive, ""}};
   EXPECT_FALSE(Run());
-  EXPECT_EQ(engine.queries, 1 + Timings().absentPollLimit);
+  EXPECT_EQ(engine.queries, 1 + Timings().absentPollLimit + 1);
   EXPECT_TRUE(ui.logged("    runInstallerWithProgress.1 ("));
   EXPECT_TRUE(ui.logged("Úgy érzékeljük, hogy a telepítőprogram már nem fut ("));
 }

@@ -1,0 +1,68 @@
+#include "EngineProcessWin.h"
+
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include "Win32Text.h"
+#include "kvBaseNoDbStringFuncs.h"
+#include "kvWindowsUtils.h"
+
+namespace kv::bootstrap {
+
+bool TEngineProcessWin::start(const std::string& commandLine) {
+  PROCESS_INFORMATION info{};
+  process_.Reset(kvlib::RunProgramASync(commandLine, info, SW_MINIMIZE));
+  return process_.Valid();
+}
+
+bool TEngineProcessWin::queryExitCode(std::uint32_t& code) {
+  DWORD exitCode = 0;
+  if (!process_.Valid() || !GetExitCodeProcess(process_.Get(), &exitCode)) return false;
+  code = exitCode;
+  return true;
+}
+
+bool TEngineProcessWin::isProcessRunning(const std::string& exeFn, std::string& processList) {
+  // The process we started still running is the surest answer (reading the
+  // path of another process can fail for a moment under load); otherwise the
+  // engine may live on under its path in another process.
+  DWORD exitCode = 0;
+  if (process_.Valid() && GetExitCodeProcess(process_.Get(), &exitCode) && exitCode == STILL_ACTIVE &&
+      WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT) {
+    processList = exeFn;
+    return true;
+  }
+  return CheckIfProcessRunning(exeFn, processList);
+}
+
+void TEngineProcessWin::sleepMs(int ms) { Sleep(static_cast<DWORD>(ms < 0 ? 0 : ms)); }
+
+void TEngineProcessWin::close() { process_.Reset(); }
+
+bool CheckIfProcessRunning(const std::string& exeFn, std::string& runningProcessListText) {
+  runningProcessListText.clear();
+  win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.Valid() || snapshot.Get() == INVALID_HANDLE_VALUE) return true;
+  const std::string wanted = kvlib::uppercaseTrim(exeFn);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+    win::UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID));
+    if (!process.Valid()) continue;
+    wchar_t path[MAX_PATH + 1] = {};
+    if (GetModuleFileNameExW(process.Get(), nullptr, path, MAX_PATH) == 0) {
+      // The module list of a process that is still starting (or of another
+      // bitness) cannot be read; the system still knows its image.
+      DWORD size = MAX_PATH;
+      if (!QueryFullProcessImageNameW(process.Get(), 0, path, &size)) continue;
+    }
+    const std::string text = win::Narrow(path);
+    if (!runningProcessListText.empty()) runningProcessListText += "\r\n";
+    runningProcessListText += text;
+    OutputDebugStringW(win::Widen("                       CheckIfProcessRunning    = = = = >    " + text).c_str());
+    if (kvlib::uppercaseTrim(text) == wanted) return true;
+  }
+  return false;
+}
+
+}  // namespace kv::bootstrap

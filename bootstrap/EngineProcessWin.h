@@ -1,0 +1,32 @@
+// The installer engine as a real process: started minimised without waiting,
+// its exit code queried, and the running processes searched for its path
+// when its progress has stalled.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "EngineRunner.h"
+#include "Win32Handles.h"
+
+namespace kv::bootstrap {
+
+class TEngineProcessWin : public IEngineProcess {
+ public:
+  bool start(const std::string& commandLine) override;
+  bool queryExitCode(std::uint32_t& code) override;
+  bool isProcessRunning(const std::string& exeFn, std::string& processList) override;
+  void sleepMs(int ms) override;
+  void close() override;
+
+ private:
+  win::UniqueHandle process_;
+};
+
+// Whether a running process has the full path `exeFn` (compared trimmed and
+// upper-cased); `runningProcessListText` gets the paths that could be read.
+// A failed snapshot counts as running.
+bool CheckIfProcessRunning(const std::string& exeFn, std::string& runningProcessListText);
+
+}  // namespace kv::bootstrap

@@ -1,0 +1,72 @@
+#include "WebUpdateClientWin.h"
+
+#include <windows.h>
+
+#include "Application.h"
+#include "BootstrapTimings.h"
+#include "webupdate2ApiObjects.h"
+
+namespace kv::bootstrap {
+
+namespace {
+
+kvlib::THttpCommonSettings Settings(const THttpCommonSettingsRecord& s) {
+  kvlib::THttpCommonSettings out;
+  out.isTest = s.isTest;
+  out.proxyServerEnable = s.proxyServerEnable;
+  out.basicAuthentication = s.basicAuthentication;
+  out.proxyServerAddress = s.proxyServerAddress;
+  out.proxyUserName = s.proxyUserName;
+  out.proxyPassword = s.proxyPassword;
+  out.proxyPort = s.proxyPort;
+  return out;
+}
+
+}  // namespace
+
+TWebUpdateClientWin::TWebUpdateClientWin(std::string serverHost, std::function<void()> pumpMessages)
+    : serverHost_(std::move(serverHost)), pumpMessages_(std::move(pumpMessages)) {
+  if (!pumpMessages_) pumpMessages_ = [] { forms::Application::Instance().ProcessMessages(); };
+}
+
+TGetInstallersAnswer TWebUpdateClientWin::getInstallers(const THttpCommonSettingsRecord& settings, bool teszt,
+                                                        int timeoutMs) {
+  kvlib::TwebUpdate2Api_getInstallers api(Settings(settings), &fGlobalCriticalSection, timeoutMs);
+  api.setTesztSzerver(teszt);
+  if (!serverHost_.empty()) api.setServerHost(serverHost_);
+  api.Start();
+  // No progress comes from this request, so the window need not be served.
+  while (!api.Finished()) Sleep(static_cast<DWORD>(Timings().listWaitMs));
+  api.WaitFor();
+  TGetInstallersAnswer answer;
+  answer.success = api.Success();
+  answer.url = api.getUrl();
+  answer.text = api.ResponseResultText();
+  answer.errorMessage = api.ErrorMessage();
+  return answer;
+}
+
+bool TWebUpdateClientWin::downloadFile(const THttpCommonSettingsRecord& settings, const std::string& url,
+                                       const std::string& destFn, int timeoutMs, const TReceiveDataEvent& progress,
+                                       std::string& errorMessage) {
+  kvlib::TwebUpdate2Api_downloadFile api(
+      Settings(settings), &fGlobalCriticalSection,
+      [progress](kvlib::TNetHTTPClient*, std::int64_t length, std::int64_t read, bool& abort) {
+        if (progress) progress(length, read, abort);
+      },
+      timeoutMs);
+  api.setUrl(url);
+  api.setDestFn(destFn);
+  api.Start();
+  // The progress events reach this thread as sent messages: keep serving them
+  // (and the window) until the transfer ends.
+  while (!api.Finished()) {
+    pumpMessages_();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  api.WaitFor();
+  errorMessage = api.ErrorMessage();
+  return api.Success();
+}
+
+}  // namespace kv::bootstrap

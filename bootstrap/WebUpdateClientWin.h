@@ -1,0 +1,30 @@
+// The web-update requests of the bootstrapper through the base library's
+// request objects: each is created, started on its worker thread, waited for
+// (the window stays live while a file comes) and freed.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "BootstrapContext.h"
+
+namespace kv::bootstrap {
+
+class TWebUpdateClientWin : public IWebUpdateClient {
+ public:
+  // `serverHost` replaces the web-update server (host and optional port) when
+  // not empty; `pumpMessages` runs while a download waits.
+  explicit TWebUpdateClientWin(std::string serverHost = {}, std::function<void()> pumpMessages = {});
+
+  TGetInstallersAnswer getInstallers(const THttpCommonSettingsRecord& settings, bool teszt, int timeoutMs) override;
+  bool downloadFile(const THttpCommonSettingsRecord& settings, const std::string& url, const std::string& destFn,
+                    int timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) override;
+
+ private:
+  std::string serverHost_;
+  std::function<void()> pumpMessages_;
+  // Handed to every request object, which stores it without entering it.
+  std::mutex fGlobalCriticalSection;
+};
+
+}  // namespace kv::bootstrap

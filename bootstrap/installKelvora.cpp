@@ -1,0 +1,22 @@
+// The program block of the web bootstrapper: the application, the one window
+// (whose creation runs the start-up sequence) and the message loop.
+#include <windows.h>
+
+#include <memory>
+
+#include "Application.h"
+#include "WebUpdateClientWin.h"
+#include "kvBaseNoDbStringFuncs.h"
+#include "uInstallerMain.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  auto& app = kv::forms::Application::Instance();
+  app.SetTitle("Morvel telepítő");
+  app.SetIcon(LoadIconW(instance, L"MAINICON"));
+  kv::bootstrap::TInstallerMainFrm frm(kv::kvlib::appArguments(),
+                                       std::make_unique<kv::bootstrap::TWebUpdateClientWin>());
+  if (!frm.FormCreate()) return 0;
+  frm.CenterOnScreen();
+  app.Run(frm);
+  return 0;
+}

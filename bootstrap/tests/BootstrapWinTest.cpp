@@ -1,0 +1,158 @@
+// The bootstrapper's Windows side under Wine: the test drives (D: fixed,
+// E: CD-ROM, N: network), the remembered drive in the registry, the process
+// search, and real engine runs of the scriptable fake engine.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "BootstrapTimings.h"
+#include "Drives.h"
+#include "DrivesWin.h"
+#include "EngineProcessWin.h"
+#include "FakeBootstrap.h"
+#include "Win32Text.h"
+#include "kvBaseNoDbFileFuncs.h"
+#include "kvRegistry.h"
+
+namespace kv::bootstrap {
+namespace {
+
+std::string ProgramPath() {
+  wchar_t path[MAX_PATH + 1] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return win::Narrow(path);
+}
+
+TEST(DrivesWinTest, FixedAndNetworkDrivesAreOfferedCdRomsAreNot) {
+  TBootstrapState state;
+  std::string noLog;
+  testing::FakeUi ui(noLog);
+  listFixedOrNetworkDriveLetters(state, ui, "D:\\Letöltések\\installKelvora.exe");
+  std::vector<std::string> letters;
+  for (int i = 0; i < state.drives.count(); ++i) letters.push_back(TDriveList::letterOf(state.drives.at(i)));
+  auto has = [&](const char* l) { return std::find(letters.begin(), letters.end(), l) != letters.end(); };
+  EXPECT_TRUE(has("C"));
+  EXPECT_TRUE(has("D"));
+  EXPECT_TRUE(has("N"));
+  EXPECT_FALSE(has("E"));
+  EXPECT_NE(std::find(state.fNetworkDriveLetters.begin(), state.fNetworkDriveLetters.end(), "N"),
+            state.fNetworkDriveLetters.end());
+  EXPECT_TRUE(std::is_sorted(letters.begin(), letters.end()));
+}
+
+TEST(DrivesWinTest, ReportNamesTheTestDrivesTypes) {
+  std::string noLog;
+  testing::FakeUi ui(noLog);
+  listDrives(ui);
+  ASSERT_EQ(ui.entries.size(), 1u);
+  const std::string& report = ui.entries[0];
+  EXPECT_EQ(report.rfind("ListDrives.begin\r\n", 0), 0u);
+  EXPECT_NE(report.find("     C:\\   (Merevlemez)\r\n"), std::string::npos);
+  EXPECT_NE(report.find("     D:\\   (Merevlemez)\r\n"), std::string::npos);
+  EXPECT_NE(report.find("     E:\\   (CD/DVD)\r\n"), std::string::npos);
+  EXPECT_NE(report.find("     N:\\   (Hálózati)\r\n"), std::string::npos);
+}
+
+TEST(DrivesWinTest, TheDriveIsRememberedOnlyUnderAnExistingKey) {
+  std::string noLog;
+  testing::FakeUi ui(noLog);
+  // Other tests use the key too: only the value is removed afterwards.
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvora", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  RegDeleteValueW(key, L"lastUpdateDrive");
+  EXPECT_EQ(readLastInstallDrive(ui), "");
+  storeLastInstallDrive(ui, " n:\\KELVORA.WIN");
+  EXPECT_EQ(kvlib::regReadString(HKEY_CURRENT_USER, "Software\\Kelvora", "lastUpdateDrive", ""), "N");
+  EXPECT_EQ(readLastInstallDrive(ui), "N");
+
+  TBootstrapState state;
+  listFixedOrNetworkDriveLetters(state, ui, "D:\\x.exe");
+  refreshDriveComboText(state);
+  EXPECT_EQ(state.fKelvoraWinDrive, "N");
+
+  kvlib::regWriteString(HKEY_CURRENT_USER, "Software\\Kelvora", "lastUpdateDrive", "1X");
+  EXPECT_EQ(readLastInstallDrive(ui), "");
+  RegDeleteValueW(key, L"lastUpdateDrive");
+  RegCloseKey(key);
+}
+
+TEST(ProcessSearchTest, FindsItsOwnPathAndNotAMissingOne) {
+  std::string list;
+  EXPECT_TRUE(CheckIfProcessRunning(" " + ProgramPath() + " ", list));
+  EXPECT_FALSE(CheckIfProcessRunning("C:\\nincs ilyen\\Installer.exe", list));
+  EXPECT_NE(list.find(".exe"), std::string::npos);
+}
+
+class RealEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = Timings();
+    Timings().unchangedPollLimit = 3;
+    Timings().absentPollLimit = 20;
+    engineFolder = dir.path() + "temp mappa\\";
+    kvlib::ForceDirectories(engineFolder);
+    const std::string fake = kvlib::ExtractFilePath(ProgramPath()) + "fake_engine.exe";
+    ASSERT_TRUE(CopyFileW(win::Widen(fake).c_str(), win::Widen(engineFolder + "Installer.exe").c_str(), FALSE));
+    state.fKelvoraWinDrive = "D";
+    state.fGuiSettings.enableMessageDialogs = false;
+    yearFolder = "D:\\KELVORA.WIN\\2024\\";
+  }
+  void TearDown() override { Timings() = saved_; }
+  bool Run(const std::string& script) {
+    testing::writeFile(engineFolder + "Installer.script", script);
+    TEngineProcessWin process;
+    return installByFolder(state, ui, process, engineFolder, yearFolder, 2024);
+  }
+
+  testing::TempDir dir;
+  std::string engineFolder, yearFolder;
+  TBootstrapState state;
+  std::string noLog;
+  testing::FakeUi ui{noLog};
+
+ private:
+  TBootstrapTimings saved_;
+};
+
+TEST_F(RealEngineTest, ProgressThenExitZeroSucceedsAndTheCommandLineArrives) {
+  EXPECT_TRUE(Run("progress 300 150\r\nsleep 300\r\nprogress 300 300\r\nsleep 300\r\nexit 0\r\n"));
+  EXPECT_EQ(testing::readFile(engineFolder + "Installer.args.log"),
+            "Installer.exe\tinstallDrive=D acceptEULA=true installMode=minimal createShortCut_Morvel=true "
+            "skipFinishScreen=true /y2024 /silent\r\n");
+  bool sawHalf = false;
+  for (auto& p : ui.progress)
+    if (p.second == 50) sawHalf = true;
+  EXPECT_TRUE(sawHalf);
+}
+
+TEST_F(RealEngineTest, AnUnchangedProgressWhileTheEngineRunsDoesNotEndTheWait) {
+  EXPECT_TRUE(Run("progress 300 150\r\nsleep 100\r\nprogress 300 160\r\nsleep 1200\r\nexit 0\r\n"));
+  EXPECT_FALSE(ui.logged("runInstallerWithProgress.2"));
+  for (auto& e : ui.entries) if (e.find("nem fut") != std::string::npos) ADD_FAILURE() << e;
+}
+
+TEST_F(RealEngineTest, FailuresOfTheEngineFailTheYear) {
+  struct Case {
+    const char* script;
+    const char* logged;
+  } cases[] = {
+      {"progress 300 300\r\nexit 1\r\n", "exitCode = 1"},
+      {"sleep 200\r\nerror locked C:\\KELVORA.WIN\\2024\\velt2024.exe\r\nsleep 2000\r\nexit 1\r\n",
+       "  A hiba kódja: lockedFiles"},
+      {"error other Hiba a másolásnál\r\nexit 0\r\n", "Hiba a másolásnál"},
+      {"error space\r\nexit 1\r\n", "insufficientFreeSpace"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Run(c.script)) << c.script;
+    EXPECT_TRUE(ui.logged(c.logged)) << c.script;
+  }
+}
+
+TEST_F(RealEngineTest, AStatusFileLeftFromAnEarlierRunIsErasedFirst) {
+  testing::writeFile(yearFolder + "install.dat", "installStatus=ERROR\r\n");
+  EXPECT_TRUE(Run("sleep 200\r\nexit 0\r\n"));
+}
+
+}  // namespace
+}  // namespace kv::bootstrap
