@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "cUrlScriptEditor.h"
@@ -11,16 +12,10 @@ namespace kv::kvlib {
 namespace {
 
 // The text a string stream holds; other streams do not show their content.
-const std::string* stringStreamText(std::istream* stream, std::string& holder) {
-  if (auto* ss = dynamic_cast<std::stringstream*>(stream)) {
-    holder = ss->str();
-    return &holder;
-  }
-  if (auto* iss = dynamic_cast<std::istringstream*>(stream)) {
-    holder = iss->str();
-    return &holder;
-  }
-  return nullptr;
+std::optional<std::string> stringStreamText(std::istream* stream) {
+  if (auto* ss = dynamic_cast<std::stringstream*>(stream)) return ss->str();
+  if (auto* iss = dynamic_cast<std::istringstream*>(stream)) return iss->str();
+  return std::nullopt;
 }
 
 std::int64_t streamSize(std::istream& stream) {
@@ -148,8 +143,7 @@ void TnHttpCommunication::perform(const std::string& url, Tnhttpmethod Method, s
       TMultipartFormData emptyForm;
       std::istringstream multipartBody;
       if (raw) {
-        std::string holder;
-        const std::string* text = FHasPostResponsEncoding ? nullptr : stringStreamText(raw, holder);
+        const std::optional<std::string> text = FHasPostResponsEncoding ? std::nullopt : stringStreamText(raw);
         curlBody = text ? *text : postDataSizeNote(streamSize(*raw));
       } else {
         // Without any body data the POST sends an empty form.
