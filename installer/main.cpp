@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "CustomControl.h"
 #include "DelphiFormat.h"
+#include "BackupWin.h"
 #include "ExtIniFiles.h"
 #include "FileVersionRecord.h"
 #include "IBFBFuncs.h"
@@ -78,6 +79,7 @@ TInstallerMainForm::TInstallerMainForm(std::vector<std::string> params, const St
       params_(std::move(params)),
       machine_(machine) {
   InstallerMainForm = this;
+  backupFile_ = std::make_unique<TBackupFile>(WindowsBackupFileSystem());
   BuildControls();
   OnCreate = [this] { FormCreate(); };
   OnActivate = [this] { FormActivate(); };
@@ -167,6 +169,8 @@ void TInstallerMainForm::BuildControls() {
   cancelButton_->SetBounds(kClientWidth - 85, 14, 75, 23);
   cancelButton_->OnClick = [this] { CancelButtonClick(); };
   for (forms::Button* b : {backButton_, nextButton_, cancelButton_}) b->SetTabStop(false);
+  BuildPageControls();
+  BuildCopyPageControls();
 }
 
 void TInstallerMainForm::FormCreate() {
@@ -221,6 +225,7 @@ void TInstallerMainForm::FormCreate() {
 
   cxProgramYear_->SetItems(setup_.yearItems);
   cxProgramYear_->SetItemIndex(setup_.selectedYear);
+  cxProgramYearSelect();
 
   const std::string guardianLink = ExpandVariables("$UserStartup$\\FireBird Guardian.lnk");
   if (machine_.FileExists(guardianLink)) DeleteFileW(win::Widen(guardianLink).c_str());
@@ -230,6 +235,7 @@ void TInstallerMainForm::ApplySetupToControls() {
   SetCaption(setup_.caption);
   forms::Application::Instance().SetTitle(setup_.caption);
   eDestination_->SetText(setup_.destination);
+  eDestinationChange();
   backButton_->SetText(setup_.backCaption);
   nextButton_->SetText(setup_.nextCaption);
   cancelButton_->SetText(setup_.closeCaption);
@@ -252,15 +258,18 @@ void TInstallerMainForm::FormActivate() {
       }
     }
   }
-  if (CurrentPage() != pgErrorFinish) Close();
+  if (CurrentPage() != pgErrorFinish) RequestClose();
+}
+
+void TInstallerMainForm::RequestClose() {
+  // The first activation runs while the modal window is being shown, before
+  // its message loop: a close asked for directly there would end the loop
+  // without the close handling (no programs of a finished run). A posted
+  // close message reaches the loop and takes the ordinary way.
+  PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
 int TInstallerMainForm::CurrentPage() const { return notebook_->ActivePage(); }
-
-std::string TInstallerMainForm::SelectedYearText() const {
-  const int index = cxProgramYear_->ItemIndex();
-  return index >= 0 ? cxProgramYear_->Item(index) : std::string();
-}
 
 void TInstallerMainForm::AddErrorMemoItem(const std::string& message) { errorFinishMemo_->AddLine(message); }
 
@@ -289,75 +298,49 @@ void TInstallerMainForm::NotebookPageChanged() {
   installDescriptionLabel_->SetText(description);
 }
 
-bool TInstallerMainForm::RunPageWork(int page, TExtIniFile& /*script*/) {
-  const bool silent = Run().SilentMode;
+bool TInstallerMainForm::RunPageWork(int page, TExtIniFile& script) {
   switch (page) {
+    case pgWelcome:
+      WelcomePageShow(script);
+      break;
     case pgInstallKind:
-      InstallKindPageShow();
+      return InstallKindPageShow(script);
+    case pgDestination:
+      DestinationPageShow(script);
+      return true;
+    case pgCustomize:
+      return CustomizePageShow(script);
+    case pgCreateIcon:
+      CreateIconPageShow(script);
+      return true;
+    case pgQuestion1:
+      Question1PageShow();
+      return true;
+    case pgSummary:
+      SummaryPageShow(script);
       return true;
     case pgCopyFiles:
-      CopyFilesPageShow();
-      return true;
+      CopyFilesPageShow(script);
+      return false;
     case pgFinished:
-      FinishPageShow();
+      FinishPageShow(script);
       return true;
     case pgErrorFinish:
-      ErrorFinishPageShow();
+      ErrorFinishPageShow(script);
       return true;
     default:
-      if (silent) nextButton_->Click();
-      return true;
+      break;
   }
-}
-
-void TInstallerMainForm::InstallKindPageShow() {
-  RunState& run = Run();
-  if (!run.SilentMode || run.UninstallMode) return;  // an unattended uninstallation ends here
-  if (cxProgramYear_->ItemIndex() < 0) {
-    run.SetExitCodeFailed();
-    return;
-  }
-  nextButton_->Click();
-}
-
-void TInstallerMainForm::CopyFilesPageShow() {
-  backButton_->SetEnabled(false);
-  // Unpacking and the install steps run here, unless an unattended run has
-  // already failed (exit code 1).
-  NextButtonClick();
-}
-
-void TInstallerMainForm::FinishPageShow() {
-  RunState& run = Run();
-  run.InstallFinished = true;
-  backButton_->SetEnabled(false);
-  {
-    TExtIniFile script(run.SetupInfPath, true);
-    cancelButton_->SetText(script.ReadString("Buttons", "FinishButton", "Finish"));
-  }
-  if (run.SilentMode && FinishScreenSkipped(run.SkipFinishScreenParam)) Close();
-}
-
-void TInstallerMainForm::ErrorFinishPageShow() {
-  RunState& run = Run();
-  run.InstallFinished = true;
-  backButton_->SetEnabled(false);
-  nextButton_->SetEnabled(false);
-  {
-    TExtIniFile script(run.SetupInfPath, true);
-    cancelButton_->SetText(script.ReadString("Buttons", "FinishButton", "Finish"));
-  }
-  if (!lockedFiles_.empty()) WriteLockedFilesStatus(run.InstallDatPath, lockedFiles_);
-  if (run.SilentMode) {
-    Close();
-    forms::Application::Instance().Terminate();
-  }
+  if (Run().SilentMode) nextButton_->Click();
+  return true;
 }
 
 void TInstallerMainForm::NextButtonClick() {
   {
     TExtIniFile script(Run().SetupInfPath, true);
-    // The leave checks of the install-kind and destination pages run here.
+    const int page = CurrentPage();
+    if (page == pgInstallKind && !LeaveInstallKindPage()) return;
+    if (page == pgDestination && !LeaveDestinationPage(script)) return;
   }
   const int next = NextPageIndex(visiblePages_, CurrentPage());
   if (next >= 0) notebook_->SetActivePage(next);
@@ -384,6 +367,11 @@ void TInstallerMainForm::InformationButtonClick() {
 void TInstallerMainForm::FormClose(forms::CloseAction& action) {
   action = forms::CloseAction::None;
   RunState& run = Run();
+  // An unattended run that ended on the error page just goes: nothing starts.
+  if (run.SilentMode && CurrentPage() == pgErrorFinish) {
+    action = forms::CloseAction::Hide;
+    return;
+  }
   if (!run.InstallFinished) {
     if (run.SilentMode) {
       action = forms::CloseAction::Hide;
@@ -415,6 +403,8 @@ void TInstallerMainForm::StartFinishedRunPrograms() {
   FinishedRunInputs inputs;
   inputs.destination = destination;
   inputs.installModeParam = run.InstallModeParam;
+  inputs.installExeTarget = plan_.InstallExeTarget;
+  inputs.runAfterCommand = plan_.RunAfterCommand;
   inputs.expand = [](const std::string& s) { return ExpandVariables(s); };
   for (const FinishedRunStart& start : FinishedRunStarts(inputs)) {
     LogInstallerEvent("Starting application on finished installation: " + start.commandLine);

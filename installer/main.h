@@ -10,27 +10,39 @@
 #include <string>
 #include <vector>
 
+#include "CopyProgress.h"
 #include "Form.h"
+#include "InstallActions.h"
+#include "InstallModules.h"
 #include "InstallRunLogs.h"
+#include "InstallSteps.h"
 #include "RunSetup.h"
+#include "Shortcuts.h"
+#include "UninstallLog.h"
+#include "WizardPagesLogic.h"
+#include "backup.h"
 
 namespace kv::forms {
 class Button;
 class CheckBox;
 class ComboBox;
 class Edit;
+class GroupBox;
 class Image;
 class Label;
+class ListBox;
 class Memo;
 class Notebook;
 class Panel;
+class ProgressBar;
 }  // namespace kv::forms
 
 namespace kv::installer {
 
 class TExtIniFile;
+class TStringsLabel;
 
-class TInstallerMainForm : public forms::Form, public ErrorPageHost {
+class TInstallerMainForm : public forms::Form, public ErrorPageHost, public CopyProgress {
  public:
   TInstallerMainForm(std::vector<std::string> params, const StartupMachine& machine);
   ~TInstallerMainForm() override;
@@ -49,6 +61,30 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
   void CancelButtonClick();
   void InformationButtonClick();
 
+  // Page controls' events (the pages before copying).
+  void cxInstallKindSelect();
+  void cxInstallKindEnter();
+  void cxProgramYearSelect();
+  void eDestinationChange();
+  void lvDestinationsSelectItem(int row);
+  void ChangeButtonClick();
+  void clbComponentsClickCheck();
+  void clbComponentsClick();
+  void IconsListClick();
+  void cbDoNotCreateIconsClick();
+  void WebBrowserButtonClick();
+
+  // CopyProgress: the copy page's bar, status and file labels.
+  void ShowStatus(const std::string& text) override;
+  void ShowPercent(const std::string& text) override;
+  void ShowFile(const std::string& text) override;
+  void ProcessMessages() override;
+  void ShowErrorDialog(const std::string& text) override;
+
+ protected:
+  void Changed() override;
+
+ public:
   const WizardSetup& Setup() const { return setup_; }
   PageSet VisiblePages() const { return visiblePages_; }
   int CurrentPage() const;
@@ -58,16 +94,47 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
 
  private:
   void BuildControls();
+  void BuildPageControls();
+  void BuildCopyPageControls();
   void ApplySetupToControls();
   // The page's own work; returns false when it ended the page handler early
   // (no common title step).
   bool RunPageWork(int page, TExtIniFile& script);
-  void InstallKindPageShow();
-  void CopyFilesPageShow();
-  void FinishPageShow();
-  void ErrorFinishPageShow();
+  void WelcomePageShow(TExtIniFile& script);
+  bool InstallKindPageShow(TExtIniFile& script);
+  void DestinationPageShow(TExtIniFile& script);
+  bool CustomizePageShow(TExtIniFile& script);
+  void CreateIconPageShow(TExtIniFile& script);
+  void Question1PageShow();
+  void SummaryPageShow(TExtIniFile& script);
+  void CopyFilesPageShow(TExtIniFile& script);
+  void UninstallCopyFilesPageShow(TExtIniFile& script);
+  void CopyFilesClosingSteps(TExtIniFile& script);
+  bool InstallDatabaseServer(TExtIniFile& script);
+  void RunInstallSteps();
+  void ReportLockedFiles();
+  void FinishPageShow(TExtIniFile& script);
+  void ErrorFinishPageShow(TExtIniFile& script);
   void StartFinishedRunPrograms();
+  // Asks the window to close through its message loop.
+  void RequestClose();
   std::string SelectedYearText() const;
+
+  // Leave checks of Next; false keeps the page.
+  bool LeaveInstallKindPage();
+  bool LeaveDestinationPage(TExtIniFile& script);
+
+  void FillDestinationList();
+  void FillComponentChecklist();
+  PlanSettings MakePlanSettings() const;
+  ShortcutSettings MakeShortcutSettings() const;
+  UnpackSettings MakeUnpackSettings() const;
+  InstallKindChoice SelectedKindChoice() const;
+  bool WebUpdateKindSelected() const;
+  bool CustomKindSelected() const;
+  bool WindowsSystemSelected() const;
+  // The busy panel over a page's controls during a network step.
+  void ShowBusyPanel(const std::vector<forms::Control*>& hidden, const std::string& caption, bool busy);
 
   std::vector<std::string> params_;
   const StartupMachine& machine_;
@@ -79,6 +146,36 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
   bool nothingToUpdate_ = false;
   EngineProxySettings proxy_;
   std::vector<std::string> lockedFiles_;
+
+  // Decided by the pages before copying, read by the copy page.
+  InstallKindList kinds_;
+  int rememberedKind_ = 0;           // the kind list's tag
+  std::string rememberedDestination_;  // the destination box's hint
+  std::string webUpdateBaseURL_;
+  std::string firebirdServerFolder_;
+  std::string firebird25Folder_;
+  bool classicServer_ = false;
+  bool freshInstall_ = false;
+  bool writeDatabaseIni_ = false;
+  bool installFirebird25_ = false;
+  std::vector<DriveRow> driveRows_;
+  ComponentChecklist checklist_;
+  bool busyButtons_[3] = {};
+
+  // The lists of the run.
+  InstallPlan plan_;
+  std::vector<TIconRecord> iconList_;
+  std::vector<TRegistryRecord> registryList_;
+  std::vector<std::string> folderList_;
+  std::vector<TFontRecord> fontList_;
+  InstallActionList installActions_;
+  UninstallActionList uninstallActions_;
+  std::unique_ptr<TBackupFile> backupFile_;
+
+  // The copy page's texts from the script.
+  std::string createFilelistText_, copyFilesText_, registerComponentsText_, updateSystemText_, downloadFilesText_;
+  bool webBrowserButtonVisible_ = false;
+  std::string webBrowserURL_;
 
   forms::Panel* topPanel_ = nullptr;
   forms::Label* installTitleLabel_ = nullptr;
@@ -99,6 +196,51 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
   forms::ComboBox* cxInstallKind_ = nullptr;
   forms::CheckBox* cbInstallFirebird40_ = nullptr;
   forms::Image* welcomeImage_ = nullptr;
+
+  TStringsLabel* slWelcome_ = nullptr;
+  forms::Label* installKindInfoLabel_ = nullptr;
+  forms::Label* programYearLabel_ = nullptr;
+  forms::Label* opSystemLabel_ = nullptr;
+  forms::ComboBox* cxOpSystem_ = nullptr;
+  forms::Button* proxySettingsButton_ = nullptr;
+  forms::Panel* installKindPanel_ = nullptr;
+  TStringsLabel* slInstallKind_ = nullptr;
+  forms::Label* destinationInfoLabel_ = nullptr;
+  forms::Button* changeButton_ = nullptr;
+  forms::Label* destinationListLabel_ = nullptr;
+  forms::Label* destinationColumnsLabel_ = nullptr;
+  forms::ListBox* lvDestinations_ = nullptr;
+  forms::Label* customizeInfoLabel_ = nullptr;
+  forms::ListBox* clbComponents_ = nullptr;
+  forms::Panel* customizeSizePanel_ = nullptr;
+  forms::Label* downloadSizeLabel_ = nullptr;
+  forms::Label* dnSizeLabel_ = nullptr;
+  forms::Label* requiredSpaceLabel_ = nullptr;
+  forms::Label* rqSpaceLabel_ = nullptr;
+  forms::Label* availableSpaceLabel_ = nullptr;
+  forms::Label* avSpaceLabel_ = nullptr;
+  forms::Panel* customizeInfoPanel_ = nullptr;
+  TStringsLabel* slCustomize_ = nullptr;
+  forms::Label* iconInfoLabel_ = nullptr;
+  forms::Edit* eIcon_ = nullptr;
+  forms::ListBox* iconsList_ = nullptr;
+  forms::CheckBox* cbDoNotCreateIcons_ = nullptr;
+  forms::CheckBox* needMorvelIcon_ = nullptr;
+  forms::Label* summaryInfoLabel_ = nullptr;
+  forms::Memo* summaryMemo_ = nullptr;
+  forms::Label* summaryNextLabel_ = nullptr;
+  forms::Edit* eUserName_ = nullptr;
+  forms::Edit* eUserOrg_ = nullptr;
+  forms::Edit* eUserSerial_ = nullptr;
+  forms::Label* progressInfoLabel_ = nullptr;
+  forms::Label* progressStatusLabel_ = nullptr;
+  forms::ProgressBar* progressBar_ = nullptr;
+  forms::Label* copyLabel1_ = nullptr;
+  forms::GroupBox* gbDownloadStatistics_ = nullptr;
+  forms::Label* finishedLabel_ = nullptr;
+  forms::Label* errorFinishInfoLabel_ = nullptr;
+  forms::Button* webBrowserButton_ = nullptr;
+  forms::Label* processingLabel_ = nullptr;
 };
 
 // The wizard while it exists; the application-wide handler reaches it here.

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "ArchiveWriter.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 
@@ -114,6 +115,14 @@ TEST_F(InstallerExeTest, FinishedUnattendedRunLogsTheProgramsItWouldStart) {
   EXPECT_EQ(log.find("Started application on finished installation: " + hotUpdate), std::string::npos);
 }
 
+TEST_F(InstallerExeTest, UnattendedRunBehindTheBackdropEndsLikeABareOne) {
+  std::string script = Script();
+  script.insert(script.find("Language=11"), "Background=0\r\n");
+  WriteAll(folder_ / "setup.inf", script);
+  WriteAll(folder_ / "data1.dat", "EC2");
+  EXPECT_EQ(RunEngine(std::string(kBootstrapperArgs) + " /devel"), 0u);
+}
+
 TEST_F(InstallerExeTest, UnattendedRunWithoutPackagesFailsWithoutADialog) {
   WriteAll(folder_ / "setup.inf", Script());
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
@@ -145,6 +154,86 @@ TEST_F(InstallerExeTest, LoopingVariableEndsTheUnattendedRunAsAFailure) {
                "\r\n[Variables]\r\n$varProgramYear$=2025\r\n$loop$=a$loop$\r\n[StartUp]\r\nCopyTarget=$loop$\r\n"
                "[Install Type Page]\r\nWebUpdateEnabled=1\r\nVisible=1\r\n");
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+}
+
+// The package the bootstrapper hands over: a script that names the files of
+// data1.dat and where they go.
+class BootstrapperRoadTest : public InstallerExeTest {
+ protected:
+  std::string PackageScript() const {
+    return "[Configuration]\r\nTopBanner=Morvel 2025\r\nLanguage=11\r\nPath=" + destination_.string() +
+           "\r\nUnInstallLogFile=$DefaultDestination$\\2025\\uninstall.log\r\n"
+           "[Variables]\r\n$varProgramYear$=2025\r\n"
+           "[Install Type Page]\r\nVisible=1\r\n[Destination Page]\r\nVisible=1\r\n"
+           "[Copy Files Page]\r\nVisible=1\r\n[Finish Page]\r\nVisible=1\r\n"
+           "[Components]\r\nCount=1\r\nComponent1.Name=Morvel 2025\r\nComponent1.PackName=data1\r\n"
+           "Component1.Size=100\r\nComponent1.Checked=1\r\n"
+           "[Files]\r\nCount=2\r\n"
+           "File1.CompID=1\r\nFile1.SourceFile=olvass_el.txt\r\n"
+           "File1.TargetFile=$DefaultDestination$\\2025\\olvass_el.txt\r\n"
+           "File2.CompID=1\r\nFile2.SourceFile=Sablonok\\szamla.txt\r\n"
+           "File2.TargetFile=$DefaultDestination$\\2025\\Sablonok\\szamla.txt\r\n";
+  }
+  void WritePackage() {
+    WriteAll(folder_ / "setup.inf", PackageScript());
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(5000, 'x'), time);
+    archive.Finish();
+  }
+  fs::path YearFolder() const { return destination_ / "2025"; }
+};
+
+TEST_F(BootstrapperRoadTest, UnattendedRunUnpacksThePackageIntoTheDestination) {
+  WritePackage();
+  ASSERT_FALSE(fs::exists(destination_));
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+  EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+  // The bootstrapper follows the copy through install.dat.
+  const std::string status = ReadAll(YearFolder() / "install.dat");
+  EXPECT_EQ(status.rfind("progressBarMax=100\r\nprogressBarPos=", 0), 0u) << status;
+  EXPECT_EQ(status.find("ERROR"), std::string::npos) << status;
+  // The finish page records what was made for a later uninstall.
+  const std::string uninstallLog = ReadAll(YearFolder() / "uninstall.log");
+  EXPECT_NE(uninstallLog.find("olvass_el.txt"), std::string::npos) << uninstallLog;
+}
+
+TEST_F(BootstrapperRoadTest, DamagedPackageFailsTheRunWithTheErrorInInstallDat) {
+  WritePackage();
+  WriteAll(folder_ / "data1.dat", "EC2 not an archive");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  const std::string status = ReadAll(YearFolder() / "install.dat");
+  EXPECT_NE(status.find("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"), std::string::npos)
+      << status;
+  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+}
+
+TEST_F(BootstrapperRoadTest, LockedFileFailsTheRunAndIsListedInInstallDat) {
+  WritePackage();
+  WriteAll(YearFolder() / "olvass_el.txt", "old");
+  kv::win::UniqueHandle held(CreateFileW((YearFolder() / "olvass_el.txt").wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_NE(held.Get(), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  const std::string status = ReadAll(YearFolder() / "install.dat");
+  EXPECT_EQ(status.rfind("errorKind=lockedFiles\r\ninstallStatus=ERROR\r\nlockedFiles.begin\r\n", 0), 0u) << status;
+  EXPECT_NE(status.find("olvass_el.txt\r\nlockedFiles.end\r\n"), std::string::npos) << status;
+  // Nothing is written while a file is locked.
+  EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok"));
+}
+
+TEST_F(BootstrapperRoadTest, YearTheListLacksStopsTheRunBeforeCopying) {
+  WritePackage();
+  EXPECT_EQ(RunEngine("installDrive=C installMode=minimal skipFinishScreen=true /y1999 /silent"), 1u);
+  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+}
+
+TEST_F(BootstrapperRoadTest, DriveSwitchNamingNoDriveInstallsNothing) {
+  WritePackage();
+  EXPECT_EQ(RunEngine("installMode=minimal skipFinishScreen=true /y2025 /dQ /silent"), 1u);
+  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
 }
 
 }  // namespace

@@ -1,0 +1,398 @@
+// The wizard's last pages: the copy page that runs the installation (or the
+// uninstallation) step by step, the read-me page, the finish page that
+// records the run for a later uninstall, and the error page that ends a
+// failed run. The steps themselves live in their own units.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <stdexcept>
+
+#include "Application.h"
+#include "BackupWin.h"
+#include "CustomControl.h"
+#include "ExtIniFiles.h"
+#include "FBInstall.h"
+#include "IBFBFuncs.h"
+#include "InstallerScripts.h"
+#include "InstallerUtils.h"
+#include "OSVersion.h"
+#include "StdControls.h"
+#include "TextEncoding.h"
+#include "Win32Text.h"
+#include "WizardShell.h"
+#include "main.h"
+#include "w32Utils.h"
+
+// windows.h maps these to their W forms; the engine's steps keep their names.
+#ifdef SetFileAttributes
+#undef SetFileAttributes
+#endif
+#ifdef CopyFile
+#undef CopyFile
+#endif
+
+namespace kv::installer {
+
+namespace {
+
+bool FileExists(const std::string& path) { return LocalFileExists(path); }
+
+// A delete or copy that fails is left as it is: the run goes on.
+void ReplaceFileWithCopy(const std::string& source, const std::string& target) {
+  ForceFolder(FolderPartOf(target));
+  DeleteFileW(win::Widen(target).c_str());
+  CopyFileW(win::Widen(source).c_str(), win::Widen(target).c_str(), FALSE);
+}
+
+std::string RunningProgramPath() {
+  wchar_t path[MAX_PATH * 4];
+  const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+  return win::Narrow(std::wstring(path, length));
+}
+
+}  // namespace
+
+void TInstallerMainForm::BuildCopyPageControls() {
+  const int width = kv::forms::Control::ClientWidth();
+  forms::Panel& copy = notebook_->Page(pgCopyFiles);
+  progressInfoLabel_ = &copy.Add<forms::Label>("ProgressInfoLabel");
+  progressInfoLabel_->SetBounds(24, 4, width - 48, 32);
+  progressStatusLabel_ = &copy.Add<forms::Label>("ProgressStatusLabel");
+  progressStatusLabel_->SetBounds(24, 40, width - 48, 16);
+  copyLabel2_->SetBounds(24, 60, width - 48, 16);
+  progressBar_ = &copy.Add<forms::ProgressBar>("ProgressBar");
+  progressBar_->SetBounds(24, 80, width - 48, 18);
+  copyLabel1_ = &copy.Add<forms::Label>("Label1");
+  copyLabel1_->SetBounds(24, 102, 60, 16);
+  copyLabel1_->SetVisible(false);
+  gbDownloadStatistics_ = &copy.Add<forms::GroupBox>("gbDownloadStatistics");
+  gbDownloadStatistics_->SetBounds(24, 130, width - 48, 110);
+  gbDownloadStatistics_->SetVisible(false);
+
+  forms::Panel& finished = notebook_->Page(pgFinished);
+  finishedLabel_ = &finished.Add<forms::Label>("FinishedLabel");
+  finishedLabel_->SetBounds(24, 16, width - 48, 120);
+  finishedLabel_->SetWordWrap(true);
+
+  forms::Panel& error = notebook_->Page(pgErrorFinish);
+  errorFinishInfoLabel_ = &error.Add<forms::Label>("ErrorFinishInfoLabel");
+  errorFinishInfoLabel_->SetBounds(24, 4, width - 48, 16);
+  errorFinishMemo_->SetBounds(24, 24, width - 48, 240);
+  webBrowserButton_ = &error.Add<forms::Button>(
+      "WebBrowserButton",
+      "Hiba\xC3\xBCzenetben megadott hivatkoz\xC3\xA1s megnyit\xC3\xA1sa Internet b\xC3\xB6ng\xC3\xA9sz\xC5\x91" "ben");
+  webBrowserButton_->SetBounds(24, 272, width - 48, 23);
+  webBrowserButton_->SetVisible(false);
+  webBrowserButton_->OnClick = [this] { WebBrowserButtonClick(); };
+}
+
+// ---- CopyProgress ---------------------------------------------------------------
+
+void TInstallerMainForm::ShowStatus(const std::string& text) { progressStatusLabel_->SetText(text); }
+void TInstallerMainForm::ShowPercent(const std::string& text) { copyLabel1_->SetText(text); }
+void TInstallerMainForm::ShowFile(const std::string& text) { copyLabel2_->SetText(text); }
+void TInstallerMainForm::ProcessMessages() { forms::Application::Instance().ProcessMessages(); }
+void TInstallerMainForm::ShowErrorDialog(const std::string& text) {
+  // The archive reader's errors use the standard dialog; nobody answers one
+  // in an unattended run, so it goes to the event log there.
+  if (Run().SilentMode) {
+    LogInstallerEvent(text);
+    return;
+  }
+  MessageBoxW(Handle(), win::Widen(text).c_str(), win::Widen(Caption()).c_str(), MB_ICONERROR | MB_OK);
+}
+void TInstallerMainForm::Changed() {
+  // The bar counts in ints; the steps' counts fit.
+  progressBar_->SetRange(0, static_cast<int>(Max()));
+  progressBar_->SetPosition(static_cast<int>(Position()));
+}
+
+UnpackSettings TInstallerMainForm::MakeUnpackSettings() const {
+  UnpackSettings settings;
+  settings.Kind = SelectedKindChoice();
+  settings.CheckList = checklist_.Items;
+  settings.CopyFilesText = copyFilesText_;
+  settings.InstallDatPath = Run().InstallDatPath;
+  settings.ProgramYear = SelectedYearText();
+  settings.WebUpdateKindOffered = setup_.webUpdateKindIndex != -1;
+  return settings;
+}
+
+// ---- page 10 ----------------------------------------------------------------------
+
+void TInstallerMainForm::UninstallCopyFilesPageShow(TExtIniFile& script) {
+  RunState& run = Run();
+  cancelButton_->SetText(script.ReadString("Buttons", "CancelButton", "Cancel"));
+  cancelButton_->SetEnabled(false);
+  progressBar_->SetSmooth(script.ReadBool("Copy Files Page", "Smooth", false));
+  progressInfoLabel_->SetText(ReadExpandedString(script, "Copy Files Page", "Info", ""));
+  backButton_->SetEnabled(false);
+  nextButton_->SetEnabled(false);
+  try {
+    ShowStatus(kCollectingUninstallText);
+    ProcessMessages();
+    uninstallActions_.clear();
+    ReadUninstallLog(uninstallActions_, run.UninstallLogPath);
+    ShowStatus(kUninstallingText);
+    ProcessMessages();
+    UninstallScope scope;
+    scope.Roots = DefaultUninstallRoots(run.UninstallLogPath);
+    scope.InUseByOthers = OtherInstallationsActions(run.UninstallLogPath);
+    UninstallApplication(uninstallActions_, run.UninstallLogPath, scope, SystemUninstall(), *this);
+  } catch (...) {
+    CopyFilesClosingSteps(script);
+    throw;
+  }
+  CopyFilesClosingSteps(script);
+}
+
+void TInstallerMainForm::CopyFilesClosingSteps(TExtIniFile& script) {
+  cancelButton_->SetEnabled(true);
+  cancelButton_->SetText(script.ReadString("Buttons", "CloseButton", "Close"));
+  backButton_->SetEnabled(false);
+  nextButton_->SetEnabled(false);
+  NextButtonClick();
+}
+
+void TInstallerMainForm::CopyFilesPageShow(TExtIniFile& script) {
+  RunState& run = Run();
+  if (run.UninstallMode) {
+    UninstallCopyFilesPageShow(script);
+    return;
+  }
+  const std::string s = "Copy Files Page";
+  createFilelistText_ = script.ReadString(s, "CreateFilelist", "");
+  copyFilesText_ = script.ReadString(s, "CopyFiles", "");
+  registerComponentsText_ = script.ReadString(s, "RegisterComponents", "");
+  updateSystemText_ = script.ReadString(s, "UpdateSystem", "");
+  downloadFilesText_ = script.ReadString(s, "DownloadFiles", "");
+  progressBar_->SetSmooth(script.ReadBool(s, "Smooth", false));
+  installTitleLabel_->SetText(ReadExpandedString(script, s, "Title", ""));
+  installDescriptionLabel_->SetText(ReadExpandedString(script, s, "Description", ""));
+  progressInfoLabel_->SetText(ReadExpandedString(script, s, "Info", ""));
+  gbDownloadStatistics_->SetText(script.ReadString(s, "WUStat.GroupHeader", ""));
+  cancelButton_->SetText(script.ReadString("Buttons", "CancelButton", "Cancel"));
+  cancelButton_->SetEnabled(false);
+
+  // An unattended run that has already failed installs nothing.
+  if (run.SilentMode && run.ExitCode != 0) {
+    CopyFilesClosingSteps(script);
+    return;
+  }
+  backButton_->SetEnabled(false);
+  nextButton_->SetEnabled(false);
+
+  if (WebUpdateKindSelected()) {
+    // The packages of a web update come from the update site, which this
+    // engine does not reach yet: the run cannot go on without them.
+    gbDownloadStatistics_->SetVisible(true);
+    if (errorFinishMemo_->Text().empty()) {
+      ApplicationEventsException(std::string(kDownloadCancelledText), *this);
+    }
+    return;
+  }
+
+  try {
+    ShowStatus(createFilelistText_);
+    Reset(FileListProgressMax(script, !plan_.ComponentList.empty()));
+    PlanSettings settings = MakePlanSettings();
+    settings.EntryDone = [this] {
+      Step();
+      ProcessMessages();
+    };
+    if (plan_.ModuleList.empty()) {
+      bool installFirebird25 = installFirebird25_;
+      plan_.ReadInstallModules(settings, installFirebird25, SystemFileProbe());
+      installFirebird25_ = installFirebird25;
+    }
+    const ShortcutSettings shortcutSettings = MakeShortcutSettings();
+    registryList_.clear();
+    ReadRegistryEntries(plan_.ModuleList, shortcutSettings, registryList_);
+    iconList_.clear();
+    ReadIcons(plan_.ModuleList, shortcutSettings, iconList_);
+    ProcessMessages();
+    if (plan_.ComponentList.empty()) plan_.ReadComponents(run.SetupInfPath, settings, SystemFileProbe());
+    FileListRun fileRun{setup_.logErrorPath, lockedFiles_, run.DebugInfoEnabled ? &run.DebugInfoList : nullptr};
+    const bool ok = plan_.BuildFileList(settings, fileRun, SystemFileProbe());
+    folderList_ = ReadFolders(run.SetupInfPath);
+    fontList_ = ReadFonts(run.SetupInfPath);
+    if (!ok) {
+      ReportLockedFiles();
+      return;
+    }
+
+    if (!InstallDatabaseServer(script)) return;
+    RunInstallSteps();
+  } catch (...) {
+    // The error page follows once the page has moved on, as after the last step.
+    CopyFilesClosingSteps(script);
+    throw;
+  }
+  CopyFilesClosingSteps(script);
+}
+
+bool TInstallerMainForm::InstallDatabaseServer(TExtIniFile& script) {
+  RunState& run = Run();
+  const bool web = WebUpdateKindSelected();
+  const std::string packageFolder = IncludeTrailingChar(setup_.packageFolder, '\\');
+  int setupResult = 0;
+  progressBar_->SetVisible(false);
+  try {
+    if (!text::IsBlank(firebirdServerFolder_) && FileExists(ProgramDir() + "firebird.dat") &&
+        ServerVersionOlderThan(firebirdServerFolder_, kFirebirdVersion)) {
+      if (!RemoveOldFirebirdServer(firebirdServerFolder_, kFirebirdVersion)) {
+        progressBar_->SetVisible(true);
+        ApplicationEventsException(std::string(kOldServerRunningText), *this);
+        return false;
+      }
+    }
+    ClearFirebirdCompatFlags();
+    SetFirebirdRunAsAdmin();
+    const bool server64 = IsWow64() && FirebirdIs64Bit();
+    if (installFirebird25_) {
+      ShowStatus(kInstallingServerText);
+      backupFile_->Restore((web ? packageFolder : ProgramDir()) + "firebird.dat", "");
+      setupResult = RunAndWait(ExpandVariables(FirebirdSetupProgram(server64)),
+                               FirebirdSetupArguments(ExpandVariables("$DefaultDestination$"), classicServer_),
+                               [this] { ProcessMessages(); });
+      if (!FirebirdSetupSucceeded(setupResult)) {
+        if (run.SilentMode) {
+          run.SetExitCodeFailed();
+        } else {
+          MessageBoxW(Handle(), win::Widen(kServerSetupFailedText + std::to_string(setupResult)).c_str(),
+                      win::Widen(Caption()).c_str(), MB_ICONERROR | MB_OK);
+        }
+      }
+    } else if (cbInstallFirebird40_->Checked()) {
+      backupFile_->Restore((web ? packageFolder : ProgramDir()) + "firebird40.dat", "");
+    }
+    FindFirebirdServerFolder(classicServer_, 2, 5, firebirdServerFolder_);
+    if (FileExists(firebirdServerFolder_ + "\\firebird.conf")) {
+      SetFirebirdConfValue(firebirdServerFolder_, "CpuAffinityMask", "255");
+      SetFirebirdConfValue(firebirdServerFolder_, "GCPolicy", "background");
+    }
+    SetFirebirdDefaultInstance(firebirdServerFolder_);
+  } catch (...) {
+    progressBar_->SetVisible(true);
+    throw;
+  }
+  progressBar_->SetVisible(true);
+
+  std::string found;
+  if (installFirebird25_ && ServerVersionDiffers(firebirdServerFolder_, kFirebirdVersion, found)) {
+    if (FirebirdSetupSucceeded(setupResult)) {
+      if (run.SilentMode) {
+        run.SetExitCodeFailed();
+      } else {
+        MessageBoxW(Handle(), win::Widen(kServerVersionDiffersText).c_str(), win::Widen(Caption()).c_str(),
+                    MB_ICONERROR | MB_OK);
+      }
+    }
+    ApplicationEventsException(std::string(kServerVersionDiffersText), *this);
+    CopyFilesClosingSteps(script);
+    return false;
+  }
+  return true;
+}
+
+void TInstallerMainForm::RunInstallSteps() {
+  RunState& run = Run();
+  auto label = [this](const char* text) {
+    debugLabel_->SetText(text);
+    ProcessMessages();
+  };
+  const InstallStepsSystem system = SystemInstallSteps([this] { ProcessMessages(); });
+
+  label("UpdateFilesAsNeccessary");
+  const std::string packageFolder = WebUpdateKindSelected() ? setup_.packageFolder : ProgramDir();
+  UpdateFilesAsNeccessary(packageFolder, plan_.ComponentList, MakeUnpackSettings(), *backupFile_, plan_.FileList,
+                          installActions_, *this);
+  label("SetFileAttributes");
+  SetFileAttributes(plan_.FileList, SystemFileProbe());
+  label("CreateIcons");
+  IconChoices choices;
+  choices.DoNotCreateIcons = cbDoNotCreateIcons_->Checked();
+  choices.NeedMORVELIcon = needMorvelIcon_->Checked();
+  CreateIcons(iconList_, plan_.ModuleList, choices, SystemShortcuts(), installActions_, *this);
+  label("UpdateRegistry");
+  if (const std::optional<std::string> failure = UpdateRegistry(registryList_, plan_.FileList, GetOSVersion(),
+                                                                SystemRegistryAccess(), installActions_, *this,
+                                                                registerComponentsText_)) {
+    throw std::runtime_error(*failure);
+  }
+  label("CreateInstallLogFile");
+  CreateInstallLogFile(run.SetupInfPath, delphi::NowLocal(), *this, updateSystemText_);
+  label("CreateAdditionalFolders");
+  CreateAdditionalFolders(folderList_, system);
+  label("InstallNewFonts");
+  InstallNewFonts(fontList_, system);
+  if (cxOpSystem_->ItemCount() > 0 && cxOpSystem_->ItemIndex() == 0) {
+    label("KelvoraIniUpdate");
+    KelvoraIniUpdate(freshInstall_, writeDatabaseIni_);
+  }
+  firebird25Folder_ = ExpandVariables(IsWow64() && FirebirdIs64Bit() ? "$ProgramFilesFolder64$\\Firebird\\Firebird_2_5"
+                                                                      : "$ProgramFilesFolder$\\Firebird\\Firebird_2_5");
+  label("ExecuteExternalInstallerFiles");
+  ExecuteExternalInstallerFiles(plan_.FileList, system, *this);
+  label("AlterFBWindowsService");
+  const std::string folder = firebird25Folder_ + "\\";
+  if (FileExists(firebird25Folder_ + "\\bin\\fbserver.exe")) {
+    AlterFBWindowsService("FirebirdGuardianDefaultInstance", "fbguard.exe", folder);
+    AlterFBWindowsService("FirebirdServerDefaultInstance", "fbserver.exe", folder);
+  } else if (FileExists(firebird25Folder_ + "\\bin\\fb_inet_server.exe")) {
+    AlterFBWindowsService("FirebirdServerDefaultInstance", "fb_inet_server.exe", folder);
+  }
+  label("Done all.");
+}
+
+void TInstallerMainForm::ReportLockedFiles() {
+  std::vector<std::string> targets;
+  for (const auto& file : plan_.FileList) {
+    if (file.Has(ffLocked)) targets.push_back(file.TargetFile);
+  }
+  webBrowserButtonVisible_ = true;
+  webBrowserURL_ = LockedFilesArticleUrl();
+  ApplicationEventsException(LockedFilesMessage(targets, webBrowserURL_), *this);
+}
+
+// ---- pages 12 and 13 ----------------------------------------------------------------
+
+void TInstallerMainForm::FinishPageShow(TExtIniFile& script) {
+  RunState& run = Run();
+  if (!run.UninstallMode && run.UninstallEnabled) {
+    WriteUninstallLog(installActions_, ExpandVariables(run.UninstallLogPath), true);
+    ReplaceFileWithCopy(RunningProgramPath(), ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\setup.exe"));
+    ReplaceFileWithCopy(FolderPartOf(RunningProgramPath()) + "\\setup.inf",
+                        ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\$ApplicationName$\\setup.inf"));
+  }
+  cancelButton_->SetText(script.ReadString("Buttons", "FinishButton", "Finish"));
+  finishedLabel_->SetText(script.ReadString("Finish Page", nothingToUpdate_ ? "NoNewWebUpdate" : "Info", ""));
+  run.InstallFinished = true;
+  backButton_->SetEnabled(false);
+  nextButton_->SetEnabled(false);
+  if (run.SilentMode && !run.UninstallMode && FinishScreenSkipped(run.SkipFinishScreenParam)) RequestClose();
+}
+
+void TInstallerMainForm::ErrorFinishPageShow(TExtIniFile& script) {
+  RunState& run = Run();
+  cancelButton_->SetText(script.ReadString("Buttons", "FinishButton", "Finish"));
+  errorFinishInfoLabel_->SetText(script.ReadString("Error Finish Page", "Info", ""));
+  run.InstallFinished = true;
+  cancelButton_->SetEnabled(true);
+  backButton_->SetEnabled(false);
+  nextButton_->SetEnabled(false);
+  webBrowserButton_->SetVisible(webBrowserButtonVisible_);
+  if (!lockedFiles_.empty() && !text::IsBlank(run.InstallDatPath)) {
+    WriteLockedFilesStatus(run.InstallDatPath, lockedFiles_);
+  }
+  if (run.SilentMode) {
+    Close();
+    forms::Application::Instance().Terminate();
+  }
+}
+
+void TInstallerMainForm::WebBrowserButtonClick() {
+  ShellExecuteW(Handle(), L"open", win::Widen(webBrowserURL_).c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+}
+
+}  // namespace kv::installer

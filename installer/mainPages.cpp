@@ -1,0 +1,785 @@
+// The wizard's pages before copying: welcome, install kind, destination,
+// components, program group, desktop icon and summary, with the checks Next
+// makes when it leaves the install-kind and destination pages. The decisions
+// live in WizardPagesLogic; this file moves them in and out of the controls.
+#include <windows.h>
+
+#include "Application.h"
+#include "CustomControl.h"
+#include "DriveInfo.h"
+#include "ExtIniFiles.h"
+#include "FBInstall.h"
+#include "IBFBFuncs.h"
+#include "InstallerScripts.h"
+#include "InstallerUtils.h"
+#include "MessDlgs.h"
+#include "ProxySettings.h"
+#include "StdControls.h"
+#include "StringsLabel.h"
+#include "TextEncoding.h"
+#include "Win32Text.h"
+#include "WizardShell.h"
+#include "main.h"
+#include "w32Utils.h"
+
+namespace kv::installer {
+
+namespace {
+
+constexpr int kHungarian = 11;
+
+bool IsFixedOrNetwork(unsigned type) { return type == dkFixed || type == dkRemote; }
+
+unsigned DriveTypeOf(const std::string& path) {
+  return GetDriveTypeW(win::Widen(path.substr(0, 3)).c_str());
+}
+
+bool FileExists(const std::string& path) { return LocalFileExists(path); }
+
+bool FolderExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(win::Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The hourglass while a page works; the arrow comes back in every case.
+class HourglassCursor {
+ public:
+  HourglassCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~HourglassCursor() { SetCursor(previous_ ? previous_ : LoadCursorW(nullptr, IDC_ARROW)); }
+  HourglassCursor(const HourglassCursor&) = delete;
+  HourglassCursor& operator=(const HourglassCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
+// The immediate subfolders of a folder, in the order the file system lists them.
+void AddSubfolders(const std::string& folder, forms::ListBox& list) {
+  WIN32_FIND_DATAW data{};
+  HANDLE find = FindFirstFileW(win::Widen(IncludeTrailingChar(folder, '\\') + "*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = win::Narrow(data.cFileName);
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != "." && name != "..") list.AddItem(name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+}
+
+// kind 0: all users' and the user's program groups; 1: all users' only; 2: the user's only.
+void FillProgramGroupList(int kind, forms::ListBox& list) {
+  list.ClearItems();
+  if (kind == 0 || kind == 1) AddSubfolders(ExpandVariables("$AllUserPrograms$"), list);
+  if (kind == 0 || kind == 2) AddSubfolders(ExpandVariables("$UserPrograms$"), list);
+}
+
+std::string CheckItemText(const ComponentListItem& item) { return (item.Checked ? "[x] " : "[ ] ") + item.Caption; }
+
+}  // namespace
+
+void TInstallerMainForm::BuildPageControls() {
+  const int width = kv::forms::Control::ClientWidth();
+  auto page = [this](int index) -> forms::Panel& { return notebook_->Page(index); };
+
+  slWelcome_ = &page(pgWelcome).Add<TStringsLabel>("slWelcome");
+  slWelcome_->SetBounds(176, 16, width - 192, 280);
+
+  forms::Panel& kind = page(pgInstallKind);
+  installKindInfoLabel_ = &kind.Add<forms::Label>("InstallKindInfoLabel");
+  installKindInfoLabel_->SetBounds(24, 4, width - 48, 16);
+  cxInstallKind_->OnChange = [this] { cxInstallKindSelect(); };
+  programYearLabel_ = &kind.Add<forms::Label>("ProgramYearLabel", "Program\xC3\xA9v.");
+  programYearLabel_->SetBounds(24, 62, 100, 16);
+  cxProgramYear_->OnChange = [this] { cxProgramYearSelect(); };
+  opSystemLabel_ = &kind.Add<forms::Label>("OpSystemLabel", "Rendszer:");
+  opSystemLabel_->SetBounds(160, 62, 100, 16);
+  cxOpSystem_ = &kind.Add<forms::ComboBox>("cxOpSystem");
+  cxOpSystem_->SetBounds(160, 80, 120, 200);
+  cxOpSystem_->SetItems({"Windows", "Dos"});
+  cxOpSystem_->SetItemIndex(0);
+  proxySettingsButton_ = &kind.Add<forms::Button>(
+      "ProxySettingsButton", "Proxy-kiszolg\xC3\xA1l\xC3\xB3 be\xC3\xA1ll\xC3\xADt\xC3\xA1sai (csak szakembereknek!)");
+  proxySettingsButton_->SetBounds(300, 78, 220, 23);
+  proxySettingsButton_->OnClick = [this] {
+    if (auto stored = ShowProxySettingsDialog(this)) proxy_ = *stored;
+  };
+  for (forms::Control* c : std::initializer_list<forms::Control*>{programYearLabel_, cxProgramYear_, opSystemLabel_,
+                                                                  cxOpSystem_, proxySettingsButton_}) {
+    c->SetVisible(false);
+  }
+  installKindPanel_ = &kind.Add<forms::Panel>("InstallKindPanel");
+  installKindPanel_->SetBounds(24, 150, width - 48, 150);
+  slInstallKind_ = &installKindPanel_->Add<TStringsLabel>("slInstallKind");
+  slInstallKind_->SetBounds(4, 4, width - 56, 142);
+  cbInstallFirebird40_->SetText("Kelvora Firebird 4.0 telep\xC3\xADt\xC3\xA9se");
+  cbInstallFirebird40_->SetBounds(24, 304, 300, 18);
+
+  forms::Panel& destination = page(pgDestination);
+  destinationInfoLabel_ = &destination.Add<forms::Label>("DestinationInfoLabel");
+  destinationInfoLabel_->SetBounds(24, 4, width - 48, 32);
+  eDestination_->SetReadOnly(true);
+  eDestination_->SetColor(forms::clBtnFace);
+  eDestination_->OnChange = [this] { eDestinationChange(); };
+  changeButton_ = &destination.Add<forms::Button>("ChangeButton", "Change");
+  changeButton_->SetBounds(432, 40, 90, 22);
+  changeButton_->OnClick = [this] { ChangeButtonClick(); };
+  destinationListLabel_ = &destination.Add<forms::Label>("DestinationListLabel");
+  destinationListLabel_->SetBounds(24, 72, width - 48, 16);
+  destinationColumnsLabel_ = &destination.Add<forms::Label>("DestinationColumnsLabel");
+  destinationColumnsLabel_->SetBounds(24, 90, width - 48, 16);
+  lvDestinations_ = &destination.Add<forms::ListBox>("lvDestinations", static_cast<DWORD>(LBS_USETABSTOPS));
+  lvDestinations_->SetBounds(24, 108, width - 48, 200);
+  lvDestinations_->OnChange = [this] { lvDestinationsSelectItem(lvDestinations_->ItemIndex()); };
+
+  forms::Panel& customize = page(pgCustomize);
+  customizeInfoLabel_ = &customize.Add<forms::Label>("CustomizeInfoLabel");
+  customizeInfoLabel_->SetBounds(24, 4, width - 48, 16);
+  clbComponents_ = &customize.Add<forms::ListBox>("clbComponents");
+  clbComponents_->SetBounds(24, 24, 300, 190);
+  clbComponents_->OnChange = [this] { clbComponentsClick(); };
+  // A double click toggles the component's check mark.
+  clbComponents_->OnDblClick = [this] {
+    const int index = clbComponents_->ItemIndex();
+    if (index < 0 || index >= static_cast<int>(checklist_.Items.size())) return;
+    ComponentListItem& item = checklist_.Items[static_cast<std::size_t>(index)];
+    if (!item.Enabled) return;
+    item.Checked = !item.Checked;
+    clbComponents_->DeleteItem(index);
+    clbComponents_->InsertItem(index, CheckItemText(item));
+    clbComponents_->SetItemIndex(index);
+    clbComponentsClickCheck();
+  };
+  customizeSizePanel_ = &customize.Add<forms::Panel>("CustomizeSizePanel");
+  customizeSizePanel_->SetBounds(332, 24, width - 356, 72);
+  auto sizeRow = [this](forms::Label*& caption, forms::Label*& value, const char* a, const char* b, int top) {
+    caption = &customizeSizePanel_->Add<forms::Label>(a);
+    caption->SetBounds(4, top, 100, 16);
+    value = &customizeSizePanel_->Add<forms::Label>(b);
+    value->SetBounds(104, top, 80, 16);
+    value->SetAlignment(forms::TextAlignment::Right);
+  };
+  sizeRow(downloadSizeLabel_, dnSizeLabel_, "DownloadSizeLabel", "DnSizeLabel", 4);
+  sizeRow(requiredSpaceLabel_, rqSpaceLabel_, "RequiredSpaceLabel", "RqSpaceLabel", 26);
+  sizeRow(availableSpaceLabel_, avSpaceLabel_, "AvailableSpaceLabel", "AvSpaceLabel", 48);
+  customizeInfoPanel_ = &customize.Add<forms::Panel>("CustomizeInfoPanel");
+  customizeInfoPanel_->SetBounds(24, 220, width - 48, 96);
+  slCustomize_ = &customizeInfoPanel_->Add<TStringsLabel>("slCustomize");
+  slCustomize_->SetBounds(4, 4, width - 56, 88);
+
+  forms::Panel& icons = page(pgCreateIcon);
+  iconInfoLabel_ = &icons.Add<forms::Label>("IconInfoLabel");
+  iconInfoLabel_->SetBounds(24, 4, width - 48, 32);
+  eIcon_ = &icons.Add<forms::Edit>("eIcon");
+  eIcon_->SetBounds(24, 40, width - 48, 22);
+  iconsList_ = &icons.Add<forms::ListBox>("IconsList", static_cast<DWORD>(LBS_SORT));
+  iconsList_->SetBounds(24, 68, width - 48, 210);
+  iconsList_->OnChange = [this] { IconsListClick(); };
+  cbDoNotCreateIcons_ = &icons.Add<forms::CheckBox>("cbDoNotCreateIcons");
+  cbDoNotCreateIcons_->SetBounds(24, 290, width - 48, 18);
+  cbDoNotCreateIcons_->OnClick = [this] { cbDoNotCreateIconsClick(); };
+
+  forms::Panel& question = page(pgQuestion1);
+  forms::Label& questionLabel = question.Add<forms::Label>(
+      "Question1Label",
+      "K\xC3\xA9rem v\xC3\xA1lassza ki, hogy melyik k\xC3\xBCl\xC3\xB6n\xC3\xA1ll\xC3\xB3 programmodulhoz kiv\xC3\xA1n "
+      "parancsikont elhelyezni az Asztalra:");
+  questionLabel.SetBounds(24, 8, width - 48, 32);
+  questionLabel.SetWordWrap(true);
+  needMorvelIcon_ = &question.Add<forms::CheckBox>("NeedMORVELIcon", "Mor-Vel");
+  needMorvelIcon_->SetBounds(24, 48, 200, 18);
+  needMorvelIcon_->SetChecked(true);
+  question.Add<forms::Label>("Label3",
+                             "A teljes programrendszer (k\xC3\xB6nyvel\xC3\xA9s, b\xC3\xA9rsz\xC3\xA1mfejt\xC3\xA9s, "
+                             "sz\xC3\xA1ml\xC3\xA1z\xC3\xA1s stb.)")
+      .SetBounds(44, 68, width - 68, 16);
+
+  forms::Panel& serial = page(pgSerial);
+  eUserName_ = &serial.Add<forms::Edit>("eUserName");
+  eUserName_->SetBounds(140, 40, 300, 22);
+  eUserOrg_ = &serial.Add<forms::Edit>("eUserOrg");
+  eUserOrg_->SetBounds(140, 70, 300, 22);
+  eUserSerial_ = &serial.Add<forms::Edit>("eUserSerial");
+  eUserSerial_->SetBounds(140, 100, 300, 22);
+
+  forms::Panel& summary = page(pgSummary);
+  summaryInfoLabel_ = &summary.Add<forms::Label>("SummaryInfoLabel");
+  summaryInfoLabel_->SetBounds(24, 4, width - 48, 16);
+  summaryMemo_ = &summary.Add<forms::Memo>("SummaryMemo");
+  summaryMemo_->SetBounds(24, 24, width - 48, 250);
+  summaryMemo_->SetReadOnly(true);
+  summaryNextLabel_ = &summary.Add<forms::Label>("SummaryNextLabel");
+  summaryNextLabel_->SetBounds(24, 284, width - 48, 16);
+
+  processingLabel_ = &processingPanel_->Add<forms::Label>("ProcessingLabel");
+  processingLabel_->SetBounds(8, 20, 233, 16);
+  processingLabel_->SetAlignment(forms::TextAlignment::Center);
+}
+
+std::string TInstallerMainForm::SelectedYearText() const {
+  const int index = cxProgramYear_->ItemIndex();
+  return index >= 0 ? cxProgramYear_->Item(index) : std::string();
+}
+
+bool TInstallerMainForm::WebUpdateKindSelected() const {
+  const int kind = cxInstallKind_->ItemIndex();
+  return kind >= 0 && kind == setup_.webUpdateKindIndex;
+}
+
+bool TInstallerMainForm::CustomKindSelected() const {
+  const int kind = cxInstallKind_->ItemIndex();
+  return kind >= 0 && kind == setup_.customKindIndex;
+}
+
+InstallKindChoice TInstallerMainForm::SelectedKindChoice() const {
+  if (WebUpdateKindSelected()) return InstallKindChoice::WebUpdate;
+  if (CustomKindSelected()) return InstallKindChoice::Custom;
+  return InstallKindChoice::Other;
+}
+
+bool TInstallerMainForm::WindowsSystemSelected() const { return cxOpSystem_->ItemIndex() == 0; }
+
+void TInstallerMainForm::ShowBusyPanel(const std::vector<forms::Control*>& hidden, const std::string& caption,
+                                       bool busy) {
+  forms::Button* buttons[3] = {backButton_, nextButton_, cancelButton_};
+  if (busy) {
+    for (forms::Control* c : hidden) c->SetVisible(false);
+    processingLabel_->SetText(caption);
+    processingPanel_->SetVisible(true);
+    for (int i = 0; i < 3; ++i) {
+      busyButtons_[i] = buttons[i]->Enabled();
+      buttons[i]->SetEnabled(false);
+    }
+  } else {
+    for (int i = 0; i < 3; ++i) buttons[i]->SetEnabled(busyButtons_[i]);
+    for (forms::Control* c : hidden) c->SetVisible(true);
+    processingPanel_->SetVisible(false);
+  }
+  forms::Application::Instance().ProcessMessages();
+}
+
+// ---- page 0 -----------------------------------------------------------------------
+
+void TInstallerMainForm::WelcomePageShow(TExtIniFile& script) {
+  const std::string section = PageSection(pgWelcome, Run().UninstallMode);
+  std::string text;
+  const std::vector<std::string> lines = script.ReadSectionLines(section);
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+  slWelcome_->SetLinesText(ExpandVariables(text));
+}
+
+// ---- page 4 -----------------------------------------------------------------------
+
+bool TInstallerMainForm::InstallKindPageShow(TExtIniFile& script) {
+  RunState& run = Run();
+  slInstallKind_->SetLinesText("");
+  const int remembered = cxInstallKind_->ItemIndex();
+  cxInstallKind_->ClearItems();
+  if (run.UninstallMode) {
+    kinds_ = ReadUninstallKinds(script, PackagesPresent());
+  } else {
+    kinds_ = ReadInstallKinds(script, StandardKindsOffered(PackagesPresent(), run.SilentMode, run.InstallModeParam));
+    if (kinds_.customIndex >= 0) setup_.customKindIndex = kinds_.customIndex;
+    if (kinds_.webUpdateIndex >= 0) setup_.webUpdateKindIndex = kinds_.webUpdateIndex;
+  }
+  cxInstallKind_->SetItems(kinds_.items);
+  installKindInfoLabel_->SetText(kinds_.info);
+
+  int selected = InitialKindSelection(remembered, static_cast<int>(kinds_.items.size()), kinds_.defaultSelected);
+  if (run.SilentMode && !run.UninstallMode && !text::IsBlank(run.InstallModeParam)) {
+    selected = InstallModeSelection(run.InstallModeParam, kinds_, selected);
+  }
+  cxInstallKind_->SetItemIndex(selected);
+  cxInstallKindSelect();
+  if (run.UninstallMode) return true;  // an unattended uninstallation ends here
+
+  if (const std::optional<int> year = YearParamSelection(params_, cxProgramYear_->Items())) {
+    cxProgramYear_->SetItemIndex(*year);
+    cxProgramYearSelect();
+  }
+  if (cxProgramYear_->ItemIndex() < 0) {
+    if (run.SilentMode) {
+      run.SetExitCodeFailed();
+      return false;
+    }
+    cxProgramYear_->SetItemIndex(0);
+    cxProgramYearSelect();
+  }
+  if (run.SilentMode) nextButton_->Click();
+  return true;
+}
+
+void TInstallerMainForm::cxInstallKindSelect() {
+  const int selected = cxInstallKind_->ItemIndex();
+  if (selected != rememberedKind_) {
+    plan_.ComponentList.clear();
+    checklist_ = {};
+    clbComponents_->ClearItems();
+  }
+  cxInstallKindEnter();
+  const bool web = WebUpdateKindSelected();
+  if (web || CustomKindSelected()) {
+    visiblePages_.Include(pgCustomize);
+  } else {
+    visiblePages_.Exclude(pgCustomize);
+  }
+  for (forms::Control* c : std::initializer_list<forms::Control*>{programYearLabel_, cxProgramYear_, opSystemLabel_,
+                                                                  cxOpSystem_, proxySettingsButton_}) {
+    c->SetVisible(web);
+  }
+  slInstallKind_->SetLinesText(selected >= 0 ? InstallKindDescription(cxInstallKind_->Item(selected)) : "");
+  slInstallKind_->Repaint();
+  nextButton_->SetEnabled(selected >= 0);
+}
+
+// The kind list has no focus event here; the kind compared against is the one
+// selected before, which is what the list held when the user came to it.
+void TInstallerMainForm::cxInstallKindEnter() { rememberedKind_ = cxInstallKind_->ItemIndex(); }
+
+void TInstallerMainForm::cxProgramYearSelect() {
+  if (OpSystemChoiceOpen(SelectedYearText())) {
+    cxOpSystem_->SetEnabled(true);
+    opSystemLabel_->SetEnabled(true);
+  } else {
+    cxOpSystem_->SetItemIndex(0);
+    cxOpSystem_->SetEnabled(false);
+    opSystemLabel_->SetEnabled(false);
+  }
+}
+
+bool TInstallerMainForm::LeaveInstallKindPage() {
+  if (WebUpdateKindSelected()) {
+    const WebUpdateTarget target = WebUpdateTargetFor(setup_.internetUpdateSite, SelectedYearText(),
+                                                      WindowsSystemSelected(), eDestination_->Text());
+    webUpdateBaseURL_ = target.baseUrl;
+    eDestination_->SetText(target.destination);
+    eDestinationChange();
+    if (target.removeIconPage) visiblePages_.Exclude(pgQuestion1);
+    SetCaption(ReplaceProgramYear(Caption(), setup_.yearText, SelectedYearText()));
+  } else if (YearBefore(setup_.yearText, "2013")) {
+    visiblePages_.Exclude(pgQuestion1);
+  }
+
+  FindFirebirdServerFolder(classicServer_, 0, 0, firebirdServerFolder_);
+
+  bool present = false;
+  if (WebUpdateKindSelected()) {
+    const std::vector<forms::Control*> hidden{installKindInfoLabel_, cxInstallKind_, programYearLabel_, cxProgramYear_,
+                                              opSystemLabel_,        cxOpSystem_,    installKindPanel_};
+    HourglassCursor hourglass;
+    ShowBusyPanel(hidden, kCheckingInternetText, true);
+    LogInstallerEvent("WebFileExists start");
+    // The web-update download path is not part of this engine yet: without
+    // it the server archive counts as absent.
+    present = false;
+    LogInstallerEvent("WebFileExists done");
+    ShowBusyPanel(hidden, {}, false);
+  } else {
+    present = FileExists(ProgramDir() + "firebird.dat");
+  }
+
+  if (!text::IsBlank(firebirdServerFolder_) && present &&
+      ServerVersionOlderThan(firebirdServerFolder_, kFirebirdVersion)) {
+    ShowWindow(Handle(), SW_MINIMIZE);
+    const bool stopped = StopDatabaseServer();
+    if (!stopped) ApplicationEventsException(std::string(kOldServerNotStoppedText), *this);
+    if (!Run().SilentMode) ShowWindow(Handle(), SW_RESTORE);
+  }
+  return true;
+}
+
+// ---- page 5 -----------------------------------------------------------------------
+
+void TInstallerMainForm::DestinationPageShow(TExtIniFile& script) {
+  RunState& run = Run();
+  lvDestinations_->ClearItems();
+  rememberedDestination_ = eDestination_->Text();
+  changeButton_->SetText(script.ReadString("Buttons", "BrowseButton", "Change"));
+  if (script.ReadBool("Setup Options", "StoredDrive", false)) {
+    lvDestinations_->SetEnabled(false);
+    lvDestinations_->SetColor(forms::clBtnFace);
+  }
+  if (script.ReadBool("Setup Options", "StoredFolder", false) &&
+      script.ReadBool("Setup Options", "StoredLastFolder", false)) {
+    changeButton_->SetEnabled(false);
+  }
+  if (run.AdminSwitch && script.ReadBool("Configuration", "AllowAdminFreedom", false)) {
+    lvDestinations_->SetEnabled(true);
+    lvDestinations_->SetColor(forms::clWindow);
+    eDestination_->SetReadOnly(false);
+    eDestination_->SetColor(forms::clWindow);
+    changeButton_->SetEnabled(true);
+    run.AdminFreedomGranted = true;
+  }
+  destinationInfoLabel_->SetText(ReadExpandedString(script, "Destination Page", "Info", ""));
+  destinationListLabel_->SetText(script.ReadString("Destination Page", "ListInfo", ""));
+  destinationColumnsLabel_->SetText(script.ReadString("Destination Page", "Drive", "") + "\t" +
+                                    script.ReadString("Destination Page", "Capacity", "") + "\t" +
+                                    script.ReadString("Destination Page", "Available", "") + "\t" +
+                                    script.ReadString("Destination Page", "Required", ""));
+  FillDestinationList();
+
+  if (!run.SilentMode) return;
+  if (const std::optional<char> letter = DriveSwitchLetter(params_)) {
+    eDestination_->SetText(DestinationOnDrive(eDestination_->Text(), *letter));
+    eDestinationChange();
+    if (!IsFixedOrNetwork(DriveTypeOf(eDestination_->Text()))) run.SetExitCodeFailed();
+  }
+  if (!text::IsBlank(run.InstallDriveParam)) {
+    eDestination_->SetText(ApplyInstallDrive(eDestination_->Text(), run.InstallDriveParam));
+    eDestinationChange();
+    if (!IsFixedOrNetwork(DriveTypeOf(eDestination_->Text()))) run.SetExitCodeFailed();
+  }
+  nextButton_->Click();
+}
+
+void TInstallerMainForm::FillDestinationList() {
+  HourglassCursor hourglass;
+  lvDestinations_->ClearItems();
+  driveRows_.clear();
+  forms::Application::Instance().ProcessMessages();
+  const RunState& run = Run();
+  const std::int64_t required = GetRequiredSpace(run.SetupInfPath);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string root = std::string(1, letter) + ":\\";
+    const unsigned type = GetDriveTypeW(win::Widen(root).c_str());
+    DriveSpace space{};
+    std::string name;
+    if (type == dkFixed) {
+      name = GetVolumeLabel(root);
+      space = GetPathDiskSpace(root);
+    } else if (type == dkRemote) {
+      name = GetDriveRemoteName(letter);
+      space = GetPathDiskSpace(name);
+    } else {
+      continue;
+    }
+    DriveRow row = MakeDriveRow(letter, name, space.Total, space.Free, required);
+    lvDestinations_->AddItem(row.caption + "\t" + row.total + "\t" + row.free + "\t" + row.required);
+    CheckFreeSpace(letter, run.InstallDriveParam, space.Free, required, run.InstallDatPath);
+    driveRows_.push_back(std::move(row));
+  }
+}
+
+void TInstallerMainForm::lvDestinationsSelectItem(int row) {
+  if (row < 0 || row >= static_cast<int>(driveRows_.size())) return;
+  const char letter = driveRows_[static_cast<std::size_t>(row)].letter;
+  const bool network = GetDriveTypeW(win::Widen(std::string(1, letter) + ":\\").c_str()) == dkRemote;
+  std::optional<std::string> remote;
+  if (network) remote = SystemRemoteName(letter);
+  eDestination_->SetText(DestinationForDriveRow(letter, network, remote, setup_.scriptDestination));
+  eDestinationChange();
+}
+
+void TInstallerMainForm::eDestinationChange() {
+  const std::string destination = eDestination_->Text();
+  SetDefaultDestination(destination);
+  if (destination != rememberedDestination_) {
+    plan_.ComponentList.clear();
+    checklist_ = {};
+    clbComponents_->ClearItems();
+  }
+  rememberedDestination_ = destination;
+}
+
+void TInstallerMainForm::ChangeButtonClick() {
+  // The destination dialog is a unit of its own; until it is part of the
+  // engine the button leaves the destination as it is.
+}
+
+bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
+  RunState& run = Run();
+  cbDoNotCreateIcons_->SetEnabled(true);
+  cbDoNotCreateIcons_->SetChecked(false);
+  const std::string destination = eDestination_->Text();
+
+  // An earlier installation elsewhere: its main shortcut shows where.
+  bool keepPage = false;
+  try {
+    bool installFirebird25 = installFirebird25_;
+    plan_.ReadInstallModules(MakePlanSettings(), installFirebird25, SystemFileProbe());
+    installFirebird25_ = installFirebird25;
+    ReadIcons(plan_.ModuleList, MakeShortcutSettings(), iconList_);
+    const TIconRecord* main = nullptr;
+    for (const auto& icon : iconList_) {
+      if (icon.MainIcon) {
+        main = &icon;
+        break;
+      }
+    }
+    TShellLinkRecord link;
+    if (main) {
+      link = GetShortcutInfo(IncludeTrailingChar(ExpandVariables(main->Placement), '\\') + main->Title + ".lnk");
+    }
+    const std::string oldFolder = link.Exists ? FolderPartOf(link.Path) : std::string();
+    if (WindowsSystemSelected() && main && link.Exists && ShortcutPointsElsewhere(oldFolder, destination)) {
+      bool redirect = run.SilentMode;
+      if (!run.SilentMode) {
+        redirect = LangMessageDlg(InstallPlaceChangedQuestion(oldFolder, destination), mtWarning, {mbYes, mbNo}, 0,
+                                  kHungarian) == forms::mrYes;
+        keepPage = !redirect;
+      }
+      if (redirect) {
+        bool redirectShortcut = true;
+        if (!run.SilentMode) {
+          redirectShortcut =
+              LangMessageDlg(kRedirectShortcutQuestion, mtWarning, {mbYes, mbNo}, 0, kHungarian) == forms::mrYes;
+        }
+        cbDoNotCreateIcons_->SetEnabled(false);
+        cbDoNotCreateIcons_->SetChecked(!redirectShortcut);
+        shortcutRedirected_ = redirectShortcut;
+      }
+    }
+  } catch (...) {
+    iconList_.clear();
+    throw;
+  }
+  iconList_.clear();
+  if (keepPage) return false;
+
+  if (DriveTypeOf(destination) == dkRemote) {
+    if (run.SilentMode) {
+      if (text::IsBlank(run.InstallModeParam)) {
+        run.SetExitCodeFailed();
+        return false;
+      }
+    } else if (LangMessageDlg(kNetworkInstallQuestion, mtConfirmation, {mbYes, mbNo}, 0, kHungarian) != forms::mrYes) {
+      return false;
+    }
+  }
+
+  if (!FolderExists(destination)) {
+    if (run.SilentMode) {
+      ForceFolder(destination);
+    } else {
+      const std::string question = script.ReadString("DlgMessages", "FolderNotExists", kDefaultFolderNotExists);
+      if (LangMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0, run.LanguageIndex) != forms::mrYes) return false;
+      ForceFolder(destination);
+      if (!FolderExists(destination)) {
+        LangMessageDlg(script.ReadString("ErrorMessages", "CantCreateFolder", kDefaultCantCreateFolder), mtError,
+                       {mbOK}, 0, run.LanguageIndex);
+        return false;
+      }
+    }
+    installActions_.push_back({InstallActionKind::MakeDir, destination});
+  }
+
+  if (run.SilentMode) {
+    freshInstall_ = true;
+    writeDatabaseIni_ = false;
+  } else if (FreshDatabaseConfigDue(WindowsSystemSelected(), UserVariableDefined("$varProgramYear$"),
+                                    FileExists(ProgramDir() + "firebird.dat"), DatabaseServerInstalled(),
+                                    FileExists(ExpandVariables(
+                                        "$DefaultDestination$\\$varProgramYear$\\velt$varProgramYear$.ini")))) {
+    freshInstall_ = true;
+    writeDatabaseIni_ = true;
+  }
+  installFirebird25_ = InstallFirebird25Due(
+      FileExists(ProgramDir() + "firebird.dat"), writeDatabaseIni_, !text::IsBlank(firebirdServerFolder_),
+      !text::IsBlank(firebirdServerFolder_) && ServerVersionOlderThan(firebirdServerFolder_, kFirebirdVersion));
+  bool installFirebird25 = installFirebird25_;
+  plan_.ReadInstallModules(MakePlanSettings(), installFirebird25, SystemFileProbe());
+  installFirebird25_ = installFirebird25;
+  return true;
+}
+
+// ---- page 6 -----------------------------------------------------------------------
+
+bool TInstallerMainForm::CustomizePageShow(TExtIniFile& script) {
+  const bool web = WebUpdateKindSelected();
+  availableSpaceLabel_->SetText(script.ReadString("Destination Page", "Available", ""));
+  requiredSpaceLabel_->SetText(script.ReadString("Destination Page", "Required", ""));
+  installTitleLabel_->SetText(ReadExpandedString(script, "Components Page", "Title", ""));
+  installDescriptionLabel_->SetText(ReadExpandedString(script, "Components Page", "Description", ""));
+  downloadSizeLabel_->SetVisible(web);
+  dnSizeLabel_->SetVisible(web);
+  if (web) {
+    downloadSizeLabel_->SetText(script.ReadString("Components Page", "DownloadSize", ""));
+    dnSizeLabel_->SetText(delphi::Format("%.2n MB", {0.0}, delphi::HungarianFormatSettings()));
+  }
+  customizeInfoLabel_->SetText(script.ReadString("Components Page", "Info", ""));
+  auto showAvailable = [this] {
+    const std::string destination = eDestination_->Text();
+    const std::int64_t free = destination.empty() ? 0 : GetDiskSpace(destination[0], true);
+    avSpaceLabel_->SetText(delphi::Format("%.2n MB", {static_cast<double>(free) / 1048576.0},
+                                          delphi::HungarianFormatSettings()));
+  };
+  showAvailable();
+  clbComponentsClickCheck();
+
+  if (clbComponents_->ItemCount() == 0) {
+    if (web) {
+      // The web update's script comes from the update site; the download
+      // path is not part of this engine yet, so its list stays empty.
+      const std::vector<forms::Control*> hidden{customizeInfoLabel_, clbComponents_, customizeSizePanel_,
+                                                customizeInfoPanel_};
+      HourglassCursor hourglass;
+      ShowBusyPanel(hidden, kDownloadingInfoText, true);
+      LogInstallerEvent("DownloadInfoFileFromInternet start");
+      LogInstallerEvent("DownloadInfoFileFromInternet done");
+      ShowBusyPanel(hidden, {}, false);
+    } else {
+      bool installFirebird25 = installFirebird25_;
+      plan_.ReadInstallModules(MakePlanSettings(), installFirebird25, SystemFileProbe());
+      installFirebird25_ = installFirebird25;
+      plan_.ReadComponents(Run().SetupInfPath, MakePlanSettings(), SystemFileProbe());
+      FillComponentChecklist();
+    }
+    showAvailable();
+    clbComponentsClickCheck();
+    if (web && !nextButton_->Enabled()) {
+      nothingToUpdate_ = true;
+      notebook_->SetActivePage(pgFinished);
+      return false;
+    }
+  }
+  if (!Run().SilentMode) return false;
+  nextButton_->Click();
+  return true;
+}
+
+void TInstallerMainForm::FillComponentChecklist() {
+  checklist_ = plan_.FillComponentList(MakePlanSettings());
+  clbComponents_->ClearItems();
+  for (const auto& item : checklist_.Items) clbComponents_->AddItem(CheckItemText(item));
+}
+
+void TInstallerMainForm::clbComponentsClickCheck() {
+  HourglassCursor hourglass;
+  std::int32_t required = 0;
+  std::int32_t download = 0;
+  bool anyChecked = false;
+  for (auto& component : plan_.ComponentList) {
+    for (const auto& item : checklist_.Items) {
+      if (item.Caption != component.Name) continue;
+      component.Selected = item.Checked;
+      if (item.Checked) {
+        // Sums as the page always showed them: 32-bit, wrapping like the list's sizes.
+        required = static_cast<std::int32_t>(static_cast<std::uint32_t>(required) + static_cast<std::uint32_t>(component.Size));
+        download =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(download) + static_cast<std::uint32_t>(component.PackSize));
+      }
+      break;
+    }
+  }
+  for (const auto& item : checklist_.Items) anyChecked = anyChecked || item.Checked;
+  rqSpaceLabel_->SetText(
+      delphi::Format("%.2n MB", {static_cast<double>(required) / 1048576.0}, delphi::HungarianFormatSettings()));
+  dnSizeLabel_->SetText(
+      delphi::Format("%.2n MB", {static_cast<double>(download) / 1048576.0}, delphi::HungarianFormatSettings()));
+  nextButton_->SetEnabled(anyChecked);
+}
+
+void TInstallerMainForm::clbComponentsClick() {
+  HourglassCursor hourglass;
+  const int index = clbComponents_->ItemIndex();
+  if (index < 0 || index >= static_cast<int>(checklist_.Items.size())) return;
+  const std::string& name = checklist_.Items[static_cast<std::size_t>(index)].Caption;
+  for (const auto& component : plan_.ComponentList) {
+    if (component.Name == name) {
+      slCustomize_->SetLinesText(component.Description);
+      slCustomize_->Repaint();
+      return;
+    }
+  }
+}
+
+// ---- page 7 -----------------------------------------------------------------------
+
+void TInstallerMainForm::CreateIconPageShow(TExtIniFile& script) {
+  const RunState& run = Run();
+  const std::string s = "Icon Folder Page";
+  eIcon_->SetEnabled(script.ReadBool(s, "CanChange", true));
+  iconsList_->SetEnabled(script.ReadBool(s, "CanSelectExist", true));
+  if (cbDoNotCreateIcons_->Enabled()) cbDoNotCreateIcons_->SetEnabled(script.ReadBool(s, "CanDisableCreate", true));
+  iconInfoLabel_->SetText(script.ReadString(s, "Info", ""));
+  std::string folder = ReadExpandedString(script, s, "DefaultIconFolder", "");
+  if (WebUpdateKindSelected()) folder = ReplaceProgramYear(folder, setup_.yearText, SelectedYearText());
+  eIcon_->SetText(folder);
+  cbDoNotCreateIcons_->SetText(script.ReadString(s, "DisableText", ""));
+  FillProgramGroupList(2, *iconsList_);
+  iconsList_->SetItemIndex(iconsList_->AddItem(eIcon_->Text()));
+  if (!run.SilentMode) return;
+  cbDoNotCreateIcons_->SetChecked(ShortcutsRefused(run.CreateShortcutParam));
+  if (!cbDoNotCreateIcons_->Checked() && !text::IsBlank(run.ShortcutNameParam)) eIcon_->SetText(run.ShortcutNameParam);
+  nextButton_->Click();
+}
+
+void TInstallerMainForm::IconsListClick() {
+  const int index = iconsList_->ItemIndex();
+  if (index >= 0) eIcon_->SetText(iconsList_->Item(index));
+}
+
+void TInstallerMainForm::cbDoNotCreateIconsClick() {
+  const bool off = cbDoNotCreateIcons_->Checked();
+  eIcon_->SetEnabled(!off);
+  iconsList_->SetEnabled(!off);
+  eIcon_->SetColor(off ? forms::clBtnFace : forms::clWindow);
+  iconsList_->SetColor(off ? forms::clBtnFace : forms::clWindow);
+}
+
+// ---- page 8 -----------------------------------------------------------------------
+
+void TInstallerMainForm::Question1PageShow() {
+  needMorvelIcon_->SetChecked(
+      !FileExists(ExpandVariables("$UserDesktop$\\VELT" + UserVariableValue("$varProgramYear$") + ".lnk")));
+}
+
+// ---- page 9 -----------------------------------------------------------------------
+
+void TInstallerMainForm::SummaryPageShow(TExtIniFile& script) {
+  SummaryInputs in;
+  in.installFirebird25 = installFirebird25_;
+  in.applicationName = ExpandVariables("$ApplicationName$;");
+  if (WebUpdateKindSelected()) in.applicationName = ReplaceProgramYear(in.applicationName, setup_.yearText, SelectedYearText());
+  in.destination = eDestination_->Text();
+  in.serialPageShown = visiblePages_.Contains(pgSerial);
+  in.userName = eUserName_->Text();
+  in.userOrg = eUserOrg_->Text();
+  if (eUserSerial_->Visible()) in.userSerial = eUserSerial_->Text();
+  in.kindPageShown = visiblePages_.Contains(pgInstallKind);
+  const int kind = cxInstallKind_->ItemIndex();
+  in.kindItem = kind >= 0 ? cxInstallKind_->Item(kind) : std::string();
+  in.listsComponents = WebUpdateKindSelected() || CustomKindSelected();
+  for (const auto& item : checklist_.Items) {
+    if (item.Checked) in.checkedComponents.push_back(item.Caption);
+  }
+  in.iconPageShown = visiblePages_.Contains(pgCreateIcon);
+  in.iconsRefused = cbDoNotCreateIcons_->Checked();
+  in.iconFolder = eIcon_->Text();
+  summaryMemo_->SetLines(SummaryLines(ReadSummaryTexts(script), in));
+  summaryInfoLabel_->SetText(script.ReadString("Setup Summary Page", "Info", ""));
+  summaryNextLabel_->SetText(script.ReadString("Setup Summary Page", "Next", ""));
+  if (Run().SilentMode) nextButton_->Click();
+}
+
+// ---- what the plan and the steps read from the wizard ---------------------------------
+
+PlanSettings TInstallerMainForm::MakePlanSettings() const {
+  const RunState& run = Run();
+  PlanSettings settings;
+  settings.SetupInfPath = run.SetupInfPath;
+  settings.ProgramDir = ProgramDir();
+  settings.Params = params_;
+  settings.Kind = SelectedKindChoice();
+  settings.WriteDatabaseIni = writeDatabaseIni_;
+  settings.InstallFirebird40Checked = cbInstallFirebird40_->Checked();
+  settings.AllComponentsSwitch = run.AllComponentsSwitch;
+  settings.Destination = eDestination_->Text();
+  settings.ProgramYear = SelectedYearText();
+  settings.Now = [] { return delphi::NowLocal(); };
+  settings.LogErrorRequested = setup_.logErrorRequested;
+  settings.DatabaseServerInstalled = [] { return DatabaseServerInstalled(); };
+  return settings;
+}
+
+ShortcutSettings TInstallerMainForm::MakeShortcutSettings() const {
+  const RunState& run = Run();
+  ShortcutSettings settings;
+  settings.SetupInfPath = run.SetupInfPath;
+  settings.UninstallEnabled = run.UninstallEnabled;
+  settings.UninstallMode = run.UninstallMode;
+  settings.UninstallLogPath = run.UninstallLogPath;
+  settings.UninstallIconTitle = setup_.uninstallIconTitle;
+  return settings;
+}
+
+}  // namespace kv::installer
