@@ -10,6 +10,10 @@ wine_env_up() {
   export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
   export LC_ALL=hu_HU.UTF-8
   export WINEARCH=win64
+  # Wine links parts of the user profile to $HOME; a home of the run's own
+  # keeps anything a test deletes in the profile inside the build tree.
+  export HOME="$build_dir/wine-home"
+  mkdir -p "$HOME"
 
   if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     local n
@@ -27,15 +31,13 @@ wine_env_up() {
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
     wineserver -w
-    # A new prefix links Desktop, Documents and the like to the host's home;
-    # make them real folders inside the prefix.
-    local userdir
-    for userdir in "$WINEPREFIX"/drive_c/users/*/; do
-      local link
-      for link in "$userdir"*; do
-        if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
-      done
-    done
+    # A new prefix links Desktop, Documents, Templates and the like to the
+    # host's home; make every one of them a real folder inside the prefix.
+    local link
+    while IFS= read -r -d '' link; do
+      rm -f "$link"
+      mkdir -p "$link"
+    done < <(find "$WINEPREFIX/drive_c/users" -type l -print0)
     wine reg add 'HKCU\Software\Wine' /v Version /d win7 /f >/dev/null 2>&1
     # Without a window manager, Wine's managed windows take seconds to hide;
     # unmanaged ones hide at once.
