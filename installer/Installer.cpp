@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 
 #include "Application.h"
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
 #include "MessDlgs.h"
+#include "background.h"
 #include "InstallModules.h"
 #include "RunSetup.h"
 #include "RunState.h"
@@ -56,11 +58,16 @@ int RunProgram() {
   const RunDecision decision = DecideRun(run.SetupInfPath, params, [] { return PackagesPresent(); });
   if (decision.allowed) {
     WinStartupMachine machine;
-    TInstallerMainForm wizard(params, machine);
-    app.OnException = [&wizard](const std::exception& error) {
-      ApplicationEventsException(std::string(error.what()), wizard);
+    // Every error that reaches the message loop ends on the wizard's error page.
+    app.OnException = [](const std::exception& error) {
+      if (InstallerMainForm) ApplicationEventsException(std::string(error.what()), *InstallerMainForm);
     };
-    wizard.ShowModal();
+    if (decision.backdrop) {
+      ShowBackdropAndWizard([&] { return std::make_unique<TInstallerMainForm>(params, machine); });
+    } else {
+      TInstallerMainForm wizard(params, machine);
+      wizard.ShowModal();
+    }
     app.OnException = nullptr;
   } else if (HasParam(params, "/silent") || HasParam(params, "-silent")) {
     // Nobody sits at an unattended run to close a message box: the reason

@@ -224,6 +224,24 @@ TEST_F(BootstrapperRoadTest, LockedFileFailsTheRunAndIsListedInInstallDat) {
   EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok"));
 }
 
+TEST_F(BootstrapperRoadTest, FileThatCannotBeWrittenFailsTheRun) {
+  WritePackage();
+  // A folder stands where the file goes.
+  fs::create_directories(YearFolder() / "olvass_el.txt");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  const std::string status = ReadAll(YearFolder() / "install.dat");
+  EXPECT_NE(status.find("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"), std::string::npos)
+      << status;
+}
+
+TEST_F(BootstrapperRoadTest, DestinationThatCannotBeCreatedFailsTheRun) {
+  WritePackage();
+  WriteAll(folder_ / "blocker", "a file, not a folder");
+  destination_ = folder_ / "blocker" / "dest";
+  WriteAll(folder_ / "setup.inf", PackageScript());
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+}
+
 TEST_F(BootstrapperRoadTest, YearTheListLacksStopsTheRunBeforeCopying) {
   WritePackage();
   EXPECT_EQ(RunEngine("installDrive=C installMode=minimal skipFinishScreen=true /y1999 /silent"), 1u);
