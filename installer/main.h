@@ -174,6 +174,8 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
 
   // The copy page's texts from the script.
   std::string createFilelistText_, copyFilesText_, registerComponentsText_, updateSystemText_, downloadFilesText_;
+  // Archive errors of an unattended run, which shows no dialog.
+  std::vector<std::string> unpackErrors_;
   bool webBrowserButtonVisible_ = false;
   std::string webBrowserURL_;
 

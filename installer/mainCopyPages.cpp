@@ -94,9 +94,11 @@ void TInstallerMainForm::ShowFile(const std::string& text) { copyLabel2_->SetTex
 void TInstallerMainForm::ProcessMessages() { forms::Application::Instance().ProcessMessages(); }
 void TInstallerMainForm::ShowErrorDialog(const std::string& text) {
   // The archive reader's errors use the standard dialog; nobody answers one
-  // in an unattended run, so it goes to the event log there.
+  // in an unattended run, so it goes to the event log there, and the run
+  // fails once the unpacking has ended.
   if (Run().SilentMode) {
     LogInstallerEvent(text);
+    unpackErrors_.push_back(text);
     return;
   }
   MessageBoxW(Handle(), win::Widen(text).c_str(), win::Widen(Caption()).c_str(), MB_ICONERROR | MB_OK);
@@ -305,8 +307,14 @@ void TInstallerMainForm::RunInstallSteps() {
 
   label("UpdateFilesAsNeccessary");
   const std::string packageFolder = WebUpdateKindSelected() ? setup_.packageFolder : ProgramDir();
+  unpackErrors_.clear();
   UpdateFilesAsNeccessary(packageFolder, plan_.ComponentList, MakeUnpackSettings(), *backupFile_, plan_.FileList,
                           installActions_, *this);
+  if (!unpackErrors_.empty()) {
+    std::string message;
+    for (const auto& error : unpackErrors_) message += (message.empty() ? "" : "\r\n") + error;
+    throw std::runtime_error(message);
+  }
   label("SetFileAttributes");
   SetFileAttributes(plan_.FileList, SystemFileProbe());
   label("CreateIcons");

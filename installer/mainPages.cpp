@@ -4,6 +4,8 @@
 // live in WizardPagesLogic; this file moves them in and out of the controls.
 #include <windows.h>
 
+#include <stdexcept>
+
 #include "Application.h"
 #include "CustomControl.h"
 #include "DriveInfo.h"
@@ -549,6 +551,12 @@ bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
   if (!FolderExists(destination)) {
     if (run.SilentMode) {
       ForceFolder(destination);
+      // Nobody is there to read the message: without its folder the run
+      // fails here instead of reporting an installation that wrote nothing.
+      if (!FolderExists(destination)) {
+        throw std::runtime_error(script.ReadString("ErrorMessages", "CantCreateFolder", kDefaultCantCreateFolder) +
+                                 " (" + destination + ")");
+      }
     } else {
       const std::string question = script.ReadString("DlgMessages", "FolderNotExists", kDefaultFolderNotExists);
       if (LangMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0, run.LanguageIndex) != forms::mrYes) return false;
