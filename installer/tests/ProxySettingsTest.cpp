@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <type_traits>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,16 +122,19 @@ TEST_F(ProxyRegistryTest, AValueOfAnotherTypeCountsAsAbsentInsteadOfFailing) {
 class ProxyDialogTest : public ProxyRegistryTest {
  protected:
   // Runs `action` once the active form is of type F and visible.
+  // Message boxes are waited for on a timer of their own, so an action run
+  // from the dialog's timer never replaces the function it runs in.
   template <class F>
   void WhenShown(std::function<void(F&)> action) {
-    timer_.OnTimer = [this, action] {
+    forms::Timer& timer = std::is_same_v<F, TMessageForm> ? messageTimer_ : timer_;
+    timer.OnTimer = [&timer, action] {
       auto* form = dynamic_cast<F*>(forms::Application::Instance().ActiveForm());
       if (!form || !form->Visible()) return;
-      timer_.Stop();
+      timer.Stop();
       action(*form);
     };
-    timer_.SetInterval(10);
-    timer_.Start();
+    timer.SetInterval(10);
+    timer.Start();
   }
   static void Press(forms::Form& form, std::string_view name) {
     forms::Button* button = form.Find<forms::Button>(name);
@@ -139,10 +143,12 @@ class ProxyDialogTest : public ProxyRegistryTest {
   }
   void TearDown() override {
     timer_.Stop();
+    messageTimer_.Stop();
     ProxyRegistryTest::TearDown();
   }
 
   forms::Timer timer_{"press"};
+  forms::Timer messageTimer_{"answer"};
 };
 
 TEST_F(ProxyDialogTest, ShowsTheStoredValuesAndOKStoresWhatWasTyped) {

@@ -1,0 +1,229 @@
+// The destination dialog under Wine, over the test drives (D: fixed, E:
+// CD-ROM, N: network): shown, its buttons pressed by name.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <type_traits>
+
+#include "Application.h"
+#include "FolderControls.h"
+#include "MessDlgs.h"
+#include "RunState.h"
+#include "SetupDestination.h"
+#include "StdControls.h"
+#include "Timer.h"
+#include "Win32Text.h"
+
+namespace kv::installer {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kHuge = 1LL << 60;
+
+class DestinationDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / "kv-destination";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "KELVORA.WIN" / "2024");
+    script_ = win::Narrow((dir_ / "setup.inf").wstring());
+    WriteScript("");
+    fs::create_directories("D:\\Adatok\\Morvel");
+  }
+  void TearDown() override {
+    timer_.Stop();
+    messageTimer_.Stop();
+    fs::remove_all(dir_);
+    fs::remove_all("D:\\Adatok");
+  }
+  void WriteScript(const std::string& extra) {
+    std::ofstream(script_, std::ios::binary)
+        << "[Destination Dialog]\r\nTitle=C\xE9lmappa\r\nSelectedFolder=Telep\xEDt\xE9si mappa:\r\n"
+           "Folders=Mapp\xE1k:\r\nDrives=Meghajt\xF3k:\r\nAvailableSpace=Szabad hely:\r\n"
+           "RequiredSpace=Sz\xFCks\xE9ges hely:\r\nOKButton=OK\r\nCancelButton=M\xE9gsem\r\n"
+           "[ErrorMessages]\r\nNotEnoughSpace=Kev\xE9s a hely!\r\n"
+           "[Configuration]\r\nPath=C:\\KELVORA.WIN\\2025\\\r\n"
+        << extra;
+  }
+  std::string Folder(const char* sub) const { return win::Narrow((dir_ / sub).wstring()); }
+
+  // Runs `action` once a visible form of type F is active.
+  // Message boxes are waited for on a timer of their own, so an action run
+  // from the dialog's timer never replaces the function it runs in.
+  template <class F>
+  void WhenShown(std::function<void(F&)> action) {
+    forms::Timer& timer = std::is_same_v<F, TMessageForm> ? messageTimer_ : timer_;
+    timer.OnTimer = [&timer, action] {
+      auto* form = dynamic_cast<F*>(forms::Application::Instance().ActiveForm());
+      if (!form || !form->Visible()) return;
+      timer.Stop();
+      action(*form);
+    };
+    timer.SetInterval(10);
+    timer.Start();
+  }
+  static void Press(forms::Form& form, std::string_view name) {
+    forms::Button* button = form.Find<forms::Button>(name);
+    ASSERT_NE(button, nullptr) << name;
+    SendMessageW(button->Handle(), BM_CLICK, 0, 0);
+  }
+  static std::string Text(forms::Form& form, std::string_view name) {
+    forms::Control* control = form.FindControl(name);
+    return control ? control->Text() : "<" + std::string(name) + " missing>";
+  }
+  // Presses OK and answers the message box that follows; returns its text.
+  std::string PressOkAndAnswerMessage(TDestinationChangeForm& dialog, std::function<void()> afterMessage = {}) {
+    std::string message = "<no message>";
+    WhenShown<TMessageForm>([&, afterMessage](TMessageForm& box) {
+      message = Text(box, "Message");
+      Press(box, "OK");
+      if (afterMessage) afterMessage();
+    });
+    Press(dialog, "OKButton");
+    return message;
+  }
+
+  fs::path dir_;
+  std::string script_;
+  forms::Timer timer_{"press"};
+  forms::Timer messageTimer_{"answer"};
+};
+
+TEST_F(DestinationDialogTest, ADestinationThatDoesNotExistIsReturnedUnchangedAndTheTreeShowsItsParent) {
+  TDestinationChangeForm dialog(nullptr, script_, false, 11);
+  EXPECT_EQ(dialog.Caption(), "C\xC3\xA9lmappa");
+  EXPECT_EQ(Text(dialog, "FolderByTypeLabel"), "Telep\xC3\xADt\xC3\xA9si mappa:");
+  EXPECT_EQ(Text(dialog, "CancelButton"), "M\xC3\xA9gsem");
+  EXPECT_EQ(dialog.Find<forms::DriveComboBox>("DriveList")->Drive(), 'C');
+  EXPECT_EQ(dialog.ClientWidth(), 231);
+  EXPECT_EQ(dialog.ClientHeight(), 316);
+
+  dialog.SetRequiredSpace(3LL * 1024 * 1024 * 1024);
+  EXPECT_EQ(Text(dialog, "Label6"), "3 145 728 K");
+  const std::string destination = Folder("KELVORA.WIN\\2025\\adat");
+  dialog.SetFolder(destination);
+  EXPECT_EQ(dialog.Find<forms::DirectoryListBox>("FolderList")->Directory(), Folder("KELVORA.WIN"));
+  EXPECT_EQ(Text(dialog, "eFolder"), destination);
+  EXPECT_NE(Text(dialog, "Label5"), "0 K");
+
+  dialog.SetRequiredSpace(1024);
+  WhenShown<TDestinationChangeForm>([&](TDestinationChangeForm& shown) { Press(shown, "OKButton"); });
+  EXPECT_EQ(dialog.ShowModal(), forms::mrOk);
+  EXPECT_EQ(dialog.ChosenFolder(), destination);
+}
+
+TEST_F(DestinationDialogTest, ACdRomDriveIsRefusedAndTheDialogStaysOpen) {
+  TDestinationChangeForm dialog(nullptr, script_, false, 11);
+  dialog.SetFolder("E:\\");
+  EXPECT_EQ(dialog.Find<forms::DriveComboBox>("DriveList")->Drive(), 'E');
+  std::string message;
+  bool stillOpen = false;
+  WhenShown<TDestinationChangeForm>([&](TDestinationChangeForm& shown) {
+    message = PressOkAndAnswerMessage(shown, [&] {
+      forms::Application::Instance().ProcessMessages();
+      stillOpen = shown.Visible();
+      Press(shown, "CancelButton");
+    });
+  });
+  EXPECT_EQ(dialog.ShowModal(), forms::mrCancel);
+  EXPECT_EQ(message, "Cannot install to CD-ROM / Nem telep\xC3\xADthet CD lemezre");
+  EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(DestinationDialogTest, TooLittleSpaceWarnsWithTheScriptsTextAndStillAccepts) {
+  TDestinationChangeForm dialog(nullptr, script_, false, 11);
+  dialog.SetRequiredSpace(kHuge);
+  dialog.SetFolder("D:\\Adatok\\Morvel");
+  std::string message;
+  WhenShown<TDestinationChangeForm>([&](TDestinationChangeForm& shown) { message = PressOkAndAnswerMessage(shown); });
+  EXPECT_EQ(dialog.ShowModal(), forms::mrOk);
+  EXPECT_EQ(message, "Kev\xC3\xA9s a hely!");
+  EXPECT_EQ(dialog.ChosenFolder(), "D:\\Adatok\\Morvel");
+}
+
+TEST_F(DestinationDialogTest, ANetworkDriveIsAccepted) {
+  TDestinationChangeForm dialog(nullptr, script_, false, 11);
+  dialog.SetFolder("N:\\");
+  WhenShown<TDestinationChangeForm>([&](TDestinationChangeForm& shown) { Press(shown, "OKButton"); });
+  EXPECT_EQ(dialog.ShowModal(), forms::mrOk);
+  EXPECT_EQ(dialog.ChosenFolder(), "N:\\");
+}
+
+TEST_F(DestinationDialogTest, StoredDriveAndFolderLockTheControlsUnlessFreeChoiceWasGranted) {
+  WriteScript("[Setup Options]\r\nStoredFolder=1\r\nStoredDrive=1\r\n");
+  {
+    TDestinationChangeForm dialog(nullptr, script_, false, 11);
+    auto* drives = dialog.Find<forms::DriveComboBox>("DriveList");
+    auto* tree = dialog.Find<forms::DirectoryListBox>("FolderList");
+    EXPECT_FALSE(drives->Enabled());
+    EXPECT_FALSE(tree->Enabled());
+    EXPECT_TRUE(dialog.FolderLocked());
+    EXPECT_EQ(drives->Drive(), '\0');  // no drive preselected
+    EXPECT_EQ(Text(dialog, "eFolder"), "");
+    // The destination still selects its drive (a lower-case letter too).
+    dialog.SetFolder("d:\\Adatok\\Morvel");
+    EXPECT_EQ(drives->Drive(), 'D');
+    EXPECT_FALSE(tree->Enabled());
+  }
+  {
+    TDestinationChangeForm dialog(nullptr, script_, true, 11);
+    EXPECT_TRUE(dialog.Find<forms::DriveComboBox>("DriveList")->Enabled());
+    EXPECT_TRUE(dialog.Find<forms::DirectoryListBox>("FolderList")->Enabled());
+    EXPECT_FALSE(dialog.FolderLocked());
+    EXPECT_EQ(dialog.Find<forms::DriveComboBox>("DriveList")->Drive(), 'C');
+  }
+}
+
+TEST_F(DestinationDialogTest, ALockedTreeShowsTheRootOfAChosenDrive) {
+  WriteScript("[Setup Options]\r\nStoredFolder=1\r\n");
+  TDestinationChangeForm dialog(nullptr, script_, false, 11);
+  auto* drives = dialog.Find<forms::DriveComboBox>("DriveList");
+  drives->SetDrive('D');
+  EXPECT_EQ(dialog.Find<forms::DirectoryListBox>("FolderList")->Directory(), "D:\\");
+  EXPECT_EQ(Text(dialog, "eFolder"), "D:\\");
+}
+
+TEST_F(DestinationDialogTest, WithTheLastFolderAppendedEveryPickedFolderGetsTheScriptsFolderName) {
+  WriteScript("[Setup Options]\r\nStoredLastFolder=1\r\n");
+  TDestinationChangeForm dialog(nullptr, script_, false, 11);
+  EXPECT_TRUE(dialog.AppendLastFolder());
+  EXPECT_EQ(dialog.LastFolderName(), "2025");
+  auto* tree = dialog.Find<forms::DirectoryListBox>("FolderList");
+  tree->SetDirectory("D:\\Adatok");
+  EXPECT_EQ(Text(dialog, "eFolder"), "D:\\Adatok\\2025");
+  tree->SetItemIndex(tree->IndexOf("Morvel"));
+  tree->OpenSelected();
+  EXPECT_EQ(Text(dialog, "eFolder"), "D:\\Adatok\\Morvel\\2025");
+  // Choosing a drive opens its current folder, never one named after the year.
+  dialog.Find<forms::DriveComboBox>("DriveList")->SetDrive('D');
+  EXPECT_EQ(tree->Directory(), "D:\\");
+  EXPECT_EQ(Text(dialog, "eFolder"), "D:\\2025");
+  EXPECT_NE(Text(dialog, "Label5"), "0 K");
+}
+
+TEST_F(DestinationDialogTest, CancelLeavesTheDestinationUntouched) {
+  installer::Run().SetupInfPath = script_;
+  std::string destination = "D:\\Adatok\\Morvel";
+  WhenShown<TDestinationChangeForm>([&](TDestinationChangeForm& shown) {
+    shown.Find<forms::DirectoryListBox>("FolderList")->SetDirectory("D:\\Adatok");
+    Press(shown, "CancelButton");
+  });
+  EXPECT_FALSE(ChooseDestinationFolder(nullptr, 0, destination));
+  EXPECT_EQ(destination, "D:\\Adatok\\Morvel");
+
+  WhenShown<TDestinationChangeForm>([&](TDestinationChangeForm& shown) {
+    shown.Find<forms::DirectoryListBox>("FolderList")->SetDirectory("D:\\Adatok");
+    Press(shown, "OKButton");
+  });
+  EXPECT_TRUE(ChooseDestinationFolder(nullptr, 0, destination));
+  EXPECT_EQ(destination, "D:\\Adatok");
+  installer::Run().SetupInfPath.clear();
+}
+
+}  // namespace
+}  // namespace kv::installer
