@@ -224,6 +224,72 @@ TEST_F(BootstrapperRoadTest, LockedFileFailsTheRunAndIsListedInInstallDat) {
   EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok"));
 }
 
+// A user at the wizard: every enabled Next is pressed until the finish page's
+// button shows, which is pressed then.
+class InteractiveRunTest : public BootstrapperRoadTest {
+ protected:
+  struct ButtonSearch {
+    const std::wstring* caption;
+    HWND found = nullptr;
+  };
+  static BOOL CALLBACK MatchCaption(HWND child, LPARAM data) {
+    auto* search = reinterpret_cast<ButtonSearch*>(data);
+    wchar_t text[128] = {};
+    GetWindowTextW(child, text, 128);
+    if (*search->caption != text) return TRUE;
+    search->found = child;
+    return FALSE;
+  }
+  static HWND FindButton(HWND parent, const std::wstring& caption) {
+    ButtonSearch search{&caption};
+    EnumChildWindows(parent, MatchCaption, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  // Starts the engine without options and walks its wizard to the end.
+  DWORD WalkWizard(const std::wstring& title) {
+    std::wstring command = L"\"" + (folder_ / "Installer.exe").wstring() + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               folder_.wstring().c_str(), &si, &pi));
+    kv::win::UniqueHandle process(pi.hProcess);
+    kv::win::UniqueHandle thread(pi.hThread);
+    for (int tick = 0; tick < 400; ++tick) {
+      if (WaitForSingleObject(process.Get(), 50) == WAIT_OBJECT_0) break;
+      HWND wizard = FindWindowW(nullptr, title.c_str());
+      if (!wizard) continue;
+      HWND finish = FindButton(wizard, L"Finish");
+      HWND next = FindButton(wizard, L"Next");
+      if (finish && IsWindowEnabled(finish)) {
+        PostMessageW(finish, BM_CLICK, 0, 0);
+      } else if (next && IsWindowEnabled(next)) {
+        PostMessageW(next, BM_CLICK, 0, 0);
+      }
+    }
+    if (WaitForSingleObject(process.Get(), 0) != WAIT_OBJECT_0) {
+      TerminateProcess(process.Get(), 99);
+      ADD_FAILURE() << "the wizard did not reach its end";
+      return 99;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.Get(), &code);
+    return code;
+  }
+};
+
+TEST_F(InteractiveRunTest, UserWalkingThroughTheWizardInstallsThePackage) {
+  WritePackage();
+  fs::create_directories(destination_);
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
+  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+  EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+  // Without "installMode=" no status file is written.
+  EXPECT_FALSE(fs::exists(YearFolder() / "install.dat"));
+  EXPECT_TRUE(fs::exists(YearFolder() / "uninstall.log"));
+}
+
 TEST_F(BootstrapperRoadTest, FileThatCannotBeWrittenFailsTheRun) {
   WritePackage();
   // A folder stands where the file goes.
