@@ -2,6 +2,7 @@
 // package folder beside its setup.inf, started with the unattended options,
 // judged by its exit code and the files it leaves.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -246,9 +247,10 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     return search.found;
   }
 
-  // Starts the engine without options and walks its wizard to the end.
-  DWORD WalkWizard(const std::wstring& title) {
-    std::wstring command = L"\"" + (folder_ / "Installer.exe").wstring() + L"\"";
+  // Starts the engine (this package's, without options, by default) and
+  // walks its wizard to the end.
+  DWORD WalkWizard(const std::wstring& title, std::wstring command = {}) {
+    if (command.empty()) command = L"\"" + (folder_ / "Installer.exe").wstring() + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
@@ -288,6 +290,28 @@ TEST_F(InteractiveRunTest, UserWalkingThroughTheWizardInstallsThePackage) {
   // Without "installMode=" no status file is written.
   EXPECT_FALSE(fs::exists(YearFolder() / "install.dat"));
   EXPECT_TRUE(fs::exists(YearFolder() / "uninstall.log"));
+}
+
+TEST_F(InteractiveRunTest, UninstallThroughTheEngineCopyRemovesWhatTheInstallationMade) {
+  WritePackage();
+  // The application's name decides where the engine keeps its script copy.
+  std::string script = PackageScript();
+  script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=MorvelUninstallTest");
+  WriteAll(folder_ / "setup.inf", script);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  ASSERT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
+
+  wchar_t common[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, common, CSIDL_PROGRAM_FILES_COMMON, FALSE));
+  const fs::path shared = fs::path(common) / "Brindlecor Shared";
+  ASSERT_TRUE(fs::exists(shared / "setup.exe"));
+  ASSERT_TRUE(fs::exists(shared / "MorvelUninstallTest" / "setup.inf"));
+
+  const std::wstring command = L"\"" + (shared / "setup.exe").wstring() + L"\" /u /l" +
+                               (YearFolder() / "uninstall.log").wstring();
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane", command), 0u);
+  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+  EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok" / "szamla.txt"));
 }
 
 TEST_F(BootstrapperRoadTest, FileThatCannotBeWrittenFailsTheRun) {
