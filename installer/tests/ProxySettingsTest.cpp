@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <type_traits>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,9 +12,9 @@
 #include "Application.h"
 #include "MessDlgs.h"
 #include "ProxySettings.h"
+#include "ShownForms.h"
 #include "SpinEdit.h"
 #include "StdControls.h"
-#include "Timer.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 
@@ -119,36 +118,12 @@ TEST_F(ProxyRegistryTest, AValueOfAnotherTypeCountsAsAbsentInsteadOfFailing) {
 
 // ---- The dialog on screen.
 
-class ProxyDialogTest : public ProxyRegistryTest {
+class ProxyDialogTest : public ProxyRegistryTest, protected ShownForms {
  protected:
-  // Runs `action` once the active form is of type F and visible.
-  // Message boxes are waited for on a timer of their own, so an action run
-  // from the dialog's timer never replaces the function it runs in.
-  template <class F>
-  void WhenShown(std::function<void(F&)> action) {
-    forms::Timer& timer = std::is_same_v<F, TMessageForm> ? messageTimer_ : timer_;
-    timer.OnTimer = [&timer, action] {
-      auto* form = dynamic_cast<F*>(forms::Application::Instance().ActiveForm());
-      if (!form || !form->Visible()) return;
-      timer.Stop();
-      action(*form);
-    };
-    timer.SetInterval(10);
-    timer.Start();
-  }
-  static void Press(forms::Form& form, std::string_view name) {
-    forms::Button* button = form.Find<forms::Button>(name);
-    ASSERT_NE(button, nullptr) << name;
-    SendMessageW(button->Handle(), BM_CLICK, 0, 0);
-  }
   void TearDown() override {
-    timer_.Stop();
-    messageTimer_.Stop();
+    StopWaiting();
     ProxyRegistryTest::TearDown();
   }
-
-  forms::Timer timer_{"press"};
-  forms::Timer messageTimer_{"answer"};
 };
 
 TEST_F(ProxyDialogTest, ShowsTheStoredValuesAndOKStoresWhatWasTyped) {

@@ -7,15 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <type_traits>
 
 #include "Application.h"
 #include "FolderControls.h"
 #include "MessDlgs.h"
 #include "RunState.h"
 #include "SetupDestination.h"
+#include "ShownForms.h"
 #include "StdControls.h"
-#include "Timer.h"
 #include "Win32Text.h"
 
 namespace kv::installer {
@@ -25,7 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t kHuge = 1LL << 60;
 
-class DestinationDialogTest : public ::testing::Test {
+class DestinationDialogTest : public ::testing::Test, protected ShownForms {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / "kv-destination";
@@ -36,8 +35,7 @@ class DestinationDialogTest : public ::testing::Test {
     fs::create_directories("D:\\Adatok\\Morvel");
   }
   void TearDown() override {
-    timer_.Stop();
-    messageTimer_.Stop();
+    StopWaiting();
     fs::remove_all(dir_);
     fs::remove_all("D:\\Adatok");
   }
@@ -52,30 +50,6 @@ class DestinationDialogTest : public ::testing::Test {
   }
   std::string Folder(const char* sub) const { return win::Narrow((dir_ / sub).wstring()); }
 
-  // Runs `action` once a visible form of type F is active.
-  // Message boxes are waited for on a timer of their own, so an action run
-  // from the dialog's timer never replaces the function it runs in.
-  template <class F>
-  void WhenShown(std::function<void(F&)> action) {
-    forms::Timer& timer = std::is_same_v<F, TMessageForm> ? messageTimer_ : timer_;
-    timer.OnTimer = [&timer, action] {
-      auto* form = dynamic_cast<F*>(forms::Application::Instance().ActiveForm());
-      if (!form || !form->Visible()) return;
-      timer.Stop();
-      action(*form);
-    };
-    timer.SetInterval(10);
-    timer.Start();
-  }
-  static void Press(forms::Form& form, std::string_view name) {
-    forms::Button* button = form.Find<forms::Button>(name);
-    ASSERT_NE(button, nullptr) << name;
-    SendMessageW(button->Handle(), BM_CLICK, 0, 0);
-  }
-  static std::string Text(forms::Form& form, std::string_view name) {
-    forms::Control* control = form.FindControl(name);
-    return control ? control->Text() : "<" + std::string(name) + " missing>";
-  }
   // Presses OK and answers the message box that follows; returns its text.
   std::string PressOkAndAnswerMessage(TDestinationChangeForm& dialog, std::function<void()> afterMessage = {}) {
     std::string message = "<no message>";
@@ -90,8 +64,6 @@ class DestinationDialogTest : public ::testing::Test {
 
   fs::path dir_;
   std::string script_;
-  forms::Timer timer_{"press"};
-  forms::Timer messageTimer_{"answer"};
 };
 
 TEST_F(DestinationDialogTest, ADestinationThatDoesNotExistIsReturnedUnchangedAndTheTreeShowsItsParent) {

@@ -12,7 +12,7 @@
 #include "Application.h"
 #include "Gdi.h"
 #include "StdControls.h"
-#include "Timer.h"
+#include "ShownForms.h"
 #include "background.h"
 
 namespace kv::installer {
@@ -34,7 +34,7 @@ class FakeWizard : public forms::Form {
   }
 };
 
-class BackdropTest : public ::testing::Test {
+class BackdropTest : public ::testing::Test, protected ShownForms {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
@@ -45,28 +45,12 @@ class BackdropTest : public ::testing::Test {
     app_.OnException = [this](const std::exception& e) { errors_.push_back(e.what()); };
   }
   void TearDown() override {
-    timer_.Stop();
+    StopWaiting();
     app_.OnException = nullptr;
     fs::remove_all(dir_);
   }
   void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
 
-  // Runs `action` once the wizard is the active, visible form.
-  void WhenWizardShown(std::function<void(FakeWizard&)> action) {
-    timer_.OnTimer = [this, action] {
-      auto* wizard = dynamic_cast<FakeWizard*>(app_.ActiveForm());
-      if (!wizard || !wizard->Visible()) return;
-      timer_.Stop();
-      action(*wizard);
-    };
-    timer_.SetInterval(10);
-    timer_.Start();
-  }
-  static void Press(forms::Form& form, std::string_view name) {
-    forms::Button* button = form.Find<forms::Button>(name);
-    ASSERT_NE(button, nullptr) << name;
-    SendMessageW(button->Handle(), BM_CLICK, 0, 0);
-  }
   // The backdrop's painting, as its WM_PAINT draws it, into a bitmap.
   static COLORREF PaintedPixel(TInstallerBackForm& backdrop, int x, int y) {
     forms::WindowDc screen;
@@ -81,7 +65,6 @@ class BackdropTest : public ::testing::Test {
   std::vector<std::string> errors_;
   fs::path dir_;
   std::string path_;
-  forms::Timer timer_{"press"};
 };
 
 TEST_F(BackdropTest, CoversTheScreenShowsTheWizardOwnedByItselfAndClosesWhenTheWizardIsGone) {
@@ -92,7 +75,7 @@ TEST_F(BackdropTest, CoversTheScreenShowsTheWizardOwnedByItselfAndClosesWhenTheW
   RECT backdropRect{};
   COLORREF top = 0, bottom = 0;
   int wizardsMade = 0;
-  WhenWizardShown([&](FakeWizard& wizard) {
+  WhenShown<FakeWizard>([&](FakeWizard& wizard) {
     backdrop = dynamic_cast<TInstallerBackForm*>(forms::Control::FromHandle(GetWindow(wizard.Handle(), GW_OWNER)));
     if (backdrop) {
       wizardOwner = backdrop->Handle();
