@@ -38,6 +38,14 @@ std::string DriveDescription(char letter) {
 
 }  // namespace
 
+TDestinationChangeForm::QuietDriveErrors::QuietDriveErrors() {
+  DWORD old = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old);
+  previous = old;
+}
+
+TDestinationChangeForm::QuietDriveErrors::~QuietDriveErrors() { SetThreadErrorMode(previous, nullptr); }
+
 std::string FindExistingParentFolder(const std::string& path) { return FindExistingParentFolder(path, FolderExists); }
 
 std::string GetDriveCurrentDir(char letter) { return forms::DriveCurrentDirectory(letter); }

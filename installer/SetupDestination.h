@@ -48,6 +48,13 @@ class TDestinationChangeForm : public forms::Form {
   void BuildControls();
   void ShowSpace(std::int64_t freeBytes);
 
+  // While the dialog exists, a drive without a disk answers its queries with
+  // an error instead of the system's "no disk" box.
+  struct QuietDriveErrors {
+    QuietDriveErrors();
+    ~QuietDriveErrors();
+    unsigned long previous = 0;
+  } quietDriveErrors_;
   std::string scriptPath_;
   bool adminFreedomGranted_;
   int languageIndex_;
