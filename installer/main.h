@@ -69,6 +69,7 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   void lvDestinationsSelectItem(int row);
   void ChangeButtonClick();
   void clbComponentsClickCheck();
+  void ToggleComponentCheck();
   void clbComponentsClick();
   void IconsListClick();
   void cbDoNotCreateIconsClick();

@@ -52,40 +52,6 @@ std::string RunningProgramPath() {
 
 }  // namespace
 
-void TInstallerMainForm::BuildCopyPageControls() {
-  const int width = kv::forms::Control::ClientWidth();
-  forms::Panel& copy = notebook_->Page(pgCopyFiles);
-  progressInfoLabel_ = &copy.Add<forms::Label>("ProgressInfoLabel");
-  progressInfoLabel_->SetBounds(24, 4, width - 48, 32);
-  progressStatusLabel_ = &copy.Add<forms::Label>("ProgressStatusLabel");
-  progressStatusLabel_->SetBounds(24, 40, width - 48, 16);
-  copyLabel2_->SetBounds(24, 60, width - 48, 16);
-  progressBar_ = &copy.Add<forms::ProgressBar>("ProgressBar");
-  progressBar_->SetBounds(24, 80, width - 48, 18);
-  copyLabel1_ = &copy.Add<forms::Label>("Label1");
-  copyLabel1_->SetBounds(24, 102, 60, 16);
-  copyLabel1_->SetVisible(false);
-  gbDownloadStatistics_ = &copy.Add<forms::GroupBox>("gbDownloadStatistics");
-  gbDownloadStatistics_->SetBounds(24, 130, width - 48, 110);
-  gbDownloadStatistics_->SetVisible(false);
-
-  forms::Panel& finished = notebook_->Page(pgFinished);
-  finishedLabel_ = &finished.Add<forms::Label>("FinishedLabel");
-  finishedLabel_->SetBounds(24, 16, width - 48, 120);
-  finishedLabel_->SetWordWrap(true);
-
-  forms::Panel& error = notebook_->Page(pgErrorFinish);
-  errorFinishInfoLabel_ = &error.Add<forms::Label>("ErrorFinishInfoLabel");
-  errorFinishInfoLabel_->SetBounds(24, 4, width - 48, 16);
-  errorFinishMemo_->SetBounds(24, 24, width - 48, 240);
-  webBrowserButton_ = &error.Add<forms::Button>(
-      "WebBrowserButton",
-      "Hiba\xC3\xBCzenetben megadott hivatkoz\xC3\xA1s megnyit\xC3\xA1sa Internet b\xC3\xB6ng\xC3\xA9sz\xC5\x91" "ben");
-  webBrowserButton_->SetBounds(24, 272, width - 48, 23);
-  webBrowserButton_->SetVisible(false);
-  webBrowserButton_->OnClick = [this] { WebBrowserButtonClick(); };
-}
-
 // ---- CopyProgress ---------------------------------------------------------------
 
 void TInstallerMainForm::ShowStatus(const std::string& text) { progressStatusLabel_->SetText(text); }

@@ -260,8 +260,10 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     kv::win::UniqueHandle thread(pi.hThread);
     for (int tick = 0; tick < 400; ++tick) {
       if (WaitForSingleObject(process.Get(), 50) == WAIT_OBJECT_0) break;
+      // Only a shown wizard takes clicks: the window exists (hidden) while it
+      // is still being created.
       HWND wizard = FindWindowW(nullptr, title.c_str());
-      if (!wizard) continue;
+      if (!wizard || !IsWindowVisible(wizard)) continue;
       HWND finish = FindButton(wizard, L"Finish");
       HWND next = FindButton(wizard, L"Next");
       if (finish && IsWindowEnabled(finish)) {

@@ -1,0 +1,176 @@
+// The controls of the wizard's pages, as the window is designed: what each
+// page shows and which event each control raises. The pages' work is in
+// mainPages.cpp and mainCopyPages.cpp.
+#include <windows.h>
+
+#include "CustomControl.h"
+#include "ProxySettings.h"
+#include "StdControls.h"
+#include "StringsLabel.h"
+#include "main.h"
+
+namespace kv::installer {
+
+void TInstallerMainForm::BuildPageControls() {
+  const int width = kv::forms::Control::ClientWidth();
+  auto page = [this](int index) -> forms::Panel& { return notebook_->Page(index); };
+
+  slWelcome_ = &page(pgWelcome).Add<TStringsLabel>("slWelcome");
+  slWelcome_->SetBounds(176, 16, width - 192, 280);
+
+  forms::Panel& kind = page(pgInstallKind);
+  installKindInfoLabel_ = &kind.Add<forms::Label>("InstallKindInfoLabel");
+  installKindInfoLabel_->SetBounds(24, 4, width - 48, 16);
+  cxInstallKind_->OnChange = [this] { cxInstallKindSelect(); };
+  programYearLabel_ = &kind.Add<forms::Label>("ProgramYearLabel", "Program\xC3\xA9v.");
+  programYearLabel_->SetBounds(24, 62, 100, 16);
+  cxProgramYear_->OnChange = [this] { cxProgramYearSelect(); };
+  opSystemLabel_ = &kind.Add<forms::Label>("OpSystemLabel", "Rendszer:");
+  opSystemLabel_->SetBounds(160, 62, 100, 16);
+  cxOpSystem_ = &kind.Add<forms::ComboBox>("cxOpSystem");
+  cxOpSystem_->SetBounds(160, 80, 120, 200);
+  cxOpSystem_->SetItems({"Windows", "Dos"});
+  cxOpSystem_->SetItemIndex(0);
+  proxySettingsButton_ = &kind.Add<forms::Button>(
+      "ProxySettingsButton", "Proxy-kiszolg\xC3\xA1l\xC3\xB3 be\xC3\xA1ll\xC3\xADt\xC3\xA1sai (csak szakembereknek!)");
+  proxySettingsButton_->SetBounds(300, 78, 220, 23);
+  proxySettingsButton_->OnClick = [this] {
+    if (auto stored = ShowProxySettingsDialog(this)) proxy_ = *stored;
+  };
+  for (forms::Control* c : std::initializer_list<forms::Control*>{programYearLabel_, cxProgramYear_, opSystemLabel_,
+                                                                  cxOpSystem_, proxySettingsButton_}) {
+    c->SetVisible(false);
+  }
+  installKindPanel_ = &kind.Add<forms::Panel>("InstallKindPanel");
+  installKindPanel_->SetBounds(24, 150, width - 48, 150);
+  slInstallKind_ = &installKindPanel_->Add<TStringsLabel>("slInstallKind");
+  slInstallKind_->SetBounds(4, 4, width - 56, 142);
+  cbInstallFirebird40_->SetText("Kelvora Firebird 4.0 telep\xC3\xADt\xC3\xA9se");
+  cbInstallFirebird40_->SetBounds(24, 304, 300, 18);
+
+  forms::Panel& destination = page(pgDestination);
+  destinationInfoLabel_ = &destination.Add<forms::Label>("DestinationInfoLabel");
+  destinationInfoLabel_->SetBounds(24, 4, width - 48, 32);
+  eDestination_->SetReadOnly(true);
+  eDestination_->SetColor(forms::clBtnFace);
+  eDestination_->OnChange = [this] { eDestinationChange(); };
+  changeButton_ = &destination.Add<forms::Button>("ChangeButton", "Change");
+  changeButton_->SetBounds(432, 40, 90, 22);
+  changeButton_->OnClick = [this] { ChangeButtonClick(); };
+  destinationListLabel_ = &destination.Add<forms::Label>("DestinationListLabel");
+  destinationListLabel_->SetBounds(24, 72, width - 48, 16);
+  destinationColumnsLabel_ = &destination.Add<forms::Label>("DestinationColumnsLabel");
+  destinationColumnsLabel_->SetBounds(24, 90, width - 48, 16);
+  lvDestinations_ = &destination.Add<forms::ListBox>("lvDestinations", static_cast<DWORD>(LBS_USETABSTOPS));
+  lvDestinations_->SetBounds(24, 108, width - 48, 200);
+  lvDestinations_->OnChange = [this] { lvDestinationsSelectItem(lvDestinations_->ItemIndex()); };
+
+  forms::Panel& customize = page(pgCustomize);
+  customizeInfoLabel_ = &customize.Add<forms::Label>("CustomizeInfoLabel");
+  customizeInfoLabel_->SetBounds(24, 4, width - 48, 16);
+  clbComponents_ = &customize.Add<forms::ListBox>("clbComponents");
+  clbComponents_->SetBounds(24, 24, 300, 190);
+  clbComponents_->OnChange = [this] { clbComponentsClick(); };
+  // A double click toggles the component's check mark.
+  clbComponents_->OnDblClick = [this] { ToggleComponentCheck(); };
+  customizeSizePanel_ = &customize.Add<forms::Panel>("CustomizeSizePanel");
+  customizeSizePanel_->SetBounds(332, 24, width - 356, 72);
+  auto sizeRow = [this](forms::Label*& caption, forms::Label*& value, const char* a, const char* b, int top) {
+    caption = &customizeSizePanel_->Add<forms::Label>(a);
+    caption->SetBounds(4, top, 100, 16);
+    value = &customizeSizePanel_->Add<forms::Label>(b);
+    value->SetBounds(104, top, 80, 16);
+    value->SetAlignment(forms::TextAlignment::Right);
+  };
+  sizeRow(downloadSizeLabel_, dnSizeLabel_, "DownloadSizeLabel", "DnSizeLabel", 4);
+  sizeRow(requiredSpaceLabel_, rqSpaceLabel_, "RequiredSpaceLabel", "RqSpaceLabel", 26);
+  sizeRow(availableSpaceLabel_, avSpaceLabel_, "AvailableSpaceLabel", "AvSpaceLabel", 48);
+  customizeInfoPanel_ = &customize.Add<forms::Panel>("CustomizeInfoPanel");
+  customizeInfoPanel_->SetBounds(24, 220, width - 48, 96);
+  slCustomize_ = &customizeInfoPanel_->Add<TStringsLabel>("slCustomize");
+  slCustomize_->SetBounds(4, 4, width - 56, 88);
+
+  forms::Panel& icons = page(pgCreateIcon);
+  iconInfoLabel_ = &icons.Add<forms::Label>("IconInfoLabel");
+  iconInfoLabel_->SetBounds(24, 4, width - 48, 32);
+  eIcon_ = &icons.Add<forms::Edit>("eIcon");
+  eIcon_->SetBounds(24, 40, width - 48, 22);
+  iconsList_ = &icons.Add<forms::ListBox>("IconsList", static_cast<DWORD>(LBS_SORT));
+  iconsList_->SetBounds(24, 68, width - 48, 210);
+  iconsList_->OnChange = [this] { IconsListClick(); };
+  cbDoNotCreateIcons_ = &icons.Add<forms::CheckBox>("cbDoNotCreateIcons");
+  cbDoNotCreateIcons_->SetBounds(24, 290, width - 48, 18);
+  cbDoNotCreateIcons_->OnClick = [this] { cbDoNotCreateIconsClick(); };
+
+  forms::Panel& question = page(pgQuestion1);
+  forms::Label& questionLabel = question.Add<forms::Label>(
+      "Question1Label",
+      "K\xC3\xA9rem v\xC3\xA1lassza ki, hogy melyik k\xC3\xBCl\xC3\xB6n\xC3\xA1ll\xC3\xB3 programmodulhoz kiv\xC3\xA1n "
+      "parancsikont elhelyezni az Asztalra:");
+  questionLabel.SetBounds(24, 8, width - 48, 32);
+  questionLabel.SetWordWrap(true);
+  needMorvelIcon_ = &question.Add<forms::CheckBox>("NeedMORVELIcon", "Mor-Vel");
+  needMorvelIcon_->SetBounds(24, 48, 200, 18);
+  needMorvelIcon_->SetChecked(true);
+  question.Add<forms::Label>("Label3",
+                             "A teljes programrendszer (k\xC3\xB6nyvel\xC3\xA9s, b\xC3\xA9rsz\xC3\xA1mfejt\xC3\xA9s, "
+                             "sz\xC3\xA1ml\xC3\xA1z\xC3\xA1s stb.)")
+      .SetBounds(44, 68, width - 68, 16);
+
+  forms::Panel& serial = page(pgSerial);
+  eUserName_ = &serial.Add<forms::Edit>("eUserName");
+  eUserName_->SetBounds(140, 40, 300, 22);
+  eUserOrg_ = &serial.Add<forms::Edit>("eUserOrg");
+  eUserOrg_->SetBounds(140, 70, 300, 22);
+  eUserSerial_ = &serial.Add<forms::Edit>("eUserSerial");
+  eUserSerial_->SetBounds(140, 100, 300, 22);
+
+  forms::Panel& summary = page(pgSummary);
+  summaryInfoLabel_ = &summary.Add<forms::Label>("SummaryInfoLabel");
+  summaryInfoLabel_->SetBounds(24, 4, width - 48, 16);
+  summaryMemo_ = &summary.Add<forms::Memo>("SummaryMemo");
+  summaryMemo_->SetBounds(24, 24, width - 48, 250);
+  summaryMemo_->SetReadOnly(true);
+  summaryNextLabel_ = &summary.Add<forms::Label>("SummaryNextLabel");
+  summaryNextLabel_->SetBounds(24, 284, width - 48, 16);
+
+  processingLabel_ = &processingPanel_->Add<forms::Label>("ProcessingLabel");
+  processingLabel_->SetBounds(8, 20, 233, 16);
+  processingLabel_->SetAlignment(forms::TextAlignment::Center);
+}
+
+void TInstallerMainForm::BuildCopyPageControls() {
+  const int width = kv::forms::Control::ClientWidth();
+  forms::Panel& copy = notebook_->Page(pgCopyFiles);
+  progressInfoLabel_ = &copy.Add<forms::Label>("ProgressInfoLabel");
+  progressInfoLabel_->SetBounds(24, 4, width - 48, 32);
+  progressStatusLabel_ = &copy.Add<forms::Label>("ProgressStatusLabel");
+  progressStatusLabel_->SetBounds(24, 40, width - 48, 16);
+  copyLabel2_->SetBounds(24, 60, width - 48, 16);
+  progressBar_ = &copy.Add<forms::ProgressBar>("ProgressBar");
+  progressBar_->SetBounds(24, 80, width - 48, 18);
+  copyLabel1_ = &copy.Add<forms::Label>("Label1");
+  copyLabel1_->SetBounds(24, 102, 60, 16);
+  copyLabel1_->SetVisible(false);
+  gbDownloadStatistics_ = &copy.Add<forms::GroupBox>("gbDownloadStatistics");
+  gbDownloadStatistics_->SetBounds(24, 130, width - 48, 110);
+  gbDownloadStatistics_->SetVisible(false);
+
+  forms::Panel& finished = notebook_->Page(pgFinished);
+  finishedLabel_ = &finished.Add<forms::Label>("FinishedLabel");
+  finishedLabel_->SetBounds(24, 16, width - 48, 120);
+  finishedLabel_->SetWordWrap(true);
+
+  forms::Panel& error = notebook_->Page(pgErrorFinish);
+  errorFinishInfoLabel_ = &error.Add<forms::Label>("ErrorFinishInfoLabel");
+  errorFinishInfoLabel_->SetBounds(24, 4, width - 48, 16);
+  errorFinishMemo_->SetBounds(24, 24, width - 48, 240);
+  webBrowserButton_ = &error.Add<forms::Button>(
+      "WebBrowserButton",
+      "Hiba\xC3\xBCzenetben megadott hivatkoz\xC3\xA1s megnyit\xC3\xA1sa Internet b\xC3\xB6ng\xC3\xA9sz\xC5\x91" "ben");
+  webBrowserButton_->SetBounds(24, 272, width - 48, 23);
+  webBrowserButton_->SetVisible(false);
+  webBrowserButton_->OnClick = [this] { WebBrowserButtonClick(); };
+}
+
+}  // namespace kv::installer
