@@ -247,6 +247,27 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     return search.found;
   }
 
+  struct DialogSearch {
+    DWORD process;
+    HWND wizard;
+    const std::wstring* caption;
+    HWND found = nullptr;
+  };
+  static BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<DialogSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != search->process || window == search->wizard || !IsWindowVisible(window)) return TRUE;
+    search->found = FindButton(window, *search->caption);
+    return search->found ? FALSE : TRUE;
+  }
+  // A button of another shown window of the process (a message box).
+  static HWND FindProcessButton(DWORD process, HWND wizard, const std::wstring& caption) {
+    DialogSearch search{process, wizard, &caption};
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
   // Starts the engine (this package's, without options, by default) and
   // walks its wizard to the end.
   DWORD WalkWizard(const std::wstring& title, std::wstring command = {}) {
@@ -264,6 +285,11 @@ class InteractiveRunTest : public BootstrapperRoadTest {
       // is still being created.
       HWND wizard = FindWindowW(nullptr, title.c_str());
       if (!wizard || !IsWindowVisible(wizard)) continue;
+      // A question of the engine's own is answered Yes.
+      if (HWND yes = FindProcessButton(pi.dwProcessId, wizard, L"&Igen")) {
+        PostMessageW(yes, BM_CLICK, 0, 0);
+        continue;
+      }
       HWND finish = FindButton(wizard, L"Finish");
       HWND next = FindButton(wizard, L"Next");
       if (finish && IsWindowEnabled(finish)) {
@@ -292,6 +318,23 @@ TEST_F(InteractiveRunTest, UserWalkingThroughTheWizardInstallsThePackage) {
   // Without "installMode=" no status file is written.
   EXPECT_FALSE(fs::exists(YearFolder() / "install.dat"));
   EXPECT_TRUE(fs::exists(YearFolder() / "uninstall.log"));
+}
+
+TEST_F(InteractiveRunTest, CustomInstallThroughEveryPageIntoANewFolder) {
+  WritePackage();
+  std::string script = PackageScript();
+  const std::string kindPage = "[Install Type Page]\r\nVisible=1\r\n";
+  script.replace(script.find(kindPage), kindPage.size(),
+                 "[Install Type Page]\r\nVisible=1\r\nCustom=Egyedi\r\nCustomEnabled=1\r\nDefaultSelected=3\r\n"
+                 "[Welcome Page]\r\nVisible=1\r\nCount=1\r\nLine0=<b>$ApplicationName$</b>\r\n"
+                 "[Icon Folder Page]\r\nVisible=1\r\nDefaultIconFolder=Kelvora teszt\r\n"
+                 "[Setup Summary Page]\r\nVisible=1\r\n");
+  WriteAll(folder_ / "setup.inf", script);
+  // The destination does not exist: the user is asked and agrees.
+  ASSERT_FALSE(fs::exists(destination_));
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
+  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+  EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
 }
 
 TEST_F(InteractiveRunTest, UninstallThroughTheEngineCopyRemovesWhatTheInstallationMade) {
