@@ -125,6 +125,10 @@ inline constexpr const char* kOldServerNotStoppedText =
     "A Telep\xC3\xADt\xC5\x91 nem tudta le\xC3\xA1ll\xC3\xADtani a fut\xC3\xB3 InterBase/FireBird "
     "alkalmaz\xC3\xA1st!";
 inline constexpr const char* kCheckingInternetText = "Internetkapcsolat ellen\xC5\x91rz\xC3\xA9se...";
+// The web update's script could not be fetched.
+inline constexpr const char* kUpdateInfoUnavailableText =
+    "A friss\xC3\xADt\xC3\xA9si inform\xC3\xA1" "ci\xC3\xB3k nem t\xC3\xB6lthet\xC5\x91" "ek le az "
+    "Internetr\xC5\x91l.";
 inline constexpr const char* kDownloadingInfoText = "Friss\xC3\xADt\xC3\xA9si inform\xC3\xA1" "ci\xC3\xB3k "
                                                     "let\xC3\xB6lt\xC3\xA9se...";
 

@@ -490,6 +490,13 @@ bool TInstallerMainForm::CustomizePageShow(TExtIniFile& script) {
       LogInstallerEvent("DownloadInfoFileFromInternet start");
       LogInstallerEvent("DownloadInfoFileFromInternet done");
       ShowBusyPanel(hidden, {}, false);
+      // Without the update's script nothing is known about what needs an
+      // update: an empty list here is a failed check, never "up to date".
+      if (Run().SilentMode) Run().SetExitCodeFailed();
+      ApplicationEventsException(text::IsBlank(setup_.downloadErrorText) ? std::string(kUpdateInfoUnavailableText)
+                                                                          : setup_.downloadErrorText,
+                                 *this);
+      return false;
     } else {
       bool installFirebird25 = installFirebird25_;
       plan_.ReadInstallModules(MakePlanSettings(), installFirebird25, SystemFileProbe());

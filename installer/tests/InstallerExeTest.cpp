@@ -377,6 +377,14 @@ TEST_F(BootstrapperRoadTest, DestinationThatCannotBeCreatedFailsTheRun) {
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
 }
 
+TEST_F(BootstrapperRoadTest, WebUpdateThatCannotReachItsSiteFailsInsteadOfFindingNothingToDo) {
+  std::string script = PackageScript();
+  script.replace(script.find("[Install Type Page]\r\n"), 21,
+                 "[Install Type Page]\r\nWebUpdateEnabled=1\r\nInternetUpdateSite=http://127.0.0.1:9/\r\n");
+  WriteAll(folder_ / "setup.inf", script);
+  EXPECT_EQ(RunEngine("installDrive=C installMode=wwwupdate skipFinishScreen=true /y2025 /silent"), 1u);
+}
+
 TEST_F(BootstrapperRoadTest, YearTheListLacksStopsTheRunBeforeCopying) {
   WritePackage();
   EXPECT_EQ(RunEngine("installDrive=C installMode=minimal skipFinishScreen=true /y1999 /silent"), 1u);
