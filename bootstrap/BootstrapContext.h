@@ -31,11 +31,11 @@ struct TGetInstallersAnswer {
 class IWebUpdateClient {
  public:
   virtual ~IWebUpdateClient() = default;
-  virtual TGetInstallersAnswer getInstallers(const THttpCommonSettingsRecord& settings, bool teszt,
-                                             int timeoutMs) = 0;
+  virtual TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt,
+                                             std::int64_t timeoutMs) = 0;
   // Streams `url` into `destFn`; true on status 200.
-  virtual bool downloadFile(const THttpCommonSettingsRecord& settings, const std::string& url,
-                            const std::string& destFn, int timeoutMs, const TReceiveDataEvent& progress,
+  virtual bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url,
+                            const std::string& destFn, std::int64_t timeoutMs, const TReceiveDataEvent& progress,
                             std::string& errorMessage) = 0;
 };
 
@@ -47,7 +47,7 @@ struct TBootstrapContext {
   // The user's "<Local AppData>\temp\" folder.
   std::string localAppDataTempFolder;
   std::function<delphi::DateTime()> now = delphi::NowLocal;
-  std::string host = std::string(kWebUpdateHost);
+  std::string host = std::string(kvlib::kWebUpdate2ServerHost);
   // Remembers the drive of a folder after a successful year (the registry in
   // the program).
   std::function<void(std::string_view folder)> storeLastInstallDrive = [](std::string_view) {};

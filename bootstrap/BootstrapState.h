@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "httpCommonSettings.h"
+#include "webupdate2ApiObjectsTexts.h"
 #include "kvBaseNoDbStringFuncs.h"
 
 namespace kv::bootstrap {
@@ -31,17 +33,6 @@ struct TInstallerSettings {
 struct TGuiSettings {
   bool enableMessageDialogs = true;
   void clear() { *this = TGuiSettings{}; }
-};
-
-// Proxy and test settings handed to every web-update request.
-struct THttpCommonSettingsRecord {
-  bool isTest = true;
-  bool proxyServerEnable = false;
-  bool basicAuthentication = true;
-  std::string proxyServerAddress;
-  int proxyPort = 0;
-  std::string proxyUserName;
-  std::string proxyPassword;
 };
 
 // The year check list: one line per program year, the newest usually on top.
@@ -95,7 +86,7 @@ struct TBootstrapState {
   std::string fKelvoraWinDrive;
   std::string fKelvoraWinFolder;
   std::string fKelvoraProjectSetupUrl;
-  THttpCommonSettingsRecord fWebUpdate2ApiCommonSettings;
+  kvlib::THttpCommonSettings fWebUpdate2ApiCommonSettings;
   TInstallerSettings fInstallerSettings;
   TGuiSettings fGuiSettings;
   bool fAllInstallationAborted = false;
@@ -129,11 +120,7 @@ struct TBootstrapState {
   TDriveList drives;
 };
 
-// The web-update server; the script and file addresses and the package base
-// address are built on it.
-inline constexpr std::string_view kWebUpdateHost = "update.kelvora.hu";
-
-// fKelvoraProjectSetupUrl as start-up sets it.
-std::string projectSetupUrl(std::string_view host = kWebUpdateHost);
+// fKelvoraProjectSetupUrl as start-up sets it, on the web-update server.
+std::string projectSetupUrl(std::string_view host = kvlib::kWebUpdate2ServerHost);
 
 }  // namespace kv::bootstrap

@@ -84,7 +84,7 @@ bool getInstallersFromServer(TBootstrapContext& ctx) {
   bool result = false;
   try {
     const TGetInstallersAnswer answer =
-        ctx.web.getInstallers(state.fWebUpdate2ApiCommonSettings, state.fTeszt, kInstallersTimeoutMs);
+        ctx.web.getInstallers(state.fWebUpdate2ApiCommonSettings, state.fTeszt, kvlib::kInstallersListTimeoutMs);
     if (answer.success) {
       fillInstallerSettingsByJsonStr(state, ctx.ui, answer.text,
                                      delphi::FormatDateTime("yyyymmdd", ctx.now(), delphi::DefaultFormatSettings()));

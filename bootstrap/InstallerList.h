@@ -10,8 +10,6 @@
 
 namespace kv::bootstrap {
 
-inline constexpr int kInstallersTimeoutMs = 65000;
-
 // Fetches the list; true when the server answered with status 200.
 bool getInstallersFromServer(TBootstrapContext& ctx);
 

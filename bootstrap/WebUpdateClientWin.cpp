@@ -8,30 +8,14 @@
 
 namespace kv::bootstrap {
 
-namespace {
-
-kvlib::THttpCommonSettings Settings(const THttpCommonSettingsRecord& s) {
-  kvlib::THttpCommonSettings out;
-  out.isTest = s.isTest;
-  out.proxyServerEnable = s.proxyServerEnable;
-  out.basicAuthentication = s.basicAuthentication;
-  out.proxyServerAddress = s.proxyServerAddress;
-  out.proxyUserName = s.proxyUserName;
-  out.proxyPassword = s.proxyPassword;
-  out.proxyPort = s.proxyPort;
-  return out;
-}
-
-}  // namespace
-
 TWebUpdateClientWin::TWebUpdateClientWin(std::string serverHost, std::function<void()> pumpMessages)
     : serverHost_(std::move(serverHost)), pumpMessages_(std::move(pumpMessages)) {
   if (!pumpMessages_) pumpMessages_ = [] { forms::Application::Instance().ProcessMessages(); };
 }
 
-TGetInstallersAnswer TWebUpdateClientWin::getInstallers(const THttpCommonSettingsRecord& settings, bool teszt,
-                                                        int timeoutMs) {
-  kvlib::TwebUpdate2Api_getInstallers api(Settings(settings), &fGlobalCriticalSection, timeoutMs);
+TGetInstallersAnswer TWebUpdateClientWin::getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt,
+                                                        std::int64_t timeoutMs) {
+  kvlib::TwebUpdate2Api_getInstallers api(settings, &fGlobalCriticalSection, timeoutMs);
   api.setTesztSzerver(teszt);
   if (!serverHost_.empty()) api.setServerHost(serverHost_);
   api.Start();
@@ -46,11 +30,11 @@ TGetInstallersAnswer TWebUpdateClientWin::getInstallers(const THttpCommonSetting
   return answer;
 }
 
-bool TWebUpdateClientWin::downloadFile(const THttpCommonSettingsRecord& settings, const std::string& url,
-                                       const std::string& destFn, int timeoutMs, const TReceiveDataEvent& progress,
+bool TWebUpdateClientWin::downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url,
+                                       const std::string& destFn, std::int64_t timeoutMs, const TReceiveDataEvent& progress,
                                        std::string& errorMessage) {
   kvlib::TwebUpdate2Api_downloadFile api(
-      Settings(settings), &fGlobalCriticalSection,
+      settings, &fGlobalCriticalSection,
       [progress](kvlib::TNetHTTPClient*, std::int64_t length, std::int64_t read, bool& abort) {
         if (progress) progress(length, read, abort);
       },
@@ -62,7 +46,9 @@ bool TWebUpdateClientWin::downloadFile(const THttpCommonSettingsRecord& settings
   // (and the window) until the transfer ends.
   while (!api.Finished()) {
     pumpMessages_();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // delivers the messages sent to this thread
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT | QS_SENDMESSAGE);
   }
   api.WaitFor();
   errorMessage = api.ErrorMessage();

@@ -16,9 +16,11 @@ class TWebUpdateClientWin : public IWebUpdateClient {
   // not empty; `pumpMessages` runs while a download waits.
   explicit TWebUpdateClientWin(std::string serverHost = {}, std::function<void()> pumpMessages = {});
 
-  TGetInstallersAnswer getInstallers(const THttpCommonSettingsRecord& settings, bool teszt, int timeoutMs) override;
-  bool downloadFile(const THttpCommonSettingsRecord& settings, const std::string& url, const std::string& destFn,
-                    int timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) override;
+  void setServerHost(std::string host) { serverHost_ = std::move(host); }
+
+  TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt, std::int64_t timeoutMs) override;
+  bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url, const std::string& destFn,
+                    std::int64_t timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) override;
 
  private:
   std::string serverHost_;

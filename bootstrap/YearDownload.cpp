@@ -73,7 +73,7 @@ bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::
     state.fTempFileNames.push_back(fn);
     std::string error;
     const bool ok = ctx.web.downloadFile(
-        state.fWebUpdate2ApiCommonSettings, url, fn, kYearFileTimeoutMs,
+        state.fWebUpdate2ApiCommonSettings, url, fn, kvlib::kYearFileTimeoutMs,
         transferProgress(ctx,
                          [&state] {
                            return state.fDownloadInstallerInfo.empty()
@@ -128,7 +128,7 @@ bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderI
 
   ui.log("downloadUpdater >>> url = " + q(url) + "   destFn=" + q(zipFn));
   std::string error;
-  bool ok = ctx.web.downloadFile(state.fWebUpdate2ApiCommonSettings, url, zipFn, kPackageTimeoutMs,
+  bool ok = ctx.web.downloadFile(state.fWebUpdate2ApiCommonSettings, url, zipFn, kvlib::kInstallerPackageTimeoutMs,
                                  transferProgress(ctx, [] { return std::string("Frissítőprogram letöltése..."); }),
                                  error);
   ui.log(std::string("   downloadUpdater >>> downloadSuccess = ") + (ok ? "true" : "false"));

@@ -11,9 +11,6 @@
 
 namespace kv::bootstrap {
 
-inline constexpr int kYearFileTimeoutMs = 1800000;
-inline constexpr int kPackageTimeoutMs = 6500000;
-
 // "?updateCache=<yyyymmddhhnnss>" with /UPDATECACHE, else empty.
 std::string staticCacheParameter(const TBootstrapContext& ctx);
 

@@ -83,7 +83,7 @@ TInstallerMainFrm::TInstallerMainFrm(TStrings args, std::unique_ptr<IWebUpdateCl
   SetClientSize(kClientWidth, kClientHeight);
   ctx_ = std::make_unique<TBootstrapContext>(TBootstrapContext{
       state_, *ui_, *web_, engine_, kvlib::GetWindowsUserLocalAppDataTempFolder(), delphi::NowLocal,
-      std::string(kWebUpdateHost), [this](std::string_view folder) { storeLastInstallDrive(*ui_, folder); }});
+      std::string(kvlib::kWebUpdate2ServerHost), [this](std::string_view folder) { storeLastInstallDrive(*ui_, folder); }});
   BuildControls();
   tmrAutoStart.OnTimer = [this] { tmrAutoStartTimer(); };
   OnClose = [this](forms::CloseAction&) { FormDestroy(); };
@@ -241,7 +241,10 @@ bool TInstallerMainFrm::FormCreate() {
   imgCloseButtonInTitle->SetBounds(kClientWidth - kTitleHeight, 0, kTitleHeight, kTitleHeight);
   sProgressMemo->Hide();
   // 12
-  state_.fWebUpdate2ApiCommonSettings = THttpCommonSettingsRecord{};
+  state_.fWebUpdate2ApiCommonSettings.clear();
+  state_.fWebUpdate2ApiCommonSettings.isTest = true;
+  state_.fWebUpdate2ApiCommonSettings.proxyServerEnable = false;
+  state_.fWebUpdate2ApiCommonSettings.basicAuthentication = true;
   // 13
   imgComboLeft->SetBounds(50, 315, imgComboLeft->Width(), imgComboLeft->Height());
   imgComboMiddle->SetBounds(imgComboLeft->Left() + imgComboLeft->Width(), 315, imgComboMiddle->Width(), 30);

@@ -64,13 +64,13 @@ int FakeUi::countLogged(std::string_view part) const {
   return n;
 }
 
-TGetInstallersAnswer FakeWeb::getInstallers(const THttpCommonSettingsRecord&, bool, int timeoutMs) {
+TGetInstallersAnswer FakeWeb::getInstallers(const kvlib::THttpCommonSettings&, bool, std::int64_t timeoutMs) {
   timeouts.push_back(timeoutMs);
   return installers;
 }
 
-bool FakeWeb::downloadFile(const THttpCommonSettingsRecord&, const std::string& url, const std::string& destFn,
-                           int timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) {
+bool FakeWeb::downloadFile(const kvlib::THttpCommonSettings&, const std::string& url, const std::string& destFn,
+                           std::int64_t timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) {
   requested.push_back(url);
   timeouts.push_back(timeoutMs);
   if (beforeTransfer) beforeTransfer(url);

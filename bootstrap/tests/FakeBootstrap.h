@@ -60,15 +60,15 @@ class FakeUi : public TBootstrapUiBase {
 
 class FakeWeb : public IWebUpdateClient {
  public:
-  TGetInstallersAnswer getInstallers(const THttpCommonSettingsRecord& settings, bool teszt, int timeoutMs) override;
-  bool downloadFile(const THttpCommonSettingsRecord& settings, const std::string& url, const std::string& destFn,
-                    int timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) override;
+  TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt, std::int64_t timeoutMs) override;
+  bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url, const std::string& destFn,
+                    std::int64_t timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) override;
 
   TGetInstallersAnswer installers;
   // Body by URL without its cache parameter; a missing URL answers 404.
   std::map<std::string, std::string> bodies;
   std::vector<std::string> requested;  // full URLs in order
-  std::vector<int> timeouts;
+  std::vector<std::int64_t> timeouts;
   // Called with each transfer's progress handler once, halfway.
   std::function<void(const std::string& url)> beforeTransfer;
 };

@@ -11,14 +11,14 @@
 namespace kv::bootstrap {
 namespace {
 
-constexpr const char* kHost = "http://update.kelvora.hu";
+constexpr const char* kHost = "http://webupdate.kelvora.hu";
 
 class InstallFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state.fKelvoraWinDrive = "D";
     state.fKelvoraWinFolder = dir.path() + "KELVORA.WIN";
-    state.fKelvoraProjectSetupUrl = "http://update.kelvora.hu/projectSetup/";
+    state.fKelvoraProjectSetupUrl = "http://webupdate.kelvora.hu/projectSetup/";
     state.fInstallerSettings.installerUrl = "installer.zip";
     state.fGuiSettings.enableMessageDialogs = false;
     for (const char* y : {"2025", "2024", "2023"}) {

@@ -14,7 +14,7 @@
 namespace kv::bootstrap {
 namespace {
 
-constexpr const char* kHost = "http://update.kelvora.hu";
+constexpr const char* kHost = "http://webupdate.kelvora.hu";
 
 // The engine under both spellings: this file system tells case apart, the
 // bootstrapper looks for "installer.exe" after unpacking and starts
@@ -35,7 +35,7 @@ class YearDownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state.fKelvoraWinDrive = "D";
-    state.fKelvoraProjectSetupUrl = "http://update.kelvora.hu/projectSetup/";
+    state.fKelvoraProjectSetupUrl = "http://webupdate.kelvora.hu/projectSetup/";
     state.fInstallerSettings.installerUrl = "installer.zip";
     state.fWebSettingsDictionary[2024].files = "a.dat;;b.dat";
     state.fGuiSettings.enableMessageDialogs = false;
@@ -70,7 +70,7 @@ TEST_F(YearDownloadTest, ScriptFilesAndPackageAreFetchedUnpackedAndTheEngineRuns
   EXPECT_EQ(web.requested[1], std::string(kHost) + "/webupdate2/2024/a.dat");
   EXPECT_EQ(web.requested[2], std::string(kHost) + "/webupdate2/2024/b.dat");
   EXPECT_EQ(web.requested[3], std::string(kHost) + "/projectSetup/api/installer.zip");
-  EXPECT_EQ(web.timeouts, (std::vector<int>{1800000, 1800000, 1800000, 6500000}));
+  EXPECT_EQ(web.timeouts, (std::vector<std::int64_t>{1800000, 1800000, 1800000, 6500000}));
   EXPECT_EQ(state.fDownloadInstallerInfo, "3 / 3  -  b");
 
   ASSERT_EQ(engine.commandLines.size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(YearDownloadTest, UnknownYearsAndTestServerPaths) {
   EXPECT_TRUE(web.requested.empty());
 
   state.fTeszt = true;
-  EXPECT_EQ(packageUrl(ctx), "http://update.kelvora.hu/projectSetup/api_test/installer.zip");
+  EXPECT_EQ(packageUrl(ctx), "http://webupdate.kelvora.hu/projectSetup/api_test/installer.zip");
 }
 
 TEST_F(YearDownloadTest, CancellingDuringADownloadFailsTheYear) {

@@ -1,0 +1,125 @@
+// The whole road of a year under Wine against the local web-update server:
+// installers.json, the year's script and files, the package ZIP holding the
+// fake engine as installer.exe, the engine run, the result line and the
+// temporary files erased.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "EngineProcessWin.h"
+#include "FakeBootstrap.h"
+#include "InstallFlow.h"
+#include "InstallerList.h"
+#include "WebUpdateClientWin.h"
+#include "Win32Text.h"
+#include "ZipArchiveWriter.h"
+#include "kvBaseNoDbFileFuncs.h"
+#include "kvMd5Hash.h"
+
+namespace kv::bootstrap {
+namespace {
+
+// The state folder of the server started for this test (a Wine path).
+const std::string kE2eDir = BOOT_E2E_DIR;
+
+std::string ProgramFolder() {
+  wchar_t path[MAX_PATH + 1] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return kvlib::ExtractFilePath(win::Narrow(path));
+}
+
+std::string Md5(const std::string& bytes) {
+  kvlib::TkvMD5Hash md5;
+  std::istringstream in(bytes);
+  md5.getHash(in);
+  return md5.asHex();
+}
+
+class BootstrapEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string port = testing::readFile(kE2eDir + "\\site.port");
+    while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
+    ASSERT_FALSE(port.empty()) << "no server port in " << kE2eDir;
+    host = "127.0.0.1:" + port;
+    site = kE2eDir + "\\site\\";
+    SetEnvironmentVariableW(L"KV_STUB_LOG", win::Widen(dir.path() + "engine-args.log").c_str());
+    state.fKelvoraProjectSetupUrl = projectSetupUrl(host);
+    state.fKelvoraWinDrive = "D";
+    state.fKelvoraWinFolder = "D:\\KELVORA.WIN";
+    state.fGuiSettings.enableMessageDialogs = false;
+    state.fAutomatikusInditas = true;
+    ctx.host = host;
+    web.setServerHost(host);
+  }
+  void TearDown() override { SetEnvironmentVariableW(L"KV_STUB_LOG", nullptr); }
+
+  void Publish(const std::string& engineScript, const std::string& files = "a.dat") {
+    const std::string engine = testing::readFile(ProgramFolder() + "fake_engine.exe");
+    ASSERT_GT(engine.size(), 1000u);
+    const std::string zip = zip::WriteZip({{"installer.exe", engine}, {"installer.script", engineScript}});
+    testing::writeFile(site + "projectSetup\\api\\installer.zip", zip);
+    testing::writeFile(site + "projectSetup\\api\\installers.json",
+                       R"({"installerUrl":"installer.zip","installerMD5":")" + Md5(zip) +
+                           R"(","installers":[{"year":2023,"defaultExpiration":"2001.01.01","files":""},)"
+                           R"({"year":2024,"defaultExpiration":"2099.12.31","files":")" + files + R"("}]})");
+    testing::writeFile(site + "webupdate2\\2024\\download.inf", "[Setup]\r\nAppName=Morvel\r\n");
+    testing::writeFile(site + "webupdate2\\2024\\a.dat", std::string(300000, 'a'));
+  }
+
+  testing::TempDir dir;
+  std::string host, site;
+  TBootstrapState state;
+  std::string noLog;
+  testing::FakeUi ui{noLog};
+  TWebUpdateClientWin web{"", [] {}};
+  TEngineProcessWin engine;
+  TBootstrapContext ctx{state, ui, web, engine, dir.path() + "Local\\temp\\"};
+};
+
+TEST_F(BootstrapEndToEndTest, AYearIsDownloadedUnpackedInstalledAndReported) {
+  Publish("progress 10 5\r\nsleep 200\r\nprogress 10 10\r\nexit 0\r\n");
+  ASSERT_TRUE(getInstallersFromServer(ctx)) << state.fLastGetInstallersCommunicationError;
+  ASSERT_EQ(state.years.count(), 2);
+  EXPECT_EQ(state.years.at(0).text, "2024");
+  EXPECT_TRUE(state.years.at(0).checked);
+  EXPECT_FALSE(state.years.at(1).checked);
+
+  EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=SUCCESS"}));
+  EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"),
+            "Installer.exe\tinstallDrive=D acceptEULA=true installMode=minimal createShortCut_Morvel=true "
+            "skipFinishScreen=true /y2024 /silent\r\n");
+  EXPECT_EQ(testing::readFile("D:\\KELVORA.WIN\\2024\\install.dat"), "progressBarMax=10\r\nprogressBarPos=10\r\n");
+  // Everything the year put into the temporary folder is gone again.
+  reportRemainingTempFiles(ctx);
+  EXPECT_TRUE(state.fTempFileNames.empty());
+  int left = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(dir.fs() / "Local")) {
+    (void)e;
+    ++left;
+  }
+  EXPECT_EQ(left, 1);  // the temp folder itself
+}
+
+TEST_F(BootstrapEndToEndTest, AnEngineErrorMakesTheYearFail) {
+  Publish("progress 10 3\r\nsleep 150\r\nerror other Nem sikerült a fájlok másolása\r\nexit 1\r\n");
+  ASSERT_TRUE(getInstallersFromServer(ctx));
+  EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
+  EXPECT_TRUE(ui.logged("Nem sikerült a fájlok másolása"));
+}
+
+TEST_F(BootstrapEndToEndTest, AMissingYearFileFailsTheYearWithoutRunningTheEngine) {
+  Publish("exit 0\r\n", "a.dat;nincs.dat");
+  ASSERT_TRUE(getInstallersFromServer(ctx));
+  EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
+  EXPECT_TRUE(ui.logged("nem sikerült letölteni a fájlt >>> url = \"http://" + host + "/webupdate2/2024/nincs.dat\""));
+  EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "");
+}
+
+}  // namespace
+}  // namespace kv::bootstrap
