@@ -1,0 +1,123 @@
+// The bootstrapper's window under Wine: the start-up sequence with its
+// command line, the progress display, and the finished screen.
+#include <gtest/gtest.h>
+
+#include "Application.h"
+#include "FakeBootstrap.h"
+#include "uInstallerMain.h"
+
+namespace kv::bootstrap {
+namespace {
+
+const char* kList =
+    R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[
+        {"year":2023,"defaultExpiration":"2001.01.01"},{"year":2024,"defaultExpiration":"2099.12.31"}]})";
+
+std::unique_ptr<testing::FakeWeb> Web(bool reachable) {
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {reachable, "http://x/projectSetup/api/installers.json", reachable ? kList : "",
+                     reachable ? "" : "\r\nnem érkezett válasz a szervertől."};
+  return web;
+}
+
+TStrings Args(std::initializer_list<const char*> rest) {
+  TStrings args{"D:\\Letöltések\\installKelvora.exe"};
+  for (auto* a : rest) args.emplace_back(a);
+  return args;
+}
+
+TEST(InstallerMainFrmTest, PlainStartShowsTheMainScreenWithTheListedYears) {
+  TInstallerMainFrm frm(Args({}), Web(true));
+  ASSERT_TRUE(frm.FormCreate());
+  EXPECT_TRUE(frm.State().fInternetOk);
+  EXPECT_TRUE(frm.State().fGuiSettings.enableMessageDialogs);
+  EXPECT_FALSE(frm.tmrAutoStart.Enabled());
+  EXPECT_EQ(frm.lComboLabel->Text(), "2024");
+  EXPECT_EQ(frm.Caption(), "Morvel telepítő");
+  EXPECT_EQ(frm.ClientWidth(), 709);
+  EXPECT_EQ(frm.lDesc->Text().rfind("A Kelvora ügyviteli rendszer telepítése az alábbi mappába:   ", 0), 0u);
+  EXPECT_EQ(frm.btnStart->Left(), 573);
+  EXPECT_EQ(frm.btnMegsem->Left(), 455);
+  EXPECT_EQ(frm.btnStart->Top(), 405);
+  EXPECT_FALSE(frm.lProgressTitle->Visible());
+}
+
+TEST(InstallerMainFrmTest, YearsAndDriveComeFromTheCommandLine) {
+  TInstallerMainFrm frm(Args({"/y2023", "/DRIVE=d"}), Web(true));
+  ASSERT_TRUE(frm.FormCreate());
+  EXPECT_EQ(frm.lComboLabel->Text(), "2023");
+  EXPECT_EQ(frm.lDriveComboText->Text(), "D:\\");
+  EXPECT_EQ(frm.State().fKelvoraWinFolder, "D:\\KELVORA.WIN");
+}
+
+TEST(InstallerMainFrmTest, SilentStartsByTimerOnlyWithTheInstallerList) {
+  {
+    TInstallerMainFrm frm(Args({"/SILENT"}), Web(true));
+    ASSERT_TRUE(frm.FormCreate());
+    EXPECT_TRUE(frm.tmrAutoStart.Enabled());
+    EXPECT_EQ(frm.tmrAutoStart.Interval(), 500u);
+    EXPECT_FALSE(frm.State().fGuiSettings.enableMessageDialogs);
+    frm.tmrAutoStart.Stop();
+  }
+  {
+    TInstallerMainFrm frm(Args({"/SILENT"}), Web(false));
+    ASSERT_TRUE(frm.FormCreate());
+    EXPECT_FALSE(frm.tmrAutoStart.Enabled());
+    EXPECT_TRUE(frm.State().fProxySettings);
+    EXPECT_FALSE(frm.State().fAutomatikusInditas);
+  }
+  {
+    TInstallerMainFrm frm(Args({"/SILENT", "/PROXYSETTINGS"}), Web(true));
+    ASSERT_TRUE(frm.FormCreate());
+    EXPECT_FALSE(frm.tmrAutoStart.Enabled());
+    EXPECT_FALSE(frm.State().fInternetOk);
+  }
+}
+
+TEST(InstallerMainFrmTest, ProgressIsClampedAndTheFillFollowsIt) {
+  TInstallerMainFrm frm(Args({}), Web(true));
+  ASSERT_TRUE(frm.FormCreate());
+  frm.setProgressGui("A letöltés és telepítés folyamatban van...", 130);
+  EXPECT_EQ(frm.lProgressValue->Text(), "100%");
+  EXPECT_EQ(frm.imgProgressActive->Width(), frm.imgProgressBackground->Width());
+  EXPECT_EQ(frm.imgProgressBackground->Left(), 709 / 2 - frm.imgProgressBackground->Width() / 2);
+  EXPECT_TRUE(frm.btnMegsem->Visible());
+  EXPECT_EQ(frm.btnMegsem->Left(), 573);
+  EXPECT_FALSE(frm.btnStart->Visible());
+  EXPECT_FALSE(frm.imgComboLeft->Visible());
+  frm.adjustProgressBarGuiItems("x", -5);
+  EXPECT_EQ(frm.lProgressValue->Text(), "0%");
+  EXPECT_EQ(frm.imgProgressActive->Width(), 0);
+  frm.adjustProgressBarGuiItems("x", 50);
+  EXPECT_EQ(frm.imgProgressActive->Width(), (frm.imgProgressBackground->Width() + 1) / 2);
+}
+
+TEST(InstallerMainFrmTest, FinishedScreenShowsOneLinePerYear) {
+  TInstallerMainFrm frm(Args({}), Web(true));
+  ASSERT_TRUE(frm.FormCreate());
+  frm.State().fInstallResults = {"MORVEL 2024=FAIL", "MORVEL 2023=SUCCESS"};
+  frm.setFinishedGui();
+  EXPECT_TRUE(frm.btnBefejezes->Visible());
+  EXPECT_FALSE(frm.btnStart->Visible());
+  auto* first = frm.FindControl("lResult0");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Text(), "MORVEL 2023  ");
+
+  TInstallerMainFrm none(Args({}), Web(true));
+  ASSERT_TRUE(none.FormCreate());
+  none.setFinishedGui();
+  EXPECT_EQ(none.lINstallationFinishedTitle->Text(), "Egyik Kelvora program sem települt vagy frissült");
+}
+
+TEST(InstallerMainFrmTest, StartWithoutAYearKeepsTheWindowOpen) {
+  TInstallerMainFrm frm(Args({"/SILENT", "/Y"}), Web(true));
+  ASSERT_TRUE(frm.FormCreate());
+  frm.tmrAutoStart.Stop();
+  frm.btnStartClick();
+  EXPECT_FALSE(forms::Application::Instance().Terminated());
+  EXPECT_TRUE(frm.State().fInstallResults.empty());
+  EXPECT_FALSE(frm.btnBefejezes->Visible());
+}
+
+}  // namespace
+}  // namespace kv::bootstrap
