@@ -16,6 +16,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   kv::bootstrap::TInstallerMainFrm frm(kv::kvlib::appArguments(),
                                        std::make_unique<kv::bootstrap::TWebUpdateClientWin>());
   if (!frm.FormCreate()) return 0;
+  // A window without a border still belongs on the task bar.
+  SetWindowLongPtrW(frm.Handle(), GWL_EXSTYLE, GetWindowLongPtrW(frm.Handle(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
   frm.CenterOnScreen();
   app.Run(frm);
   return 0;

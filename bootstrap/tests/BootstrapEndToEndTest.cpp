@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "EngineProcessWin.h"
 #include "FakeBootstrap.h"
@@ -16,7 +15,6 @@
 #include "Win32Text.h"
 #include "ZipArchiveWriter.h"
 #include "kvBaseNoDbFileFuncs.h"
-#include "kvMd5Hash.h"
 
 namespace kv::bootstrap {
 namespace {
@@ -30,12 +28,6 @@ std::string ProgramFolder() {
   return kvlib::ExtractFilePath(win::Narrow(path));
 }
 
-std::string Md5(const std::string& bytes) {
-  kvlib::TkvMD5Hash md5;
-  std::istringstream in(bytes);
-  md5.getHash(in);
-  return md5.asHex();
-}
 
 class BootstrapEndToEndTest : public ::testing::Test {
  protected:
@@ -62,7 +54,7 @@ class BootstrapEndToEndTest : public ::testing::Test {
     const std::string zip = zip::WriteZip({{"installer.exe", engine}, {"installer.script", engineScript}});
     testing::writeFile(site + "projectSetup\\api\\installer.zip", zip);
     testing::writeFile(site + "projectSetup\\api\\installers.json",
-                       R"({"installerUrl":"installer.zip","installerMD5":")" + Md5(zip) +
+                       R"({"installerUrl":"installer.zip","installerMD5":")" + testing::md5Hex(zip) +
                            R"(","installers":[{"year":2023,"defaultExpiration":"2001.01.01","files":""},)"
                            R"({"year":2024,"defaultExpiration":"2099.12.31","files":")" + files + R"("}]})");
     testing::writeFile(site + "webupdate2\\2024\\download.inf", "[Setup]\r\nAppName=Morvel\r\n");

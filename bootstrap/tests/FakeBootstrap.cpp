@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <fstream>
+#include <sstream>
 
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileFuncs.h"
+#include "kvMd5Hash.h"
 
 namespace kv::bootstrap::testing {
 
@@ -33,6 +35,13 @@ void writeFile(const std::string& programPath, const std::string& bytes) {
 std::string readFile(const std::string& programPath) {
   std::ifstream in(kvlib::fsPath(programPath), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string md5Hex(const std::string& bytes) {
+  kvlib::TkvMD5Hash md5;
+  std::istringstream in(bytes);
+  md5.getHash(in);
+  return md5.asHex();
 }
 
 void FakeUi::log(std::string_view s, bool addToCombo) {

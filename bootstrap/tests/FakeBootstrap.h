@@ -30,6 +30,8 @@ class TempDir {
 
 void writeFile(const std::string& programPath, const std::string& bytes);
 std::string readFile(const std::string& programPath);
+// MD5 of the bytes in upper-case hexadecimal, as installers.json gives it.
+std::string md5Hex(const std::string& bytes);
 
 class FakeUi : public TBootstrapUiBase {
  public:

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 
 #include "FakeBootstrap.h"
 #include "YearDownload.h"
 #include "ZipArchiveWriter.h"
 #include "kvBaseNoDbFileFuncs.h"
-#include "kvMd5Hash.h"
 
 namespace kv::bootstrap {
 namespace {
@@ -24,12 +22,6 @@ std::string Package(bool engineInSubFolder = false) {
   return zip::WriteZip({{"installer.exe", "MZ engine"}, {"Installer.exe", "MZ engine"}, {"firebird.dat", "fb", false}});
 }
 
-std::string Md5(const std::string& bytes) {
-  kvlib::TkvMD5Hash md5;
-  std::istringstream in(bytes);
-  md5.getHash(in);
-  return md5.asHex();
-}
 
 class YearDownloadTest : public ::testing::Test {
  protected:
@@ -122,13 +114,13 @@ TEST_F(YearDownloadTest, AMissingScriptStopsTheYearBeforeAnyOtherDownload) {
 }
 
 TEST_F(YearDownloadTest, APackageThatFailsItsDigestIsNeitherUnpackedNorRun) {
-  state.fInstallerSettings.installerMD5 = Md5("something else");
+  state.fInstallerSettings.installerMD5 = testing::md5Hex("something else");
   EXPECT_FALSE(Run());
   EXPECT_TRUE(engine.commandLines.empty());
   EXPECT_TRUE(state.fInstallerSettings.localUpdaterFn.empty());
   EXPECT_TRUE(ui.logged("MD5"));
 
-  state.fInstallerSettings.installerMD5 = Md5(Package());
+  state.fInstallerSettings.installerMD5 = testing::md5Hex(Package());
   for (auto& c : state.fInstallerSettings.installerMD5) c = static_cast<char>(std::tolower(c));
   EXPECT_TRUE(Run());
 }
