@@ -4,6 +4,7 @@
 
 #include "InstallerUtils.h"
 #include "TextEncoding.h"
+#include "TextLines.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -94,15 +95,7 @@ bool FirebirdIs64Bit(const RegistryReader& registry, bool isWow64) {
 
 std::string SetFirebirdConfLine(std::string_view conf, const std::string& name, const std::string& value) {
   // Lines end at CR, LF or CR LF; the file is written back with CR LF.
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < conf.size(); ++i) {
-    if (conf[i] != '\r' && conf[i] != '\n') continue;
-    lines.emplace_back(conf.substr(start, i - start));
-    if (conf[i] == '\r' && i + 1 < conf.size() && conf[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < conf.size()) lines.emplace_back(conf.substr(start));
+  std::vector<std::string> lines = text::SplitLines(conf);
 
   const std::string setting = text::Utf8ToCp1250(name) + " = ";
   for (std::string& line : lines) {
@@ -110,9 +103,7 @@ std::string SetFirebirdConfLine(std::string_view conf, const std::string& name, 
     line = setting + text::Utf8ToCp1250(value);
     break;
   }
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
+  return text::JoinLinesCrLf(lines);
 }
 
 bool IsFirebirdCompatFlagName(const std::string& valueName) {

@@ -14,6 +14,7 @@
 #include "FileList.h"
 #include "RunState.h"
 #include "TextEncoding.h"
+#include "TextLines.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -42,29 +43,8 @@ constexpr std::array<const char*, 6> kWritePrefixes = {
     "Make Dir: ", "Copy File: ", "Clone File: ", "Create Icon: ", "Create Reg Key: ", "Write Reg Value: ",
 };
 
-// The lines of a text as the runtime's string list loads them: CR LF, LF and
-// a lone CR end a line; a final line end adds no empty line.
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
+using text::SplitLines;
+std::string JoinLines(const std::vector<std::string>& lines) { return text::JoinLinesCrLf(lines); }
 
 // Splits "a;b;rest" at its first `parts - 1` semicolons; the last part keeps
 // any further ones.

@@ -6,6 +6,7 @@
 #include "ExtIniFiles.h"
 #include "InstallerScripts.h"
 #include "TextEncoding.h"
+#include "TextLines.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 
@@ -62,17 +63,7 @@ std::vector<std::string> WinStartupMachine::ReadLines(const std::string& path) c
   } catch (const FileOpenError&) {
     return lines;
   }
-  const std::string text = text::Cp1250ToUtf8(bytes);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
+  return text::SplitLines(text::Cp1250ToUtf8(bytes));
 }
 
 bool WinStartupMachine::TestFlag() const {
