@@ -96,13 +96,14 @@ class RealEngineTest : public ::testing::Test {
     ASSERT_TRUE(CopyFileW(win::Widen(fake).c_str(), win::Widen(engineFolder + "Installer.exe").c_str(), FALSE));
     state.fKelvoraWinDrive = "D";
     state.fGuiSettings.enableMessageDialogs = false;
-    yearFolder = "D:\\KELVORA.WIN\\2024\\";
+    // A year of its own: the end-to-end test installs 2024 on the same drive.
+    yearFolder = "D:\\KELVORA.WIN\\2021\\";
   }
   void TearDown() override { Timings() = saved_; }
   bool Run(const std::string& script) {
     testing::writeFile(engineFolder + "Installer.script", script);
     TEngineProcessWin process;
-    return installByFolder(state, ui, process, engineFolder, yearFolder, 2024);
+    return installByFolder(state, ui, process, engineFolder, yearFolder, 2021);
   }
 
   testing::TempDir dir;
@@ -119,7 +120,7 @@ TEST_F(RealEngineTest, ProgressThenExitZeroSucceedsAndTheCommandLineArrives) {
   EXPECT_TRUE(Run("progress 300 150\r\nsleep 300\r\nprogress 300 300\r\nsleep 300\r\nexit 0\r\n"));
   EXPECT_EQ(testing::readFile(engineFolder + "Installer.args.log"),
             "Installer.exe\tinstallDrive=D acceptEULA=true installMode=minimal createShortCut_Morvel=true "
-            "skipFinishScreen=true /y2024 /silent\r\n");
+            "skipFinishScreen=true /y2021 /silent\r\n");
   bool sawHalf = false;
   for (auto& p : ui.progress)
     if (p.second == 50) sawHalf = true;
@@ -138,7 +139,7 @@ TEST_F(RealEngineTest, FailuresOfTheEngineFailTheYear) {
     const char* logged;
   } cases[] = {
       {"progress 300 300\r\nexit 1\r\n", "exitCode = 1"},
-      {"sleep 200\r\nerror locked C:\\KELVORA.WIN\\2024\\velt2024.exe\r\nsleep 2000\r\nexit 1\r\n",
+      {"sleep 200\r\nerror locked C:\\KELVORA.WIN\\2021\\velt2021.exe\r\nsleep 2000\r\nexit 1\r\n",
        "  A hiba kódja: lockedFiles"},
       {"error other Hiba a másolásnál\r\nexit 0\r\n", "Hiba a másolásnál"},
       {"error space\r\nexit 1\r\n", "insufficientFreeSpace"},

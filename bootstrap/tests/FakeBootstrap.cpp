@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "TextEncoding.h"
@@ -11,10 +12,10 @@
 namespace kv::bootstrap::testing {
 
 TempDir::TempDir() {
+  // Test programs run side by side: a random part keeps their folders apart.
   static std::atomic<int> counter{0};
-  fs_ = std::filesystem::temp_directory_path() /
-        ("kvboot_" + std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000) + "_" +
-         std::to_string(counter++));
+  static const unsigned run = std::random_device{}();
+  fs_ = std::filesystem::temp_directory_path() / ("kvboot_" + std::to_string(run % 1000000) + "_" + std::to_string(counter++));
   std::filesystem::remove_all(fs_);
   std::filesystem::create_directories(fs_);
   path_ = text::Utf16ToUtf8(fs_.u16string());
