@@ -101,4 +101,17 @@ class FakeEngineProcess : public IEngineProcess {
   bool closed = false;
 };
 
+// A whole run wired into one context with fakes: state, window, web and
+// engine, and a clock (2025.06.15 noon) that moves on at every reading.
+struct FakeRun {
+  TempDir dir;
+  TBootstrapState state;
+  std::string noLog;
+  FakeUi ui{noLog};
+  FakeWeb web;
+  FakeEngineProcess engine;
+  double clock = 45823.5;
+  TBootstrapContext ctx{state, ui, web, engine, dir.path() + "AppData\\temp\\", [this] { return clock += 0.0001; }};
+};
+
 }  // namespace kv::bootstrap::testing

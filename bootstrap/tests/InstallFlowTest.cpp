@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kHost = "http://webupdate.kelvora.hu";
 
-class InstallFlowTest : public ::testing::Test {
+class InstallFlowTest : public ::testing::Test, protected testing::FakeRun {
  protected:
   void SetUp() override {
     state.fKelvoraWinDrive = "D";
@@ -57,14 +57,6 @@ class InstallFlowTest : public ::testing::Test {
     return n;
   }
 
-  testing::TempDir dir;
-  TBootstrapState state;
-  std::string noLog;
-  testing::FakeUi ui{noLog};
-  testing::FakeWeb web;
-  testing::FakeEngineProcess engine;
-  double clock = 45823.5;
-  TBootstrapContext ctx{state, ui, web, engine, dir.path() + "AppData\\temp\\", [this] { return clock += 0.0001; }};
   std::vector<std::string> stored, questions;
   bool answer = true;
 };

@@ -23,7 +23,7 @@ std::string Package(bool engineInSubFolder = false) {
 }
 
 
-class YearDownloadTest : public ::testing::Test {
+class YearDownloadTest : public ::testing::Test, protected testing::FakeRun {
  protected:
   void SetUp() override {
     state.fKelvoraWinDrive = "D";
@@ -44,15 +44,7 @@ class YearDownloadTest : public ::testing::Test {
   }
   bool Run(const char* year = "2024") { return downloadAndInstall(ctx, year, yearFolder); }
 
-  testing::TempDir dir;
   std::string yearFolder;
-  TBootstrapState state;
-  std::string noLog;
-  testing::FakeUi ui{noLog};
-  testing::FakeWeb web;
-  testing::FakeEngineProcess engine;
-  double clock = 45823.5;
-  TBootstrapContext ctx{state, ui, web, engine, dir.path() + "AppData\\temp\\", [this] { return clock += 0.0001; }};
 };
 
 TEST_F(YearDownloadTest, ScriptFilesAndPackageAreFetchedUnpackedAndTheEngineRuns) {
