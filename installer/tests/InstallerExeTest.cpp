@@ -62,25 +62,38 @@ class InstallerExeTest : public ::testing::Test {
            extra;
   }
 
-  // Starts the engine and waits; a run that shows a window nobody answers
-  // fails the test instead of hanging it.
-  DWORD RunEngine(const std::string& arguments) {
-    std::wstring command = L"\"" + (folder_ / "Installer.exe").wstring() + L"\" " + kv::win::Widen(arguments);
+  // A started engine: its process and its first thread, closed with it.
+  struct Engine {
+    kv::win::UniqueHandle process;
+    kv::win::UniqueHandle thread;
+    DWORD id = 0;
+  };
+  Engine StartEngine(std::wstring command) {
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                folder_.wstring().c_str(), &si, &pi));
-    kv::win::UniqueHandle process(pi.hProcess);
-    kv::win::UniqueHandle thread(pi.hThread);
-    if (WaitForSingleObject(process.Get(), 30000) != WAIT_OBJECT_0) {
-      TerminateProcess(process.Get(), 99);
-      ADD_FAILURE() << "the engine did not end by itself: " << arguments;
+    return {kv::win::UniqueHandle(pi.hProcess), kv::win::UniqueHandle(pi.hThread), pi.dwProcessId};
+  }
+  // The exit code once the engine has ended (99, and a failure, when it has not).
+  static DWORD ExitCodeOf(const Engine& engine, DWORD waitMs, const std::string& what) {
+    if (WaitForSingleObject(engine.process.Get(), waitMs) != WAIT_OBJECT_0) {
+      TerminateProcess(engine.process.Get(), 99);
+      ADD_FAILURE() << "the engine did not end by itself: " << what;
       return 99;
     }
     DWORD code = 0;
-    GetExitCodeProcess(process.Get(), &code);
+    GetExitCodeProcess(engine.process.Get(), &code);
     return code;
+  }
+
+  // Starts the engine and waits; a run that shows a window nobody answers
+  // fails the test instead of hanging it.
+  DWORD RunEngine(const std::string& arguments) {
+    const Engine engine =
+        StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\" " + kv::win::Widen(arguments));
+    return ExitCodeOf(engine, 30000, arguments);
   }
 
   static constexpr const char* kBootstrapperArgs =
@@ -247,6 +260,25 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     return search.found;
   }
 
+  static BOOL CALLBACK CollectShownMemo(HWND child, LPARAM data) {
+    wchar_t className[32] = {};
+    GetClassNameW(child, className, 32);
+    if (std::wstring(className) != L"Edit" || !(GetWindowLongW(child, GWL_STYLE) & ES_MULTILINE) ||
+        !IsWindowVisible(child)) {
+      return TRUE;
+    }
+    wchar_t text[2048] = {};
+    GetWindowTextW(child, text, 2048);
+    *reinterpret_cast<std::string*>(data) += kv::win::Narrow(text);
+    return TRUE;
+  }
+  // What the error page's memo shows; empty on any other page.
+  static std::string ShownErrorText(HWND wizard) {
+    std::string text;
+    EnumChildWindows(wizard, CollectShownMemo, reinterpret_cast<LPARAM>(&text));
+    return text;
+  }
+
   struct DialogSearch {
     DWORD process;
     HWND wizard;
@@ -272,47 +304,39 @@ class InteractiveRunTest : public BootstrapperRoadTest {
   // walks its wizard to the end.
   DWORD WalkWizard(const std::wstring& title, std::wstring command = {}) {
     if (command.empty()) command = L"\"" + (folder_ / "Installer.exe").wstring() + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               folder_.wstring().c_str(), &si, &pi));
-    kv::win::UniqueHandle process(pi.hProcess);
-    kv::win::UniqueHandle thread(pi.hThread);
+    const Engine engine = StartEngine(command);
     for (int tick = 0; tick < 400; ++tick) {
-      if (WaitForSingleObject(process.Get(), 50) == WAIT_OBJECT_0) break;
+      if (WaitForSingleObject(engine.process.Get(), 50) == WAIT_OBJECT_0) break;
       // Only a shown wizard takes clicks: the window exists (hidden) while it
       // is still being created.
       HWND wizard = FindWindowW(nullptr, title.c_str());
       if (!wizard || !IsWindowVisible(wizard)) continue;
       // A question of the engine's own is answered Yes.
-      if (HWND yes = FindProcessButton(pi.dwProcessId, wizard, L"&Igen")) {
+      if (HWND yes = FindProcessButton(engine.id, wizard, L"&Igen")) {
         PostMessageW(yes, BM_CLICK, 0, 0);
         continue;
       }
+      // A user clicks once the wizard has done what the last click started:
+      // the click is sent and waited for (a question it raises ends the
+      // wait; the wizard is disabled until the question is answered).
+      if (!IsWindowEnabled(wizard)) continue;
       HWND finish = FindButton(wizard, L"Finish");
       HWND next = FindButton(wizard, L"Next");
-      if (finish && IsWindowEnabled(finish)) {
-        PostMessageW(finish, BM_CLICK, 0, 0);
-      } else if (next && IsWindowEnabled(next)) {
-        PostMessageW(next, BM_CLICK, 0, 0);
-      }
+      HWND button = finish && IsWindowEnabled(finish) ? finish : next && IsWindowEnabled(next) ? next : nullptr;
+      if (button == finish && finish) errorPageText_ = ShownErrorText(wizard);
+      if (button) SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 500, nullptr);
     }
-    if (WaitForSingleObject(process.Get(), 0) != WAIT_OBJECT_0) {
-      TerminateProcess(process.Get(), 99);
-      ADD_FAILURE() << "the wizard did not reach its end";
-      return 99;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(process.Get(), &code);
-    return code;
+    return ExitCodeOf(engine, 0, "the wizard did not reach its end");
   }
+
+  std::string errorPageText_;
 };
 
 TEST_F(InteractiveRunTest, UserWalkingThroughTheWizardInstallsThePackage) {
   WritePackage();
   fs::create_directories(destination_);
   EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
+  EXPECT_EQ(errorPageText_, "");
   EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
   EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
   // Without "installMode=" no status file is written.
@@ -333,6 +357,7 @@ TEST_F(InteractiveRunTest, CustomInstallThroughEveryPageIntoANewFolder) {
   // The destination does not exist: the user is asked and agrees.
   ASSERT_FALSE(fs::exists(destination_));
   EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
+  EXPECT_EQ(errorPageText_, "");
   EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
   EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
 }
@@ -355,6 +380,7 @@ TEST_F(InteractiveRunTest, UninstallThroughTheEngineCopyRemovesWhatTheInstallati
   const std::wstring command = L"\"" + (shared / "setup.exe").wstring() + L"\" /u /l" +
                                (YearFolder() / "uninstall.log").wstring();
   EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane", command), 0u);
+  EXPECT_EQ(errorPageText_, "");
   EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
   EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok" / "szamla.txt"));
 }
