@@ -10,6 +10,7 @@
 #include "InstallerScripts.h"
 #include "MessDlgs.h"
 #include "background.h"
+#include "backgroundSettings.h"
 #include "InstallModules.h"
 #include "RunSetup.h"
 #include "RunState.h"
@@ -46,6 +47,7 @@ int RunProgram() {
   InitFolderGlobals();
   InitVariableTables();
   InitInstallerGlobals();
+  InitBackdropScriptPath(ProcessParams());
 
   kv::forms::Application& app = kv::forms::Application::Instance();
   app.SetTitle(kApplicationTitle);

@@ -5,6 +5,7 @@
 #include "DelphiFormat.h"
 #include "ExtIniFiles.h"
 #include "InstallerScripts.h"
+#include "ProxySettings.h"
 #include "TextEncoding.h"
 #include "TextLines.h"
 #include "Win32Handles.h"
@@ -14,8 +15,6 @@ namespace kv::installer {
 namespace {
 
 constexpr const char* kKelvoraKey = "Software\\Kelvora";
-constexpr const char* kInstallerKey = "Software\\Kelvora\\Installer";
-
 std::optional<DWORD> ReadDword(const win::RegKey& key, const wchar_t* name) {
   DWORD type = 0;
   DWORD value = 0;
@@ -25,22 +24,6 @@ std::optional<DWORD> ReadDword(const win::RegKey& key, const wchar_t* name) {
     return std::nullopt;
   }
   return value;
-}
-
-std::optional<std::string> ReadString(const win::RegKey& key, const wchar_t* name) {
-  DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExW(key.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ)) {
-    return std::nullopt;
-  }
-  std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-  if (RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
-      ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  value.resize(wcsnlen(value.c_str(), value.size()));
-  return win::Narrow(value);
 }
 
 }  // namespace
@@ -81,15 +64,6 @@ std::optional<std::string> WinStartupMachine::RegistryPathString(const std::stri
 
 double WinStartupMachine::Now() const { return delphi::NowLocal(); }
 
-EngineProxySettings WinStartupMachine::ProxySettings() const {
-  EngineProxySettings proxy;
-  win::RegKey key;
-  if (key.Open(HKEY_CURRENT_USER, kInstallerKey, KEY_READ) != ERROR_SUCCESS) return proxy;
-  proxy.server = ReadString(key, L"ProxyServer");
-  if (auto port = ReadDword(key, L"ProxyPort")) proxy.port = static_cast<int>(*port);
-  proxy.userName = ReadString(key, L"ProxyUsername");
-  proxy.password = ReadString(key, L"ProxyPassword");
-  return proxy;
-}
+EngineProxySettings WinStartupMachine::ProxySettings() const { return ReadEngineProxySettings(false); }
 
 }  // namespace kv::installer
