@@ -2,6 +2,8 @@
 // question, temporary files and the finished screen's layout.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "FakeBootstrap.h"
 #include "InstallFlow.h"
 #include "InstallStatusFile.h"
@@ -76,6 +78,18 @@ TEST_F(InstallFlowTest, YearsRunFromTheBottomUpAndEachGetsOneResultLine) {
   EXPECT_TRUE(state.fTempFileNames.empty());
   EXPECT_EQ(LeftInTemp(), 1);  // only the temp folder itself
 #endif  // only the temp folder itself
+}
+
+TEST_F(InstallFlowTest, TheSecondYearsScriptShowsTheFirstYearsLastFile) {
+  Tick({1, 2});
+  std::map<std::string, std::size_t> scriptProgress;  // where each script's transfer progress starts
+  web.beforeTransfer = [&](const std::string& url) {
+    if (url.find("/download.inf") != std::string::npos) scriptProgress[url.substr(url.find("/20"), 5)] = ui.progress.size();
+  };
+  EXPECT_TRUE(Start());
+  ASSERT_EQ(scriptProgress.size(), 2u);
+  EXPECT_EQ(ui.progress.at(scriptProgress["/2023"]).first, "Telepítő letöltése...");
+  EXPECT_EQ(ui.progress.at(scriptProgress["/2024"]).first, "Telepítő letöltése ( 1 / 1  -  a )");
 }
 
 TEST_F(InstallFlowTest, AFailedEngineRunIsAFailAndTheDriveIsNotRemembered) {
