@@ -139,7 +139,7 @@ void TInstallerMainFrm::BuildControls() {
   };
   lDesc = label("lDesc", "", SegoeUi(11, true));
   lDesc->SetWordWrap(true);
-  lDesc->SetBounds(50, 230, 610, 44);
+  lDesc->SetBounds(30, 230, 660, 44);
   lComboTitle = label("lComboTitle", "Az itt kiválasztott év(ek) programjait telepíti / frissíti:", SegoeUi(9));
   lInstallDrive = label("lInstallDrive", "Erre a meghajtóra: ", SegoeUi(9));
 
