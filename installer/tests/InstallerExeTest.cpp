@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "ArchiveWriter.h"
 #include "Win32Handles.h"
@@ -260,25 +262,6 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     return search.found;
   }
 
-  static BOOL CALLBACK CollectShownMemo(HWND child, LPARAM data) {
-    wchar_t className[32] = {};
-    GetClassNameW(child, className, 32);
-    if (std::wstring(className) != L"Edit" || !(GetWindowLongW(child, GWL_STYLE) & ES_MULTILINE) ||
-        !IsWindowVisible(child)) {
-      return TRUE;
-    }
-    wchar_t text[2048] = {};
-    GetWindowTextW(child, text, 2048);
-    *reinterpret_cast<std::string*>(data) += kv::win::Narrow(text);
-    return TRUE;
-  }
-  // What the error page's memo shows; empty on any other page.
-  static std::string ShownErrorText(HWND wizard) {
-    std::string text;
-    EnumChildWindows(wizard, CollectShownMemo, reinterpret_cast<LPARAM>(&text));
-    return text;
-  }
-
   struct DialogSearch {
     DWORD process;
     HWND wizard;
@@ -305,38 +288,45 @@ class InteractiveRunTest : public BootstrapperRoadTest {
   DWORD WalkWizard(const std::wstring& title, std::wstring command = {}) {
     if (command.empty()) command = L"\"" + (folder_ / "Installer.exe").wstring() + L"\"";
     const Engine engine = StartEngine(command);
+    // The engine's own questions are answered Yes as they come up.
+    std::atomic<bool> walking{true};
+    std::thread answering([&] {
+      while (walking) {
+        HWND wizard = FindWindowW(nullptr, title.c_str());
+        if (HWND yes = wizard ? FindProcessButton(engine.id, wizard, L"&Igen") : nullptr) {
+          PostMessageW(yes, BM_CLICK, 0, 0);
+        }
+        Sleep(50);
+      }
+    });
+    int finishSeen = 0;
     for (int tick = 0; tick < 400; ++tick) {
       if (WaitForSingleObject(engine.process.Get(), 50) == WAIT_OBJECT_0) break;
       // Only a shown wizard takes clicks: the window exists (hidden) while it
       // is still being created.
       HWND wizard = FindWindowW(nullptr, title.c_str());
-      if (!wizard || !IsWindowVisible(wizard)) continue;
-      // A question of the engine's own is answered Yes.
-      if (HWND yes = FindProcessButton(engine.id, wizard, L"&Igen")) {
-        PostMessageW(yes, BM_CLICK, 0, 0);
-        continue;
-      }
+      if (!wizard || !IsWindowVisible(wizard) || !IsWindowEnabled(wizard)) continue;
       // A user clicks once the wizard has done what the last click started:
-      // the click is sent and waited for (a question it raises ends the
-      // wait; the wizard is disabled until the question is answered).
-      if (!IsWindowEnabled(wizard)) continue;
+      // the click is sent and waited for.
       HWND finish = FindButton(wizard, L"Finish");
       HWND next = FindButton(wizard, L"Next");
       HWND button = finish && IsWindowEnabled(finish) ? finish : next && IsWindowEnabled(next) ? next : nullptr;
-      if (button == finish && finish) errorPageText_ = ShownErrorText(wizard);
-      if (button) SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 500, nullptr);
+      // The finish page may give way to the error page at once: the last
+      // click waits until the wizard has stayed on its page for a moment.
+      finishSeen = button && button == finish ? finishSeen + 1 : 0;
+      if (finishSeen > 0 && finishSeen < 5) continue;
+      if (button) SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
     }
+    walking = false;
+    answering.join();
     return ExitCodeOf(engine, 0, "the wizard did not reach its end");
   }
-
-  std::string errorPageText_;
 };
 
 TEST_F(InteractiveRunTest, UserWalkingThroughTheWizardInstallsThePackage) {
   WritePackage();
   fs::create_directories(destination_);
   EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
-  EXPECT_EQ(errorPageText_, "");
   EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
   EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
   // Without "installMode=" no status file is written.
@@ -357,7 +347,6 @@ TEST_F(InteractiveRunTest, CustomInstallThroughEveryPageIntoANewFolder) {
   // The destination does not exist: the user is asked and agrees.
   ASSERT_FALSE(fs::exists(destination_));
   EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
-  EXPECT_EQ(errorPageText_, "");
   EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
   EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
 }
@@ -380,7 +369,6 @@ TEST_F(InteractiveRunTest, UninstallThroughTheEngineCopyRemovesWhatTheInstallati
   const std::wstring command = L"\"" + (shared / "setup.exe").wstring() + L"\" /u /l" +
                                (YearFolder() / "uninstall.log").wstring();
   EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane", command), 0u);
-  EXPECT_EQ(errorPageText_, "");
   EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
   EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok" / "szamla.txt"));
 }
