@@ -145,7 +145,10 @@ bool TInstallerMainForm::InstallKindPageShow(TExtIniFile& script) {
     if (kinds_.customIndex >= 0) setup_.customKindIndex = kinds_.customIndex;
     if (kinds_.webUpdateIndex >= 0) setup_.webUpdateKindIndex = kinds_.webUpdateIndex;
   }
-  cxInstallKind_->SetItems(kinds_.items);
+  // The list shows each kind's title; its description goes to the panel below.
+  std::vector<std::string> titles;
+  for (const auto& item : kinds_.items) titles.push_back(InstallKindTitle(item));
+  cxInstallKind_->SetItems(titles);
   installKindInfoLabel_->SetText(kinds_.info);
 
   int selected = InitialKindSelection(remembered, static_cast<int>(kinds_.items.size()), kinds_.defaultSelected);
@@ -190,7 +193,8 @@ void TInstallerMainForm::cxInstallKindSelect() {
                                                                   cxOpSystem_, proxySettingsButton_}) {
     c->SetVisible(web);
   }
-  slInstallKind_->SetLinesText(selected >= 0 ? InstallKindDescription(cxInstallKind_->Item(selected)) : "");
+  const bool listed = selected >= 0 && selected < static_cast<int>(kinds_.items.size());
+  slInstallKind_->SetLinesText(listed ? InstallKindDescription(kinds_.items[static_cast<std::size_t>(selected)]) : "");
   slInstallKind_->Repaint();
   nextButton_->SetEnabled(selected >= 0);
 }
@@ -630,7 +634,8 @@ void TInstallerMainForm::SummaryPageShow(TExtIniFile& script) {
   if (eUserSerial_->Visible()) in.userSerial = eUserSerial_->Text();
   in.kindPageShown = visiblePages_.Contains(pgInstallKind);
   const int kind = cxInstallKind_->ItemIndex();
-  in.kindItem = kind >= 0 ? cxInstallKind_->Item(kind) : std::string();
+  in.kindItem = kind >= 0 && kind < static_cast<int>(kinds_.items.size()) ? kinds_.items[static_cast<std::size_t>(kind)]
+                                                                          : std::string();
   in.listsComponents = WebUpdateKindSelected() || CustomKindSelected();
   for (const auto& item : checklist_.Items) {
     if (item.Checked) in.checkedComponents.push_back(item.Caption);
