@@ -1,0 +1,54 @@
+// The engine's own HTTP client for the web update: blocking HEAD and GET over
+// WinHTTP, HTTP/1.1, redirects not followed, the engine's request headers and
+// user agent, the proxy of the engine's settings, and a byte-count progress
+// event. A failing request (no connection, an error status, a body cut short)
+// throws EngineHttpError with the client's text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "RunSetup.h"
+
+namespace kv::installer {
+
+class EngineHttpError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kEngineHttpUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+inline constexpr const char* kEngineHttpAccept = "text/html, */*";
+
+struct EngineHttpResponse {
+  int Status = 0;
+  std::int64_t ContentLength = -1;  // -1: not announced
+  std::vector<std::string> HeaderLines;  // the status line first
+};
+
+class EngineHttp {
+ public:
+  // Bytes of the running transfer so far.
+  using WorkEvent = std::function<void(std::int64_t bytes)>;
+  // Receives each piece of a body as it arrives.
+  using BodySink = std::function<void(const char* data, std::size_t size)>;
+
+  void SetProxy(const EngineProxySettings& proxy) { proxy_ = proxy; }
+  void OnWork(WorkEvent event) { work_ = std::move(event); }
+
+  EngineHttpResponse Head(const std::string& url);
+  // The whole body goes to `sink`; a body shorter than its announced length
+  // is an error, so a partial download is never taken for the file.
+  EngineHttpResponse Get(const std::string& url, const BodySink& sink);
+
+ private:
+  EngineHttpResponse Execute(const wchar_t* verb, const std::string& url, const BodySink* sink);
+
+  EngineProxySettings proxy_;
+  WorkEvent work_;
+};
+
+}  // namespace kv::installer

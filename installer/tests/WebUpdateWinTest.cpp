@@ -1,0 +1,277 @@
+// The web update's transfers against the local web-update server: HEAD of a
+// file, the script download, the size check and the package download with
+// progress, digest check and move into the package folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BackupTestSupport.h"
+#include "ExtIniFiles.h"
+#include "FileMd5.h"
+#include "WebUpdate.h"
+#include "httpfuncs2TestServer.h"
+#include "w32Utils.h"
+
+namespace kv::installer {
+namespace {
+
+using kvlib::testing::TestServer;
+using test::FileExists;
+using test::ReadFile;
+using test::TempFolder;
+
+// The window as the download path sees it: every call recorded.
+class RecordingView : public WebUpdateView {
+ public:
+  std::vector<std::string> checked;  // names of the checked items
+  std::vector<std::string> statuses, dialogs, reports, doneTexts, speeds;
+  std::vector<std::int64_t> positions;
+  std::int64_t range = -1;
+  int timerChanges = 0;
+  bool timerOn = false;
+
+  void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+  void ShowPackage(const std::string&, const std::string&) override {}
+  void ShowDone(const std::string& text) override { doneTexts.push_back(text); }
+  void ShowSpeed(const std::string& text) override { speeds.push_back(text); }
+  void SetProgressRange(std::int64_t maximum) override { range = maximum; }
+  void SetProgressPosition(std::int64_t position) override { positions.push_back(position); }
+  void SetTimerOn(bool on) override {
+    timerOn = on;
+    ++timerChanges;
+  }
+  void Pump() override {}
+  void ShowErrorDialog(const std::string& text) override { dialogs.push_back(text); }
+  void ReportError(const std::string& report) override { reports.push_back(report); }
+  std::optional<bool> ComponentChecked(const std::string& name) override {
+    for (const std::string& n : checked) {
+      if (n == name) return true;
+    }
+    return false;
+  }
+};
+
+std::string GeneratedBody(std::size_t size) {
+  std::string body(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) body[i] = static_cast<char>(kvlib::testing::generatedByte(i));
+  return body;
+}
+
+// A file of the test site as the Windows side sees the host's tree.
+std::string SiteFile(const std::string& rel) {
+  std::string path = std::string("Z:") + KV_SOURCE_DIR + "/testkit/webserver/site/";
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path + rel;
+}
+
+TComponentRecord Package(const std::string& packName, std::int32_t size, std::string md5) {
+  TComponentRecord c;
+  c.Name = packName + " component";
+  c.PackName = packName;
+  c.PackSize = size;
+  c.PackMD5Checksum = std::move(md5);
+  c.Checked = true;
+  c.Download = true;
+  return c;
+}
+
+class WebUpdateTest : public kvlib::testing::ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    SetFolderGlobals(temp.Path(), temp.Path(), temp.Path(), temp.Path());
+    run.SilentMode = true;
+  }
+  void TearDown() override { ClearFolderGlobals(); }
+
+  WebUpdate Make() {
+    WebUpdateSettings settings;
+    settings.TempDir = temp.Path() + "\\";
+    settings.PackageFolder = packages.Path();
+    settings.DownloadErrorText = "Letöltési hiba";
+    settings.DownloadFilesText = "Fájlok letöltése";
+    return WebUpdate(settings, view, run);
+  }
+
+  const std::string base = TestServer::url("/webupdate2/2025");
+  TempFolder temp, packages;
+  RecordingView view;
+  RunState run;
+};
+
+TEST_F(WebUpdateTest, HeadTellsWhetherAFileIsOnTheSite) {
+  EXPECT_TRUE(WebFileExists(base + "/data1.dat", nullptr, {}, run));
+  EXPECT_EQ(run.ExitCode, 0);
+
+  EXPECT_FALSE(WebFileExists(base + "/firebird.dat", nullptr, {}, run));
+  EXPECT_EQ(run.ExitCode, 1);
+
+  // Interactively the box names the address and the client's text.
+  RunState interactive;
+  std::string shown;
+  EXPECT_FALSE(WebFileExists(base + "/firebird.dat", nullptr, [&](const std::string& t) { shown = t; }, interactive));
+  EXPECT_EQ(shown.rfind(base + "/firebird.dat\r\n\nHTTP/1.1 404", 0), 0u) << shown;
+  EXPECT_EQ(interactive.ExitCode, 0);
+}
+
+TEST_F(WebUpdateTest, ScriptDownloadsIntoTheTemporaryFolderWithTheEngineHeaders) {
+  WebUpdate update = Make();
+  std::string path;
+  ASSERT_TRUE(update.DownloadInfoFile(base, path));
+  EXPECT_EQ(path, temp.Path() + "\\download.inf");
+  EXPECT_EQ(ReadFile(path), ReadFile(SiteFile("webupdate2\\2025\\download.inf")));
+  EXPECT_NE(ReadFile(path).find("[Configuration]"), std::string::npos);
+  bool seen = false;
+  for (const auto& entry : TestServer::requestsWith("/webupdate2/2025/download.inf")) {
+    if (TestServer::header(entry, "User-Agent") == kEngineHttpUserAgent) {
+      seen = true;
+      EXPECT_EQ(TestServer::header(entry, "Accept"), kEngineHttpAccept);
+    }
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(view.reports.empty());
+}
+
+TEST_F(WebUpdateTest, FailedScriptDownloadLeavesNoScriptAndFailsTheRun) {
+  WebUpdate update = Make();
+  std::string path;
+  EXPECT_FALSE(update.DownloadInfoFile(TestServer::url("/webupdate2/1999/"), path));
+  EXPECT_FALSE(FileExists(path));
+  EXPECT_EQ(run.ExitCode, 1);
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_EQ(view.reports[0].rfind("Letöltési hiba\r\n\r\nHTTP/1.1 404", 0), 0u) << view.reports[0];
+  EXPECT_TRUE(view.dialogs.empty());  // unattended
+}
+
+TEST_F(WebUpdateTest, ServerCheckReadsEverySizeAndStopsAtAMismatch) {
+  WebUpdate update = Make();
+  std::vector<TComponentRecord> components{Package("slow", 20000, ""), Package("truncated", 1000, "")};
+  view.checked = {"slow component", "truncated component"};
+  EXPECT_FALSE(update.CheckPackagesOnServer(base, components));
+  EXPECT_EQ(components[0].DownloadedSize, 20000);
+  EXPECT_EQ(components[1].DownloadedSize, 200000);
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_EQ(view.reports[0], SizeMismatchReport("truncated", 1000, 200000));
+  EXPECT_EQ(run.ExitCode, 0);  // a size mismatch sets no exit code
+
+  view.reports.clear();
+  components[1].PackSize = 200000;
+  EXPECT_TRUE(update.CheckPackagesOnServer(base, components));
+  EXPECT_TRUE(view.reports.empty());
+  // Without header files every package is downloaded.
+  EXPECT_TRUE(components[0].Download);
+}
+
+TEST_F(WebUpdateTest, ServerCheckOfAMissingPackageNamesItsAddress) {
+  WebUpdate update = Make();
+  std::vector<TComponentRecord> components{Package("missing", 10, ""), Package("slow", 20000, "")};
+  view.checked = {"missing component", "slow component"};
+  EXPECT_FALSE(update.CheckPackagesOnServer(base + "/", components));
+  EXPECT_EQ(run.ExitCode, 1);
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_NE(view.reports[0].find("(File URL: " + base + "/missing.dat)"), std::string::npos) << view.reports[0];
+  EXPECT_EQ(components[1].DownloadedSize, 0);  // no further HEAD
+}
+
+TEST_F(WebUpdateTest, UnchangedPackageInThePackageFolderIsNotDownloadedAgain) {
+  const std::string body = GeneratedBody(20000);
+  WriteFileBytes(packages / "slow.dat", body);
+  WriteFileBytes(packages / "slow.dat.inf", "HTTP/1.1 200 OK\r\nLast-Modified: Tue, 04 Mar 2025 10:00:00 GMT\r\n");
+  WriteFileBytes(temp / "slow.dat.inf", "last-modified: tue, 04 mar 2025 10:00:00 gmt\r\n");
+  WebUpdate update = Make();
+  std::vector<TComponentRecord> components{Package("slow", 20000, Md5Text(body))};
+  view.checked = {"slow component"};
+  EXPECT_TRUE(update.CheckPackagesOnServer(base, components));
+  EXPECT_FALSE(components[0].Download);
+}
+
+TEST_F(WebUpdateTest, PackageDownloadsWithProgressAndMovesIntoThePackageFolder) {
+  const std::string body = GeneratedBody(20000);
+  WebUpdate update = Make();
+  std::vector<TComponentRecord> components{Package("slow", 20000, Md5Text(body)), Package("data1", 15, "")};
+  components[1].Download = false;  // current already
+  view.checked = {"slow component", "data1 component"};
+  ASSERT_TRUE(update.DownloadPackages(base, components));
+  EXPECT_EQ(ReadFile(packages / "slow.dat"), body);
+  EXPECT_FALSE(FileExists(temp / "slow.dat"));
+  EXPECT_FALSE(FileExists(packages / "data1.dat"));
+  EXPECT_EQ(view.range, 20000);
+  // The slow body arrives in pieces: the bar moves more than once, up to the whole.
+  ASSERT_GE(view.positions.size(), 2u);
+  EXPECT_EQ(view.positions.back(), 20000);
+  EXPECT_EQ(view.doneTexts.back(), "19.53 KB");
+  EXPECT_EQ(view.statuses.back(), "Fájlok letöltése ( slow component )");
+  EXPECT_FALSE(view.timerOn);
+  EXPECT_EQ(run.ExitCode, 0);
+}
+
+TEST_F(WebUpdateTest, PackageWithAnotherDigestNeverReachesThePackageFolder) {
+  WriteFileBytes(packages / "slow.dat", "the package installed before");
+  WebUpdate update = Make();
+  // The computed digest is upper case: a lower-case one never matches.
+  std::string lower = Md5Text(GeneratedBody(20000));
+  for (char& ch : lower) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+  std::vector<TComponentRecord> components{Package("slow", 20000, lower)};
+  view.checked = {"slow component"};
+  EXPECT_FALSE(update.DownloadPackages(base, components));
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(ReadFile(packages / "slow.dat"), "the package installed before");
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_EQ(view.reports[0].rfind("MD5 Checksum failed!", 0), 0u);
+}
+
+TEST_F(WebUpdateTest, BrokenBodyFailsTheDownloadAndMovesNothing) {
+  const std::string body = GeneratedBody(20000);
+  WebUpdate update = Make();
+  std::vector<TComponentRecord> components{Package("slow", 20000, Md5Text(body)),
+                                           Package("truncated", 200000, Md5Text(GeneratedBody(200000))),
+                                           Package("data1", 15, "")};
+  view.checked = {"slow component", "truncated component", "data1 component"};
+  EXPECT_FALSE(update.DownloadPackages(base, components));
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_FALSE(FileExists(packages / "slow.dat"));
+  EXPECT_FALSE(FileExists(packages / "truncated.dat"));
+  EXPECT_TRUE(FileExists(temp / "slow.dat"));
+  EXPECT_FALSE(FileExists(temp / "data1.dat"));  // no further package taken
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_EQ(view.reports[0].rfind("Letöltési hiba\r\n\n", 0), 0u);
+  EXPECT_FALSE(view.timerOn);
+}
+
+TEST_F(WebUpdateTest, ServerErrorStatusFailsThePackageDownload) {
+  std::vector<TComponentRecord> components{Package("error500", 10, "")};
+  view.checked = {"error500 component"};
+  RunState interactive;
+  WebUpdateSettings settings;
+  settings.TempDir = temp.Path() + "\\";
+  settings.PackageFolder = packages.Path();
+  settings.DownloadErrorText = "Letöltési hiba";
+  WebUpdate shown(settings, view, interactive);
+  EXPECT_FALSE(shown.DownloadPackages(base, components));
+  ASSERT_EQ(view.dialogs.size(), 1u);
+  EXPECT_EQ(view.dialogs[0], "Letöltési hiba\r\n\r\nHTTP/1.1 500 Internal Server Error");
+  EXPECT_FALSE(FileExists(packages / "error500.dat"));
+}
+
+TEST_F(WebUpdateTest, SpeedIsTheAverageOfTheWholeDownload) {
+  std::uint32_t now = 5000;
+  WebUpdateSettings settings;
+  settings.TempDir = temp.Path() + "\\";
+  settings.PackageFolder = packages.Path();
+  settings.TickCount = [&] { return now; };
+  WebUpdate update(settings, view, run);
+  const std::string body = GeneratedBody(20000);
+  std::vector<TComponentRecord> components{Package("slow", 20000, Md5Text(body))};
+  view.checked = {"slow component"};
+  ASSERT_TRUE(update.DownloadPackages(base, components));
+  now += 2000;
+  update.TimerTick();
+  ASSERT_FALSE(view.speeds.empty());
+  EXPECT_EQ(view.speeds.back(), "9.77 KB/s");
+}
+
+}  // namespace
+}  // namespace kv::installer
