@@ -423,7 +423,9 @@ bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
       ForceFolder(destination);
       // Nobody is there to read the message: without its folder the run
       // fails here instead of reporting an installation that wrote nothing.
-      if (!FolderExists(destination)) {
+      // A run already marked as failed (a drive that is not fixed or network)
+      // goes on: the copy page installs nothing then.
+      if (!FolderExists(destination) && run.ExitCode == 0) {
         throw std::runtime_error(script.ReadString("ErrorMessages", "CantCreateFolder", kDefaultCantCreateFolder) +
                                  " (" + destination + ")");
       }
