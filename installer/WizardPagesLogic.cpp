@@ -116,10 +116,6 @@ int InstallModeSelection(const std::string& installModeParam, const InstallKindL
   return wanted >= 0 && wanted < count ? wanted : current;
 }
 
-bool KindShowsComponents(int selected, const InstallKindList& kinds) {
-  return selected >= 0 && (selected == kinds.customIndex || selected == kinds.webUpdateIndex);
-}
-
 std::optional<int> YearParamSelection(const std::vector<std::string>& params, const std::vector<std::string>& years) {
   std::string param = FirstParamWithPrefix(params, "/y");
   if (param.empty()) param = FirstParamWithPrefix(params, "-y");

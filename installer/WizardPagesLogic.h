@@ -51,9 +51,6 @@ int InitialKindSelection(int remembered, int itemCount, int defaultSelected);
 // holds it; anything else keeps `current`.
 int InstallModeSelection(const std::string& installModeParam, const InstallKindList& kinds, int current);
 
-// Whether a kind shows the Customize page: the Custom and web-update kinds.
-bool KindShowsComponents(int selected, const InstallKindList& kinds);
-
 // The year asked for by the first "/y<year>" (else "-y<year>") parameter:
 // the index of the year list's item equal to its characters 3 to 6, -1 when
 // the list lacks it; nothing when no such parameter is given.
