@@ -399,6 +399,22 @@ TEST_F(BootstrapperRoadTest, WebUpdateThatCannotReachItsSiteFailsInsteadOfFindin
   EXPECT_EQ(RunEngine("installDrive=C installMode=wwwupdate skipFinishScreen=true /y2025 /silent"), 1u);
 }
 
+TEST_F(BootstrapperRoadTest, DebugSwitchIsNotTakenForADrive) {
+  WritePackage();
+  EXPECT_EQ(RunEngine(std::string(kBootstrapperArgs) + " /debuginfo"), 0u);
+  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+}
+
+TEST_F(BootstrapperRoadTest, CustomModeInstallsTheComponentsTheScriptChecks) {
+  WritePackage();
+  std::string script = PackageScript();
+  const std::string kindPage = "[Install Type Page]\r\nVisible=1\r\n";
+  script.replace(script.find(kindPage), kindPage.size(), kindPage + "CustomEnabled=1\r\n");
+  WriteAll(folder_ / "setup.inf", script);
+  EXPECT_EQ(RunEngine("installDrive=C installMode=custom skipFinishScreen=true /y2025 /silent"), 0u);
+  EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+}
+
 TEST_F(BootstrapperRoadTest, YearTheListLacksStopsTheRunBeforeCopying) {
   WritePackage();
   EXPECT_EQ(RunEngine("installDrive=C installMode=minimal skipFinishScreen=true /y1999 /silent"), 1u);
