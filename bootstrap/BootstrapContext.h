@@ -31,6 +31,8 @@ struct TGetInstallersAnswer {
 class IWebUpdateClient {
  public:
   virtual ~IWebUpdateClient() = default;
+  // Another web-update server (host and optional port) than the maker's.
+  virtual void setServerHost(std::string host) = 0;
   virtual TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt,
                                              std::int64_t timeoutMs) = 0;
   // Streams `url` into `destFn`; true on status 200.

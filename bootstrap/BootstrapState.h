@@ -107,6 +107,9 @@ struct TBootstrapState {
   bool fInternetOk = false;
   bool fProxySettings = false;
   bool fEnableEraseTempFiles = true;
+  // The web-update server (host and optional port) from setup.settings;
+  // empty: the maker's server.
+  std::string fWebUpdateServer;
   int fLastGetInstallersCommunicationSeconds = 0;
   std::string fLastGetInstallersCommunicationError;
   bool fAddUpdateCacheParameter = false;

@@ -69,6 +69,8 @@ void readDebugSettings(std::string_view settingsFn, TBootstrapState& state, IBoo
     std::string value;
     if (kvlib::getListIndexByItemName_caseInSensitive(lines, "EnableEraseTempFiles", value) >= 0)
       state.fEnableEraseTempFiles = kvlib::uppercaseTrim(value) == "1";
+    if (kvlib::getListIndexByItemName_caseInSensitive(lines, "WebUpdateServer", value) >= 0)
+      state.fWebUpdateServer = text::Trim(value);
   } catch (const std::exception& e) {
     // An unreadable settings file leaves erasing as it was (on at start-up).
     ui.logError("readDebugSettings > " + std::string(settingsFn) + " > " + e.what());

@@ -18,7 +18,8 @@ inline constexpr std::string_view kSettingsFile = "setup.settings";
 // uppercaseTrim). Returns true when "/LISTDRIVES" asks for the drive report.
 bool applySwitches(const TStrings& args, TBootstrapState& state);
 
-// setup.settings: "EnableEraseTempFiles" turns erasing on exactly for "1".
+// setup.settings: "EnableEraseTempFiles" turns erasing on exactly for "1";
+// "WebUpdateServer" names another web-update server (host and optional port).
 // A file that cannot be read is logged and leaves the setting as it was.
 void readDebugSettings(std::string_view settingsFn, TBootstrapState& state, IBootstrapUi& ui);
 

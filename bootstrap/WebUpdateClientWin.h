@@ -16,7 +16,7 @@ class TWebUpdateClientWin : public IWebUpdateClient {
   // not empty; `pumpMessages` runs while a download waits.
   explicit TWebUpdateClientWin(std::string serverHost = {}, std::function<void()> pumpMessages = {});
 
-  void setServerHost(std::string host) { serverHost_ = std::move(host); }
+  void setServerHost(std::string host) override { serverHost_ = std::move(host); }
 
   TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt, std::int64_t timeoutMs) override;
   bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url, const std::string& destFn,

@@ -236,7 +236,11 @@ bool TInstallerMainFrm::FormCreate() {
   state_.fWebSettingsDictionary.clear();
   state_.fAllInstallationAborted = false;
   state_.fInstallerSettings.clear();
-  state_.fKelvoraProjectSetupUrl = projectSetupUrl();
+  if (!state_.fWebUpdateServer.empty()) {
+    ctx_->host = state_.fWebUpdateServer;
+    web_->setServerHost(state_.fWebUpdateServer);
+  }
+  state_.fKelvoraProjectSetupUrl = projectSetupUrl(ctx_->host);
   // 11
   imgCloseButtonInTitle->SetBounds(kClientWidth - kTitleHeight, 0, kTitleHeight, kTitleHeight);
   sProgressMemo->Hide();

@@ -80,6 +80,26 @@ TEST(CommandLineTest, SettingsFileTurnsErasingOnOnlyForOne) {
   EXPECT_TRUE(s.fEnableEraseTempFiles);
 }
 
+TEST(CommandLineTest, SettingsFileCanNameAnotherWebUpdateServer) {
+  struct Case {
+    const char* content;
+    const char* server;
+  } cases[] = {
+      {"WebUpdateServer=127.0.0.1:8080\r\n", "127.0.0.1:8080"},
+      {"webupdateserver =  localhost \r\nEnableEraseTempFiles=1\r\n", "localhost"},
+      {"EnableEraseTempFiles=1\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    testing::writeFile(dir.path() + "setup.settings", c.content);
+    TBootstrapState s;
+    std::string noLog;
+    FakeUi ui(noLog);
+    readDebugSettings(dir.path() + "setup.settings", s, ui);
+    EXPECT_EQ(s.fWebUpdateServer, c.server) << c.content;
+  }
+}
+
 TEST(CommandLineTest, KeepTempFilesOverridesTheSettingsFile) {
   TempDir dir;
   testing::writeFile(dir.path() + "setup.settings", "EnableEraseTempFiles=1\r\n");

@@ -62,11 +62,13 @@ class FakeUi : public TBootstrapUiBase {
 
 class FakeWeb : public IWebUpdateClient {
  public:
+  void setServerHost(std::string host) override { serverHost = std::move(host); }
   TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt, std::int64_t timeoutMs) override;
   bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url, const std::string& destFn,
                     std::int64_t timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) override;
 
   TGetInstallersAnswer installers;
+  std::string serverHost;
   // Body by URL without its cache parameter; a missing URL answers 404.
   std::map<std::string, std::string> bodies;
   std::vector<std::string> requested;  // full URLs in order
