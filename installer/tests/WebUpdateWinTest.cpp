@@ -273,5 +273,51 @@ TEST_F(WebUpdateTest, SpeedIsTheAverageOfTheWholeDownload) {
   EXPECT_EQ(view.speeds.back(), "9.77 KB/s");
 }
 
+TEST_F(WebUpdateTest, RequestsGoThroughTheProxyWithItsUser) {
+  WebUpdateSettings settings;
+  settings.TempDir = temp.Path() + "\\";
+  settings.PackageFolder = packages.Path();
+  settings.Proxy.server = "127.0.0.1";
+  settings.Proxy.port = TestServer::proxyPort();
+  settings.Proxy.userName = kvlib::testing::kProxyUser;
+  settings.Proxy.password = kvlib::testing::kProxyPassword;
+  // The site is named "localhost": Wine's client writes the request for a
+  // proxy in absolute form only when the two host names differ.
+  const std::string site = "http://localhost:" + std::to_string(TestServer::sitePort()) + "/webupdate2/2025";
+  WebUpdate update(settings, view, run);
+  std::string path;
+  ASSERT_TRUE(update.DownloadInfoFile(site, path)) << (view.reports.empty() ? "" : view.reports[0]);
+  EXPECT_EQ(ReadFile(path), ReadFile(SiteFile("webupdate2\\2025\\download.inf")));
+
+  const auto proxied = TestServer::requests("proxy");
+  ASSERT_FALSE(proxied.empty());
+  EXPECT_EQ(proxied.back()["path"], site + "/download.inf");
+  EXPECT_NE(TestServer::header(proxied.back(), "Proxy-Authorization"), "");
+
+  settings.Proxy.password = "wrong";
+  WebUpdate refused(settings, view, run);
+  EXPECT_FALSE(refused.DownloadInfoFile(site, path));
+  EXPECT_EQ(run.ExitCode, 1);
+}
+
+TEST_F(WebUpdateTest, OlderEngineThanTheScriptAsksIsReportedOutsideUnattendedRuns) {
+  const std::string script = temp / "download.inf";
+  WriteFileBytes(script, "[Configuration]\r\nRqInstallerVersion=3.0.1.3\r\n");
+  RunState interactive;
+  std::string shown;
+  const auto box = [&](const std::string& text) { shown = text; };
+  EXPECT_TRUE(CheckRequiredInstallerVersion(script, "3.0.1.299", box, interactive));
+  EXPECT_EQ(shown, kInstallerUpdateRequiredText);
+  shown.clear();
+  EXPECT_TRUE(CheckRequiredInstallerVersion(script, "3.0.1.299", box, run));
+  EXPECT_TRUE(shown.empty());  // unattended: no box, the update is still required
+  EXPECT_FALSE(CheckRequiredInstallerVersion(script, "3.0.1.3", box, interactive));
+  // Without the key any engine is new enough.
+  WriteFileBytes(script, "[Configuration]\r\n");
+  EXPECT_FALSE(CheckRequiredInstallerVersion(script, "0.0.0.0", box, interactive));
+  // The test program has no version resource.
+  EXPECT_EQ(OwnInstallerVersion(), "0.0.0.0");
+}
+
 }  // namespace
 }  // namespace kv::installer

@@ -1,0 +1,105 @@
+#include "WebUpdateComponents.h"
+
+#include "DelphiFormat.h"
+#include "ExtIniFiles.h"
+#include "InstallerScripts.h"
+
+namespace kv::installer {
+
+namespace {
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string DosTimeText(std::int32_t dos) {
+  delphi::DateTime value{};
+  if (!delphi::TryDosDateTimeToDateTime(static_cast<std::uint32_t>(dos), value)) return "N/A";
+  return delphi::DateTimeToStr(value, delphi::HungarianFormatSettings());
+}
+
+}  // namespace
+
+ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int number, const ComponentFileProbe& probe) {
+  ComponentUpdateAnswer answer;
+  TExtIniFile script(scriptPath);
+  const int count = script.ReadInteger("Files", "Count", 0);
+  int rule = 0;
+  std::string scriptModule, scriptProduct;
+  for (int i = 1; i <= count && !answer.NeedsUpdate; ++i) {
+    const std::string key = "File" + std::to_string(i) + ".";
+    if (script.ReadInteger("Files", key + "CompID", 0) != number) continue;
+    std::string installedModule, installedProduct;
+    const std::string target =
+        CollapseRepeatedChar(ReadExpandedString(script, "Files", key + "TargetFile", ""), '\\');
+    const int size = script.ReadInteger("Files", key + "FileSize", 0);
+    const std::int32_t time = script.ReadInteger("Files", key + "FileTime", 0);
+    const int ruleValue = script.ReadInteger("Files", key + "FileUpdateRule", -1);
+    if (ruleValue >= 0 && ruleValue <= 3) rule = ruleValue;
+
+    const bool exists = probe.FileExists(target);
+    // Rule 2's reading of the versions, also used for the report.
+    auto readVersions = [&] {
+      scriptModule = script.ReadString("Files", key + "ModuleVersion", "");
+      scriptProduct = script.ReadString("Files", key + "ProductVersion", "");
+      const TVersionRecord record = probe.VersionRecord(target);
+      if (record.Valid) {
+        installedProduct = record.VersionText;
+        installedModule = delphi::Format("%d.%d.%d.%d",
+                                         {record.FileMajor, record.FileMinor, record.FileRelease, record.FileBuild},
+                                         delphi::HungarianFormatSettings());
+      }
+    };
+
+    if (size != -1) {
+      bool dateAndVersionTest = rule == 2 || rule == 3;
+      if (rule == 0) {
+        if (!exists || probe.Md5Text(target) != script.ReadString("Files", key + "MD5HashInfo", "")) {
+          answer.NeedsUpdate = true;
+        } else {
+          dateAndVersionTest = true;
+        }
+      } else if (rule == 1) {
+        answer.NeedsUpdate = !exists;
+      }
+      if (dateAndVersionTest) {
+        readVersions();
+        if (!exists && size > 0) answer.NeedsUpdate = true;
+        const std::int32_t installedTime = exists ? probe.FileTimeStamp(target) : 0;
+        if (installedTime < time || installedModule < scriptModule) answer.NeedsUpdate = true;
+      }
+    }
+
+    const std::string extension = LowerAscii(ExtensionOf(target));
+    if (extension == ".exe" || extension == ".dll") {
+      readVersions();
+      if (answer.NeedsUpdate) {
+        answer.Description += LowerAscii(FileNameOf(target)) + "\r\n";
+        answer.Description += "OldDate=" + (exists ? DosTimeText(probe.FileTimeStamp(target)) : "N/A") + "\r\n";
+        answer.Description += "NewDate=" + (time == 0 ? "N/A" : DosTimeText(time)) + "\r\n";
+        answer.Description += "OldVerM=" + installedModule + "\r\n";
+        answer.Description += "NewVerM=" + scriptModule + "\r\n";
+        answer.Description += "OldVerP=" + installedProduct + "\r\n";
+        answer.Description += "NewVerP=" + scriptProduct + "\r\n\r\n";
+      }
+    }
+    if (!answer.Force) answer.Force = installedProduct < scriptProduct;
+  }
+  return answer;
+}
+
+}  // namespace kv::installer

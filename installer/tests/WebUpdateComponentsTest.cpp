@@ -1,0 +1,143 @@
+// The web update's verdict on a component against a table of installed files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "WebUpdateComponents.h"
+
+namespace kv::installer {
+namespace {
+
+// 2025.03.04 10:00:00 and a day later as DOS date and time.
+constexpr std::int32_t kMarch4 = (45 << 25) | (3 << 21) | (4 << 16) | (10 << 11);
+constexpr std::int32_t kMarch5 = (45 << 25) | (3 << 21) | (5 << 16) | (10 << 11);
+
+struct InstalledFile {
+  std::string md5;
+  std::int32_t time = 0;
+  std::string module;   // "" : no version information
+  std::string product;
+};
+
+class TableProbe : public ComponentFileProbe {
+ public:
+  std::map<std::string, InstalledFile> files;
+  bool FileExists(const std::string& path) const override { return files.count(path) != 0; }
+  std::string Md5Text(const std::string& path) const override { return files.at(path).md5; }
+  std::int32_t FileTimeStamp(const std::string& path) const override {
+    return files.count(path) ? files.at(path).time : 0;
+  }
+  TVersionRecord VersionRecord(const std::string& path) const override {
+    TVersionRecord r;
+    if (!files.count(path) || files.at(path).module.empty()) return r;
+    const InstalledFile& f = files.at(path);
+    r.Valid = true;
+    r.VersionText = f.product;
+    std::sscanf(f.module.c_str(), "%hu.%hu.%hu.%hu", &r.FileMajor, &r.FileMinor, &r.FileRelease, &r.FileBuild);
+    return r;
+  }
+};
+
+// A script whose [Files] section holds the given "File<i>." key lines.
+class ScriptFile {
+ public:
+  explicit ScriptFile(const std::vector<std::vector<std::string>>& files) {
+    static int counter = 0;
+    path_ = (std::filesystem::temp_directory_path() /
+             ("kv-webupdate-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".inf"))
+                .string();
+    std::ofstream out(path_, std::ios::binary);
+    out << "[Files]\r\nCount=" << files.size() << "\r\n";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      for (const std::string& line : files[i]) out << "File" << i + 1 << "." << line << "\r\n";
+    }
+  }
+  ~ScriptFile() { std::filesystem::remove(path_); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<std::string> Entry(int comp, const std::string& target, int rule, int size = 100,
+                               std::int32_t time = kMarch4, const std::string& md5 = "",
+                               const std::string& module = "", const std::string& product = "") {
+  return {"CompID=" + std::to_string(comp), "TargetFile=" + target, "FileSize=" + std::to_string(size),
+          "FileTime=" + std::to_string(time), "FileUpdateRule=" + std::to_string(rule), "MD5HashInfo=" + md5,
+          "ModuleVersion=" + module, "ProductVersion=" + product};
+}
+
+TEST(ComponentNeedsUpdate, EachRuleDecidesFromTheInstalledFile) {
+  const std::string data = "C:\\KELVORA.WIN\\2025\\adat.txt";
+  struct Case {
+    const char* name;
+    std::vector<std::string> entry;
+    bool installed;
+    InstalledFile file;
+    bool needsUpdate;
+  } cases[] = {
+      {"rule 1, present", Entry(1, data, 1), true, {"X", 0, "", ""}, false},
+      {"rule 1, missing", Entry(1, data, 1), false, {}, true},
+      {"rule 0, same digest and date", Entry(1, data, 0, 100, kMarch4, "ABC"), true, {"ABC", kMarch4}, false},
+      {"rule 0, other digest", Entry(1, data, 0, 100, kMarch4, "ABC"), true, {"ABD", kMarch4}, true},
+      {"rule 0, lower-case digest never matches", Entry(1, data, 0, 100, kMarch4, "abc"), true, {"ABC", kMarch4}, true},
+      {"rule 0, same digest, older date", Entry(1, data, 0, 100, kMarch5, "ABC"), true, {"ABC", kMarch4}, true},
+      {"rule 2, newer on disk", Entry(1, data, 2, 100, kMarch4), true, {"", kMarch5}, false},
+      {"rule 2, older on disk", Entry(1, data, 2, 100, kMarch5), true, {"", kMarch4}, true},
+      {"rule 3 takes the date test", Entry(1, data, 3, 100, kMarch5), true, {"", kMarch4}, true},
+      {"rule 2, module text older", Entry(1, data, 2, 100, kMarch4, "", "3.0.1.3"), true,
+       {"", kMarch4, "3.0.1.299", "3.01"}, true},
+      {"rule 2, missing empty file", Entry(1, data, 2, 0, 0), false, {}, false},
+      {"size -1 never needs an update", Entry(1, data, 1, -1), false, {}, false},
+      {"another component's file", Entry(2, data, 1), false, {}, false},
+      // A file without version information is older than any module text.
+      {"rule 2, unversioned file against a module text", Entry(1, data, 2, 100, kMarch4, "", "1.0.0.0"), true,
+       {"", kMarch4}, true},
+  };
+  for (const Case& c : cases) {
+    TableProbe probe;
+    if (c.installed) probe.files[data] = c.file;
+    ScriptFile script({c.entry});
+    EXPECT_EQ(ComponentNeedsUpdate(script.Path(), 1, probe).NeedsUpdate, c.needsUpdate) << c.name;
+  }
+}
+
+TEST(ComponentNeedsUpdate, ReportNamesTheFirstProgramFileThatNeedsAnUpdate) {
+  TableProbe probe;
+  const std::string exe = "C:\\KELVORA.WIN\\2025\\VELT2025.EXE";
+  probe.files[exe] = {"", kMarch4, "3.0.1.299", "3.00"};
+  // Backslash runs in the target collapse to one.
+  ScriptFile script({Entry(1, "C:\\KELVORA.WIN\\\\2025\\VELT2025.EXE", 2, 100, kMarch5, "", "3.0.1.3", "3.01"),
+                     Entry(1, "C:\\KELVORA.WIN\\2025\\other.dll", 1)});
+  const ComponentUpdateAnswer answer = ComponentNeedsUpdate(script.Path(), 1, probe);
+  EXPECT_TRUE(answer.NeedsUpdate);
+  EXPECT_EQ(answer.Description,
+            "velt2025.exe\r\nOldDate=2025.03.04 10:00:00\r\nNewDate=2025.03.05 10:00:00\r\n"
+            "OldVerM=3.0.1.299\r\nNewVerM=3.0.1.3\r\nOldVerP=3.00\r\nNewVerP=3.01\r\n\r\n");
+  EXPECT_TRUE(answer.Force);  // installed product text 3.00 < 3.01
+}
+
+TEST(ComponentNeedsUpdate, MissingProgramReportsNoOldDate) {
+  TableProbe probe;
+  ScriptFile script({Entry(1, "C:\\P\\new.dll", 1, 100, 0, "", "1.0.0.0", "")});
+  const ComponentUpdateAnswer answer = ComponentNeedsUpdate(script.Path(), 1, probe);
+  EXPECT_EQ(answer.Description,
+            "new.dll\r\nOldDate=N/A\r\nNewDate=N/A\r\nOldVerM=\r\nNewVerM=1.0.0.0\r\nOldVerP=\r\nNewVerP=\r\n\r\n");
+  EXPECT_FALSE(answer.Force);
+}
+
+TEST(ComponentNeedsUpdate, AnUnknownRuleKeepsThePreviousFilesRule) {
+  TableProbe probe;
+  const std::string a = "C:\\P\\a.txt", b = "C:\\P\\b.txt";
+  probe.files[a] = {"", kMarch4};
+  probe.files[b] = {"", kMarch4};  // older than the script's date, but rule 1 only asks whether it exists
+  ScriptFile script({Entry(1, a, 1), Entry(1, b, 7, 100, kMarch5)});
+  EXPECT_FALSE(ComponentNeedsUpdate(script.Path(), 1, probe).NeedsUpdate);
+}
+
+}  // namespace
+}  // namespace kv::installer
