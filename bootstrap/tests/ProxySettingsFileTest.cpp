@@ -1,0 +1,186 @@
+// The proxy settings file: its exact bytes, the lenient reading and the
+// message of a failed installer-list request.
+#include <gtest/gtest.h>
+
+#include "FakeBootstrap.h"
+#include "ProxySettingsFile.h"
+#include "kvBaseNoDbStringFuncs.h"
+
+namespace kv::bootstrap {
+namespace {
+
+using testing::TempDir;
+
+kvlib::THttpCommonSettings Sample() {
+  kvlib::THttpCommonSettings s;
+  s.proxyServerEnable = true;
+  s.basicAuthentication = true;
+  s.proxyServerAddress = "proxy.ceg.hu";
+  s.proxyPort = 3128;
+  s.proxyUserName = "kovacs";
+  s.proxyPassword = "ab";
+  return s;
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = text.find("\r\n", i);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(i) + "<no CR LF>");
+      break;
+    }
+    lines.push_back(text.substr(i, end - i));
+    i = end + 2;
+  }
+  return lines;
+}
+
+TEST(ProxySettingsFileTest, FileNameReplacesTheProgramsExtension) {
+  EXPECT_EQ(getProxySettingsFn("C:\\Temp\\installKelvora.exe"), "C:\\Temp\\installKelvora.proxysettings");
+  EXPECT_EQ(getProxySettingsFn("C:\\a.b\\setup"), "C:\\a.b\\setup.proxysettings");
+}
+
+TEST(ProxySettingsFileTest, FileHoldsEightCrLfLinesWithTheProtectedPasswordAfterABom) {
+  const std::string text = proxySettingsFileText(Sample());
+  ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+  const auto lines = SplitCrLf(text.substr(3));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "{");
+  EXPECT_EQ(lines[1], "\"proxyServerEnable\": \"true\", ");
+  EXPECT_EQ(lines[2], "\"basicAuthentication\": \"true\", ");
+  EXPECT_EQ(lines[3], "\"proxyServerAddress\": \"proxy.ceg.hu\", ");
+  EXPECT_EQ(lines[4], "\"proxyPort\": 3128, ");
+  EXPECT_EQ(lines[5], "\"proxyUserName\": \"kovacs\", ");
+  const std::string prefix = "\"proxyPassword\": \"";
+  ASSERT_EQ(lines[6].substr(0, prefix.size()), prefix);
+  const std::string prot = lines[6].substr(prefix.size(), lines[6].size() - prefix.size() - 1);
+  EXPECT_EQ(prot.size(), 44u);  // Base64 of 30 + 2 bytes, no line break
+  EXPECT_EQ(prot, protectProxyPassword("ab"));
+  EXPECT_EQ(lines[7], "}");
+}
+
+TEST(ProxySettingsFileTest, WrittenFileReadsBackTheSameSettings) {
+  auto s = Sample();
+  s.basicAuthentication = false;
+  s.proxyUserName = "dom\\user \"x\"";
+  s.proxyPassword = "árvíztűrő tükörfúrógép 1234567890";  // long enough for a wrapped Base64 text
+  const std::string text = proxySettingsFileText(s);
+  EXPECT_NE(text.find("\"dom\\\\user \\\"x\\\"\""), std::string::npos);
+  EXPECT_NE(text.find("\\r\\n"), std::string::npos);  // the protected text's line break, escaped
+  kvlib::THttpCommonSettings back;
+  readProxySettingsText(text.substr(3), back);
+  EXPECT_TRUE(back.proxyServerEnable);
+  EXPECT_FALSE(back.basicAuthentication);
+  EXPECT_EQ(back.proxyServerAddress, s.proxyServerAddress);
+  EXPECT_EQ(back.proxyPort, 3128);
+  EXPECT_EQ(back.proxyUserName, s.proxyUserName);
+  EXPECT_EQ(back.proxyPassword, s.proxyPassword);
+}
+
+TEST(ProxySettingsFileTest, RawLineBreaksInsideThePasswordStringReadTheSame) {
+  auto s = Sample();
+  s.proxyPassword = std::string(40, 'x');
+  std::string text = proxySettingsFileText(s);
+  // Another writer kept the Base64 line breaks raw, as separate lines.
+  std::string raw;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 4, "\\r\\n") == 0) {
+      raw += "\r\n";
+      i += 3;
+    } else {
+      raw.push_back(text[i]);
+    }
+  }
+  TempDir dir;
+  const std::string fn = dir.path() + "installKelvora.proxysettings";
+  testing::writeFile(fn, raw);
+  std::string noLog;
+  testing::FakeUi ui(noLog);
+  kvlib::THttpCommonSettings back;
+  loadProxySettingsFile(fn, back, ui);
+  EXPECT_EQ(back.proxyPassword, s.proxyPassword);
+  EXPECT_TRUE(ui.entries.empty());
+}
+
+TEST(ProxySettingsFileTest, LenientReadingFallsBackToDefaults) {
+  struct Case {
+    const char* text;
+    bool enable;
+    std::string address;
+    int port;
+  };
+  const Case cases[] = {
+      {"nem json", false, "", 77},
+      {"", false, "", 77},
+      {"{}", false, "", 77},
+      {R"({"proxyServerEnable":" true ","proxyServerAddress":"h","proxyPort":8000})", true, "h", 8000},
+      {R"({"proxyServerEnable":"igen","proxyServerAddress":5,"proxyPort":"8000"})", false, "", 77},
+      {R"({"proxyServerEnable":true,"proxyPort":99999999999})", true, "", 77},
+  };
+  for (const auto& c : cases) {
+    kvlib::THttpCommonSettings s;
+    s.proxyPort = 77;
+    s.proxyUserName = "old";
+    s.proxyPassword = "old";
+    readProxySettingsText(c.text, s);
+    EXPECT_EQ(s.proxyServerEnable, c.enable) << c.text;
+    EXPECT_EQ(s.proxyServerAddress, c.address) << c.text;
+    EXPECT_EQ(s.proxyPort, c.port) << c.text;
+    EXPECT_EQ(s.proxyUserName, "") << c.text;
+    EXPECT_EQ(s.proxyPassword, "") << c.text;
+  }
+}
+
+TEST(ProxySettingsFileTest, AValueThatIsNoObjectIsLoggedAndKeepsTheProgramGoing) {
+  TempDir dir;
+  const std::string fn = dir.path() + "x.proxysettings";
+  testing::writeFile(fn, "\xEF\xBB\xBF[1,2]\r\n");
+  std::string noLog;
+  testing::FakeUi ui(noLog);
+  kvlib::THttpCommonSettings s;
+  s.proxyPort = 5;
+  loadProxySettingsFile(fn, s, ui);
+  EXPECT_EQ(s.proxyPort, 5);
+  EXPECT_TRUE(ui.logged("loadProxySettings > " + fn + " > "));
+  ASSERT_EQ(ui.memo.size(), 1u);
+}
+
+TEST(ProxySettingsFileTest, MissingFileChangesNothingAndSaveWritesTheExactBytes) {
+  TempDir dir;
+  const std::string fn = dir.path() + "x.proxysettings";
+  std::string noLog;
+  testing::FakeUi ui(noLog);
+  kvlib::THttpCommonSettings s;
+  loadProxySettingsFile(fn, s, ui);
+  EXPECT_EQ(s.proxyPort, 0);
+  EXPECT_TRUE(ui.entries.empty());
+  testing::writeFile(fn, "régi tartalom, hosszabb mint az új fájl ......................................................"
+                         "..............................................................................................");
+  ASSERT_TRUE(saveProxySettingsFile(fn, Sample(), ui));
+  EXPECT_EQ(testing::readFile(fn), proxySettingsFileText(Sample()));
+  EXPECT_FALSE(saveProxySettingsFile(dir.path() + "nincs\\ilyen\\x.proxysettings", Sample(), ui));
+  EXPECT_TRUE(ui.logged("saveProxySettings > " + dir.path() + "nincs\\ilyen\\x.proxysettings > "));
+}
+
+TEST(ProxySettingsFileTest, ErrorMessageAddsDurationAndCutsLongErrorTexts) {
+  const std::string base =
+      "Kommunikációs hiba a Kelvora szerverrel.\r\nEllenőrizze az alábbiakat:\r\n   - az internetkapcsolatát\r\n"
+      "   - a tűzfal beállításait (a 80-as portot kell engedélyezni a h.hu szerver irányába)\r\n"
+      "   - a proxy beállításait";
+  EXPECT_EQ(internetErrorMessageText("h.hu", 4, " \r\n "), base);
+  EXPECT_EQ(internetErrorMessageText("h.hu", 5, "\r\nTimeout"),
+            base + "\r\n\r\nA kommunikáció időtartama: 5 másodperc volt, ami időtúllépési problémára utalhat."
+                   "\r\n\r\nA kommunikáció során kapott hibaüzenet: \r\nTimeout");
+  const std::string longError = std::string(499, 'e') + "éz";
+  EXPECT_EQ(internetErrorMessageText("h.hu", 0, longError),
+            base + "\r\n\r\nA kommunikáció során kapott hibaüzenet első 500 karaktere: \r\n" + std::string(499, 'e') +
+                "é");
+  const std::string exact = std::string(500, 'e');
+  EXPECT_EQ(internetErrorMessageText("h.hu", 0, exact),
+            base + "\r\n\r\nA kommunikáció során kapott hibaüzenet: \r\n" + exact);
+}
+
+}  // namespace
+}  // namespace kv::bootstrap
