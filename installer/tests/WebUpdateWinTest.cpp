@@ -11,6 +11,8 @@
 #include "FileMd5.h"
 #include "WebUpdate.h"
 #include "httpfuncs2TestServer.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -239,6 +241,23 @@ TEST_F(WebUpdateTest, BrokenBodyFailsTheDownloadAndMovesNothing) {
   ASSERT_EQ(view.reports.size(), 1u);
   EXPECT_EQ(view.reports[0].rfind("Letöltési hiba\r\n\n", 0), 0u);
   EXPECT_FALSE(view.timerOn);
+}
+
+TEST_F(WebUpdateTest, OldPackageThatCannotBeReplacedFailsTheDownload) {
+  WriteFileBytes(packages / "slow.dat", "the package installed before");
+  // Another program holds the old package open: it cannot be deleted.
+  win::UniqueFileHandle held(CreateFileW(win::Widen(packages / "slow.dat").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held.Valid());
+  WebUpdate update = Make();
+  std::vector<TComponentRecord> components{Package("slow", 20000, Md5Text(GeneratedBody(20000)))};
+  view.checked = {"slow component"};
+  EXPECT_FALSE(update.DownloadPackages(base, components));
+  held.Reset();
+  EXPECT_EQ(ReadFile(packages / "slow.dat"), "the package installed before");
+  EXPECT_TRUE(FileExists(temp / "slow.dat"));  // the new one waits in the temporary folder
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_NE(view.reports[0].find("nem helyezhető át"), std::string::npos);
 }
 
 TEST_F(WebUpdateTest, ServerErrorStatusFailsThePackageDownload) {
