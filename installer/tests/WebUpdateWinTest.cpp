@@ -110,6 +110,8 @@ TEST_F(WebUpdateTest, HeadTellsWhetherAFileIsOnTheSite) {
 
   EXPECT_FALSE(WebFileExists(base + "/firebird.dat", nullptr, {}, run));
   EXPECT_EQ(run.ExitCode, 1);
+  // A redirection is not followed: the file is not where the script says.
+  EXPECT_FALSE(WebFileExists(TestServer::url("/redirect/installers.json"), nullptr, {}, run));
 
   // Interactively the box names the address and the client's text.
   RunState interactive;
