@@ -101,6 +101,18 @@ bool CheckRequiredInstallerVersion(const std::string& scriptPath, const std::str
   return true;
 }
 
+WebUpdateSettings MakeWebUpdateSettings(const WizardSetup& setup, std::string downloadFilesText,
+                                        EngineProxySettings proxy) {
+  WebUpdateSettings settings;
+  settings.TempDir = TempDir();
+  settings.PackageFolder = setup.packageFolder;
+  settings.DownloadErrorText = setup.downloadErrorText;
+  settings.ChecksumErrorText = setup.checksumErrorText;
+  settings.DownloadFilesText = std::move(downloadFilesText);
+  settings.Proxy = std::move(proxy);
+  return settings;
+}
+
 WebUpdate::WebUpdate(WebUpdateSettings settings, WebUpdateView& view, RunState& run)
     : settings_(std::move(settings)), view_(view), run_(run) {
   if (!settings_.TickCount) settings_.TickCount = SystemTickCount;

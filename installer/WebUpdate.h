@@ -13,6 +13,7 @@
 
 #include "EngineHttp.h"
 #include "InstallModules.h"
+#include "RunSetup.h"
 #include "RunState.h"
 #include "WebUpdateRules.h"
 
@@ -51,6 +52,12 @@ struct WebUpdateSettings {
   // The system tick count in milliseconds; tests replace it.
   std::function<std::uint32_t()> TickCount;
 };
+
+// The settings from what the wizard's creation read (texts, package folder),
+// the engine's temporary folder, the Copy Files page's download text and the
+// proxy values of the proxy dialog.
+WebUpdateSettings MakeWebUpdateSettings(const WizardSetup& setup, std::string downloadFilesText,
+                                        EngineProxySettings proxy);
 
 class WebUpdate {
  public:

@@ -89,13 +89,14 @@ class WebUpdateTest : public kvlib::testing::ServerTest {
   }
   void TearDown() override { ClearFolderGlobals(); }
 
+  // As the wizard makes it: the engine's temporary folder and the texts the
+  // window's creation read.
   WebUpdate Make() {
-    WebUpdateSettings settings;
-    settings.TempDir = temp.Path() + "\\";
-    settings.PackageFolder = packages.Path();
-    settings.DownloadErrorText = "Letöltési hiba";
-    settings.DownloadFilesText = "Fájlok letöltése";
-    return WebUpdate(settings, view, run);
+    WizardSetup setup;
+    setup.packageFolder = packages.Path();
+    setup.downloadErrorText = "Letöltési hiba";
+    setup.checksumErrorText = "MD5 Checksum failed!";
+    return WebUpdate(MakeWebUpdateSettings(setup, "Fájlok letöltése", {}), view, run);
   }
 
   const std::string base = TestServer::url("/webupdate2/2025");
