@@ -15,7 +15,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   app.SetIcon(LoadIconW(instance, L"MAINICON"));
   kv::bootstrap::TInstallerMainFrm frm(kv::kvlib::appArguments(),
                                        std::make_unique<kv::bootstrap::TWebUpdateClientWin>());
-  if (!frm.FormCreate()) return 0;
+  if (!frm.FormCreate()) return frm.StartupExitCode();
   // A window without a border still belongs on the task bar.
   SetWindowLongPtrW(frm.Handle(), GWL_EXSTYLE, GetWindowLongPtrW(frm.Handle(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
   frm.CenterOnScreen();

@@ -85,6 +85,7 @@ TInstallerMainFrm::TInstallerMainFrm(TStrings args, std::unique_ptr<IWebUpdateCl
       state_, *ui_, *web_, engine_, kvlib::GetWindowsUserLocalAppDataTempFolder(), delphi::NowLocal,
       std::string(kvlib::kWebUpdate2ServerHost), [this](std::string_view folder) { storeLastInstallDrive(*ui_, folder); }});
   BuildControls();
+  BuildProxyControls();
   tmrAutoStart.OnTimer = [this] { tmrAutoStartTimer(); };
   OnClose = [this](forms::CloseAction&) { FormDestroy(); };
 }
@@ -300,7 +301,9 @@ bool TInstallerMainFrm::FormCreate() {
   FillYearList();
   refreshComboText();
   // 18
+  const bool unattended = state_.fAutomatikusInditas;
   const TStartMode mode = decideStartMode(state_);
+  if (unattended && mode.showProxyScreen && unattendedRunCannotStart()) return false;
   if (mode.showProxyScreen) displayProxySettings();
   tmrAutoStart.SetInterval(static_cast<unsigned>(Timings().autoStartMs));
   tmrAutoStart.SetEnabled(mode.enableAutoStart);
@@ -474,16 +477,6 @@ void TInstallerMainFrm::setFinishedGui() {
 bool TInstallerMainFrm::startMyselfAnotherExename() { return false; }
 
 void TInstallerMainFrm::checkLocalOfflineInstall() {}
-
-void TInstallerMainFrm::loadProxySettings() {}
-
-void TInstallerMainFrm::showInternetErrorMessage() {
-  displayErrorDialogIfEnabled(state_, *ui_,
-                              "Nem sikerült letölteni a telepíthető programok listáját." +
-                                  state_.fLastGetInstallersCommunicationError);
-}
-
-void TInstallerMainFrm::displayProxySettings() { log("displayProxySettings"); }
 
 void TInstallerMainFrm::doUpdateInstallersJson() { log("doUpdateInstallersJson"); }
 

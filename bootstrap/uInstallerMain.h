@@ -58,6 +58,23 @@ class TInstallerMainFrm : public forms::Form {
 
   forms::Timer tmrAutoStart{"tmrAutoStart", 500};
 
+  // The proxy screen and the settings file beside the program.
+  std::string getProxySettingsFn() const;
+  void loadProxySettings();
+  void saveProxySettings();
+  void displayProxySettings();
+  void proxyParentRedirect();
+  void displayProxySettingsGuiItems(bool b);
+  void setProxyCheckImagesVisibility(bool b);
+  void lProxyServerEnableClick();
+  void lProxySimpleAuthenticationClick();
+  void btnTovabbClick();
+  void showInternetErrorMessage();
+  void btnNextClick();
+  void setProgressMode();
+  // The process's exit code when FormCreate returned false.
+  int StartupExitCode() const { return startupExitCode_; }
+
  private:
   class TWindowUi;
   void BuildControls();
@@ -65,14 +82,16 @@ class TInstallerMainFrm : public forms::Form {
   void FillDriveList();
   void hideDropDowns();
 
-  // Call points of the proxy screen, the offline mode and the administrator
-  // mode, which this window does not have yet.
+  // The proxy screen, the offline mode, the self-relaunch and the
+  // administrator mode (each in its own file beside this one).
+  void BuildProxyControls();
   bool startMyselfAnotherExename();
   void checkLocalOfflineInstall();
-  void loadProxySettings();
-  void showInternetErrorMessage();
-  void displayProxySettings();
   void doUpdateInstallersJson();
+  // Ends an unattended run that cannot start instead of leaving it waiting.
+  bool unattendedRunCannotStart();
+  int startupExitCode_ = 0;
+  bool proxyControlsRedirected_ = false;
 
   TStrings args_;
   TBootstrapState state_;
@@ -115,6 +134,23 @@ class TInstallerMainFrm : public forms::Form {
   forms::Memo* sProgressMemo = nullptr;
   forms::Button* btnNext = nullptr;
   forms::Button* btnCancel = nullptr;
+  // The proxy screen.
+  forms::Label* lProxyServerName = nullptr;
+  forms::Edit* edProxyServerName = nullptr;
+  forms::Label* lProxyPort = nullptr;
+  forms::Edit* nbProxyPort = nullptr;
+  forms::Label* lProxyServerUserName = nullptr;
+  forms::Edit* edProxyServerUserName = nullptr;
+  forms::Label* lProxyServerPassword = nullptr;
+  forms::Edit* edProxyServerPassword = nullptr;
+  forms::CheckBox* cbProxyServerEnable = nullptr;
+  forms::Label* lProxyServerEnable = nullptr;
+  forms::CheckBox* cbProxySimpleAuthentication = nullptr;
+  forms::Label* lProxySimpleAuthentication = nullptr;
+  TPicture* imgProxyServerEnable_checked = nullptr;
+  TPicture* imgProxyServerEnable_unchecked = nullptr;
+  TPicture* imgProxySimpleAuthentication_checked = nullptr;
+  TPicture* imgProxySimpleAuthentication_unchecked = nullptr;
 };
 
 // The program's one window.

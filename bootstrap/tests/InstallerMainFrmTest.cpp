@@ -60,15 +60,16 @@ TEST(InstallerMainFrmTest, SilentStartsByTimerOnlyWithTheInstallerList) {
     frm.tmrAutoStart.Stop();
   }
   {
+    // Without the list an unattended run ends instead of waiting.
     TInstallerMainFrm frm(Args({"/SILENT"}), Web(false));
-    ASSERT_TRUE(frm.FormCreate());
+    ASSERT_FALSE(frm.FormCreate());
     EXPECT_FALSE(frm.tmrAutoStart.Enabled());
     EXPECT_TRUE(frm.State().fProxySettings);
     EXPECT_FALSE(frm.State().fAutomatikusInditas);
   }
   {
     TInstallerMainFrm frm(Args({"/SILENT", "/PROXYSETTINGS"}), Web(true));
-    ASSERT_TRUE(frm.FormCreate());
+    ASSERT_FALSE(frm.FormCreate());
     EXPECT_FALSE(frm.tmrAutoStart.Enabled());
     EXPECT_FALSE(frm.State().fInternetOk);
   }
