@@ -19,6 +19,7 @@
 #include "RunSetup.h"
 #include "Shortcuts.h"
 #include "UninstallLog.h"
+#include "WebUpdate.h"
 #include "WizardPagesLogic.h"
 #include "backup.h"
 
@@ -134,6 +135,9 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   bool WebUpdateKindSelected() const;
   bool CustomKindSelected() const;
   bool WindowsSystemSelected() const;
+  // The web update's transfers, made when the web-update kind first needs them.
+  WebUpdate& Web();
+  void ShowPlainError(const std::string& text);
   // The busy panel over a page's controls during a network step.
   void ShowBusyPanel(const std::vector<forms::Control*>& hidden, const std::string& caption, bool busy);
 
@@ -172,6 +176,29 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   InstallActionList installActions_;
   UninstallActionList uninstallActions_;
   std::unique_ptr<TBackupFile> backupFile_;
+  // The copy page's controls as the web update's transfers use them.
+  class WebView : public WebUpdateView {
+   public:
+    explicit WebView(TInstallerMainForm& form) : form_(form) {}
+    void ShowStatus(const std::string& text) override;
+    void ShowPackage(const std::string& sizeText, const std::string& doneText) override;
+    void ShowDone(const std::string& doneText) override;
+    void ShowSpeed(const std::string& speedText) override;
+    void SetProgressRange(std::int64_t maximum) override;
+    void SetProgressPosition(std::int64_t position) override;
+    void SetTimerOn(bool on) override;
+    void Pump() override;
+    void ShowErrorDialog(const std::string& text) override;
+    void ReportError(const std::string& report) override;
+    std::optional<bool> ComponentChecked(const std::string& name) override;
+
+   private:
+    TInstallerMainForm& form_;
+    bool timerOn_ = false;
+  };
+  std::unique_ptr<WebView> webView_;
+  std::unique_ptr<WebUpdate> webUpdate_;
+  bool installerUpdateRequired_ = false;
 
   // The copy page's texts from the script.
   std::string createFilelistText_, copyFilesText_, registerComponentsText_, updateSystemText_, downloadFilesText_;
@@ -240,6 +267,9 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   forms::ProgressBar* progressBar_ = nullptr;
   forms::Label* copyLabel1_ = nullptr;
   forms::GroupBox* gbDownloadStatistics_ = nullptr;
+  forms::Label* downloadPackageSizeValue_ = nullptr;
+  forms::Label* downloadPackageDoneValue_ = nullptr;
+  forms::Label* downloadPackageSpeedValue_ = nullptr;
   forms::Label* finishedLabel_ = nullptr;
   forms::Label* errorFinishInfoLabel_ = nullptr;
   forms::Button* webBrowserButton_ = nullptr;

@@ -20,6 +20,7 @@
 #include "TextEncoding.h"
 #include "Win32Text.h"
 #include "WizardShell.h"
+#include "MessDlgs.h"
 #include "main.h"
 #include "w32Utils.h"
 
@@ -73,6 +74,58 @@ void TInstallerMainForm::Changed() {
   // The bar counts in ints; the steps' counts fit.
   progressBar_->SetRange(0, static_cast<int>(Max()));
   progressBar_->SetPosition(static_cast<int>(Position()));
+}
+
+// ---- the web update's view ---------------------------------------------------------
+
+void TInstallerMainForm::WebView::ShowStatus(const std::string& text) { form_.progressStatusLabel_->SetText(text); }
+void TInstallerMainForm::WebView::ShowPackage(const std::string& sizeText, const std::string& doneText) {
+  form_.downloadPackageSizeValue_->SetText(sizeText);
+  form_.downloadPackageDoneValue_->SetText(doneText);
+}
+void TInstallerMainForm::WebView::ShowDone(const std::string& doneText) {
+  form_.downloadPackageDoneValue_->SetText(doneText);
+}
+void TInstallerMainForm::WebView::ShowSpeed(const std::string& speedText) {
+  form_.downloadPackageSpeedValue_->SetText(speedText);
+}
+void TInstallerMainForm::WebView::SetProgressRange(std::int64_t maximum) {
+  form_.progressBar_->SetRange(0, static_cast<int>(maximum));
+  form_.progressBar_->SetPosition(0);
+}
+void TInstallerMainForm::WebView::SetProgressPosition(std::int64_t position) {
+  form_.progressBar_->SetPosition(static_cast<int>(position));
+}
+// The average speed is refreshed whenever messages are let through while the
+// timer is on; no separate timer is needed for it.
+void TInstallerMainForm::WebView::SetTimerOn(bool on) { timerOn_ = on; }
+void TInstallerMainForm::WebView::Pump() {
+  if (timerOn_ && form_.webUpdate_) form_.webUpdate_->TimerTick();
+  forms::Application::Instance().ProcessMessages();
+}
+void TInstallerMainForm::WebView::ShowErrorDialog(const std::string& text) {
+  LangMessageDlg(text, mtError, {mbOK}, 0, Run().LanguageIndex);
+}
+void TInstallerMainForm::WebView::ReportError(const std::string& report) {
+  ApplicationEventsException(report, form_);
+}
+std::optional<bool> TInstallerMainForm::WebView::ComponentChecked(const std::string& name) {
+  for (const auto& item : form_.checklist_.Items) {
+    if (item.Caption == name) return item.Checked;
+  }
+  return std::nullopt;
+}
+
+WebUpdate& TInstallerMainForm::Web() {
+  if (!webUpdate_) {
+    webView_ = std::make_unique<WebView>(*this);
+    webUpdate_ = std::make_unique<WebUpdate>(MakeWebUpdateSettings(setup_, downloadFilesText_, proxy_), *webView_);
+  }
+  return *webUpdate_;
+}
+
+void TInstallerMainForm::ShowPlainError(const std::string& text) {
+  MessageBoxW(Handle(), win::Widen(text).c_str(), win::Widen(Caption()).c_str(), MB_ICONERROR | MB_OK);
 }
 
 UnpackSettings TInstallerMainForm::MakeUnpackSettings() const {
@@ -151,13 +204,18 @@ void TInstallerMainForm::CopyFilesPageShow(TExtIniFile& script) {
   nextButton_->SetEnabled(false);
 
   if (WebUpdateKindSelected()) {
-    // The packages of a web update come from the update site, which this
-    // engine does not reach yet: the run cannot go on without them.
     gbDownloadStatistics_->SetVisible(true);
-    if (errorFinishMemo_->Text().empty()) {
-      ApplicationEventsException(std::string(kDownloadCancelledText), *this);
+    bool ok = Web().CheckPackagesOnServer(webUpdateBaseURL_, plan_.ComponentList);
+    if (ok) {
+      ok = Web().DownloadPackages(webUpdateBaseURL_, plan_.ComponentList);
+      gbDownloadStatistics_->SetVisible(false);
     }
-    return;
+    if (!ok) {
+      if (errorFinishMemo_->Text().empty()) {
+        ApplicationEventsException(std::string(kDownloadCancelledText), *this);
+      }
+      return;
+    }
   }
 
   try {

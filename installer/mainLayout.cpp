@@ -155,6 +155,14 @@ void TInstallerMainForm::BuildCopyPageControls() {
   gbDownloadStatistics_ = &copy.Add<forms::GroupBox>("gbDownloadStatistics");
   gbDownloadStatistics_->SetBounds(24, 130, width - 48, 110);
   gbDownloadStatistics_->SetVisible(false);
+  auto valueLabel = [this](const char* name, int top) {
+    forms::Label& label = gbDownloadStatistics_->Add<forms::Label>(name);
+    label.SetBounds(200, top, 200, 16);
+    return &label;
+  };
+  downloadPackageSizeValue_ = valueLabel("DownloadPackageSizeKBLabel", 40);
+  downloadPackageDoneValue_ = valueLabel("DownloadPackageDoneKBLabel", 60);
+  downloadPackageSpeedValue_ = valueLabel("DownloadPackageSpeedKBLabel", 80);
 
   forms::Panel& finished = notebook_->Page(pgFinished);
   finishedLabel_ = &finished.Add<forms::Label>("FinishedLabel");

@@ -16,6 +16,7 @@
 #include "InstallerUtils.h"
 #include "MessDlgs.h"
 #include "ProxySettings.h"
+#include "WebUpdateComponents.h"
 #include "SetupDestination.h"
 #include "StdControls.h"
 #include "StringsLabel.h"
@@ -236,9 +237,8 @@ bool TInstallerMainForm::LeaveInstallKindPage() {
     HourglassCursor hourglass;
     ShowBusyPanel(hidden, kCheckingInternetText, true);
     LogInstallerEvent("WebFileExists start");
-    // The web-update download path is not part of this engine yet: without
-    // it the server archive counts as absent.
-    present = false;
+    present = WebFileExists(webUpdateBaseURL_ + "firebird.dat", &Web().Http(),
+                            [this](const std::string& text) { ShowPlainError(text); });
     LogInstallerEvent("WebFileExists done");
     ShowBusyPanel(hidden, {}, false);
   } else {
@@ -487,22 +487,45 @@ bool TInstallerMainForm::CustomizePageShow(TExtIniFile& script) {
 
   if (clbComponents_->ItemCount() == 0) {
     if (web) {
-      // The web update's script comes from the update site; the download
-      // path is not part of this engine yet, so its list stays empty.
       const std::vector<forms::Control*> hidden{customizeInfoLabel_, clbComponents_, customizeSizePanel_,
                                                 customizeInfoPanel_};
-      HourglassCursor hourglass;
-      ShowBusyPanel(hidden, kDownloadingInfoText, true);
-      LogInstallerEvent("DownloadInfoFileFromInternet start");
-      LogInstallerEvent("DownloadInfoFileFromInternet done");
-      ShowBusyPanel(hidden, {}, false);
+      std::string path;
+      bool downloaded = false;
+      {
+        HourglassCursor hourglass;
+        ShowBusyPanel(hidden, kDownloadingInfoText, true);
+        try {
+          LogInstallerEvent("DownloadInfoFileFromInternet start");
+          downloaded = Web().DownloadInfoFile(webUpdateBaseURL_, path);
+          LogInstallerEvent("DownloadInfoFileFromInternet done");
+        } catch (...) {
+          ShowBusyPanel(hidden, {}, false);
+          throw;
+        }
+        ShowBusyPanel(hidden, {}, false);
+      }
       // Without the update's script nothing is known about what needs an
       // update: an empty list here is a failed check, never "up to date".
-      if (Run().SilentMode) Run().SetExitCodeFailed();
-      ApplicationEventsException(text::IsBlank(setup_.downloadErrorText) ? std::string(kUpdateInfoUnavailableText)
-                                                                          : setup_.downloadErrorText,
-                                 *this);
-      return false;
+      if (!downloaded) {
+        if (Run().SilentMode) Run().SetExitCodeFailed();
+        if (errorFinishMemo_->Text().empty()) {
+          ApplicationEventsException(text::IsBlank(setup_.downloadErrorText) ? std::string(kUpdateInfoUnavailableText)
+                                                                              : setup_.downloadErrorText,
+                                     *this);
+        }
+        return false;
+      }
+      Run().SetupInfPath = path;
+      installerUpdateRequired_ =
+          WindowsSystemSelected() &&
+          CheckRequiredInstallerVersion(path, OwnInstallerVersion(), [this](const std::string& text) {
+            LangMessageDlg(text, mtError, {mbOK}, 0, Run().LanguageIndex);
+          });
+      bool installFirebird25 = installFirebird25_;
+      plan_.ReadInstallModules(MakePlanSettings(), installFirebird25, SystemFileProbe());
+      installFirebird25_ = installFirebird25;
+      plan_.ReadComponents(path, MakePlanSettings(), SystemFileProbe());
+      FillComponentChecklist();
     } else {
       bool installFirebird25 = installFirebird25_;
       plan_.ReadInstallModules(MakePlanSettings(), installFirebird25, SystemFileProbe());
@@ -668,6 +691,12 @@ PlanSettings TInstallerMainForm::MakePlanSettings() const {
   settings.Now = [] { return delphi::NowLocal(); };
   settings.LogErrorRequested = setup_.logErrorRequested;
   settings.DatabaseServerInstalled = [] { return DatabaseServerInstalled(); };
+  settings.InstallerUpdateRequired = installerUpdateRequired_;
+  if (settings.Kind == InstallKindChoice::WebUpdate) {
+    settings.ComponentNeedsUpdate = [](const std::string& script, int number) {
+      return ComponentNeedsUpdate(script, number, SystemComponentFileProbe());
+    };
+  }
   return settings;
 }
 
