@@ -26,6 +26,14 @@ bool listedNoCase(const TStrings& list, std::string_view name) {
   return false;
 }
 
+// Lists the files now in one of our temporary folders for erasing.
+void listFilesForErasing(TBootstrapState& state, const std::string& folder) {
+  TStrings files;
+  kvlib::fileKereses(folder, "*.*", files, false, false);
+  for (const auto& f : files)
+    if (!listedNoCase(state.fTempFileNames, f)) state.fTempFileNames.push_back(f);
+}
+
 TReceiveDataEvent transferProgress(TBootstrapContext& ctx, std::function<std::string()> title) {
   return [&ctx, title](std::int64_t total, std::int64_t read, bool& abort) {
     ctx.ui.adjustProgressBarGuiItems(title(), percentOf(static_cast<long double>(read), static_cast<long double>(total)));
@@ -177,10 +185,7 @@ bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderI
     ui.log("         downloadUpdater >>> NEM sikerült kicsomagolni a frissítőprogramot >>> updaterFn = " + q(engine));
   }
   if (allowAddFilesToTempFileNames) {
-    TStrings files;
-    kvlib::fileKereses(destFolder, "*.*", files, false, false);
-    for (const auto& f : files)
-      if (!listedNoCase(state.fTempFileNames, f)) state.fTempFileNames.push_back(f);
+    listFilesForErasing(state, destFolder);
     const std::string withSlash = kvlib::Legyenavege("\\", destFolder);
     const std::string withoutSlash = kvlib::neLegyenAVege("\\", destFolder);
     if (!listedNoCase(state.fTempFileNames, withSlash) && !listedNoCase(state.fTempFileNames, withoutSlash))
@@ -268,8 +273,13 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
     state.fTempFileNames.push_back(folder);
     ui.log(std::string("Befejeződött a telepítendő fájlok letöltése >>> downloadSuccess = ") +
            (downloadSuccess ? "true" : "false"));
-    if (downloadSuccess && downloadUpdater(ctx, folder, kvlib::Legyenavege("\\", kvlib::trimControls(folder)), true))
-      return installByFolder(state, ui, ctx.engine, folder, actYearFolder, year);
+    if (downloadSuccess && downloadUpdater(ctx, folder, kvlib::Legyenavege("\\", kvlib::trimControls(folder)), true)) {
+      const bool installed = installByFolder(state, ui, ctx.engine, folder, actYearFolder, year);
+      // The engine leaves its own logs beside itself, in this year's
+      // temporary folder; without them listed the folder could never go.
+      listFilesForErasing(state, folder);
+      return installed;
+    }
     ui.logError("downloadAndInstall >>> Nem sikerült minden fájlt letölteni");
     return false;
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // question, temporary files and the finished screen's layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "FakeBootstrap.h"
@@ -78,6 +79,26 @@ TEST_F(InstallFlowTest, YearsRunFromTheBottomUpAndEachGetsOneResultLine) {
   EXPECT_TRUE(state.fTempFileNames.empty());
   EXPECT_EQ(LeftInTemp(), 1);  // only the temp folder itself
 #endif  // only the temp folder itself
+}
+
+TEST_F(InstallFlowTest, FilesTheEngineLeavesInItsFolderGoWithTheFolder) {
+  Tick({0});
+  // The engine writes its command-line log beside itself.
+  engine.onStart = [&] {
+    const std::string& c = engine.commandLines.back();
+    const std::string exe = c.substr(1, c.find('"', 1) - 1);
+    testing::writeFile(exe.substr(0, exe.find_last_of('\\') + 1) + "setup-params.log", "params");
+  };
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2025=SUCCESS"}));
+#ifdef _WIN32
+  EXPECT_TRUE(state.fTempFileNames.empty());
+  EXPECT_EQ(LeftInTemp(), 1);  // only the temp folder itself
+#else
+  const bool listed = std::any_of(state.fTempFileNames.begin(), state.fTempFileNames.end(),
+                                  [](const std::string& n) { return n.find("setup-params.log") != std::string::npos; });
+  EXPECT_FALSE(listed);  // listed and erased
+#endif
 }
 
 TEST_F(InstallFlowTest, TheSecondYearsScriptShowsTheFirstYearsLastFile) {
