@@ -1,41 +1,71 @@
 #!/usr/bin/env bash
-# The main job: builds the Windows programs, makes a sample package of one
-# program year, installs it unattended with Installer.exe under Wine the way
-# the bootstrapper starts it, and prints the exit code and install.dat.
+# The main job: builds both programs, serves a sample web-update site on
+# 127.0.0.1, installs its program year with installKelvora under Wine as a
+# user's unattended run would ("/SILENT /Y<year> /DRIVE=C"), and prints what
+# happened: the bootstrapper's log, the engine's install.dat and the installed
+# files.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/install-deps.sh
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target Installer kvpack
+cmake --build --preset windows -j "$(nproc)" --target Installer installKelvora kvpack
 
 build="$root/build/windows"
+job="$build/main-job"
+year=2025
+
 source scripts/wine-env.sh
-trap wine_env_down EXIT
+state="$job/server"
+cleanup() {
+  bash testkit/webserver/stop.sh "$state" >/dev/null 2>&1 || true
+  wine_env_down
+}
+trap cleanup EXIT
 wine_env_up "$build"
 
-year=2025
-package="$build/main-job/package"
-rm -rf "$package"
-python3 testkit/sample/make_sample_package.py "$package" "wine $build/testkit/kvpack.exe" "$year"
-cp "$build/installer/Installer.exe" "$package/"
+# The sample year: its script and package archive, then the site around them.
+rm -rf "$job"
+mkdir -p "$job/bootstrapper" "$state"
+python3 testkit/sample/make_sample_package.py "$job/package" "wine $build/testkit/kvpack.exe" "$year"
+python3 testkit/sample/make_sample_site.py "$job/site" "$job/package" "$build/installer/Installer.exe" "$year"
+
+python3 testkit/webserver/kv_update_server.py --root "$job/site" --port 0 --port-file "$state/site.port" \
+  --pid-file "$state/site.pid" --request-log "$state/site-requests.jsonl" --idle-timeout 300 --max-lifetime 1800 \
+  </dev/null >"$state/site.out" 2>&1 &
+for _ in $(seq 100); do [ -s "$state/site.port" ] && break; sleep 0.05; done
+port=$(cat "$state/site.port")
+echo "Sample web-update site on 127.0.0.1:$port"
+
+# The bootstrapper as a user downloads it, pointed at the local site.
+cp "$build/bootstrap/installKelvora.exe" "$job/bootstrapper/"
+printf 'WebUpdateServer=127.0.0.1:%s\r\n' "$port" > "$job/bootstrapper/setup.settings"
 
 dest="$WINEPREFIX/drive_c/KELVORA.WIN/$year"
-mkdir -p "$dest"
-rm -f "$dest/install.dat"
+rm -rf "$WINEPREFIX/drive_c/KELVORA.WIN"
 
-echo "Installing Morvel $year from $package"
+echo "Installing Morvel $year with installKelvora /SILENT /Y$year /DRIVE=C"
 set +e
-(cd "$package" && wine ./Installer.exe installDrive=C acceptEULA=true installMode=minimal \
-  createShortCut_Morvel=true skipFinishScreen=true "/y$year" /silent)
+(cd "$job/bootstrapper" && timeout 600 wine ./installKelvora.exe /SILENT "/Y$year" /DRIVE=C)
 code=$?
 set -e
-echo "Installer.exe exit code: $code"
-if [ -f "$dest/install.dat" ]; then
-  echo "install.dat:"; iconv -f CP1250 -t UTF-8 "$dest/install.dat"
+echo "installKelvora exit code: $code"
+
+echo "--- bootstrapper log"
+cat "$job"/bootstrapper/Log/*.log 2>/dev/null | iconv -f CP1250 -t UTF-8 | tail -40 || echo "(no log)"
+echo "--- requests the site answered"
+python3 -c 'import json,sys
+for line in open(sys.argv[1]):
+    r = json.loads(line); print(r.get("status", ""), r.get("method", ""), r.get("path", ""))' "$state/site-requests.jsonl" || true
+echo "--- C:\\KELVORA.WIN\\$year\\install.dat"
+if [ -f "$dest/install.dat" ]; then iconv -f CP1250 -t UTF-8 "$dest/install.dat"; else echo "(not written)"; fi
+echo "--- installed files"
+if [ -d "$dest" ]; then (cd "$dest" && find . -type f | sort); else echo "(none)"; fi
+
+if [ -f "$dest/olvass_el.txt" ] && ! grep -q "installStatus=ERROR" "$dest/install.dat" 2>/dev/null; then
+  echo "RESULT: MORVEL $year=SUCCESS"
 else
-  echo "install.dat: not written (no file was restored and no error was reported)"
+  echo "RESULT: MORVEL $year=FAIL"
+  exit 1
 fi
-echo "setup-params.log:"; cat "$package/setup-params.log"
-exit "$code"

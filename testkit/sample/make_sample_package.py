@@ -31,6 +31,7 @@ Organization=Kelvora
 Language=11
 Path=C:\\KELVORA.WIN
 UnInstall=1
+UnInstallLogFile=$DefaultDestination$\\{year}\\uninstall.log
 DriveToWinDrive=1
 
 [Variables]
@@ -54,6 +55,16 @@ Count=1
 Component1.Name=Morvel {year}
 Component1.PackName=data1
 Component1.Size=4096
+Component1.Checked=1
+
+[Files]
+Count=2
+File1.CompID=1
+File1.SourceFile=olvass_el.txt
+File1.TargetFile=$DefaultDestination$\\{year}\\olvass_el.txt
+File2.CompID=1
+File2.SourceFile=Sablonok\\szamla.txt
+File2.TargetFile=$DefaultDestination$\\{year}\\Sablonok\\szamla.txt
 """
     with open(os.path.join(out, "setup.inf"), "wb") as f:
         f.write(script.replace("\n", "\r\n").encode("cp1250"))
