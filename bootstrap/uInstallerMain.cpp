@@ -12,6 +12,7 @@
 #include "InstallFlow.h"
 #include "BootstrapTimings.h"
 #include "InstallerList.h"
+#include "OfflineMode.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvBaseNoDbStringFuncs.h"
@@ -229,7 +230,9 @@ bool TInstallerMainFrm::FormCreate() {
   if (applySwitches(args_, state_)) listDrives(*ui_);
   state_.fDatFilesSourceFolder = kvlib::getAppParamValue(args_, "/SOURCEFOLDER", "");
   // 8
-  if (!state_.fProxySettings && startMyselfAnotherExename()) return false;
+  if (!state_.fProxySettings && needsRelaunch(args_.empty() ? std::string() : args_[0]) &&
+      startMyselfAnotherExename())
+    return false;
   // 9
   listFixedOrNetworkDriveLetters(state_, *ui_, args_.empty() ? std::string() : args_[0]);
   FillDriveList();
@@ -473,10 +476,6 @@ void TInstallerMainFrm::setFinishedGui() {
 }
 
 // --- call points of the screens this window does not have yet ---------------
-
-bool TInstallerMainFrm::startMyselfAnotherExename() { return false; }
-
-void TInstallerMainFrm::checkLocalOfflineInstall() {}
 
 void TInstallerMainFrm::doUpdateInstallersJson() { log("doUpdateInstallersJson"); }
 

@@ -1,0 +1,105 @@
+// Offline mode and the self-relaunch under Wine: the package folder beside the
+// program replaces the installer list, and SETUP.EXE in a year folder starts
+// a time-stamped copy of itself with the same arguments.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "FakeBootstrap.h"
+#include "Win32Text.h"
+#include "kvBaseNoDbFileFuncs.h"
+#include "uInstallerMain.h"
+
+namespace kv::bootstrap {
+namespace {
+
+using testing::TempDir;
+
+std::string ProgramFolderOfTests() {
+  wchar_t buffer[MAX_PATH * 4] = {};
+  GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
+  return kvlib::ExtractFilePath(win::Narrow(buffer));
+}
+
+TEST(OfflineRelaunchTest, PackageFolderBesideTheProgramGivesTheOfflineYearWithoutARequest) {
+  TempDir dir;
+  testing::writeFile(dir.path() + "setup.inf", "[Variables]\r\n$varProgramYear$=2024\r\n");
+  testing::writeFile(dir.path() + "data1.dat", "EC2");
+  auto web = std::make_unique<testing::FakeWeb>();
+  auto* fake = web.get();
+  TInstallerMainFrm frm({dir.path() + "installKelvora.exe"}, std::move(web));
+  ASSERT_TRUE(frm.FormCreate());
+  EXPECT_TRUE(fake->timeouts.empty());
+  EXPECT_EQ(frm.State().fLocalInstallYear, 2024);
+  EXPECT_EQ(frm.State().fLocalInstallPath, dir.path());
+  EXPECT_EQ(frm.State().fInstallerSettings.installerUrl, "installer.zip");
+  ASSERT_EQ(frm.State().years.count(), 1);
+  EXPECT_TRUE(frm.State().years.at(0).checked);
+  EXPECT_EQ(frm.lComboLabel->Text(), "2024");
+}
+
+TEST(OfflineRelaunchTest, SetupExeInAYearFolderStartsACopyWithTheSameArgumentsAndEnds) {
+  TempDir dir;
+  const std::string year = dir.path() + "KELVORA.WIN\\2024\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(year));
+  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolderOfTests() + "kv_stub_winscp.exe").c_str(),
+                        win::Widen(year + "SETUP.EXE").c_str(), FALSE));
+  testing::writeFile(year + "setup_20200101_000000000.exe", "régi másolat");
+  TInstallerMainFrm frm({year + "SETUP.EXE", "/YEARS=2024", "/SOURCEFOLDER=D:\\Csomag mappa", "/SILENT"},
+                        std::make_unique<testing::FakeWeb>());
+  EXPECT_FALSE(frm.FormCreate());
+  EXPECT_EQ(frm.StartupExitCode(), 0);
+  EXPECT_FALSE(kvlib::FileExists(year + "setup_20200101_000000000.exe"));
+  // The copy records its start beside itself.
+  std::string record;
+  for (int i = 0; i < 200 && record.empty(); ++i) {
+    for (auto& e : std::filesystem::directory_iterator(dir.fs() / "KELVORA.WIN" / "2024"))
+      if (e.path().filename().string().find(".args.log") != std::string::npos)
+        record = testing::readFile(year + e.path().filename().string());
+    if (record.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_FALSE(record.empty());
+  EXPECT_EQ(record.rfind("SETUP_", 0), 0u) << record;
+  EXPECT_NE(record.find(".exe\t/YEARS=2024 \"/SOURCEFOLDER=D:\\Csomag mappa\" /SILENT\r\n"), std::string::npos)
+      << record;
+}
+
+TEST(OfflineRelaunchTest, ACopyThatCannotBeMadeLeavesThisProcessRunning) {
+  TempDir dir;
+  const std::string year = dir.path() + "KELVORA.WIN\\2024\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(year));
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {true, "u", R"({"installers":[{"year":2024}]})", ""};
+  // No file SETUP.EXE to copy.
+  TInstallerMainFrm frm({year + "SETUP.EXE"}, std::move(web));
+  EXPECT_TRUE(frm.FormCreate());
+  const std::string log = testing::readFile(frm.State().fLogFn);
+  EXPECT_NE(log.find("   ERROR   > startMyselfAnotherExename > " + year + "SETUP_"), std::string::npos);
+}
+
+TEST(OfflineRelaunchTest, ProxySettingsSwitchOrAnotherNameIsNotRelaunched) {
+  TempDir dir;
+  const std::string year = dir.path() + "KELVORA.WIN\\2024\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(year));
+  {
+    auto web = std::make_unique<testing::FakeWeb>();
+    TInstallerMainFrm frm({year + "SETUP.EXE", "/PROXYSETTINGS"}, std::move(web));
+    EXPECT_TRUE(frm.FormCreate());
+  }
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {true, "u", R"({"installers":[{"year":2024}]})", ""};
+  TInstallerMainFrm frm({year + "installKelvora.exe"}, std::move(web));
+  EXPECT_TRUE(frm.FormCreate());
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.fs() / "KELVORA.WIN" / "2024")) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 0);
+}
+
+}  // namespace
+}  // namespace kv::bootstrap

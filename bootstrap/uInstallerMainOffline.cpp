@@ -1,0 +1,52 @@
+// Offline mode and the self-relaunch of TInstallerMainFrm: the package folder
+// beside the program replaces the web-update server, and SETUP.EXE started
+// from an installation's year folder runs as a time-stamped copy instead.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <exception>
+
+#include "OfflineMode.h"
+#include "Win32Text.h"
+#include "kvBaseNoDbFileFuncs.h"
+#include "uInstallerMain.h"
+
+namespace kv::bootstrap {
+
+void TInstallerMainFrm::checkLocalOfflineInstall() {
+  try {
+    const std::string folder = kvlib::ExtractFilePath(args_.empty() ? std::string() : args_[0]);
+    const int year = offlineInstallYear(folder);
+    if (year < 0) return;
+    state_.fLocalInstallYear = year;
+    state_.fLocalInstallPath = folder;
+    state_.fDownloadInstallersJson = false;
+  } catch (const std::exception& e) {
+    logError(std::string("checkLocalOfflineInstall > ") + e.what(), true);
+  }
+}
+
+bool TInstallerMainFrm::startMyselfAnotherExename() {
+  const std::string self = args_.empty() ? std::string() : args_[0];
+  const std::string folder = kvlib::ExtractFilePath(self);
+  eraseOlderRelaunchCopies(folder);
+  const std::string copy = relaunchExeName(self, ctx_->now());
+  // When the copy cannot be made or started this process runs on itself
+  // rather than ending with nothing started.
+  if (!CopyFileW(win::Widen(self).c_str(), win::Widen(copy).c_str(), FALSE)) {
+    logError("startMyselfAnotherExename > " + copy + " > a másolat nem hozható létre (hibakód " +
+             std::to_string(GetLastError()) + ")");
+    return false;
+  }
+  const auto answer = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", win::Widen(copy).c_str(), win::Widen(relaunchParameters(args_)).c_str(),
+                    win::Widen(folder).c_str(), SW_SHOWNORMAL));
+  if (answer <= 32) {
+    logError("startMyselfAnotherExename > " + copy + " > a másolat nem indítható (hibakód " +
+             std::to_string(answer) + ")");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kv::bootstrap
