@@ -7,29 +7,13 @@
 #include <vector>
 
 #include "InstallerScripts.h"
+#include "RegistryRootsWin.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 
 namespace kv::installer {
 
 namespace {
-
-HKEY RootHandle(RootKey root) {
-  switch (root) {
-    case RootKey::rkClassesRoot:
-      return HKEY_CLASSES_ROOT;
-    case RootKey::rkCurrentUser:
-      return HKEY_CURRENT_USER;
-    case RootKey::rkLocalMachine:
-      return HKEY_LOCAL_MACHINE;
-    case RootKey::rkUsers:
-      return HKEY_USERS;
-    case RootKey::rkCurrentConfig:
-      return HKEY_CURRENT_CONFIG;
-    default:
-      return nullptr;
-  }
-}
 
 // The value's type and raw data; false when it is absent or unreadable.
 bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
@@ -63,7 +47,7 @@ std::string StringData(const std::vector<BYTE>& data) {
 class WindowsRegistry : public RegistryReader {
  public:
   RegistryValue ReadValue(RootKey root, const std::string& keyPath, const std::string& valueName) const override {
-    const HKEY rootHandle = RootHandle(root);
+    const HKEY rootHandle = RootKeyHandle(root);
     if (!rootHandle) return {};
     // Read-only, in the default view of this 32-bit process: the script's
     // registry paths mean what a 32-bit program sees.
