@@ -475,8 +475,4 @@ void TInstallerMainFrm::setFinishedGui() {
   forms::Application::Instance().ProcessMessages();
 }
 
-// --- call points of the screens this window does not have yet ---------------
-
-void TInstallerMainFrm::doUpdateInstallersJson() { log("doUpdateInstallersJson"); }
-
 }  // namespace kv::bootstrap

@@ -1,0 +1,69 @@
+// The administrator mode under Wine: started from the command line, it writes
+// the publishing folder, starts the upload batch through cmd and ends the
+// process; the file-transfer stub records its command line and script.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "FakeBootstrap.h"
+#include "Win32Text.h"
+#include "kvBaseNoDbFileFuncs.h"
+#include "uInstallerMain.h"
+
+namespace kv::bootstrap {
+namespace {
+
+using testing::TempDir;
+
+std::string TestsFolder() {
+  wchar_t buffer[MAX_PATH * 4] = {};
+  GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
+  return kvlib::ExtractFilePath(win::Narrow(buffer));
+}
+
+TEST(AdminModeWinTest, UploadRunsTheBatchWithTheTransferProgramAndItsScript) {
+  TempDir dir;
+  const std::string pub = dir.path() + "pub\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(pub));
+  const std::string winscp = dir.path() + "WinSCP.exe";
+  ASSERT_TRUE(CopyFileW(win::Widen(TestsFolder() + "kv_stub_winscp.exe").c_str(), win::Widen(winscp).c_str(), FALSE));
+  testing::writeFile(dir.path() + "feltoltes.txt", "open sftp://kiado\r\nput installers.json\r\nexit\r\n");
+  testing::writeFile(dir.path() + "installer.zip", "csomag");
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {true, "http://x/projectSetup/api/installers.json",
+                     R"({"installerUrl":"installer.zip","installerMD5":"REGI","installers":[]})", ""};
+  TInstallerMainFrm frm({dir.path() + "installKelvora.exe", "mode=installer_exe_update",
+                         "NEWINSTALLERZIPFN=" + dir.path() + "installer.zip", "DESTFOLDER=" + pub,
+                         "WINSCPEXEFN=" + winscp, "FTPCOMMANDFN=" + dir.path() + "feltoltes.txt", "/UPLOADTOFTP"},
+                        std::move(web));
+  EXPECT_FALSE(frm.FormCreate());
+  EXPECT_EQ(frm.StartupExitCode(), 0);
+  EXPECT_EQ(testing::readFile(pub + "installers.json"),
+            R"({"installerUrl":"installer.zip","installers":[],"installerMD5":")" + testing::md5Hex("csomag") +
+                "\"}\r\n");
+  std::string script;
+  for (int i = 0; i < 400 && script.empty(); ++i) {
+    script = kvlib::FileExists(dir.path() + "WinSCP.script.log") ? testing::readFile(dir.path() + "WinSCP.script.log")
+                                                                   : std::string();
+    if (script.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_EQ(script, "open sftp://kiado\r\nput installers.json\r\nexit\r\n");
+  const std::string args = testing::readFile(dir.path() + "WinSCP.args.log");
+  EXPECT_NE(args.find("/log=\"" + frm.State().fLogFn + "\" /script=\"" + dir.path() + "feltoltes.txt\"   /ini=nul"),
+            std::string::npos)
+      << args;
+}
+
+TEST(AdminModeWinTest, AModeThatCannotFinishEndsWithExitCodeOne) {
+  TempDir dir;
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {true, "u", R"({"installerUrl":"installer.zip","installers":[]})", ""};
+  TInstallerMainFrm frm({dir.path() + "installKelvora.exe", "mode=INSTALLER_EXE_UPDATE"}, std::move(web));
+  EXPECT_FALSE(frm.FormCreate());
+  EXPECT_EQ(frm.StartupExitCode(), 1);
+}
+
+}  // namespace
+}  // namespace kv::bootstrap

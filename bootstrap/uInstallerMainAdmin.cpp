@@ -1,0 +1,27 @@
+// The administrator mode of TInstallerMainFrm: run once during start-up with
+// the installer list just fetched; the process ends when it returns, with
+// exit code 1 when the mode did not do everything it was asked for.
+#include <windows.h>
+#include <shellapi.h>
+
+#include "AdminMode.h"
+#include "Win32Text.h"
+#include "uInstallerMain.h"
+
+namespace kv::bootstrap {
+
+void TInstallerMainFrm::doUpdateInstallersJson() {
+  TAdminModeContext ctx{args_, ctx_->ui, state_.fLogFn};
+  ctx.showCommandWindow = state_.fShowFtpCommandWindow;
+  ctx.runScript = state_.fUpladToFtp;
+  ctx.now = ctx_->now;
+  ctx.startShell = [](const std::string& parameters, const std::string& folder, bool show) {
+    const auto answer = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", L"cmd",
+                                                                win::Widen(parameters).c_str(),
+                                                                win::Widen(folder).c_str(), show ? SW_SHOWNORMAL : SW_HIDE));
+    return answer > 32;
+  };
+  startupExitCode_ = bootstrap::doUpdateInstallersJson(ctx, state_.fLastInstallersJsonText) ? 0 : 1;
+}
+
+}  // namespace kv::bootstrap
