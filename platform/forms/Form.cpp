@@ -167,6 +167,9 @@ int Form::ShowModal() {
   } modalFlag(modal_);
   modalResult_ = mrNone;
   ShowWindow(Handle(), windowState_ == WindowState::Minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+  // The first activation runs inside ShowWindow and may already have asked
+  // to close: that request gets its close handling like any later one.
+  if (modalResult_ != mrNone) CloseModal();
   while (modalResult_ == mrNone) {
     app.HandleMessage();
     if (app.Terminated()) modalResult_ = mrCancel;

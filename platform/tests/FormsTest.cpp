@@ -221,6 +221,19 @@ TEST_F(FormsTest, AModalFormCanStartMinimisedAndStillActivates) {
   EXPECT_TRUE(minimisedWhenActive);
 }
 
+TEST_F(FormsTest, CloseDuringTheFirstActivationOfAModalFormRunsItsCloseHandling) {
+  Form form(nullptr, "wizard");
+  int closes = 0;
+  form.OnActivate = [&] { form.Close(); };
+  form.OnClose = [&](CloseAction& action) {
+    ++closes;
+    action = CloseAction::Hide;
+  };
+  Soon([&] { form.SetModalResult(mrAbort); });  // only when the close was lost
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_EQ(closes, 1);
+}
+
 TEST_F(FormsTest, ClosingAModalDialogActivatesItsOwnerAgain) {
   Form owner(nullptr, "owner");
   int ownerActivations = 0;
