@@ -17,18 +17,12 @@ namespace {
 
 using testing::TempDir;
 
-std::string TestsFolder() {
-  wchar_t buffer[MAX_PATH * 4] = {};
-  GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
-  return kvlib::ExtractFilePath(win::Narrow(buffer));
-}
-
 TEST(AdminModeWinTest, UploadRunsTheBatchWithTheTransferProgramAndItsScript) {
   TempDir dir;
   const std::string pub = dir.path() + "pub\\";
   ASSERT_TRUE(kvlib::ForceDirectories(pub));
   const std::string winscp = dir.path() + "WinSCP.exe";
-  ASSERT_TRUE(CopyFileW(win::Widen(TestsFolder() + "kv_stub_winscp.exe").c_str(), win::Widen(winscp).c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(win::Widen(kvlib::programFolder() + "kv_stub_winscp.exe").c_str(), win::Widen(winscp).c_str(), FALSE));
   testing::writeFile(dir.path() + "feltoltes.txt", "open sftp://kiado\r\nput installers.json\r\nexit\r\n");
   testing::writeFile(dir.path() + "installer.zip", "csomag");
   auto web = std::make_unique<testing::FakeWeb>();

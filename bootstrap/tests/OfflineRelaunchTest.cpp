@@ -18,12 +18,6 @@ namespace {
 
 using testing::TempDir;
 
-std::string ProgramFolderOfTests() {
-  wchar_t buffer[MAX_PATH * 4] = {};
-  GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
-  return kvlib::ExtractFilePath(win::Narrow(buffer));
-}
-
 TEST(OfflineRelaunchTest, PackageFolderBesideTheProgramGivesTheOfflineYearWithoutARequest) {
   TempDir dir;
   testing::writeFile(dir.path() + "setup.inf", "[Variables]\r\n$varProgramYear$=2024\r\n");
@@ -45,7 +39,7 @@ TEST(OfflineRelaunchTest, SetupExeInAYearFolderStartsACopyWithTheSameArgumentsAn
   TempDir dir;
   const std::string year = dir.path() + "KELVORA.WIN\\2024\\";
   ASSERT_TRUE(kvlib::ForceDirectories(year));
-  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolderOfTests() + "kv_stub_winscp.exe").c_str(),
+  ASSERT_TRUE(CopyFileW(win::Widen(kvlib::programFolder() + "kv_stub_winscp.exe").c_str(),
                         win::Widen(year + "SETUP.EXE").c_str(), FALSE));
   testing::writeFile(year + "setup_20200101_000000000.exe", "régi másolat");
   TInstallerMainFrm frm({year + "SETUP.EXE", "/YEARS=2024", "/SOURCEFOLDER=D:\\Csomag mappa", "/SILENT"},

@@ -16,6 +16,18 @@ using testing::TempDir;
 
 const char* kList = R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})";
 
+kvlib::THttpCommonSettings Settings(bool enable, bool auth, std::string address, int port, std::string user,
+                                    std::string password) {
+  kvlib::THttpCommonSettings s;
+  s.proxyServerEnable = enable;
+  s.basicAuthentication = auth;
+  s.proxyServerAddress = std::move(address);
+  s.proxyPort = port;
+  s.proxyUserName = std::move(user);
+  s.proxyPassword = std::move(password);
+  return s;
+}
+
 struct Fixture {
   TempDir dir;
   std::string exe = dir.path() + "installKelvora.exe";
@@ -38,14 +50,8 @@ struct Fixture {
 
 TEST(ProxyScreenTest, ProxySettingsSwitchShowsTheScreenFilledFromTheFile) {
   Fixture f;
-  kvlib::THttpCommonSettings saved;
-  saved.proxyServerEnable = true;
-  saved.basicAuthentication = false;
-  saved.proxyServerAddress = "proxy.ceg.hu";
-  saved.proxyPort = 3128;
-  saved.proxyUserName = "kovacs";
-  saved.proxyPassword = "titok";
-  testing::writeFile(f.settingsFn, proxySettingsFileText(saved));
+  testing::writeFile(f.settingsFn,
+                     proxySettingsFileText(Settings(true, false, "proxy.ceg.hu", 3128, "kovacs", "titok")));
   auto frm = f.Window({"/PROXYSETTINGS"}, true);
   ASSERT_TRUE(frm->FormCreate());
   EXPECT_TRUE(f.web->timeouts.empty());  // no request before the user's retry
@@ -103,14 +109,8 @@ TEST(ProxyScreenTest, SuccessfulRetrySavesTheTrimmedSettingsAndShowsTheMainScree
   frm->edProxyServerPassword->SetText("  jó jelszó  ");
   frm->btnTovabbClick();
   ASSERT_TRUE(frm->State().fInternetOk);
-  kvlib::THttpCommonSettings expected;
-  expected.proxyServerEnable = true;
-  expected.basicAuthentication = false;
-  expected.proxyServerAddress = "proxy.ceg.hu";
-  expected.proxyPort = 3128;
-  expected.proxyUserName = "kovacs";
-  expected.proxyPassword = "jó jelszó";
-  EXPECT_EQ(testing::readFile(f.settingsFn), proxySettingsFileText(expected));
+  EXPECT_EQ(testing::readFile(f.settingsFn),
+            proxySettingsFileText(Settings(true, false, "proxy.ceg.hu", 3128, "kovacs", "jó jelszó")));
   EXPECT_FALSE(frm->edProxyServerName->Visible());
   EXPECT_FALSE(frm->imgProxyServerEnable_checked->Visible());
   EXPECT_FALSE(frm->btnTovabb->Visible());
