@@ -72,6 +72,9 @@ class TInstallerMainFrm : public forms::Form {
   void showInternetErrorMessage();
   void btnNextClick();
   void setProgressMode();
+  // Lays a tick picture over its hidden check box: same left, 2 pixels
+  // lower, 18 x 18.
+  static void setcheckBoxImagePosition(const forms::CheckBox& box, TPicture& picture);
   // The process's exit code when FormCreate returned false.
   int StartupExitCode() const { return startupExitCode_; }
 

@@ -113,8 +113,7 @@ void TInstallerMainFrm::BuildProxyControls() {
         LoadImageW(GetModuleHandleW(nullptr), bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))));
     p.SetFill(forms::clWhite, RGB(150, 160, 175));
     p.SetHandCursor(true);
-    // setcheckBoxImagePosition: over the box, two pixels lower, 18 x 18.
-    p.SetBounds(box.Left(), box.Top() + 2, 18, 18);
+    setcheckBoxImagePosition(box, p);
     p.OnClick = std::move(click);
     return &p;
   };
@@ -145,6 +144,10 @@ void TInstallerMainFrm::BuildProxyControls() {
            imgProxyServerEnable_unchecked, imgProxySimpleAuthentication_checked,
            imgProxySimpleAuthentication_unchecked})
     c->Hide();
+}
+
+void TInstallerMainFrm::setcheckBoxImagePosition(const forms::CheckBox& box, TPicture& picture) {
+  picture.SetBounds(box.Left(), box.Top() + 2, 18, 18);
 }
 
 std::string TInstallerMainFrm::getProxySettingsFn() const {

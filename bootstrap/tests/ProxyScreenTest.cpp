@@ -63,6 +63,11 @@ TEST(ProxyScreenTest, ProxySettingsSwitchShowsTheScreenFilledFromTheFile) {
   EXPECT_EQ(frm->edProxyServerName->Left(), 16 + 16);
   EXPECT_EQ(frm->edProxyServerName->Top(), 54 + 266);
   EXPECT_FALSE(frm->cbProxyServerEnable->Visible());
+  EXPECT_EQ(frm->imgProxyServerEnable_checked->Left(), frm->cbProxyServerEnable->Left());
+  EXPECT_EQ(frm->imgProxyServerEnable_checked->Top(), frm->cbProxyServerEnable->Top() + 2);
+  EXPECT_EQ(frm->imgProxyServerEnable_checked->Width(), 18);
+  EXPECT_EQ(frm->lProxyServerEnable->Top(), frm->cbProxyServerEnable->Top());
+  EXPECT_EQ(frm->cbProxyServerEnable->Top(), 94 + 266);
   EXPECT_TRUE(frm->imgProxyServerEnable_checked->Visible());
   EXPECT_FALSE(frm->imgProxyServerEnable_unchecked->Visible());
   EXPECT_FALSE(frm->imgProxySimpleAuthentication_checked->Visible());
