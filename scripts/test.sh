@@ -20,7 +20,9 @@ ctest --preset native -j "$jobs" || status=1
 source scripts/wine-env.sh
 trap wine_env_down EXIT
 wine_env_up "$root/build/windows"
-ctest --preset windows -j 4 || status=1
+# One program at a time: the window tests share one display, and a window of
+# another test program could take their activation.
+ctest --preset windows -j 1 || status=1
 
 bash scripts/run-fuzzers.sh "$root/build/native" "${KV_FUZZ_SECONDS:-20}" || status=1
 
