@@ -1,6 +1,6 @@
 // Shows the bootstrapper's window in one of its screens for a while, so a
 // screenshot of the real drawing can be taken:
-//   bootstrap_window_shots main|progress|finished [milliseconds]
+//   bootstrap_window_shots main|progress|finished|proxy [milliseconds]
 #include <windows.h>
 
 #include <cstdlib>
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   forms::Timer screen("screen", 50);
   screen.OnTimer = [&] {
     screen.Stop();
+    if (what == "proxy") frm.displayProxySettings();
     if (what == "progress") frm.setProgressGui("Fájlok frissítése  ( D:\\KELVORA.WIN\\2024 )", 42);
     if (what == "finished") {
       frm.setProgressGui("", 100);
