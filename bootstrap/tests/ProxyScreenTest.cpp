@@ -1,6 +1,8 @@
 // The proxy screen under Wine: shown for "/PROXYSETTINGS", filled from the
 // settings file, a retry that saves only on success, the communication
 // message, and an unattended run that ends instead of waiting on the screen.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "FakeBootstrap.h"
@@ -78,7 +80,10 @@ TEST(ProxyScreenTest, ProxySettingsSwitchShowsTheScreenFilledFromTheFile) {
   EXPECT_FALSE(frm->btnStart->Visible());
   EXPECT_FALSE(frm->imgComboLeft->Visible());
 
-  frm->lProxySimpleAuthenticationClick();
+  // A click on the caption beside the hidden box, as the system reports it.
+  HWND caption = frm->lProxySimpleAuthentication->Handle();
+  SendMessageW(GetParent(caption), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(caption), STN_CLICKED),
+               reinterpret_cast<LPARAM>(caption));
   EXPECT_TRUE(frm->cbProxySimpleAuthentication->Checked());
   EXPECT_TRUE(frm->imgProxySimpleAuthentication_checked->Visible());
   EXPECT_FALSE(frm->imgProxySimpleAuthentication_unchecked->Visible());
