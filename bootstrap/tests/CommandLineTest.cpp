@@ -51,6 +51,17 @@ TEST(CommandLineTest, SwitchesAreComparedWholeAfterTrimAndUpperCase) {
   }
 }
 
+// The state after reading a setup.settings file with this content.
+TBootstrapState SettingsFrom(const char* content) {
+  TempDir dir;
+  testing::writeFile(dir.path() + "setup.settings", content);
+  TBootstrapState s;
+  std::string noLog;
+  FakeUi ui(noLog);
+  readDebugSettings(dir.path() + "setup.settings", s, ui);
+  return s;
+}
+
 TEST(CommandLineTest, SettingsFileTurnsErasingOnOnlyForOne) {
   struct Case {
     const char* content;
@@ -64,15 +75,7 @@ TEST(CommandLineTest, SettingsFileTurnsErasingOnOnlyForOne) {
       {"Other=0\r\n", true},
       {"", true},
   };
-  for (const auto& c : cases) {
-    TempDir dir;
-    testing::writeFile(dir.path() + "setup.settings", c.content);
-    TBootstrapState s;
-    std::string noLog;
-    FakeUi ui(noLog);
-    readDebugSettings(dir.path() + "setup.settings", s, ui);
-    EXPECT_EQ(s.fEnableEraseTempFiles, c.erase) << c.content;
-  }
+  for (const auto& c : cases) EXPECT_EQ(SettingsFrom(c.content).fEnableEraseTempFiles, c.erase) << c.content;
   TBootstrapState s;
   std::string noLog;
   FakeUi ui(noLog);
@@ -89,15 +92,7 @@ TEST(CommandLineTest, SettingsFileCanNameAnotherWebUpdateServer) {
       {"webupdateserver =  localhost \r\nEnableEraseTempFiles=1\r\n", "localhost"},
       {"EnableEraseTempFiles=1\r\n", ""},
   };
-  for (const auto& c : cases) {
-    TempDir dir;
-    testing::writeFile(dir.path() + "setup.settings", c.content);
-    TBootstrapState s;
-    std::string noLog;
-    FakeUi ui(noLog);
-    readDebugSettings(dir.path() + "setup.settings", s, ui);
-    EXPECT_EQ(s.fWebUpdateServer, c.server) << c.content;
-  }
+  for (const auto& c : cases) EXPECT_EQ(SettingsFrom(c.content).fWebUpdateServer, c.server) << c.content;
 }
 
 TEST(CommandLineTest, KeepTempFilesOverridesTheSettingsFile) {
