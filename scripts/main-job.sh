@@ -57,7 +57,7 @@ cat "$job"/bootstrapper/Log/*.log 2>/dev/null | iconv -f CP1250 -t UTF-8 | tail 
 echo "--- requests the site answered"
 python3 -c 'import json,sys
 for line in open(sys.argv[1]):
-    r = json.loads(line); print(r.get("status", ""), r.get("method", ""), r.get("path", ""))' "$state/site-requests.jsonl" || true
+    r = json.loads(line); print(r.get("method", ""), r.get("path", ""))' "$state/site-requests.jsonl" || true
 echo "--- C:\\KELVORA.WIN\\$year\\install.dat"
 if [ -f "$dest/install.dat" ]; then iconv -f CP1250 -t UTF-8 "$dest/install.dat"; else echo "(not written)"; fi
 echo "--- installed files"
