@@ -4,6 +4,7 @@
 
 #include "DelphiFormat.h"
 #include "ExtIniFiles.h"
+#include "FileList.h"
 #include "InstallerScripts.h"
 #include "ProxySettings.h"
 #include "TextEncoding.h"
@@ -32,11 +33,7 @@ unsigned WinStartupMachine::DriveType(const std::string& root) const {
   return GetDriveTypeW(win::Widen(root).c_str());
 }
 
-bool WinStartupMachine::FileExists(const std::string& path) const {
-  if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(win::Widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
+bool WinStartupMachine::FileExists(const std::string& path) const { return LocalFileExists(path); }
 
 std::vector<std::string> WinStartupMachine::ReadLines(const std::string& path) const {
   std::string bytes;

@@ -40,12 +40,6 @@ constexpr const char* kUserCancelledText =
     "megszak\xC3\xADtotta. A telep\xC3\xADt\xC3\xA9s befejez\xC3\xA9s\xC3\xA9hez k\xC3\xA9s\xC5\x91" "bb \xC3\xBAjra "
     "kell futtatnia a Telep\xC3\xADt\xC5\x91t";
 
-bool FileExists(const std::string& path) {
-  if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(win::Widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 // Starts a command line and does not wait for it.
 void StartProgramAsync(const std::string& commandLine) {
   std::wstring command = win::Widen(commandLine);
@@ -408,7 +402,7 @@ void TInstallerMainForm::StartFinishedRunPrograms() {
   inputs.expand = [](const std::string& s) { return ExpandVariables(s); };
   for (const FinishedRunStart& start : FinishedRunStarts(inputs)) {
     LogInstallerEvent("Starting application on finished installation: " + start.commandLine);
-    const bool present = start.needsNonBlankCommand ? !text::IsBlank(start.commandLine) : FileExists(start.requiredFile);
+    const bool present = start.needsNonBlankCommand ? !text::IsBlank(start.commandLine) : machine_.FileExists(start.requiredFile);
     if (!present || !start.allowed) continue;
     StartProgramAsync(start.commandLine);
     LogInstallerEvent("Started application on finished installation: " + start.commandLine);
