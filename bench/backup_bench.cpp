@@ -3,6 +3,10 @@
 // for two archive sizes (each restore in a fresh process).
 //
 //   backup_bench [--size MB]        (default 200 MB of file content)
+//   backup_bench --make PATH [--size MB]
+//                                   only writes the archive, e.g. for a profiler
+//   backup_bench --restore-only ARCHIVE DEST
+//                                   one restore; prints the peak RSS in kB
 //
 // Figures from a sanitizer build say nothing; use a Release build.
 
@@ -262,8 +266,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   uint64_t sizeMb = 200;
+  std::string makeOnly;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) sizeMb = std::stoull(argv[++i]);
+    if (std::strcmp(argv[i], "--make") == 0 && i + 1 < argc) makeOnly = argv[++i];
+  }
+  if (!makeOnly.empty()) {
+    MakeArchive(makeOnly, sizeMb << 20);
+    return 0;
   }
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -100,8 +100,8 @@ class TBackupFile::OutputFile {
 
 TBackupFile::TBackupFile(BackupFileSystem& fileSystem)
     : fs_(fileSystem),
-      input_(std::make_unique<char[]>(kBlockSize)),
-      output_(std::make_unique<char[]>(kBlockSize)) {}
+      batches_{std::make_unique<BackupBlockBatch>(kBlockSize),
+               std::make_unique<BackupBlockBatch>(kBlockSize)} {}
 
 TBackupFile::~TBackupFile() = default;
 
@@ -291,47 +291,97 @@ TBackupFile::DataEnd TBackupFile::RestoreFileData(BackupVolume& volume, std::ios
     if (output != nullptr && part == Part::First) return Fail(kBackupErrCannotReadFile);
     ThrowInvalidArchive();
   }
+  return output != nullptr ? WriteFileData(volume, *output) : SkipFileData(volume);
+}
 
+TBackupFile::DataEnd TBackupFile::SkipFileData(BackupVolume& volume) {
   int32_t length = -1;
   while (length != 0 && run_.continueRun) {
-    if (!volume.ReadInt32(length)) {
-      if (output != nullptr) return Fail(kBackupErrCannotReadFile);
-      ThrowCannotReadArchive();
-    }
-    size_t written = 0;
+    if (!volume.ReadInt32(length)) ThrowCannotReadArchive();
     if (length != 0) {
       if (length == INT32_MIN || length > static_cast<int32_t>(kBlockSize) ||
           -length > static_cast<int32_t>(kBlockSize)) {
-        if (output != nullptr) return Fail(kBackupErrCompression);
         ThrowInvalidArchive();
       }
-      const auto size = static_cast<uint64_t>(length < 0 ? -length : length);
-      if (output == nullptr) {
-        if (!volume.Skip(size)) ThrowCannotReadArchive();
-      } else {
-        if (!volume.Read(input_.get(), size)) return Fail(kBackupErrCannotReadFile);
-        const char* data = input_.get();
-        written = size;
-        if (length > 0) {
-          data = output_.get();
-          // What a damaged block yielded is written all the same; it only
-          // ever reaches the temporary file.
-          if (!inflater_.Inflate(input_.get(), size, output_.get(), kBlockSize, written)) {
-            Fail(kBackupErrCompression);
-          }
-        }
-        output->write(data, static_cast<std::streamsize>(written));
-        if (!*output) return Fail(kBackupErrCannotReadFile);
+      if (!volume.Skip(static_cast<uint64_t>(length < 0 ? -length : length))) {
+        ThrowCannotReadArchive();
       }
     }
     if (ProcessMessages) ProcessMessages();
-    if (output != nullptr) {
-      run_.bytesWritten += static_cast<int64_t>(written);
-      RaiseProgress(run_.target, Percent());
-    }
   }
   if (run_.errorCode != 0) return DataEnd::Failed;
   return length == 0 ? DataEnd::Complete : DataEnd::Stopped;
+}
+
+TBackupFile::DataEnd TBackupFile::WriteFileData(BackupVolume& volume, std::iostream& output) {
+  // However this ends, no batch is left with the second thread.
+  struct Settle {
+    std::unique_ptr<BackupInflateThread>& thread;
+    ~Settle() {
+      if (thread) thread->WaitAll();
+    }
+  } settle{inflateThread_};
+
+  BackupBlockBatch& onThread = *batches_[0];
+  BackupBlockBatch& here = *batches_[1];
+  const auto writeAll = [&](const BackupBlockBatch& batch) -> std::optional<DataEnd> {
+    for (size_t i = 0; i < batch.Count(); ++i) {
+      if (const auto end = WriteBlock(batch, i, output)) return end;
+    }
+    return std::nullopt;
+  };
+
+  onThread.Read(volume);
+  if (onThread.Last()) {
+    // Data that fits one batch: nothing to write meanwhile, so no hand-over.
+    onThread.Inflate(inflater_);
+    return *writeAll(onThread);
+  }
+  // Longer data: the batches are read in turn for the second thread and for
+  // this one, inflated side by side, and written in their order.
+  if (!inflateThread_) inflateThread_ = std::make_unique<BackupInflateThread>();
+  inflateThread_->Start(onThread);
+  for (;;) {
+    // A last batch ends with the end of the data or where the data broke
+    // off, so writing it returns.
+    if (!onThread.Last()) {
+      here.Read(volume);
+      here.Inflate(inflater_);
+    }
+    inflateThread_->Wait(onThread);
+    if (const auto end = writeAll(onThread)) return *end;
+    if (!here.Last()) {
+      onThread.Read(volume);
+      inflateThread_->Start(onThread);
+    }
+    if (const auto end = writeAll(here)) return *end;
+  }
+}
+
+std::optional<TBackupFile::DataEnd> TBackupFile::WriteBlock(const BackupBlockBatch& batch,
+                                                            size_t i, std::iostream& output) {
+  const BackupBlockKind kind = batch.Kind(i);
+  size_t written = 0;
+  switch (kind) {
+    case BackupBlockKind::ReadFailed: return Fail(kBackupErrCannotReadFile);
+    case BackupBlockKind::Oversize: return Fail(kBackupErrCompression);
+    case BackupBlockKind::End: break;
+    case BackupBlockKind::Data:
+      // What a damaged block yielded is written all the same; it only ever
+      // reaches the temporary file.
+      if (!batch.Intact(i)) Fail(kBackupErrCompression);
+      written = batch.ContentSize(i);
+      output.write(batch.Content(i), static_cast<std::streamsize>(written));
+      if (!output) return Fail(kBackupErrCannotReadFile);
+      break;
+  }
+  if (ProcessMessages) ProcessMessages();
+  run_.bytesWritten += static_cast<int64_t>(written);
+  RaiseProgress(run_.target, Percent());
+  if (run_.errorCode != 0) return DataEnd::Failed;
+  if (kind == BackupBlockKind::End) return DataEnd::Complete;
+  if (!run_.continueRun) return DataEnd::Stopped;
+  return std::nullopt;
 }
 
 void TBackupFile::Commit(std::unique_ptr<OutputFile>& file) {

@@ -8,10 +8,12 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "BackupFileSystem.h"
+#include "BackupInflateAhead.h"
 #include "BackupInflater.h"
 
 namespace kv::installer {
@@ -143,6 +145,11 @@ class TBackupFile {
                     std::unique_ptr<OutputFile>& pending);
   bool ContinuesInNextVolume(BackupVolume& volume);
   DataEnd RestoreFileData(BackupVolume& volume, std::iostream* output, Part part);
+  DataEnd SkipFileData(BackupVolume& volume);
+  DataEnd WriteFileData(BackupVolume& volume, std::iostream& output);
+  // Writes one position of a batch and reports it; the end of the data when
+  // this position ends it.
+  std::optional<DataEnd> WriteBlock(const BackupBlockBatch& batch, size_t i, std::iostream& output);
   void Commit(std::unique_ptr<OutputFile>& file);
   bool Gate(int32_t storedTime, int32_t age) const;
   void AskForDisk(int disk);
@@ -157,8 +164,9 @@ class TBackupFile {
   bool running_ = false;
   RunState run_;
   BackupInflater inflater_;
-  std::unique_ptr<char[]> input_;
-  std::unique_ptr<char[]> output_;
+  std::unique_ptr<BackupBlockBatch> batches_[2];
+  // Started by the first file whose data is longer than a batch.
+  std::unique_ptr<BackupInflateThread> inflateThread_;
 
   std::string backupTitle_;
   TBackupMode backupMode_ = TBackupMode::bmAll;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both presets and runs every test: the Windows programs and their
-# tests under Wine, the portable libraries natively under ASan/UBSan, then the
-# fuzzers for a short bounded time. Exit code is non-zero on any failure.
+# tests under Wine, the portable libraries natively under ASan/UBSan (the
+# threaded archive reader also under ThreadSanitizer), then the fuzzers for a
+# short bounded time. Exit code is non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,6 +17,13 @@ cmake --build --preset windows -j "$jobs"
 
 status=0
 ctest --preset native -j "$jobs" || status=1
+
+# The package-archive reader inflates on a second thread: its tests also run
+# under ThreadSanitizer.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DKV_SANITIZE_THREAD=ON >/dev/null
+cmake --build build/tsan --target installer_backup_tests -j "$jobs"
+ctest --test-dir build/tsan -R '^installer_backup_tests$' --output-on-failure || status=1
 
 source scripts/wine-env.sh
 trap wine_env_down EXIT

@@ -109,7 +109,8 @@ void ArchiveWriter::BeginFile(std::string_view storedName, int32_t storedTime,
   countContent_ = storedName != kFileList;
   file_ = options;
   pendingContent_.clear();
-  firstZlibBlockDone_ = false;
+  zlibFaultDone_ = false;
+  blockIndex_ = 0;
   partStartsVolume_ = false;
   StartPart(false);
 }
@@ -158,8 +159,8 @@ std::string ArchiveWriter::EncodeBlock(std::string_view content, int32_t& length
     length = -static_cast<int32_t>(content.size());
     return std::string(content);
   }
-  if (!firstZlibBlockDone_) {
-    firstZlibBlockDone_ = true;
+  if (!zlibFaultDone_ && blockIndex_ >= file_.faultBlock) {
+    zlibFaultDone_ = true;
     switch (file_.fault) {
       case DataFault::CorruptZlib: bytes.back() = static_cast<char>(bytes.back() ^ 0x5A); break;
       case DataFault::TruncatedZlib: bytes.resize(bytes.size() - 4); break;
@@ -178,13 +179,14 @@ void ArchiveWriter::EmitBlock(int32_t length, std::string_view bytes) {
     NextVolume();
   }
   PutInt32(length);
-  if (file_.fault == DataFault::CutOff) {
+  if (file_.fault == DataFault::CutOff && blockIndex_ == file_.faultBlock) {
     PutBytes(bytes.substr(0, bytes.size() / 2));
     cutOff_ = true;
     return;
   }
   PutBytes(bytes);
   ++blocksInPart_;
+  ++blockIndex_;
 }
 
 void ArchiveWriter::NextVolume() {

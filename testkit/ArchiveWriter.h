@@ -23,10 +23,10 @@ enum class DataFault {
   None,
   BadSignature,              // "EC1" in place of "EC2" at the start of the data
   BadContinuedSignature,     // the same at the start of its part in the next volume
-  CorruptZlib,               // first zlib block with a wrong Adler-32
-  TruncatedZlib,             // first zlib block without its Adler-32 (length says so)
-  ZlibTrailingBytes,         // first zlib block followed by two stray bytes inside its length
-  CutOff,                    // the archive ends in the middle of this file's first block
+  CorruptZlib,               // a zlib block with a wrong Adler-32
+  TruncatedZlib,             // a zlib block without its Adler-32 (length says so)
+  ZlibTrailingBytes,         // a zlib block followed by two stray bytes inside its length
+  CutOff,                    // the archive ends in the middle of one of this file's blocks
 };
 
 struct FileOptions {
@@ -35,6 +35,9 @@ struct FileOptions {
   size_t blockContent = 16384;
   int level = 6;  // zlib compression level
   DataFault fault = DataFault::None;
+  // The block (counted from 0 in the file's data) the block faults hit; a
+  // zlib fault hits the first zlib block from there on.
+  size_t faultBlock = 0;
 };
 
 struct ArchiveOptions {
@@ -101,7 +104,8 @@ class ArchiveWriter {
   std::string pendingContent_;
   int blocksInPart_ = 0;
   bool partStartsVolume_ = false;
-  bool firstZlibBlockDone_ = false;
+  size_t blockIndex_ = 0;  // of the next block in the file's data
+  bool zlibFaultDone_ = false;
 };
 
 }  // namespace kv::testkit
