@@ -128,6 +128,11 @@ void WebUpdate::ShowProgress(std::int64_t bytes) {
   view_.Pump();
 }
 
+void WebUpdate::ShowHttpClientProgress(std::int64_t received) {
+  view_.SetProgressPosition(finishedBytes_ + received);
+  view_.ShowDone(KiloBytesText(static_cast<double>(received)));
+}
+
 void WebUpdate::TimerTick() {
   view_.ShowSpeed(AverageSpeedText(position_, settings_.TickCount() - startTick_));
   view_.Pump();

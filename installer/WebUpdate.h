@@ -78,6 +78,9 @@ class WebUpdate {
   bool DownloadPackages(const std::string& baseUrl, std::vector<TComponentRecord>& components);
   // The window's timer while packages download: the average speed so far.
   void TimerTick();
+  // The second client's document data: the bar at the finished packages'
+  // bytes plus `received`, the done label at `received`.
+  void ShowHttpClientProgress(std::int64_t received);
 
   EngineHttp& Http() { return http_; }
 

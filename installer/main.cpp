@@ -75,6 +75,9 @@ TInstallerMainForm::TInstallerMainForm(std::vector<std::string> params, const St
   InstallerMainForm = this;
   backupFile_ = std::make_unique<TBackupFile>(WindowsBackupFileSystem());
   BuildControls();
+  BindLoggingHandlers(
+      httpClient_, [](const std::string& text) { LogInstallerEvent(text); },
+      [this](std::int64_t received) { Web().ShowHttpClientProgress(received); });
   OnCreate = [this] { FormCreate(); };
   OnActivate = [this] { FormActivate(); };
   OnClose = [this](forms::CloseAction& action) { FormClose(action); };

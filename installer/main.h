@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CopyProgress.h"
+#include "EventHttpClient.h"
 #include "Form.h"
 #include "InstallActions.h"
 #include "InstallModules.h"
@@ -150,6 +151,9 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   bool shortcutRedirected_ = false;
   bool nothingToUpdate_ = false;
   EngineProxySettings proxy_;
+  // The second, event-driven client: it never starts a request; its
+  // handlers only log (EventHttpClient.h).
+  EventHttpClient httpClient_;
   std::vector<std::string> lockedFiles_;
 
   // Decided by the pages before copying, read by the copy page.

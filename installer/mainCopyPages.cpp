@@ -121,6 +121,8 @@ WebUpdate& TInstallerMainForm::Web() {
     webView_ = std::make_unique<WebView>(*this);
     webUpdate_ = std::make_unique<WebUpdate>(MakeWebUpdateSettings(setup_, downloadFilesText_, proxy_), *webView_);
   }
+  // The proxy dialog may have changed the values since the client was made.
+  webUpdate_->Http().SetProxy(proxy_);
   return *webUpdate_;
 }
 

@@ -35,7 +35,11 @@ void TInstallerMainForm::BuildPageControls() {
       "ProxySettingsButton", "Proxy-kiszolg\xC3\xA1l\xC3\xB3 be\xC3\xA1ll\xC3\xADt\xC3\xA1sai (csak szakembereknek!)");
   proxySettingsButton_->SetBounds(300, 78, 220, 23);
   proxySettingsButton_->OnClick = [this] {
-    if (auto stored = ShowProxySettingsDialog(this)) proxy_ = *stored;
+    if (auto stored = ShowProxySettingsDialog(this)) {
+      // Web() hands the window's values to the transfer client on each use.
+      proxy_ = *stored;
+      ApplyProxy(httpClient_, *stored);
+    }
   };
   for (forms::Control* c : std::initializer_list<forms::Control*>{programYearLabel_, cxProgramYear_, opSystemLabel_,
                                                                   cxOpSystem_, proxySettingsButton_}) {

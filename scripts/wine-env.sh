@@ -47,8 +47,12 @@ wine_env_up() {
     # types when its server starts, so before the persistent one below.
     bash "$(dirname "${BASH_SOURCE[0]}")/../testkit/wine-drives.sh" "$WINEPREFIX"
     touch "$WINEPREFIX/.kv-ready"
+  elif [ ! -L "$WINEPREFIX/dosdevices/d:" ] || [ ! -d "$WINEPREFIX/kv-drives" ]; then
+    # A prefix that lost its test drives gets them back.
+    bash "$(dirname "${BASH_SOURCE[0]}")/../testkit/wine-drives.sh" "$WINEPREFIX"
   fi
-  wineserver -p
+  # Exits with 2 when a server of this prefix already runs, which serves as well.
+  wineserver -p || true
   wine cmd /c exit >/dev/null 2>&1 || true
 }
 

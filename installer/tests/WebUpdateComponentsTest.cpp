@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WebUpdateComponents.h"
@@ -17,8 +18,11 @@ constexpr std::int32_t kMarch4 = (45 << 25) | (3 << 21) | (4 << 16) | (10 << 11)
 constexpr std::int32_t kMarch5 = (45 << 25) | (3 << 21) | (5 << 16) | (10 << 11);
 
 struct InstalledFile {
+  InstalledFile(std::string md5 = {}, std::int32_t time = 0, std::string module = {},
+                std::string product = {})
+      : md5(std::move(md5)), time(time), module(std::move(module)), product(std::move(product)) {}
   std::string md5;
-  std::int32_t time = 0;
+  std::int32_t time;
   std::string module;   // "" : no version information
   std::string product;
 };

@@ -213,6 +213,17 @@ TEST_F(WebUpdateTest, PackageDownloadsWithProgressAndMovesIntoThePackageFolder) 
   EXPECT_EQ(run.ExitCode, 0);
 }
 
+TEST_F(WebUpdateTest, SecondClientProgressCountsFromTheFinishedPackages) {
+  const std::string body = GeneratedBody(20000);
+  WebUpdate update = Make();
+  std::vector<TComponentRecord> components{Package("slow", 20000, Md5Text(body))};
+  view.checked = {"slow component"};
+  ASSERT_TRUE(update.DownloadPackages(base, components));
+  update.ShowHttpClientProgress(2048);
+  EXPECT_EQ(view.positions.back(), 22048);
+  EXPECT_EQ(view.doneTexts.back(), "2.00 KB");
+}
+
 TEST_F(WebUpdateTest, PackageWithAnotherDigestNeverReachesThePackageFolder) {
   WriteFileBytes(packages / "slow.dat", "the package installed before");
   WebUpdate update = Make();
