@@ -10,6 +10,7 @@
 //
 // Figures from a sanitizer build say nothing; use a Release build.
 
+#include <sched.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -287,6 +288,9 @@ int main(int argc, char** argv) {
 
   const std::string big = (work / "big.dat").string();
   const ArchiveInfo info = MakeArchive(big, sizeMb << 20);
+  cpu_set_t cpus;
+  const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : -1;
+  std::printf("cores this process may use: %d (the reader inflates on up to two)\n", cores);
   std::printf("archive: %.1f MB of content in %d files, %.1f MB packed\n", MB(info.contentBytes),
               info.files, MB(info.packedBytes));
 
