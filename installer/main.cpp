@@ -13,6 +13,7 @@
 #include "InstallerScripts.h"
 #include "MessDlgs.h"
 #include "StdControls.h"
+#include "StringsLabel.h"
 #include "TextEncoding.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -178,6 +179,7 @@ void TInstallerMainForm::FormCreate() {
 
   debugLabel_->SetText("");
   copyLabel2_->SetText("");
+  slCustomize_->SetLines({});
   firstActivation_ = true;
   hasAdminRights_ = CheckAdminRights();
   lockedFiles_.clear();

@@ -27,12 +27,14 @@
 namespace kv::forms {
 class Button;
 class CheckBox;
+class CheckListBox;
 class ComboBox;
 class Edit;
 class GroupBox;
 class Image;
 class Label;
 class ListBox;
+class ListView;
 class Memo;
 class Notebook;
 class Panel;
@@ -68,10 +70,9 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   void cxInstallKindEnter();
   void cxProgramYearSelect();
   void eDestinationChange();
-  void lvDestinationsSelectItem(int row);
+  void lvDestinationsSelectItem(int row, bool selected);
   void ChangeButtonClick();
   void clbComponentsClickCheck();
-  void ToggleComponentCheck();
   void clbComponentsClick();
   void IconsListClick();
   void cbDoNotCreateIconsClick();
@@ -242,10 +243,9 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   forms::Label* destinationInfoLabel_ = nullptr;
   forms::Button* changeButton_ = nullptr;
   forms::Label* destinationListLabel_ = nullptr;
-  forms::Label* destinationColumnsLabel_ = nullptr;
-  forms::ListBox* lvDestinations_ = nullptr;
+  forms::ListView* lvDestinations_ = nullptr;
   forms::Label* customizeInfoLabel_ = nullptr;
-  forms::ListBox* clbComponents_ = nullptr;
+  forms::CheckListBox* clbComponents_ = nullptr;
   forms::Panel* customizeSizePanel_ = nullptr;
   forms::Label* downloadSizeLabel_ = nullptr;
   forms::Label* dnSizeLabel_ = nullptr;

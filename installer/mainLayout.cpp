@@ -3,7 +3,9 @@
 // mainPages.cpp and mainCopyPages.cpp.
 #include <windows.h>
 
+#include "CheckListBox.h"
 #include "CustomControl.h"
+#include "ListView.h"
 #include "ProxySettings.h"
 #include "StdControls.h"
 #include "StringsLabel.h"
@@ -63,20 +65,25 @@ void TInstallerMainForm::BuildPageControls() {
   changeButton_->OnClick = [this] { ChangeButtonClick(); };
   destinationListLabel_ = &destination.Add<forms::Label>("DestinationListLabel");
   destinationListLabel_->SetBounds(24, 72, width - 48, 16);
-  destinationColumnsLabel_ = &destination.Add<forms::Label>("DestinationColumnsLabel");
-  destinationColumnsLabel_->SetBounds(24, 90, width - 48, 16);
-  lvDestinations_ = &destination.Add<forms::ListBox>("lvDestinations", static_cast<DWORD>(LBS_USETABSTOPS));
-  lvDestinations_->SetBounds(24, 108, width - 48, 200);
-  lvDestinations_->OnChange = [this] { lvDestinationsSelectItem(lvDestinations_->ItemIndex()); };
+  lvDestinations_ = &destination.Add<forms::ListView>("lvDestinations");
+  lvDestinations_->SetBounds(24, 90, width - 48, 218);
+  // Drive, capacity, free and required space; the captions come from the script.
+  lvDestinations_->AddColumn("", 200);
+  for (int column = 1; column < 4; ++column) lvDestinations_->AddColumn("", 100, forms::TextAlignment::Right);
+  lvDestinations_->OnSelectItem = [this](int row, bool selected) { lvDestinationsSelectItem(row, selected); };
 
   forms::Panel& customize = page(pgCustomize);
   customizeInfoLabel_ = &customize.Add<forms::Label>("CustomizeInfoLabel");
   customizeInfoLabel_->SetBounds(24, 4, width - 48, 16);
-  clbComponents_ = &customize.Add<forms::ListBox>("clbComponents");
+  clbComponents_ = &customize.Add<forms::CheckListBox>("clbComponents");
   clbComponents_->SetBounds(24, 24, 300, 190);
   clbComponents_->OnChange = [this] { clbComponentsClick(); };
-  // A double click toggles the component's check mark.
-  clbComponents_->OnDblClick = [this] { ToggleComponentCheck(); };
+  clbComponents_->OnClickCheck = [this] {
+    for (std::size_t i = 0; i < checklist_.Items.size(); ++i) {
+      checklist_.Items[i].Checked = clbComponents_->Checked(static_cast<int>(i));
+    }
+    clbComponentsClickCheck();
+  };
   customizeSizePanel_ = &customize.Add<forms::Panel>("CustomizeSizePanel");
   customizeSizePanel_->SetBounds(332, 24, width - 356, 72);
   auto sizeRow = [this](forms::Label*& caption, forms::Label*& value, const char* a, const char* b, int top) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Application.h"
+#include "CheckListBox.h"
 #include "CustomControl.h"
 #include "DriveInfo.h"
 #include "ExtIniFiles.h"
@@ -14,6 +15,7 @@
 #include "IBFBFuncs.h"
 #include "InstallerScripts.h"
 #include "InstallerUtils.h"
+#include "ListView.h"
 #include "MessDlgs.h"
 #include "ProxySettings.h"
 #include "WebUpdateComponents.h"
@@ -75,8 +77,6 @@ void FillProgramGroupList(int kind, forms::ListBox& list) {
   if (kind == 0 || kind == 1) AddSubfolders(ExpandVariables("$AllUserPrograms$"), list);
   if (kind == 0 || kind == 2) AddSubfolders(ExpandVariables("$UserPrograms$"), list);
 }
-
-std::string CheckItemText(const ComponentListItem& item) { return (item.Checked ? "[x] " : "[ ] ") + item.Caption; }
 
 }  // namespace
 
@@ -259,7 +259,7 @@ bool TInstallerMainForm::LeaveInstallKindPage() {
 
 void TInstallerMainForm::DestinationPageShow(TExtIniFile& script) {
   RunState& run = Run();
-  lvDestinations_->ClearItems();
+  lvDestinations_->ClearRows();
   rememberedDestination_ = eDestination_->Text();
   changeButton_->SetText(script.ReadString("Buttons", "BrowseButton", "Change"));
   if (script.ReadBool("Setup Options", "StoredDrive", false)) {
@@ -280,10 +280,10 @@ void TInstallerMainForm::DestinationPageShow(TExtIniFile& script) {
   }
   destinationInfoLabel_->SetText(ReadExpandedString(script, "Destination Page", "Info", ""));
   destinationListLabel_->SetText(script.ReadString("Destination Page", "ListInfo", ""));
-  destinationColumnsLabel_->SetText(script.ReadString("Destination Page", "Drive", "") + "\t" +
-                                    script.ReadString("Destination Page", "Capacity", "") + "\t" +
-                                    script.ReadString("Destination Page", "Available", "") + "\t" +
-                                    script.ReadString("Destination Page", "Required", ""));
+  int column = 0;
+  for (const char* key : {"Drive", "Capacity", "Available", "Required"}) {
+    lvDestinations_->SetColumnCaption(column++, script.ReadString("Destination Page", key, ""));
+  }
   FillDestinationList();
 
   if (!run.SilentMode) return;
@@ -302,7 +302,7 @@ void TInstallerMainForm::DestinationPageShow(TExtIniFile& script) {
 
 void TInstallerMainForm::FillDestinationList() {
   HourglassCursor hourglass;
-  lvDestinations_->ClearItems();
+  lvDestinations_->ClearRows();
   driveRows_.clear();
   forms::Application::Instance().ProcessMessages();
   const RunState& run = Run();
@@ -322,13 +322,14 @@ void TInstallerMainForm::FillDestinationList() {
       continue;
     }
     DriveRow row = MakeDriveRow(letter, name, space.Total, space.Free, required);
-    lvDestinations_->AddItem(row.caption + "\t" + row.total + "\t" + row.free + "\t" + row.required);
+    lvDestinations_->AddRow({row.caption, row.total, row.free, row.required});
     CheckFreeSpace(letter, run.InstallDriveParam, space.Free, required, run.InstallDatPath);
     driveRows_.push_back(std::move(row));
   }
 }
 
-void TInstallerMainForm::lvDestinationsSelectItem(int row) {
+void TInstallerMainForm::lvDestinationsSelectItem(int row, bool selected) {
+  if (!selected) return;
   if (row < 0 || row >= static_cast<int>(driveRows_.size())) return;
   const char letter = driveRows_[static_cast<std::size_t>(row)].letter;
   const bool network = GetDriveTypeW(win::Widen(std::string(1, letter) + ":\\").c_str()) == dkRemote;
@@ -549,19 +550,11 @@ bool TInstallerMainForm::CustomizePageShow(TExtIniFile& script) {
 void TInstallerMainForm::FillComponentChecklist() {
   checklist_ = plan_.FillComponentList(MakePlanSettings());
   clbComponents_->ClearItems();
-  for (const auto& item : checklist_.Items) clbComponents_->AddItem(CheckItemText(item));
-}
-
-void TInstallerMainForm::ToggleComponentCheck() {
-  const int index = clbComponents_->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(checklist_.Items.size())) return;
-  ComponentListItem& item = checklist_.Items[static_cast<std::size_t>(index)];
-  if (!item.Enabled) return;
-  item.Checked = !item.Checked;
-  clbComponents_->DeleteItem(index);
-  clbComponents_->InsertItem(index, CheckItemText(item));
-  clbComponents_->SetItemIndex(index);
-  clbComponentsClickCheck();
+  for (const auto& item : checklist_.Items) {
+    const int index = clbComponents_->AddItem(item.Caption);
+    clbComponents_->SetChecked(index, item.Checked);
+    clbComponents_->SetItemEnabled(index, item.Enabled);
+  }
 }
 
 void TInstallerMainForm::clbComponentsClickCheck() {

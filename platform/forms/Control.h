@@ -93,7 +93,7 @@ class Control {
 
   // Background colour: a control without its own colour uses its default
   // (most controls: the parent's colour; edit boxes and lists: clWindow).
-  void SetColor(Color color);
+  virtual void SetColor(Color color);
   Color BackgroundColor() const;
 
   void Invalidate();
