@@ -1,7 +1,9 @@
 // The package-archive reader: unpacks data1.dat, <component>.dat and the
 // database-server archives into the file system, entry by entry, offering
 // each file to the install steps' handlers, asking for continuation volumes
-// and reporting progress and errors through its events.
+// and reporting progress and errors through its events. Long file data is
+// inflated partly on a second thread (BackupInflateAhead.h); every event,
+// read and write happens on the thread that called Restore.
 #pragma once
 
 #include <cstdint>
