@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineHttp.h"
@@ -83,6 +84,7 @@ class WebUpdate {
   void ShowHttpClientProgress(std::int64_t received);
 
   EngineHttp& Http() { return http_; }
+  void SetDownloadFilesText(std::string text) { settings_.DownloadFilesText = std::move(text); }
 
  private:
   void FailedRequest(DownloadStep step, const std::string& message, const std::string& url = {});

@@ -19,6 +19,7 @@
 #include "InstallSteps.h"
 #include "RunSetup.h"
 #include "Shortcuts.h"
+#include "Timer.h"
 #include "UninstallLog.h"
 #include "WebUpdate.h"
 #include "WizardPagesLogic.h"
@@ -184,7 +185,7 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   // The copy page's controls as the web update's transfers use them.
   class WebView : public WebUpdateView {
    public:
-    explicit WebView(TInstallerMainForm& form) : form_(form) {}
+    explicit WebView(TInstallerMainForm& form);
     void ShowStatus(const std::string& text) override;
     void ShowPackage(const std::string& sizeText, const std::string& doneText) override;
     void ShowDone(const std::string& doneText) override;
@@ -199,7 +200,9 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
 
    private:
     TInstallerMainForm& form_;
-    bool timerOn_ = false;
+    // The window's `Timer`: the average speed once a second while packages
+    // download. Its tick may pump messages; the pump never ticks it.
+    forms::Timer timer_{"Timer", 1000};
   };
   std::unique_ptr<WebView> webView_;
   std::unique_ptr<WebUpdate> webUpdate_;
@@ -271,6 +274,11 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   forms::ProgressBar* progressBar_ = nullptr;
   forms::Label* copyLabel1_ = nullptr;
   forms::GroupBox* gbDownloadStatistics_ = nullptr;
+  forms::Label* downloadPackagePathLabel_ = nullptr;
+  std::string downloadPackagePathHint_;  // the heading and a blank
+  forms::Label* downloadPackageSizeLabel_ = nullptr;
+  forms::Label* downloadPackageDoneLabel_ = nullptr;
+  forms::Label* downloadPackageSpeedLabel_ = nullptr;
   forms::Label* downloadPackageSizeValue_ = nullptr;
   forms::Label* downloadPackageDoneValue_ = nullptr;
   forms::Label* downloadPackageSpeedValue_ = nullptr;

@@ -80,6 +80,7 @@ void TInstallerMainForm::Changed() {
 
 void TInstallerMainForm::WebView::ShowStatus(const std::string& text) { form_.progressStatusLabel_->SetText(text); }
 void TInstallerMainForm::WebView::ShowPackage(const std::string& sizeText, const std::string& doneText) {
+  form_.downloadPackagePathLabel_->SetText(form_.downloadPackagePathHint_);
   form_.downloadPackageSizeValue_->SetText(sizeText);
   form_.downloadPackageDoneValue_->SetText(doneText);
 }
@@ -96,13 +97,13 @@ void TInstallerMainForm::WebView::SetProgressRange(std::int64_t maximum) {
 void TInstallerMainForm::WebView::SetProgressPosition(std::int64_t position) {
   form_.progressBar_->SetPosition(static_cast<int>(position));
 }
-// The average speed is refreshed whenever messages are let through while the
-// timer is on; no separate timer is needed for it.
-void TInstallerMainForm::WebView::SetTimerOn(bool on) { timerOn_ = on; }
-void TInstallerMainForm::WebView::Pump() {
-  if (timerOn_ && form_.webUpdate_) form_.webUpdate_->TimerTick();
-  forms::Application::Instance().ProcessMessages();
+TInstallerMainForm::WebView::WebView(TInstallerMainForm& form) : form_(form) {
+  timer_.OnTimer = [this] {
+    if (form_.webUpdate_) form_.webUpdate_->TimerTick();
+  };
 }
+void TInstallerMainForm::WebView::SetTimerOn(bool on) { timer_.SetEnabled(on); }
+void TInstallerMainForm::WebView::Pump() { forms::Application::Instance().ProcessMessages(); }
 void TInstallerMainForm::WebView::ShowErrorDialog(const std::string& text) {
   LangMessageDlg(text, mtError, {mbOK}, 0, Run().LanguageIndex);
 }
@@ -121,8 +122,10 @@ WebUpdate& TInstallerMainForm::Web() {
     webView_ = std::make_unique<WebView>(*this);
     webUpdate_ = std::make_unique<WebUpdate>(MakeWebUpdateSettings(setup_, downloadFilesText_, proxy_), *webView_);
   }
-  // The proxy dialog may have changed the values since the client was made.
+  // The client is made on the Install Type page: the proxy dialog may have
+  // changed its values since, and the copy page reads its status text later.
   webUpdate_->Http().SetProxy(proxy_);
+  webUpdate_->SetDownloadFilesText(downloadFilesText_);
   return *webUpdate_;
 }
 
@@ -194,6 +197,11 @@ void TInstallerMainForm::CopyFilesPageShow(TExtIniFile& script) {
   installDescriptionLabel_->SetText(ReadExpandedString(script, s, "Description", ""));
   progressInfoLabel_->SetText(ReadExpandedString(script, s, "Info", ""));
   gbDownloadStatistics_->SetText(script.ReadString(s, "WUStat.GroupHeader", ""));
+  downloadPackagePathHint_ = script.ReadString(s, "WUStat.CurrentPackage", "") + " ";
+  downloadPackagePathLabel_->SetText(downloadPackagePathHint_);
+  downloadPackageSizeLabel_->SetText(script.ReadString(s, "WUStat.PackageSize", ""));
+  downloadPackageDoneLabel_->SetText(script.ReadString(s, "WUStat.Downloaded", ""));
+  downloadPackageSpeedLabel_->SetText(script.ReadString(s, "WUStat.AvgSpeed", ""));
   cancelButton_->SetText(script.ReadString("Buttons", "CancelButton", "Cancel"));
   cancelButton_->SetEnabled(false);
 
@@ -352,7 +360,9 @@ void TInstallerMainForm::RunInstallSteps() {
   if (const std::optional<std::string> failure = UpdateRegistry(registryList_, plan_.FileList, GetOSVersion(),
                                                                 SystemRegistryAccess(), installActions_, *this,
                                                                 registerComponentsText_)) {
-    throw std::runtime_error(*failure);
+    // Reported, not raised: the error page shows now and the remaining steps
+    // still run; the closing steps then stay on the error page.
+    ApplicationEventsException(*failure, *this);
   }
   label("CreateInstallLogFile");
   CreateInstallLogFile(run.SetupInfPath, delphi::NowLocal(), *this, updateSystemText_);

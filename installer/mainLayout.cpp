@@ -166,14 +166,18 @@ void TInstallerMainForm::BuildCopyPageControls() {
   gbDownloadStatistics_ = &copy.Add<forms::GroupBox>("gbDownloadStatistics");
   gbDownloadStatistics_->SetBounds(24, 130, width - 48, 110);
   gbDownloadStatistics_->SetVisible(false);
-  auto valueLabel = [this](const char* name, int top) {
+  auto statisticsLabel = [this](const char* name, int left, int top, int labelWidth) {
     forms::Label& label = gbDownloadStatistics_->Add<forms::Label>(name);
-    label.SetBounds(200, top, 200, 16);
+    label.SetBounds(left, top, labelWidth, 16);
     return &label;
   };
-  downloadPackageSizeValue_ = valueLabel("DownloadPackageSizeKBLabel", 40);
-  downloadPackageDoneValue_ = valueLabel("DownloadPackageDoneKBLabel", 60);
-  downloadPackageSpeedValue_ = valueLabel("DownloadPackageSpeedKBLabel", 80);
+  downloadPackagePathLabel_ = statisticsLabel("DownloadPackagePathLabel", 12, 20, width - 72);
+  downloadPackageSizeLabel_ = statisticsLabel("DownloadPackageSizeLabel", 12, 40, 180);
+  downloadPackageDoneLabel_ = statisticsLabel("DownloadPackageDoneLabel", 12, 60, 180);
+  downloadPackageSpeedLabel_ = statisticsLabel("DownloadPackageSpeedLabel", 12, 80, 180);
+  downloadPackageSizeValue_ = statisticsLabel("DownloadPackageSizeKBLabel", 200, 40, 200);
+  downloadPackageDoneValue_ = statisticsLabel("DownloadPackageDoneKBLabel", 200, 60, 200);
+  downloadPackageSpeedValue_ = statisticsLabel("DownloadPackageSpeedKBLabel", 200, 80, 200);
 
   forms::Panel& finished = notebook_->Page(pgFinished);
   finishedLabel_ = &finished.Add<forms::Label>("FinishedLabel");

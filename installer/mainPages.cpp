@@ -685,11 +685,10 @@ PlanSettings TInstallerMainForm::MakePlanSettings() const {
   settings.LogErrorRequested = setup_.logErrorRequested;
   settings.DatabaseServerInstalled = [] { return DatabaseServerInstalled(); };
   settings.InstallerUpdateRequired = installerUpdateRequired_;
-  if (settings.Kind == InstallKindChoice::WebUpdate) {
-    settings.ComponentNeedsUpdate = [](const std::string& script, int number) {
-      return ComponentNeedsUpdate(script, number, SystemComponentFileProbe());
-    };
-  }
+  // Asked for the Custom and the web-update kind only (ReadComponents decides).
+  settings.ComponentNeedsUpdate = [](const std::string& script, int number) {
+    return ComponentNeedsUpdate(script, number, SystemComponentFileProbe());
+  };
   return settings;
 }
 

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "BackupTestSupport.h"
 #include "ExtIniFiles.h"
 #include "FileMd5.h"
+#include "Timer.h"
 #include "WebUpdate.h"
 #include "httpfuncs2TestServer.h"
 #include "Win32Handles.h"
@@ -287,6 +289,42 @@ TEST_F(WebUpdateTest, ServerErrorStatusFailsThePackageDownload) {
   ASSERT_EQ(view.dialogs.size(), 1u);
   EXPECT_EQ(view.dialogs[0], "Letöltési hiba\r\n\r\nHTTP/1.1 500 Internal Server Error");
   EXPECT_FALSE(FileExists(packages / "error500.dat"));
+}
+
+// A view as the wizard's: a real timer ticks the speed while packages
+// download, and the tick itself lets messages through.
+class TimedView : public RecordingView {
+ public:
+  explicit TimedView(WebUpdate*& update) {
+    timer_.OnTimer = [&update] {
+      if (update) update->TimerTick();
+    };
+  }
+  void SetTimerOn(bool on) override {
+    RecordingView::SetTimerOn(on);
+    timer_.SetEnabled(on);
+  }
+  void Pump() override { forms::Application::Instance().ProcessMessages(); }
+
+ private:
+  forms::Timer timer_{"Timer", 10};
+};
+
+TEST_F(WebUpdateTest, TheSpeedTimerTicksWhileTheDownloadPumpsMessages) {
+  WebUpdate* current = nullptr;
+  TimedView timed(current);
+  WizardSetup setup;
+  setup.packageFolder = packages.Path();
+  WebUpdate update(MakeWebUpdateSettings(setup, "Fájlok letöltése", {}), timed, run);
+  current = &update;
+  const std::string body = GeneratedBody(20000);
+  std::vector<TComponentRecord> components{Package("slow", 20000, Md5Text(body))};
+  timed.checked = {"slow component"};
+  ASSERT_TRUE(update.DownloadPackages(base, components));
+  EXPECT_EQ(ReadFile(packages / "slow.dat"), body);
+  // The slow body takes longer than a few ticks.
+  EXPECT_FALSE(timed.speeds.empty());
+  EXPECT_FALSE(timed.timerOn);
 }
 
 TEST_F(WebUpdateTest, SpeedIsTheAverageOfTheWholeDownload) {
