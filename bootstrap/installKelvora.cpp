@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "WebUpdateClientWin.h"
+#include "kvBaseNoDbFileFuncs.h"
 #include "kvBaseNoDbStringFuncs.h"
 #include "uInstallerMain.h"
 
@@ -13,7 +14,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   auto& app = kv::forms::Application::Instance();
   app.SetTitle("Morvel telepítő");
   app.SetIcon(LoadIconW(instance, L"MAINICON"));
-  kv::bootstrap::TInstallerMainFrm frm(kv::kvlib::appArguments(),
+  kv::bootstrap::TInstallerMainFrm frm(kv::kvlib::appArguments(), kv::kvlib::programPath(),
                                        std::make_unique<kv::bootstrap::TWebUpdateClientWin>());
   if (!frm.FormCreate()) return frm.StartupExitCode();
   // A window without a border still belongs on the task bar.

@@ -73,9 +73,10 @@ class TInstallerMainFrm::TWindowUi : public TBootstrapUiBase {
   TInstallerMainFrm& frm_;
 };
 
-TInstallerMainFrm::TInstallerMainFrm(TStrings args, std::unique_ptr<IWebUpdateClient> web)
+TInstallerMainFrm::TInstallerMainFrm(TStrings args, std::string selfPath, std::unique_ptr<IWebUpdateClient> web)
     : forms::Form(nullptr, "InstallerMainFrm", forms::BorderStyle::None),
       args_(std::move(args)),
+      selfPath_(std::move(selfPath)),
       ui_(std::make_unique<TWindowUi>(*this)),
       web_(std::move(web)) {
   InstallerMainFrm = this;
@@ -230,11 +231,10 @@ bool TInstallerMainFrm::FormCreate() {
   if (applySwitches(args_, state_)) listDrives(*ui_);
   state_.fDatFilesSourceFolder = kvlib::getAppParamValue(args_, "/SOURCEFOLDER", "");
   // 8
-  if (!state_.fProxySettings && needsRelaunch(args_.empty() ? std::string() : args_[0]) &&
-      startMyselfAnotherExename())
+  if (!state_.fProxySettings && needsRelaunch(selfPath_) && startMyselfAnotherExename())
     return false;
   // 9
-  listFixedOrNetworkDriveLetters(state_, *ui_, args_.empty() ? std::string() : args_[0]);
+  listFixedOrNetworkDriveLetters(state_, *ui_, selfPath_);
   FillDriveList();
   // 10
   state_.fWebSettingsDictionary.clear();

@@ -19,8 +19,11 @@ namespace kv::bootstrap {
 
 class TInstallerMainFrm : public forms::Form {
  public:
-  // `args` as the program got them, item 0 the program itself.
-  explicit TInstallerMainFrm(TStrings args, std::unique_ptr<IWebUpdateClient> web);
+  // `args` as the program got them (item 0 as typed, so possibly a bare
+  // name); `selfPath` the running program's full path, which decides the
+  // offline folder, the self-relaunch, the start drive and the proxy
+  // settings file.
+  TInstallerMainFrm(TStrings args, std::string selfPath, std::unique_ptr<IWebUpdateClient> web);
   ~TInstallerMainFrm() override;
 
   // The start-up sequence; false when the process is to end at once (the
@@ -97,6 +100,7 @@ class TInstallerMainFrm : public forms::Form {
   bool proxyControlsRedirected_ = false;
 
   TStrings args_;
+  std::string selfPath_;
   TBootstrapState state_;
   std::unique_ptr<TWindowUi> ui_;
   std::unique_ptr<IWebUpdateClient> web_;

@@ -15,7 +15,7 @@ namespace kv::bootstrap {
 
 void TInstallerMainFrm::checkLocalOfflineInstall() {
   try {
-    const std::string folder = kvlib::ExtractFilePath(args_.empty() ? std::string() : args_[0]);
+    const std::string folder = kvlib::ExtractFilePath(selfPath_);
     const int year = offlineInstallYear(folder);
     if (year < 0) return;
     state_.fLocalInstallYear = year;
@@ -27,13 +27,12 @@ void TInstallerMainFrm::checkLocalOfflineInstall() {
 }
 
 bool TInstallerMainFrm::startMyselfAnotherExename() {
-  const std::string self = args_.empty() ? std::string() : args_[0];
-  const std::string folder = kvlib::ExtractFilePath(self);
+  const std::string folder = kvlib::ExtractFilePath(selfPath_);
   eraseOlderRelaunchCopies(folder);
-  const std::string copy = relaunchExeName(self, ctx_->now());
+  const std::string copy = relaunchExeName(selfPath_, ctx_->now());
   // When the copy cannot be made or started this process runs on itself
   // rather than ending with nothing started.
-  if (!CopyFileW(win::Widen(self).c_str(), win::Widen(copy).c_str(), FALSE)) {
+  if (!CopyFileW(win::Widen(selfPath_).c_str(), win::Widen(copy).c_str(), FALSE)) {
     logError("startMyselfAnotherExename > " + copy + " > a másolat nem hozható létre (hibakód " +
              std::to_string(GetLastError()) + ")");
     return false;

@@ -151,7 +151,7 @@ void TInstallerMainFrm::setcheckBoxImagePosition(const forms::CheckBox& box, TPi
 }
 
 std::string TInstallerMainFrm::getProxySettingsFn() const {
-  return bootstrap::getProxySettingsFn(args_.empty() ? std::string() : args_[0]);
+  return bootstrap::getProxySettingsFn(selfPath_);
 }
 
 void TInstallerMainFrm::loadProxySettings() {

@@ -211,7 +211,7 @@ bool isPathDelimiter(char c) {
 #endif
 }
 
-std::string programFolder() {
+std::string programPath() {
 #ifdef _WIN32
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
@@ -223,11 +223,15 @@ std::string programFolder() {
     }
     buffer.resize(buffer.size() * 2);
   }
-  const std::string exe = win::Narrow(buffer);
+  return win::Narrow(buffer);
 #else
   std::error_code ec;
-  const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
+  return fs::read_symlink("/proc/self/exe", ec).string();
 #endif
+}
+
+std::string programFolder() {
+  const std::string exe = programPath();
   size_t p = exe.size();
   while (p > 0 && !isPathDelimiter(exe[p - 1])) --p;
   return exe.substr(0, p > 0 ? p - 1 : 0) + "\\";

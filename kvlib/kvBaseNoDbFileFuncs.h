@@ -23,6 +23,10 @@ std::filesystem::path fsPath(std::string_view path);
 // True for "\" (and for "/" where the system uses it).
 bool isPathDelimiter(char c);
 
+// The running program's full file name, as the system started it (not as
+// typed on the command line).
+std::string programPath();
+
 // The folder of the running program, ending in "\".
 std::string programFolder();
 

@@ -31,7 +31,7 @@ TEST(AdminModeWinTest, UploadRunsTheBatchWithTheTransferProgramAndItsScript) {
   TInstallerMainFrm frm({dir.path() + "installKelvora.exe", "mode=installer_exe_update",
                          "NEWINSTALLERZIPFN=" + dir.path() + "installer.zip", "DESTFOLDER=" + pub,
                          "WINSCPEXEFN=" + winscp, "FTPCOMMANDFN=" + dir.path() + "feltoltes.txt", "/UPLOADTOFTP"},
-                        std::move(web));
+                        dir.path() + "installKelvora.exe", std::move(web));
   EXPECT_FALSE(frm.FormCreate());
   EXPECT_EQ(frm.StartupExitCode(), 0);
   EXPECT_EQ(testing::readFile(pub + "installers.json"),
@@ -54,7 +54,8 @@ TEST(AdminModeWinTest, AModeThatCannotFinishEndsWithExitCodeOne) {
   TempDir dir;
   auto web = std::make_unique<testing::FakeWeb>();
   web->installers = {true, "u", R"({"installerUrl":"installer.zip","installers":[]})", ""};
-  TInstallerMainFrm frm({dir.path() + "installKelvora.exe", "mode=INSTALLER_EXE_UPDATE"}, std::move(web));
+  TInstallerMainFrm frm({dir.path() + "installKelvora.exe", "mode=INSTALLER_EXE_UPDATE"}, dir.path() + "installKelvora.exe",
+                        std::move(web));
   EXPECT_FALSE(frm.FormCreate());
   EXPECT_EQ(frm.StartupExitCode(), 1);
 }

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
                          {"year":2023,"defaultExpiration":"2001.01.01"},{"year":2024,"defaultExpiration":"2001.01.01"},
                          {"year":2025,"defaultExpiration":"2099.12.31"}]})",
                      ""};
-  bootstrap::TInstallerMainFrm frm({"D:\\Letöltések\\installKelvora.exe", "/Y2024"}, std::move(web));
+  bootstrap::TInstallerMainFrm frm({"D:\\Letöltések\\installKelvora.exe", "/Y2024"}, "D:\\Letöltések\\installKelvora.exe",
+                                  std::move(web));
   if (!frm.FormCreate()) return 1;
   frm.CenterOnScreen();
   forms::Timer closer("closer", shownFor);

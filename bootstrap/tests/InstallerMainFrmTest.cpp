@@ -1,5 +1,7 @@
 // The bootstrapper's window under Wine: the start-up sequence with its
 // command line, the progress display, and the finished screen.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "Application.h"
@@ -20,14 +22,16 @@ std::unique_ptr<testing::FakeWeb> Web(bool reachable) {
   return web;
 }
 
+const char* kSelf = "D:\\Letöltések\\installKelvora.exe";
+
 TStrings Args(std::initializer_list<const char*> rest) {
-  TStrings args{"D:\\Letöltések\\installKelvora.exe"};
+  TStrings args{kSelf};
   for (auto* a : rest) args.emplace_back(a);
   return args;
 }
 
 TEST(InstallerMainFrmTest, PlainStartShowsTheMainScreenWithTheListedYears) {
-  TInstallerMainFrm frm(Args({}), Web(true));
+  TInstallerMainFrm frm(Args({}), kSelf, Web(true));
   ASSERT_TRUE(frm.FormCreate());
   EXPECT_TRUE(frm.State().fInternetOk);
   EXPECT_TRUE(frm.State().fGuiSettings.enableMessageDialogs);
@@ -43,16 +47,35 @@ TEST(InstallerMainFrmTest, PlainStartShowsTheMainScreenWithTheListedYears) {
 }
 
 TEST(InstallerMainFrmTest, YearsAndDriveComeFromTheCommandLine) {
-  TInstallerMainFrm frm(Args({"/y2023", "/DRIVE=d"}), Web(true));
+  TInstallerMainFrm frm(Args({"/y2023", "/DRIVE=d"}), kSelf, Web(true));
   ASSERT_TRUE(frm.FormCreate());
   EXPECT_EQ(frm.lComboLabel->Text(), "2023");
   EXPECT_EQ(frm.lDriveComboText->Text(), "D:\\");
   EXPECT_EQ(frm.State().fKelvoraWinFolder, "D:\\KELVORA.WIN");
 }
 
+// Typed by bare name, the command line's first letter is that of the name;
+// the start drive is the running file's drive.
+TEST(InstallerMainFrmTest, StartDriveIsThatOfTheRunningProgramNotOfTheTypedName) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvora", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+    RegDeleteValueW(key, L"lastUpdateDrive");
+    RegCloseKey(key);
+  }
+  const struct {
+    const char* self;
+    const char* caption;
+  } cases[] = {{"D:\\Letöltések\\installKelvora.exe", "D:\\"}, {"N:\\Kiadas\\installKelvora.exe", "N:\\"}};
+  for (const auto& c : cases) {
+    TInstallerMainFrm frm({"installKelvora.exe"}, c.self, Web(true));
+    ASSERT_TRUE(frm.FormCreate());
+    EXPECT_EQ(frm.lDriveComboText->Text(), c.caption) << c.self;
+  }
+}
+
 TEST(InstallerMainFrmTest, SilentStartsByTimerOnlyWithTheInstallerList) {
   {
-    TInstallerMainFrm frm(Args({"/SILENT"}), Web(true));
+    TInstallerMainFrm frm(Args({"/SILENT"}), kSelf, Web(true));
     ASSERT_TRUE(frm.FormCreate());
     EXPECT_TRUE(frm.tmrAutoStart.Enabled());
     EXPECT_EQ(frm.tmrAutoStart.Interval(), 500u);
@@ -61,14 +84,14 @@ TEST(InstallerMainFrmTest, SilentStartsByTimerOnlyWithTheInstallerList) {
   }
   {
     // Without the list an unattended run ends instead of waiting.
-    TInstallerMainFrm frm(Args({"/SILENT"}), Web(false));
+    TInstallerMainFrm frm(Args({"/SILENT"}), kSelf, Web(false));
     ASSERT_FALSE(frm.FormCreate());
     EXPECT_FALSE(frm.tmrAutoStart.Enabled());
     EXPECT_TRUE(frm.State().fProxySettings);
     EXPECT_FALSE(frm.State().fAutomatikusInditas);
   }
   {
-    TInstallerMainFrm frm(Args({"/SILENT", "/PROXYSETTINGS"}), Web(true));
+    TInstallerMainFrm frm(Args({"/SILENT", "/PROXYSETTINGS"}), kSelf, Web(true));
     ASSERT_FALSE(frm.FormCreate());
     EXPECT_FALSE(frm.tmrAutoStart.Enabled());
     EXPECT_FALSE(frm.State().fInternetOk);
@@ -76,7 +99,7 @@ TEST(InstallerMainFrmTest, SilentStartsByTimerOnlyWithTheInstallerList) {
 }
 
 TEST(InstallerMainFrmTest, ProgressIsClampedAndTheFillFollowsIt) {
-  TInstallerMainFrm frm(Args({}), Web(true));
+  TInstallerMainFrm frm(Args({}), kSelf, Web(true));
   ASSERT_TRUE(frm.FormCreate());
   frm.setProgressGui("A letöltés és telepítés folyamatban van...", 130);
   EXPECT_EQ(frm.lProgressValue->Text(), "100%");
@@ -94,7 +117,7 @@ TEST(InstallerMainFrmTest, ProgressIsClampedAndTheFillFollowsIt) {
 }
 
 TEST(InstallerMainFrmTest, FinishedScreenShowsOneLinePerYear) {
-  TInstallerMainFrm frm(Args({}), Web(true));
+  TInstallerMainFrm frm(Args({}), kSelf, Web(true));
   ASSERT_TRUE(frm.FormCreate());
   frm.State().fInstallResults = {"MORVEL 2024=FAIL", "MORVEL 2023=SUCCESS"};
   frm.setFinishedGui();
@@ -104,14 +127,14 @@ TEST(InstallerMainFrmTest, FinishedScreenShowsOneLinePerYear) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->Text(), "MORVEL 2023  ");
 
-  TInstallerMainFrm none(Args({}), Web(true));
+  TInstallerMainFrm none(Args({}), kSelf, Web(true));
   ASSERT_TRUE(none.FormCreate());
   none.setFinishedGui();
   EXPECT_EQ(none.lINstallationFinishedTitle->Text(), "Egyik Kelvora program sem települt vagy frissült");
 }
 
 TEST(InstallerMainFrmTest, StartWithoutAYearKeepsTheWindowOpen) {
-  TInstallerMainFrm frm(Args({"/SILENT", "/Y"}), Web(true));
+  TInstallerMainFrm frm(Args({"/SILENT", "/Y"}), kSelf, Web(true));
   ASSERT_TRUE(frm.FormCreate());
   frm.tmrAutoStart.Stop();
   frm.btnStartClick();

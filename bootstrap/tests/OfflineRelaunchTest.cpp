@@ -24,7 +24,7 @@ TEST(OfflineRelaunchTest, PackageFolderBesideTheProgramGivesTheOfflineYearWithou
   testing::writeFile(dir.path() + "data1.dat", "EC2");
   auto web = std::make_unique<testing::FakeWeb>();
   auto* fake = web.get();
-  TInstallerMainFrm frm({dir.path() + "installKelvora.exe"}, std::move(web));
+  TInstallerMainFrm frm({dir.path() + "installKelvora.exe"}, dir.path() + "installKelvora.exe", std::move(web));
   ASSERT_TRUE(frm.FormCreate());
   EXPECT_TRUE(fake->timeouts.empty());
   EXPECT_EQ(frm.State().fLocalInstallYear, 2024);
@@ -43,7 +43,7 @@ TEST(OfflineRelaunchTest, SetupExeInAYearFolderStartsACopyWithTheSameArgumentsAn
                         win::Widen(year + "SETUP.EXE").c_str(), FALSE));
   testing::writeFile(year + "setup_20200101_000000000.exe", "régi másolat");
   TInstallerMainFrm frm({year + "SETUP.EXE", "/YEARS=2024", "/SOURCEFOLDER=D:\\Csomag mappa", "/SILENT"},
-                        std::make_unique<testing::FakeWeb>());
+                        year + "SETUP.EXE", std::make_unique<testing::FakeWeb>());
   EXPECT_FALSE(frm.FormCreate());
   EXPECT_EQ(frm.StartupExitCode(), 0);
   EXPECT_FALSE(kvlib::FileExists(year + "setup_20200101_000000000.exe"));
@@ -68,7 +68,7 @@ TEST(OfflineRelaunchTest, ACopyThatCannotBeMadeLeavesThisProcessRunning) {
   auto web = std::make_unique<testing::FakeWeb>();
   web->installers = {true, "u", R"({"installers":[{"year":2024}]})", ""};
   // No file SETUP.EXE to copy.
-  TInstallerMainFrm frm({year + "SETUP.EXE"}, std::move(web));
+  TInstallerMainFrm frm({year + "SETUP.EXE"}, year + "SETUP.EXE", std::move(web));
   EXPECT_TRUE(frm.FormCreate());
   const std::string log = testing::readFile(frm.State().fLogFn);
   EXPECT_NE(log.find("   ERROR   > startMyselfAnotherExename > " + year + "SETUP_"), std::string::npos);
@@ -80,12 +80,12 @@ TEST(OfflineRelaunchTest, ProxySettingsSwitchOrAnotherNameIsNotRelaunched) {
   ASSERT_TRUE(kvlib::ForceDirectories(year));
   {
     auto web = std::make_unique<testing::FakeWeb>();
-    TInstallerMainFrm frm({year + "SETUP.EXE", "/PROXYSETTINGS"}, std::move(web));
+    TInstallerMainFrm frm({year + "SETUP.EXE", "/PROXYSETTINGS"}, year + "SETUP.EXE", std::move(web));
     EXPECT_TRUE(frm.FormCreate());
   }
   auto web = std::make_unique<testing::FakeWeb>();
   web->installers = {true, "u", R"({"installers":[{"year":2024}]})", ""};
-  TInstallerMainFrm frm({year + "installKelvora.exe"}, std::move(web));
+  TInstallerMainFrm frm({year + "installKelvora.exe"}, year + "installKelvora.exe", std::move(web));
   EXPECT_TRUE(frm.FormCreate());
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.fs() / "KELVORA.WIN" / "2024")) {
@@ -93,6 +93,42 @@ TEST(OfflineRelaunchTest, ProxySettingsSwitchOrAnotherNameIsNotRelaunched) {
     ++files;
   }
   EXPECT_EQ(files, 0);
+}
+
+// Started from a command prompt by bare name, the command line holds no
+// folder: the package folder and the year folder are those of the running
+// file all the same.
+TEST(OfflineRelaunchTest, ABareProgramNameOnTheCommandLineStillFindsThePackageFolder) {
+  TempDir dir;
+  testing::writeFile(dir.path() + "setup.inf", "[Variables]\r\n$varProgramYear$=2024\r\n");
+  testing::writeFile(dir.path() + "data1.dat", "EC2");
+  auto web = std::make_unique<testing::FakeWeb>();
+  auto* fake = web.get();
+  TInstallerMainFrm frm({"installKelvora.exe", "/Y2024"}, dir.path() + "installKelvora.exe", std::move(web));
+  ASSERT_TRUE(frm.FormCreate());
+  EXPECT_TRUE(fake->timeouts.empty());
+  EXPECT_EQ(frm.State().fLocalInstallYear, 2024);
+  EXPECT_EQ(frm.State().fLocalInstallPath, dir.path());
+}
+
+TEST(OfflineRelaunchTest, SetupExeTypedByBareNameInAYearFolderIsRelaunchedFromItsOwnPath) {
+  TempDir dir;
+  const std::string year = dir.path() + "KELVORA.WIN\\2024\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(year));
+  ASSERT_TRUE(CopyFileW(win::Widen(kvlib::programFolder() + "kv_stub_winscp.exe").c_str(),
+                        win::Widen(year + "SETUP.EXE").c_str(), FALSE));
+  TInstallerMainFrm frm({"setup", "/SILENT"}, year + "SETUP.EXE", std::make_unique<testing::FakeWeb>());
+  EXPECT_FALSE(frm.FormCreate());
+  std::string record;
+  for (int i = 0; i < 200 && record.empty(); ++i) {
+    for (auto& e : std::filesystem::directory_iterator(dir.fs() / "KELVORA.WIN" / "2024"))
+      if (e.path().filename().string().find(".args.log") != std::string::npos)
+        record = testing::readFile(year + e.path().filename().string());
+    if (record.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_FALSE(record.empty());
+  EXPECT_EQ(record.rfind("SETUP_", 0), 0u) << record;
+  EXPECT_NE(record.find(".exe\t/SILENT\r\n"), std::string::npos) << record;
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ struct Fixture {
     web = w.get();
     TStrings args{exe};
     for (auto* a : rest) args.emplace_back(a);
-    return std::make_unique<TInstallerMainFrm>(args, std::move(w));
+    return std::make_unique<TInstallerMainFrm>(args, exe, std::move(w));
   }
   static void SetReachable(testing::FakeWeb& w, bool reachable) {
     w.installers = {reachable, "http://x/projectSetup/api/installers.json", reachable ? kList : "",
@@ -87,6 +87,18 @@ TEST(ProxyScreenTest, ProxySettingsSwitchShowsTheScreenFilledFromTheFile) {
   EXPECT_TRUE(frm->cbProxySimpleAuthentication->Checked());
   EXPECT_TRUE(frm->imgProxySimpleAuthentication_checked->Visible());
   EXPECT_FALSE(frm->imgProxySimpleAuthentication_unchecked->Visible());
+}
+
+TEST(ProxyScreenTest, ABareProgramNameOnTheCommandLineReadsTheFileBesideTheRunningProgram) {
+  Fixture f;
+  testing::writeFile(f.settingsFn, proxySettingsFileText(Settings(true, true, "proxy.ceg.hu", 3128, "kovacs", "titok")));
+  auto w = std::make_unique<testing::FakeWeb>();
+  Fixture::SetReachable(*w, true);
+  TInstallerMainFrm frm({"installKelvora", "/PROXYSETTINGS"}, f.exe, std::move(w));
+  ASSERT_TRUE(frm.FormCreate());
+  EXPECT_EQ(frm.getProxySettingsFn(), f.settingsFn);
+  EXPECT_EQ(frm.State().fWebUpdate2ApiCommonSettings.proxyServerAddress, "proxy.ceg.hu");
+  EXPECT_EQ(frm.edProxyServerPassword->Text(), "titok");
 }
 
 TEST(ProxyScreenTest, FailedRetryKeepsTheScreenAndSavesNothing) {
