@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "TextEncoding.h"
+#include "httpfuncs2Texts.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvBaseNoDbStringFuncs.h"
 #include "nsecure.h"
@@ -104,7 +105,7 @@ std::string unprotectProxyPassword(std::string_view protectedText) {
       kvlib::nGetPassWordHardDecoded(constProxySettingsEncryptionKey, kvlib::utf8ToSystemAnsi(protectedText));
   std::string rest;
   kvlib::separateStr(decoded, "=", rest);
-  return text::Cp1250ToUtf8(rest);
+  return kvlib::systemAnsiToUtf8(rest);
 }
 
 std::string proxySettingsFileText(const kvlib::THttpCommonSettings& s) {

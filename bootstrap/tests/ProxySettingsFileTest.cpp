@@ -4,6 +4,7 @@
 
 #include "FakeBootstrap.h"
 #include "ProxySettingsFile.h"
+#include "httpfuncs2Texts.h"
 #include "kvBaseNoDbStringFuncs.h"
 
 namespace kv::bootstrap {
@@ -77,6 +78,47 @@ TEST(ProxySettingsFileTest, WrittenFileReadsBackTheSameSettings) {
   EXPECT_EQ(back.proxyPort, 3128);
   EXPECT_EQ(back.proxyUserName, s.proxyUserName);
   EXPECT_EQ(back.proxyPassword, s.proxyPassword);
+}
+
+// Every character that the system's ANSI code page holds above ASCII.
+std::string upperHalfOfTheSystemCodePage() {
+  std::string bytes;
+  for (int b = 0x80; b <= 0xFF; ++b) bytes.push_back(static_cast<char>(b));
+  const std::string text = kvlib::systemAnsiToUtf8(bytes);
+  // Bytes the code page leaves undefined come back as U+FFFD or a control
+  // character; they are no password characters.
+  std::string clean;
+  const std::string replacement = "\xEF\xBF\xBD";
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, replacement.size(), replacement) == 0) {
+      i += replacement.size();
+    } else if (text.compare(i, 1, "\xC2") == 0 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      i += 2;
+    } else {
+      clean.push_back(text[i++]);
+    }
+  }
+  return clean;
+}
+
+// The password is kept in the system's code page, whichever that is; a
+// second run of this test under another code page is registered beside the
+// test program.
+TEST(ProxySettingsFileTest, EveryCharacterOfTheSystemCodePageComesBackFromTheFile) {
+  const std::string password = upperHalfOfTheSystemCodePage();
+  ASSERT_GT(password.size(), 100u);
+  TempDir dir;
+  const std::string fn = dir.path() + "installKelvora.proxysettings";
+  std::string noLog;
+  testing::FakeUi ui(noLog);
+  auto s = Sample();
+  s.proxyPassword = password;
+  ASSERT_TRUE(saveProxySettingsFile(fn, s, ui));
+  kvlib::THttpCommonSettings back;
+  loadProxySettingsFile(fn, back, ui);
+  EXPECT_EQ(back.proxyPassword, password);
+  EXPECT_TRUE(ui.entries.empty());
 }
 
 TEST(ProxySettingsFileTest, RawLineBreaksInsideThePasswordStringReadTheSame) {
