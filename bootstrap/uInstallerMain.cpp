@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "Drives.h"
 #include "DrivesWin.h"
+#include "Gdi.h"
 #include "InstallFlow.h"
 #include "BootstrapTimings.h"
 #include "InstallerList.h"
@@ -37,6 +38,16 @@ const forms::Color kBarFill = RGB(52, 152, 70);
 forms::UniqueBitmap ResourceBitmap(const wchar_t* name) {
   return forms::UniqueBitmap(static_cast<HBITMAP>(
       LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+}
+
+// The size of a control's one-line caption in its own font.
+SIZE captionSize(const forms::Control& c) {
+  forms::WindowDc dc(c.Handle());
+  forms::SelectObjectScope font(dc.Get(), c.FontHandle());
+  const std::wstring text = win::Widen(c.Text());
+  RECT r{};
+  DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+  return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
 forms::FontSpec SegoeUi(int points, bool bold = false, forms::Color color = forms::clWhite) {
@@ -464,12 +475,13 @@ void TInstallerMainFrm::setFinishedGui() {
     auto& l = imgBackground->Add<forms::Label>("lResult" + std::to_string(resultControls_.size()), item.caption);
     l.SetFont(font);
     l.SetTransparent(true);
-    l.SetBounds(item.left, item.top, layout.itemWidth, layout.itemHeight);
+    const SIZE text = captionSize(l);
+    l.SetBounds(item.left, item.top, text.cx, text.cy);
     resultControls_.push_back(&l);
     auto& icon = imgBackground->Add<TPicture>("imgResult" + std::to_string(resultControls_.size()));
     icon.SetBitmap(ResourceBitmap(item.success ? L"KELVORA_PIPA" : L"CLOSEX"));
     icon.SetFill(item.success ? RGB(52, 152, 70) : RGB(190, 40, 40));
-    icon.SetBounds(item.left + layout.itemWidth, item.top - 1, layout.itemHeight + 2, layout.itemHeight + 2);
+    icon.SetBounds(l.Left() + l.Width(), l.Top() - 1, l.Height() + 2, l.Height() + 2);
     resultControls_.push_back(&icon);
   }
   forms::Application::Instance().ProcessMessages();

@@ -126,11 +126,36 @@ TEST(InstallerMainFrmTest, FinishedScreenShowsOneLinePerYear) {
   auto* first = frm.FindControl("lResult0");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->Text(), "MORVEL 2023  ");
+  for (const auto& [label, icon] : {std::pair{"lResult0", "imgResult1"}, std::pair{"lResult2", "imgResult3"}}) {
+    auto* l = frm.FindControl(label);
+    auto* i = frm.FindControl(icon);
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->Left(), l->Left() + l->Width()) << label;
+    EXPECT_EQ(i->Top(), l->Top() - 1) << label;
+    EXPECT_EQ(i->Width(), l->Height() + 2) << label;
+    EXPECT_EQ(i->Height(), l->Height() + 2) << label;
+  }
 
   TInstallerMainFrm none(Args({}), kSelf, Web(true));
   ASSERT_TRUE(none.FormCreate());
   none.setFinishedGui();
   EXPECT_EQ(none.lINstallationFinishedTitle->Text(), "Egyik Kelvora program sem települt vagy frissült");
+}
+
+TEST(InstallerMainFrmTest, EachResultLabelIsAsWideAsItsText) {
+  TInstallerMainFrm frm(Args({}), kSelf, Web(true));
+  ASSERT_TRUE(frm.FormCreate());
+  frm.State().fInstallResults = {"MORVEL 2023=SUCCESS", "MORVEL 2024 PRÓBAVÁLTOZAT MÁSODIK TELEPÍTÉS=FAIL"};
+  frm.setFinishedGui();
+  auto* shortLabel = frm.FindControl("lResult0");
+  auto* longLabel = frm.FindControl("lResult2");
+  ASSERT_NE(shortLabel, nullptr);
+  ASSERT_NE(longLabel, nullptr);
+  ASSERT_EQ(longLabel->Text(), "MORVEL 2024 PRÓBAVÁLTOZAT MÁSODIK TELEPÍTÉS  ");
+  EXPECT_GT(shortLabel->Width(), 0);
+  EXPECT_GT(longLabel->Width(), 2 * shortLabel->Width());
+  EXPECT_EQ(frm.FindControl("imgResult3")->Left(), longLabel->Left() + longLabel->Width());
 }
 
 TEST(InstallerMainFrmTest, StartWithoutAYearKeepsTheWindowOpen) {
