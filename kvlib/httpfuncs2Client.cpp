@@ -145,6 +145,17 @@ std::int64_t remainingLength(std::istream& body) {
 
 }  // namespace
 
+DWORD proxyAuthenticationScheme(DWORD supported, DWORD first) {
+  // Strongest first; Passport answers servers only, never a proxy.
+  constexpr DWORD kForProxies[] = {WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NTLM,
+                                   WINHTTP_AUTH_SCHEME_DIGEST, WINHTTP_AUTH_SCHEME_BASIC};
+  for (const DWORD scheme : kForProxies)
+    if (first == scheme && (supported & scheme)) return scheme;
+  for (const DWORD scheme : kForProxies)
+    if (supported & scheme) return scheme;
+  return 0;
+}
+
 TNetHTTPClient::TNetHTTPClient() : ownerThread_(GetCurrentThreadId()), syncWindow_(createSyncWindow()) {}
 
 TNetHTTPClient::~TNetHTTPClient() {
@@ -292,16 +303,15 @@ std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, st
       failLast("Error reading the status");
     }
     if (status != HTTP_STATUS_PROXY_AUTH_REQ || !proxyCredentials || credentialsGiven) break;
-    // The proxy asks who we are: answer once with the stored user (basic
-    // authentication), then the proxy's second answer stands.
+    // The proxy asks who we are: answer once with the stored user in the
+    // scheme it prefers, then the proxy's second answer stands.
     DWORD supported = 0, first = 0, authTarget = 0;
-    if (!WinHttpQueryAuthSchemes(request.Get(), &supported, &first, &authTarget) ||
-        !(supported & WINHTTP_AUTH_SCHEME_BASIC)) {
-      break;
-    }
+    if (!WinHttpQueryAuthSchemes(request.Get(), &supported, &first, &authTarget)) break;
+    const DWORD scheme = proxyAuthenticationScheme(supported, first);
+    if (scheme == 0) break;
     const std::wstring user = win::Widen(proxy_.UserName), password = win::Widen(proxy_.Password);
-    if (!WinHttpSetCredentials(request.Get(), WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC, user.c_str(),
-                               password.c_str(), nullptr)) {
+    if (!WinHttpSetCredentials(request.Get(), WINHTTP_AUTH_TARGET_PROXY, scheme, user.c_str(), password.c_str(),
+                               nullptr)) {
       failLast("Error setting the proxy credentials");
     }
     credentialsGiven = true;

@@ -1,6 +1,6 @@
 // The platform HTTP client under the bootstrapper's HTTP class: one blocking
 // request per call over WinHTTP, with connection, send and response time-outs,
-// a proxy with basic authentication, a set of TLS versions, the HTTP version,
+// a proxy with its user and password, a set of TLS versions, the HTTP version,
 // redirects, and a receive-data event that runs on the thread that created the
 // client (the window's thread), whichever thread performs the request.
 #pragma once
@@ -45,6 +45,11 @@ struct TProxySettings {
   std::string UserName;
   std::string Password;
 };
+
+// The WinHTTP scheme in which the stored proxy user answers a 407: the one the
+// proxy names first when it can answer a proxy, otherwise the strongest such
+// scheme among those offered (`supported`); 0 when none of them can.
+DWORD proxyAuthenticationScheme(DWORD supported, DWORD first);
 
 class TNetHTTPClient {
  public:

@@ -1,6 +1,8 @@
 // The HTTP class against the local web-update server under Wine.
 #include "httpfuncs2.h"
 
+#include <winhttp.h>
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "KvBaseTestSupport.h"
+#include "httpfuncs2Client.h"
 #include "httpfuncs2ExpectedTexts.h"
 #include "httpfuncs2TestServer.h"
 
@@ -287,6 +290,27 @@ TEST(HttpCommunicationSettings, DefaultsAsTheBootstrapperExpects) {
   http.urlParams = {"a=1", "b=2"};
   EXPECT_EQ(http.GetParametersAsUrlString(), "?a=1&b=2");
   EXPECT_THROW(http.Response(), std::runtime_error);
+}
+
+TEST(ProxyAuthentication, TheStoredUserAnswersInTheSchemeTheProxyPrefers) {
+  constexpr DWORD basic = WINHTTP_AUTH_SCHEME_BASIC, ntlm = WINHTTP_AUTH_SCHEME_NTLM,
+                  negotiate = WINHTTP_AUTH_SCHEME_NEGOTIATE, digest = WINHTTP_AUTH_SCHEME_DIGEST,
+                  passport = WINHTTP_AUTH_SCHEME_PASSPORT;
+  const struct {
+    DWORD supported, first, chosen;
+  } cases[] = {
+      {basic, basic, basic},
+      {ntlm, ntlm, ntlm},
+      {negotiate | ntlm, negotiate, negotiate},
+      {digest, digest, digest},
+      {ntlm | basic, basic, basic},           // the proxy's own order counts
+      {digest | basic, digest, digest},
+      {passport | digest | basic, passport, digest},  // no answer to a proxy in Passport: the strongest other
+      {passport, passport, 0},
+      {0, 0, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(proxyAuthenticationScheme(c.supported, c.first), c.chosen) << c.supported << " " << c.first;
 }
 
 }  // namespace
