@@ -98,6 +98,13 @@ void ApplicationEventsException(const std::optional<std::string>& message, Error
   host.ShowErrorPage();
 }
 
+void RecordUnattendedError(const std::string& message, const std::string& tempDir, delphi::DateTime now,
+                           RunState& run) {
+  run.SetExitCodeFailed();
+  LogInstallerEvent(tempDir, message, now);
+  WriteStatusBlock(run.InstallDatPath, status::OtherErrorBlock(message));
+}
+
 std::string EventLogPath(const std::string& tempDir) { return InFolder(tempDir, kEventLogFileName); }
 
 std::string EventLogLine(delphi::DateTime now, const std::string& text) {

@@ -60,6 +60,13 @@ class ErrorPageHost {
 void ApplicationEventsException(const std::optional<std::string>& message, ErrorPageHost& host,
                                 RunState& run = Run());
 
+// An error of an unattended run that no error page can show (before the
+// wizard exists, or one that escapes the program): to the event log in
+// `tempDir` and, when the run has a status file, into its "other error"
+// block; the run exits with code 1. Never throws from its own writes.
+void RecordUnattendedError(const std::string& message, const std::string& tempDir, delphi::DateTime now,
+                           RunState& run = Run());
+
 // ---- event log --------------------------------------------------------------
 
 inline constexpr const char* kEventLogFileName = "kelvora-installer.log";

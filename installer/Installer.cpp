@@ -42,6 +42,21 @@ class InstanceAtom {
   ATOM atom_ = 0;
 };
 
+bool UnattendedParams(const std::vector<std::string>& params) {
+  return HasParam(params, "/silent") || HasParam(params, "-silent");
+}
+
+// An error with no error page to show it: an unattended run records it and
+// fails (nobody would close a message box); a user sees a message box.
+void ReportErrorWithoutWizard(const std::string& message, bool unattended) {
+  if (unattended) {
+    RecordUnattendedError(message, TempDir(), kv::delphi::NowLocal());
+    return;
+  }
+  MessageBoxW(GetActiveWindow(), kv::win::Widen(message).c_str(), kv::win::Widen(kApplicationTitle).c_str(),
+              MB_ICONERROR | MB_OK);
+}
+
 int RunProgram() {
   // Unit initialisation, in the engine's order.
   InitFolderGlobals();
@@ -54,30 +69,43 @@ int RunProgram() {
   InstanceAtom atom;
 
   const std::vector<std::string> params = ProcessParams();
+  const bool unattended = UnattendedParams(params);
   RunState& run = Run();
   run.DebugInfoEnabled = HasParam(params, "/debuginfo");
 
-  const RunDecision decision = DecideRun(run.SetupInfPath, params, [] { return PackagesPresent(); });
-  if (decision.allowed) {
-    WinStartupMachine machine;
-    // Every error that reaches the message loop ends on the wizard's error page.
-    app.OnException = [](const std::exception& error) {
-      if (InstallerMainForm) ApplicationEventsException(std::string(error.what()), *InstallerMainForm);
-    };
-    if (decision.backdrop) {
-      ShowBackdropAndWizard([&] { return std::make_unique<TInstallerMainForm>(params, machine); });
+  try {
+    const RunDecision decision = DecideRun(run.SetupInfPath, params, [] { return PackagesPresent(); });
+    if (decision.allowed) {
+      WinStartupMachine machine;
+      // Every error that reaches the message loop ends on the wizard's error
+      // page; before the wizard exists (the backdrop) it is reported here.
+      app.OnException = [unattended](const std::exception& error) {
+        if (InstallerMainForm) {
+          ApplicationEventsException(std::string(error.what()), *InstallerMainForm);
+        } else {
+          ReportErrorWithoutWizard(error.what(), unattended);
+        }
+      };
+      if (decision.backdrop) {
+        ShowBackdropAndWizard([&] { return std::make_unique<TInstallerMainForm>(params, machine); });
+      } else {
+        TInstallerMainForm wizard(params, machine);
+        wizard.ShowModal();
+      }
+      app.OnException = nullptr;
+    } else if (unattended) {
+      // Nobody sits at an unattended run to close a message box: the reason
+      // goes to the event log and the caller sees the failure in the exit code.
+      LogInstallerEvent(decision.noPackagesText);
+      run.SetExitCodeFailed();
     } else {
-      TInstallerMainForm wizard(params, machine);
-      wizard.ShowModal();
+      LangMessageDlg(decision.noPackagesText, mtWarning, {mbOK}, 0, decision.language);
     }
+  } catch (const std::exception& error) {
+    // An error that escaped the program: the run has failed.
     app.OnException = nullptr;
-  } else if (HasParam(params, "/silent") || HasParam(params, "-silent")) {
-    // Nobody sits at an unattended run to close a message box: the reason
-    // goes to the event log and the caller sees the failure in the exit code.
-    LogInstallerEvent(decision.noPackagesText);
+    ReportErrorWithoutWizard(error.what(), unattended);
     run.SetExitCodeFailed();
-  } else {
-    LangMessageDlg(decision.noPackagesText, mtWarning, {mbOK}, 0, decision.language);
   }
 
   SaveDebugInfo();

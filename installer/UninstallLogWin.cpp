@@ -3,6 +3,7 @@
 // the other installations, whose logs say what they still use.
 #include <windows.h>
 
+#include "InstallRunLogs.h"
 #include "RegistryRootsWin.h"
 #include "Shortcuts.h"
 #include "TextEncoding.h"
@@ -98,7 +99,13 @@ UninstallActionList OtherInstallationsActions(const std::string& ownLogPath) {
     if (text::AsciiLower(command).find(engine) == std::string::npos) continue;
     const std::string log = UninstallLogPathFromCommand(command);
     if (log.empty() || text::AsciiLower(log) == own) continue;
-    ReadUninstallLog(actions, log);
+    try {
+      ReadUninstallLog(actions, log);
+    } catch (const std::exception& error) {
+      // A log that cannot be read protects nothing, as if it were missing;
+      // it does not stop this uninstallation.
+      LogInstallerEvent(error.what());
+    }
   }
   return actions;
 }

@@ -393,8 +393,8 @@ void TInstallerMainForm::FormClose(forms::CloseAction& action) {
 void TInstallerMainForm::StartFinishedRunPrograms() {
   RunState& run = Run();
   const std::string destination = eDestination_->Text();
-  if (CurrentPage() == pgFinished && !nothingToUpdate_ && !run.UninstallMode && shortcutRedirected_ &&
-      !run.SilentMode) {
+  if (WindowsSystemSelected() && CurrentPage() == pgFinished && !nothingToUpdate_ && !run.UninstallMode &&
+      shortcutRedirected_ && !run.SilentMode) {
     LangMessageDlg(ExpandVariables("A(z) $ApplicationName$ ind\xC3\xADt\xC3\xA1si helye megv\xC3\xA1ltozott!\r\n\n"
                                    "Az \xC3\xBAj ind\xC3\xADt\xC3\xA1si hely: " + destination),
                    mtWarning, {mbOK}, 0, 11);

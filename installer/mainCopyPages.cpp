@@ -406,7 +406,7 @@ void TInstallerMainForm::FinishPageShow(TExtIniFile& script) {
   if (!run.UninstallMode && run.UninstallEnabled) {
     WriteUninstallLog(installActions_, ExpandVariables(run.UninstallLogPath), true);
     ReplaceFileWithCopy(RunningProgramPath(), ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\setup.exe"));
-    ReplaceFileWithCopy(FolderPartOf(RunningProgramPath()) + "\\setup.inf",
+    ReplaceFileWithCopy(FolderPartOf(RunningProgramPath()) + "setup.inf",
                         ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\$ApplicationName$\\setup.inf"));
   }
   cancelButton_->SetText(script.ReadString("Buttons", "FinishButton", "Finish"));

@@ -57,6 +57,7 @@ void TInstallerMainForm::BuildPageControls() {
   forms::Panel& destination = page(pgDestination);
   destinationInfoLabel_ = &destination.Add<forms::Label>("DestinationInfoLabel");
   destinationInfoLabel_->SetBounds(24, 4, width - 48, 32);
+  eDestination_->SetUpperCase(true);
   eDestination_->SetReadOnly(true);
   eDestination_->SetColor(forms::clBtnFace);
   eDestination_->OnChange = [this] { eDestinationChange(); };
@@ -128,7 +129,28 @@ void TInstallerMainForm::BuildPageControls() {
                              "sz\xC3\xA1ml\xC3\xA1z\xC3\xA1s stb.)")
       .SetBounds(44, 68, width - 68, 16);
 
+  // Pages 1, 2, 3 and 11 as designed; only the page sections name them.
+  auto infoAndText = [&](int index, const char* info, const char* text, const char* bottom) {
+    forms::Panel& panel = page(index);
+    panel.Add<forms::Label>(info).SetBounds(24, 4, width - 48, 32);
+    forms::Memo& memo = panel.Add<forms::Memo>(text);
+    memo.SetBounds(24, 40, width - 48, 220);
+    memo.SetReadOnly(true);
+    if (bottom) panel.Add<forms::Label>(bottom).SetBounds(24, 268, width - 48, 32);
+    return &panel;
+  };
+  forms::Panel* license = infoAndText(pgLicense, "LicenseInfoLabel", "reLicense", nullptr);
+  license->Add<forms::CheckBox>("cbAcceptLicense").SetBounds(24, 266, width - 48, 18);
+  license->Add<forms::RadioButton>("rbDeclineLicense").SetBounds(24, 286, 200, 18);
+  license->Add<forms::RadioButton>("rbAcceptLicense").SetBounds(240, 286, 200, 18);
+  infoAndText(pgNotes, "NotesInfoLabel", "reNotes", "NotesBottomLabel");
+  infoAndText(pgReadme, "ReadmeInfoLabel", "reReadme", "ReadmeBottomLabel");
+
   forms::Panel& serial = page(pgSerial);
+  serial.Add<forms::Label>("SerialInfoLabel").SetBounds(24, 4, width - 48, 32);
+  serial.Add<forms::Label>("YourNameLabel").SetBounds(24, 43, 110, 16);
+  serial.Add<forms::Label>("YourOrgLabel").SetBounds(24, 73, 110, 16);
+  serial.Add<forms::Label>("YourSerialLabel").SetBounds(24, 103, 110, 16);
   eUserName_ = &serial.Add<forms::Edit>("eUserName");
   eUserName_->SetBounds(140, 40, 300, 22);
   eUserOrg_ = &serial.Add<forms::Edit>("eUserOrg");
@@ -183,6 +205,7 @@ void TInstallerMainForm::BuildCopyPageControls() {
   finishedLabel_ = &finished.Add<forms::Label>("FinishedLabel");
   finishedLabel_->SetBounds(24, 16, width - 48, 120);
   finishedLabel_->SetWordWrap(true);
+  finished.Add<forms::Panel>("FinishCheckBoxPanel").SetBounds(24, 140, width - 48, 100);
 
   forms::Panel& error = notebook_->Page(pgErrorFinish);
   errorFinishInfoLabel_ = &error.Add<forms::Label>("ErrorFinishInfoLabel");

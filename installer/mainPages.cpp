@@ -236,11 +236,16 @@ bool TInstallerMainForm::LeaveInstallKindPage() {
                                               opSystemLabel_,        cxOpSystem_,    installKindPanel_};
     HourglassCursor hourglass;
     ShowBusyPanel(hidden, kCheckingInternetText, true);
+    // The page comes back whatever the test ends with.
+    struct BusyPanelUndo {
+      TInstallerMainForm& form;
+      const std::vector<forms::Control*>& hidden;
+      ~BusyPanelUndo() { form.ShowBusyPanel(hidden, {}, false); }
+    } undo{*this, hidden};
     LogInstallerEvent("WebFileExists start");
     present = WebFileExists(webUpdateBaseURL_ + "firebird.dat", &Web().Http(),
                             [this](const std::string& text) { ShowPlainError(text); });
     LogInstallerEvent("WebFileExists done");
-    ShowBusyPanel(hidden, {}, false);
   } else {
     present = FileExists(ProgramDir() + "firebird.dat");
   }
@@ -248,9 +253,12 @@ bool TInstallerMainForm::LeaveInstallKindPage() {
   if (!text::IsBlank(firebirdServerFolder_) && present &&
       ServerVersionOlderThan(firebirdServerFolder_, kFirebirdVersion)) {
     ShowWindow(Handle(), SW_MINIMIZE);
+    struct RestoreWindow {
+      HWND window;
+      ~RestoreWindow() { ShowWindow(window, SW_RESTORE); }
+    } restore{Handle()};
     const bool stopped = StopDatabaseServer();
     if (!stopped) ApplicationEventsException(std::string(kOldServerNotStoppedText), *this);
-    if (!Run().SilentMode) ShowWindow(Handle(), SW_RESTORE);
   }
   return true;
 }

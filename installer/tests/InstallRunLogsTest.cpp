@@ -132,6 +132,22 @@ TEST_F(RunLogsTest, UnattendedRunEndingOnTheErrorPageExitsWithOne) {
   EXPECT_EQ(other.errorPageShown, 1);
 }
 
+TEST_F(RunLogsTest, AnUnattendedErrorWithoutTheWizardIsLoggedAndFailsTheRun) {
+  RunState run;
+  run.InstallDatPath = installDat;
+  const std::string temp = U8(root / "temp") + "/";
+  RecordUnattendedError("A setup.inf nem nyithat\xC3\xB3 meg", temp, At(2025, 1, 2, 3, 4, 5), run);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(Bytes(installDat), status::OtherErrorBlock("A setup.inf nem nyithat\xC3\xB3 meg"));
+  EXPECT_EQ(Bytes(U8(root / "temp" / "kelvora-installer.log")),
+            "2025.01.02 03:04:05 - Event: A setup.inf nem nyithat\xF3 meg\r\n");
+
+  // Without a status file only the log and the exit code tell.
+  RunState bare;
+  EXPECT_NO_THROW(RecordUnattendedError("Hiba", temp, At(2025, 1, 2, 3, 4, 6), bare));
+  EXPECT_EQ(bare.ExitCode, 1);
+}
+
 TEST_F(RunLogsTest, LockedFilesBlockReplacesTheOtherErrorWrittenJustBefore) {
   RunState run;
   run.SilentMode = true;

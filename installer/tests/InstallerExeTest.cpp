@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -123,7 +124,10 @@ TEST_F(InstallerExeTest, FinishedUnattendedRunLogsTheProgramsItWouldStart) {
   const fs::path eventLog = fs::path(temp) / "kelvora-installer.log";
   EXPECT_EQ(RunEngine(std::string(kBootstrapperArgs) + " skipFinishScreen=false"), 0u);
   const std::string log = ReadAll(eventLog);
-  const std::string hotUpdate = destination_.string() + "\\velt2025.exe HOTUPDATE";
+  // The destination box shows its text in capitals.
+  std::string destination = destination_.string();
+  for (char& c : destination) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string hotUpdate = destination + "\\velt2025.exe HOTUPDATE";
   EXPECT_NE(log.find(" - Event: Starting application on finished installation: " + hotUpdate + "\r\n"),
             std::string::npos)
       << log;
@@ -143,6 +147,16 @@ TEST_F(InstallerExeTest, UnattendedRunWithoutPackagesFailsWithoutADialog) {
   WriteAll(folder_ / "setup.inf", Script());
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
   EXPECT_EQ(RunEngine("-silent"), 1u);
+}
+
+TEST_F(InstallerExeTest, ScriptThatCannotBeOpenedFailsTheUnattendedRunWithoutADialog) {
+  WriteAll(folder_ / "setup.inf", Script());
+  WriteAll(folder_ / "data1.dat", "EC2");
+  // Held open without sharing, as by another program.
+  kv::win::UniqueHandle held(CreateFileW((folder_ / "setup.inf").wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held.Valid());
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
 }
 
 TEST_F(InstallerExeTest, ReadingTheScriptLeavesItAsItWas) {

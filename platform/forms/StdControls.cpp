@@ -98,11 +98,17 @@ void Button::OnCommand(WORD code) {
 
 // --- CheckBox --------------------------------------------------------------
 
-CheckBox::CheckBox(Control& parent, std::string name, std::string_view caption) : Control(&parent, std::move(name)) {
-  CreateHandle(L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, ParentHandle(parent),
-               kDefaultBounds);
+CheckBox::CheckBox(Control& parent, std::string name, std::string_view caption)
+    : CheckBox(parent, std::move(name), caption, BS_AUTOCHECKBOX) {}
+
+CheckBox::CheckBox(Control& parent, std::string name, std::string_view caption, DWORD buttonStyle)
+    : Control(&parent, std::move(name)) {
+  CreateHandle(L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | buttonStyle, 0, ParentHandle(parent), kDefaultBounds);
   SetText(caption);
 }
+
+RadioButton::RadioButton(Control& parent, std::string name, std::string_view caption)
+    : CheckBox(parent, std::move(name), caption, BS_AUTORADIOBUTTON) {}
 
 bool CheckBox::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
@@ -127,6 +133,12 @@ Edit::Edit(Control& parent, std::string name, DWORD style) : Control(&parent, st
 
 void Edit::SetReadOnly(bool readOnly) { SendMessageW(Handle(), EM_SETREADONLY, readOnly, 0); }
 bool Edit::ReadOnly() const { return HasStyle(ES_READONLY); }
+
+void Edit::SetUpperCase(bool upperCase) {
+  SetStyleBit(ES_UPPERCASE, upperCase);
+  if (upperCase) SetText(Text());  // what is already there is turned too
+}
+
 void Edit::SetMaxLength(int length) { SendMessageW(Handle(), EM_SETLIMITTEXT, static_cast<WPARAM>(length), 0); }
 void Edit::SetPasswordChar(wchar_t c) {
   SendMessageW(Handle(), EM_SETPASSWORDCHAR, c, 0);

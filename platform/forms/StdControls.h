@@ -71,7 +71,14 @@ class CheckBox : public Control {
   void SetChecked(bool checked);
 
  protected:
+  CheckBox(Control& parent, std::string name, std::string_view caption, DWORD buttonStyle);
   void OnCommand(WORD code) override;
+};
+
+// One of a group of choices: checking it clears the others of its parent.
+class RadioButton : public CheckBox {
+ public:
+  RadioButton(Control& parent, std::string name, std::string_view caption = {});
 };
 
 class Edit : public Control {
@@ -80,6 +87,8 @@ class Edit : public Control {
   std::function<void()> OnChange;
   void SetReadOnly(bool readOnly);
   bool ReadOnly() const;
+  // Upper case: typed and set text is turned into capitals.
+  void SetUpperCase(bool upperCase);
   void SetMaxLength(int length);
   void SetPasswordChar(wchar_t c);
 

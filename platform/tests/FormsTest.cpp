@@ -145,6 +145,31 @@ TEST_F(FormsTest, CloseQueryCanKeepAModalFormOpen) {
   EXPECT_EQ(closes, 1);
 }
 
+TEST_F(FormsTest, AnUpperCaseEditTurnsSetAndTypedTextIntoCapitals) {
+  Form form(nullptr, "MainForm");
+  Edit& edit = form.Add<Edit>("eDestination");
+  edit.SetText("c:\\kelvora.win");
+  edit.SetUpperCase(true);
+  EXPECT_EQ(edit.Text(), "C:\\KELVORA.WIN");
+  edit.SetText("d:\\\xC3\xA1rv\xC3\xADzt\xC5\xB1r\xC5\x91");
+  EXPECT_EQ(edit.Text(), "D:\\\xC3\x81RV\xC3\x8DZT\xC5\xB0R\xC5\x90");
+  SendMessageW(edit.Handle(), EM_SETSEL, 0, -1);
+  SendMessageW(edit.Handle(), WM_CHAR, L'e', 1);
+  EXPECT_EQ(edit.Text(), "E");
+}
+
+TEST_F(FormsTest, CheckingARadioButtonClearsTheOtherOfItsGroup) {
+  Form form(nullptr, "MainForm");
+  Panel& page = form.Add<Panel>("LicensePage");
+  RadioButton& decline = page.Add<RadioButton>("rbDeclineLicense", "Nem fogadom el");
+  RadioButton& accept = page.Add<RadioButton>("rbAcceptLicense", "Elfogadom");
+  decline.SetChecked(true);
+  EXPECT_TRUE(decline.Checked());
+  SendMessageW(accept.Handle(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(accept.Checked());
+  EXPECT_FALSE(decline.Checked());
+}
+
 TEST_F(FormsTest, ProgrammaticClickRunsTheHandlerOfADisabledButtonAndSetsTheModalResult) {
   Form form;
   Panel& bar = form.Add<Panel>("BottomPanel");
