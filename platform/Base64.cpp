@@ -56,7 +56,6 @@ std::vector<std::uint8_t> Decode(std::string_view text) {
   std::uint32_t acc = 0;
   int bits = 0;
   for (const char ch : text) {
-    if (ch == '=') break;
     const int v = kDecode[static_cast<unsigned char>(ch)];
     if (v < 0) continue;
     acc = (acc << 6) | static_cast<std::uint32_t>(v);

@@ -22,8 +22,9 @@ inline constexpr std::size_t kMimeLineLength = 76;
 std::string Encode(std::span<const std::uint8_t> bytes, std::size_t lineLength = 0);
 
 // Decodes what the alphabet characters of `text` hold. Every other character
-// (line breaks, blanks, stray bytes) is skipped; the first "=" ends the data.
-// A trailing group too short to hold a whole byte is dropped. Never throws.
+// (line breaks, blanks, stray bytes, and "=" wherever it stands) is skipped.
+// A trailing group too short to hold a whole byte is dropped, which is what
+// makes the padding of a complete text fall away. Never throws.
 std::vector<std::uint8_t> Decode(std::string_view text);
 
 }  // namespace kv::base64

@@ -101,8 +101,26 @@ TEST(Base64, DecodingIgnoresRemovedOrInsertedLineBreaksAndStrayCharacters) {
 TEST(Base64, MalformedTextDecodesAsFarAsItsValidCharactersGo) {
   EXPECT_EQ(Decode("Zm9vYg"), Bytes("foob"));       // padding missing
   EXPECT_EQ(Decode("Zm9vY"), Bytes("foo"));         // a lone sextet holds no byte
-  EXPECT_EQ(Decode("Zg==Zm9v"), Bytes("f"));        // padding ends the data
   EXPECT_EQ(Decode("!!!\r\n"), Bytes(""));
+}
+
+TEST(Base64, EqualsSignsAreSkippedLikeAnyOtherCharacterOutsideTheAlphabet) {
+  const struct {
+    const char* text;
+    const char* clear;
+  } cases[] = {
+      {"Zm9v=YmFy", "foobar"},
+      {"Zm9v\r\n=\r\nYmFy==", "foobar"},
+      {"Zm9v==\r\nYmFy", "foobar"},
+      {"=Zm8=", "fo"},
+      {"Zm8=\r\n", "fo"},
+      {"Zg==\r\n\r\n", "f"},
+      {"====", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.text), Bytes(c.clear)) << c.text;
+  // Inside a group the sextets simply join: "Zg==Zm9v" reads as "ZgZm9v".
+  EXPECT_EQ(Decode("Zg==Zm9v"), Decode("ZgZm9v"));
+  EXPECT_EQ(Decode("Zg==Zm9v").size(), 4u);
 }
 
 }  // namespace
