@@ -5,6 +5,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "Application.h"
 #include "DriveInfo.h"
 #include "ExtIniFiles.h"
 #include "FolderControls.h"
@@ -15,8 +16,6 @@
 
 namespace kv::installer {
 namespace {
-
-constexpr int kEnglish = 1;
 
 bool FolderExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(win::Widen(path).c_str());
@@ -207,7 +206,8 @@ void TDestinationChangeForm::OKButtonClick() {
   const DriveRefusal refusal = RefuseDestinationDrive(driveType);
   if (refusal != DriveRefusal::None) {
     SetModalResult(forms::mrNone);
-    LangMessageDlg(DriveRefusalText(refusal), mtWarning, {mbOK}, 0, kEnglish);
+    MessageBoxW(Handle(), win::Widen(DriveRefusalText(refusal)).c_str(),
+                win::Widen(forms::Application::Instance().Title()).c_str(), MB_ICONWARNING | MB_OK);
     return;
   }
   const TExtIniFile script(scriptPath_);

@@ -527,9 +527,8 @@ bool TInstallerMainForm::CustomizePageShow(TExtIniFile& script) {
       Run().SetupInfPath = path;
       installerUpdateRequired_ =
           WindowsSystemSelected() &&
-          CheckRequiredInstallerVersion(path, OwnInstallerVersion(), [this](const std::string& text) {
-            LangMessageDlg(text, mtError, {mbOK}, 0, Run().LanguageIndex);
-          });
+          CheckRequiredInstallerVersion(path, OwnInstallerVersion(),
+                                        [this](const std::string& text) { ShowPlainError(text); });
       bool installFirebird25 = installFirebird25_;
       plan_.ReadInstallModules(MakePlanSettings(), installFirebird25, SystemFileProbe());
       installFirebird25_ = installFirebird25;

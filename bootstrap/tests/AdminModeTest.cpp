@@ -25,7 +25,7 @@ class AdminModeTest : public ::testing::Test {
   }
   TAdminModeContext Context(kvlib::TStrings args) {
     args_ = std::move(args);
-    TAdminModeContext ctx{args_, ui, "C:\\prog\\Log\\kelvoraInstaller_20250307.log"};
+    TAdminModeContext ctx{args_, ui, "C:\\prog\\Log\\kelvoraInstaller_20250307.log", false, false, delphi::NowLocal, nullptr};
     FixTheClock(ctx);
     ctx.startShell = [this](const std::string& params, const std::string& folder, bool show) {
       started.push_back(params + "|" + folder + "|" + (show ? "show" : "hide"));

@@ -15,6 +15,7 @@
 #include "SetupDestination.h"
 #include "ShownForms.h"
 #include "StdControls.h"
+#include "Timer.h"
 #include "Win32Text.h"
 
 namespace kv::installer {
@@ -62,8 +63,43 @@ class DestinationDialogTest : public ::testing::Test, protected ShownForms {
     return message;
   }
 
+  // Presses the dialog's OK and answers the system message box that
+  // follows with OK; `afterMessage` runs once the box has gone.
+  std::string PressOkAndAnswerSystemMessage(TDestinationChangeForm& dialog, std::function<void()> afterMessage) {
+    std::string message = "<no message>";
+    boxTimer_.OnTimer = [this, &message] {
+      HWND box = FindThreadMessageBox();
+      if (!box) return;
+      boxTimer_.Stop();
+      wchar_t text[512] = {};
+      GetDlgItemTextW(box, 0xFFFF, text, 512);
+      message = win::Narrow(text);
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    };
+    boxTimer_.SetInterval(10);
+    boxTimer_.Start();
+    Press(dialog, "OKButton");  // returns once the box has been answered
+    boxTimer_.Stop();
+    if (afterMessage) afterMessage();
+    return message;
+  }
+
+  static BOOL CALLBACK MatchMessageBox(HWND window, LPARAM data) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(data) = window;
+    return FALSE;
+  }
+  static HWND FindThreadMessageBox() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), MatchMessageBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+
   fs::path dir_;
   std::string script_;
+  forms::Timer boxTimer_{"box"};
 };
 
 TEST_F(DestinationDialogTest, ADestinationThatDoesNotExistIsReturnedUnchangedAndTheTreeShowsItsParent) {
@@ -96,7 +132,7 @@ TEST_F(DestinationDialogTest, ACdRomDriveIsRefusedAndTheDialogStaysOpen) {
   std::string message;
   bool stillOpen = false;
   WhenShown<TDestinationChangeForm>([&](TDestinationChangeForm& shown) {
-    message = PressOkAndAnswerMessage(shown, [&] {
+    message = PressOkAndAnswerSystemMessage(shown, [&] {
       forms::Application::Instance().ProcessMessages();
       stillOpen = shown.Visible();
       Press(shown, "CancelButton");
