@@ -17,6 +17,7 @@
 #include "ArchiveWriter.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
+#include "httpfuncs2TestServer.h"
 
 namespace {
 
@@ -407,10 +408,35 @@ TEST_F(BootstrapperRoadTest, DestinationThatCannotBeCreatedFailsTheRun) {
 
 TEST_F(BootstrapperRoadTest, WebUpdateThatCannotReachItsSiteFailsInsteadOfFindingNothingToDo) {
   std::string script = PackageScript();
-  script.replace(script.find("[Install Type Page]\r\n"), 21,
-                 "[Install Type Page]\r\nWebUpdateEnabled=1\r\nInternetUpdateSite=http://127.0.0.1:9/\r\n");
+  script.replace(script.find("[Install Type Page]\r\n"), 21, "[Install Type Page]\r\nWebUpdateEnabled=1\r\n");
+  script.replace(script.find("[Configuration]\r\n"), 17, "[Configuration]\r\nInternetUpdateSite=http://127.0.0.1:9/\r\n");
   WriteAll(folder_ / "setup.inf", script);
   EXPECT_EQ(RunEngine("installDrive=C installMode=wwwupdate skipFinishScreen=true /y2025 /silent"), 1u);
+}
+
+TEST_F(BootstrapperRoadTest, WebUpdateDownloadsTheYearsScriptAndPackageAndInstallsThem) {
+  using kv::kvlib::testing::TestServer;
+  ASSERT_GT(TestServer::sitePort(), 0) << "no port file in " << TestServer::stateFolder();
+  // The engine's own folder holds no real package: everything comes from the
+  // site (download.inf, the database server's archive, data1.dat with its
+  // size and digest in the script).
+  std::string script = PackageScript();
+  script.replace(script.find("[Install Type Page]\r\n"), 21, "[Install Type Page]\r\nWebUpdateEnabled=1\r\n");
+  script.replace(script.find("[Configuration]\r\n"), 17,
+                 "[Configuration]\r\nInternetUpdateSite=" + TestServer::url("/webupdate3/") + "\r\n");
+  WriteAll(folder_ / "setup.inf", script);
+  WriteAll(folder_ / "data1.dat", "EC2");  // the engine starts only beside a package
+  // The web update of the Windows system installs into <drive>:\kelvora.win.
+  const fs::path year = fs::path("C:\\KELVORA.WIN") / "2025";
+  fs::remove_all(year);
+  EXPECT_EQ(RunEngine("installDrive=C installMode=wwwupdate skipFinishScreen=true /y2025 /silent"), 0u);
+  EXPECT_EQ(ReadAll(year / "olvass_el.txt"), "Morvel 2025 web\r\n");
+  EXPECT_EQ(ReadAll(year / "Sablonok" / "szamla.txt"), std::string(3000, 'y'));
+  const std::string status = ReadAll(year / "install.dat");
+  EXPECT_EQ(status.find("ERROR"), std::string::npos) << status;
+  // The downloaded package took the place of the one beside the engine.
+  EXPECT_EQ(ReadAll(folder_ / "data1.dat").size(), 203u);
+  fs::remove_all(year);
 }
 
 TEST_F(BootstrapperRoadTest, DebugSwitchIsNotTakenForADrive) {
