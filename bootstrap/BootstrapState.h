@@ -107,6 +107,9 @@ struct TBootstrapState {
   bool fInternetOk = false;
   bool fProxySettings = false;
   bool fEnableEraseTempFiles = true;
+  // A cancelled wait left an engine running: the files it may still read
+  // are not erased.
+  bool fEngineLeftRunning = false;
   // The web-update server (host and optional port) from setup.settings;
   // empty: the maker's server.
   std::string fWebUpdateServer;

@@ -1,6 +1,7 @@
 #include "EngineRunner.h"
 
 #include <exception>
+#include <optional>
 
 #include "BootstrapTimings.h"
 #include "kvBaseNoDbFileFuncs.h"
@@ -119,6 +120,7 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
     std::int32_t lastMax = 0, lastPos = 0;
     int unchanged = 0, absent = 0;
     TProgressReading last;
+    std::optional<TProgressReading> seenError;
 
     for (;;) {
       if (state.fAllInstallationAborted) {
@@ -127,6 +129,7 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
         ui.log("    runInstallerWithProgress > a telepítést megszakították, a telepítőprogram tovább fut > " +
                    std::string(actYearFolder),
                true);
+        if (!process.queryExitCode(exitCode) || exitCode == kStillActive) state.fEngineLeftRunning = true;
         result = false;
         break;
       }
@@ -173,15 +176,19 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
         }
       } else {
         ++absent;
-        if (r.isErrorOnInstall) {
-          reportEngineError(state, ui, r);
-          process.close();
-          return false;
-        }
+        // An error block while the engine still runs is not its last word:
+        // it goes on after some errors (too little free space) and replaces
+        // the block with progress, and a year must not be judged, nor its
+        // files erased, under a running engine. Its end decides.
+        if (r.isErrorOnInstall) seenError = r;
         std::string list;
         if (absent > t.absentPollLimit && !process.isProcessRunning(exe, list)) {
           if (process.queryExitCode(exitCode) && exitCode != kStillActive) continue;
-          logStall(ui, 1, exe, list, last);
+          if (seenError) {
+            reportEngineError(state, ui, *seenError);
+          } else {
+            logStall(ui, 1, exe, list, last);
+          }
           process.close();
           return false;
         }

@@ -43,6 +43,15 @@ bool startInstallFlow(TBootstrapContext& ctx, std::string_view driveCaptionIn,
   return true;
 }
 
+int unattendedExitCode(const TStrings& installResults) {
+  if (installResults.empty()) return 1;
+  for (const auto& line : installResults) {
+    const std::size_t equals = line.rfind('=');
+    if (equals == std::string::npos || line.substr(equals + 1) != "SUCCESS") return 1;
+  }
+  return 0;
+}
+
 void reportRemainingTempFiles(TBootstrapContext& ctx) {
   try {
     eraseTempFiles(ctx.state, ctx.ui);
@@ -100,6 +109,10 @@ namespace {
 void eraseFilesOrFolders(TBootstrapState& state, IBootstrapUi& ui, bool eraseFolderMode) {
   if (!state.fEnableEraseTempFiles) {
     ui.log("Az ideiglenes fájlok törlése le van tiltva.");
+    return;
+  }
+  if (state.fEngineLeftRunning) {
+    ui.log("Az ideiglenes fájlokat a még futó telepítőprogram használhatja, ezért megmaradnak.");
     return;
   }
   auto listText = [&state] {

@@ -28,6 +28,11 @@ bool startInstallFlow(TBootstrapContext& ctx, std::string_view driveCaption,
 // the caller after the finished screen.
 void reportRemainingTempFiles(TBootstrapContext& ctx);
 
+// The exit code of an unattended run from its result lines ("MORVEL <year>=
+// SUCCESS" or "=FAIL"): 0 only when at least one year ran and none failed,
+// so a calling script can tell a failed installation.
+int unattendedExitCode(const TStrings& installResults);
+
 void doAllInstallAndUpdateProcess(TBootstrapContext& ctx);
 
 // Erases the listed files, then the listed (empty) folders.

@@ -392,14 +392,28 @@ void TInstallerMainFrm::tmrAutoStartTimer() {
 }
 
 void TInstallerMainFrm::btnStartClick() {
+  // The run pumps messages: neither a second click nor the auto-start may
+  // start another one inside it.
+  tmrAutoStart.Stop();
+  if (installRunning_) return;
+  installRunning_ = true;
+  struct RunningFlag {
+    bool& flag;
+    ~RunningFlag() { flag = false; }
+  } running{installRunning_};
   const bool ran = startInstallFlow(*ctx_, lDriveComboText->Text(), [this](std::string_view question) {
     return MessageBoxW(Handle(), win::Widen(question).c_str(), win::Widen(Caption()).c_str(),
                        MB_YESNO | MB_ICONQUESTION) == IDYES;
   });
-  if (!ran) return;
-  setFinishedGui();
-  reportRemainingTempFiles(*ctx_);
-  if (state_.fAutomatikusInditas) forms::Application::Instance().Terminate();
+  if (ran) {
+    setFinishedGui();
+    reportRemainingTempFiles(*ctx_);
+  }
+  // An unattended run ends here, also when it had nothing to install.
+  if (state_.fAutomatikusInditas) {
+    runExitCode_ = unattendedExitCode(state_.fInstallResults);
+    forms::Application::Instance().Terminate();
+  }
 }
 
 void TInstallerMainFrm::btnMegsemClick() {

@@ -80,6 +80,9 @@ class TInstallerMainFrm : public forms::Form {
   static void setcheckBoxImagePosition(const forms::CheckBox& box, TPicture& picture);
   // The process's exit code when FormCreate returned false.
   int StartupExitCode() const { return startupExitCode_; }
+  // The process's exit code after the message loop: an unattended run that
+  // installed nothing or failed a year ends with 1.
+  int RunExitCode() const { return runExitCode_; }
 
  private:
   class TWindowUi;
@@ -97,6 +100,8 @@ class TInstallerMainFrm : public forms::Form {
   // Ends an unattended run that cannot start instead of leaving it waiting.
   bool unattendedRunCannotStart();
   int startupExitCode_ = 0;
+  int runExitCode_ = 0;
+  bool installRunning_ = false;  // a run started by Start or the auto-start
   bool proxyControlsRedirected_ = false;
 
   TStrings args_;

@@ -77,17 +77,39 @@ TEST_F(EngineRunnerTest, AnEngineThatExitsWithOneFailsAtOnce) {
 }
 
 TEST_F(EngineRunnerTest, LockedFilesAreReportedAndShownOnlyWhenBoxesAreAllowed) {
-  engine.steps = {{kStillActive, st::LockedFilesBlock({"C:\\a.dll", "C:\\b.dll"})}};
+  // The engine ends on its error page and exits with 1.
+  engine.steps = {{kStillActive, st::LockedFilesBlock({"C:\\a.dll", "C:\\b.dll"})}, {1, ""}};
   EXPECT_FALSE(Run());
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_TRUE(ui.logged("   ERROR   > A telepítőprogram hibát jelzett, az alábbi adatokkal:\r\n\r\n  A hiba kódja: "
                         "lockedFiles\r\n\r\n  Zárolt fájlok: \r\nC:\\a.dll\r\nC:\\b.dll\r\n\r\n  Hibaüzenet:\r\n"));
 
   state.fGuiSettings.enableMessageDialogs = true;
+  engine.queries = 0;  // the same engine run again
   EXPECT_FALSE(Run());
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0], "Az alábbi fájlokat egy másik program zárolja, ezért a telepítés nem folytatható:\r\n\r\n"
                          "C:\\a.dll\r\nC:\\b.dll");
+}
+
+TEST_F(EngineRunnerTest, AnErrorTheEngineGoesOnFromIsNotTheYearsEnd) {
+  // Too little free space is written, then the copy goes on and replaces it.
+  state.fGuiSettings.enableMessageDialogs = true;
+  engine.steps = {{kStillActive, st::InsufficientSpaceBlock("D", 1000, 2000)},
+                  {kStillActive, st::InsufficientSpaceBlock("D", 1000, 2000)},
+                  {kStillActive, st::ProgressBlock(300, 150)},
+                  {kStillActive, st::ProgressBlock(300, 300)},
+                  {0, ""}};
+  EXPECT_TRUE(Run());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_FALSE(ui.logged("A telepítőprogram hibát jelzett"));
+}
+
+TEST_F(EngineRunnerTest, AnErrorLeftByAnEngineThatVanishedIsReported) {
+  engine.running = false;  // gone without an exit code the wait could read
+  engine.steps = {{kStillActive, st::OtherErrorBlock("Hiba a másolásnál")}};
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(ui.logged("A telepítőprogram hibát jelzett, az alábbi adatokkal:"));
 }
 
 TEST(EngineErrorBoxTest, TextNamesTheMessageThenTheLockedFiles) {

@@ -116,7 +116,7 @@ TEST_F(InstallFlowTest, TheSecondYearsScriptShowsTheFirstYearsLastFile) {
 TEST_F(InstallFlowTest, AFailedEngineRunIsAFailAndTheDriveIsNotRemembered) {
   Tick({0});
   engine.statusFolder = state.fKelvoraWinFolder + "\\2025\\";
-  engine.steps = {{kStillActive, installer::status::OtherErrorBlock("Hiba")}};
+  engine.steps = {{kStillActive, installer::status::OtherErrorBlock("Hiba")}, {1, ""}};
   EXPECT_TRUE(Start());
   EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2025=FAIL"}));
   EXPECT_TRUE(stored.empty());
@@ -124,6 +124,14 @@ TEST_F(InstallFlowTest, AFailedEngineRunIsAFailAndTheDriveIsNotRemembered) {
   engine.steps = {{1, ""}};
   EXPECT_TRUE(Start());
   EXPECT_EQ(state.fInstallResults.back(), "MORVEL 2025=FAIL");
+}
+
+TEST(UnattendedExitCodeTest, ZeroOnlyWhenYearsRanAndNoneFailed) {
+  EXPECT_EQ(unattendedExitCode({"MORVEL 2025=SUCCESS"}), 0);
+  EXPECT_EQ(unattendedExitCode({"MORVEL 2025=SUCCESS", "MORVEL 2024=SUCCESS"}), 0);
+  EXPECT_EQ(unattendedExitCode({"MORVEL 2025=SUCCESS", "MORVEL 2024=FAIL"}), 1);
+  EXPECT_EQ(unattendedExitCode({"MORVEL 2025=FAIL"}), 1);
+  EXPECT_EQ(unattendedExitCode({}), 1);  // nothing installed
 }
 
 TEST_F(InstallFlowTest, NoTickedYearShowsTheMessageOnlyWhenBoxesAreAllowed) {
@@ -209,6 +217,12 @@ TEST_F(InstallFlowTest, CancelDuringTheSecondYearRecordsItAsFailedAndSkipsTheRes
   EXPECT_TRUE(Start());
   EXPECT_EQ(engine.commandLines.size(), 2u);
   EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2023=SUCCESS", "MORVEL 2024=FAIL"}));
+  // The second engine still runs: the files it may read are kept.
+  EXPECT_TRUE(state.fEngineLeftRunning);
+  ASSERT_FALSE(state.fTempFileNames.empty());
+  for (const auto& name : state.fTempFileNames) {
+    EXPECT_TRUE(kvlib::FileExists(name) || kvlib::DirectoryExists(name)) << name;
+  }
 }
 
 TEST_F(InstallFlowTest, TheOfflineYearRunsTheEngineBesideTheProgram) {
