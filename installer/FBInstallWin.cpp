@@ -109,7 +109,9 @@ bool StopDatabaseServer() {
     windowClass = L"FB_Server";
     window = FindWindowW(windowClass, nullptr);
   }
-  if (window) SendMessageW(window, WM_CLOSE, 0, 0);
+  // A server window that hangs or asks a question must not stop the engine
+  // for good: after the wait it counts as still running.
+  if (window) SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 15000, nullptr);
   return !ServerWindowExists(windowClass);
 }
 

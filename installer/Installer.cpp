@@ -80,10 +80,16 @@ int RunProgram() {
       // Every error that reaches the message loop ends on the wizard's error
       // page; before the wizard exists (the backdrop) it is reported here.
       app.OnException = [unattended](const std::exception& error) {
-        if (InstallerMainForm) {
-          ApplicationEventsException(std::string(error.what()), *InstallerMainForm);
-        } else {
+        if (!InstallerMainForm) {
           ReportErrorWithoutWizard(error.what(), unattended);
+          return;
+        }
+        try {
+          ApplicationEventsException(std::string(error.what()), *InstallerMainForm);
+        } catch (const std::exception& pageError) {
+          // Showing the error page failed as well: both texts are reported
+          // as for an error without the wizard.
+          ReportErrorWithoutWizard(std::string(error.what()) + "\r\n" + pageError.what(), unattended);
         }
       };
       if (decision.backdrop) {

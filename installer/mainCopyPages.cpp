@@ -285,6 +285,9 @@ bool TInstallerMainForm::InstallDatabaseServer(TExtIniFile& script) {
     ClearFirebirdCompatFlags();
     SetFirebirdRunAsAdmin();
     const bool server64 = IsWow64() && FirebirdIs64Bit();
+    // The server's archives go through the same handlers as every package:
+    // the file list names their entries and where they go.
+    PackageUnpacker unpacker(*backupFile_, plan_.FileList, installActions_, *this, MakeUnpackSettings().InstallDatPath);
     if (installFirebird25_) {
       ShowStatus(kInstallingServerText);
       backupFile_->Restore((web ? packageFolder : ProgramDir()) + "firebird.dat", "");
