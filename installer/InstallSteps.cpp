@@ -1,6 +1,7 @@
 #include "InstallSteps.h"
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <system_error>
 
@@ -177,6 +178,19 @@ std::vector<UnpackArchive> UnpackArchives(const std::string& folder, const std::
   return archives;
 }
 
+std::function<bool(const std::string& prompt)> UnattendedDiskAnswer() {
+  auto last = std::make_shared<std::string>();
+  return [last](const std::string& prompt) {
+    const bool again = *last == prompt;
+    *last = prompt;
+    return !again;
+  };
+}
+
+std::string UnpackCancelledText(const std::string& archivePath) {
+  return "A csomag kicsomagol\xC3\xA1sa f\xC3\xA9lbeszakadt (hi\xC3\xA1nyz\xC3\xB3 k\xC3\xB6tet): " + archivePath;
+}
+
 void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TComponentRecord>& components,
                              const UnpackSettings& settings, TBackupFile& backup,
                              const std::vector<TFileRecord>& fileList, InstallActionList& actions,
@@ -189,7 +203,11 @@ void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TCompo
     for (const auto& archive : UnpackArchives(folder, components, settings)) {
       progress.SetBase(archive.Base);
       // A missing archive is skipped: Restore answers false, nothing else.
-      if (!archive.Path.empty()) backup.Restore(archive.Path, "");
+      if (archive.Path.empty()) continue;
+      const bool restored = backup.Restore(archive.Path, "");
+      if (!restored && settings.Unattended && backup.ErrorCode() == 0 && FileExists(archive.Path)) {
+        progress.ShowErrorDialog(UnpackCancelledText(archive.Path));
+      }
     }
   }
 

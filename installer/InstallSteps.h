@@ -92,7 +92,18 @@ struct UnpackSettings {
   // whether the install-kind list offers the web update.
   std::string ProgramYear;
   bool WebUpdateKindOffered = false;
+  // An unattended run: an archive whose unpacking was cancelled (a volume
+  // that never came) is an error, as nobody chose to cancel it.
+  bool Unattended = false;
 };
+
+// The answer of an unattended run to the reader's volume prompt: the volumes
+// lie beside the first one, so "OK" once; asked again for the same volume
+// (it is not there), "Cancel".
+std::function<bool(const std::string& prompt)> UnattendedDiskAnswer();
+
+// The error of an unattended unpacking that stopped without an archive error.
+std::string UnpackCancelledText(const std::string& archivePath);
 
 // The progress maximum of the unpacking: 100 per checked check-list item in
 // the Custom and WebUpdate kinds, else 100 per component with a size.

@@ -75,6 +75,12 @@ TInstallerMainForm::TInstallerMainForm(std::vector<std::string> params, const St
       machine_(machine) {
   InstallerMainForm = this;
   backupFile_ = std::make_unique<TBackupFile>(WindowsBackupFileSystem());
+  // A volume prompt asks the user; an unattended run answers it itself.
+  UseStandardDialogs(*backupFile_);
+  backupFile_->AskOkCancelDialog = [ask = backupFile_->AskOkCancelDialog,
+                                    unattended = UnattendedDiskAnswer()](const std::string& prompt) {
+    return Run().SilentMode ? unattended(prompt) : ask(prompt);
+  };
   BuildControls();
   BindLoggingHandlers(
       httpClient_, [](const std::string& text) { LogInstallerEvent(text); },

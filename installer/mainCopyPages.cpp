@@ -141,6 +141,7 @@ UnpackSettings TInstallerMainForm::MakeUnpackSettings() const {
   settings.InstallDatPath = Run().InstallDatPath;
   settings.ProgramYear = SelectedYearText();
   settings.WebUpdateKindOffered = setup_.webUpdateKindIndex != -1;
+  settings.Unattended = Run().SilentMode;
   return settings;
 }
 

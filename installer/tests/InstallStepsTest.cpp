@@ -158,6 +158,45 @@ TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
   EXPECT_EQ(progress.errors[0].substr(progress.errors[0].find("\r\n\n")), "\r\n\nFile: " + dest + "\\a.txt");
 }
 
+TEST_F(Unpacking, AnUnattendedRunTakesTheNextVolumesAndFailsWhenOneIsMissing) {
+  testkit::ArchiveOptions split;
+  split.volumeSize = 600;
+  std::vector<std::string> volumes;
+  {
+    testkit::ArchiveWriter writer(packages + "/data1.dat", split);
+    writer.AddFile("a.txt", std::string(1500, 'a'), 0, testkit::FileOptions{testkit::BlockKind::Stored, 300});
+    volumes = writer.Finish();
+  }
+  ASSERT_GE(volumes.size(), 3u);
+  UnpackSettings settings;
+  settings.Unattended = true;
+  TBackupFile backup;
+  backup.AskOkCancelDialog = UnattendedDiskAnswer();
+  InstallActionList actions;
+  RecordingProgress progress;
+  UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress);
+  EXPECT_EQ(Bytes(FromU8(dest + "/a.txt")), std::string(1500, 'a'));
+  EXPECT_TRUE(progress.errors.empty());
+
+  // The last volume is gone: asked again for it, the run cancels, and that
+  // is an error nobody chose.
+  fs::remove(FromU8(dest + "/a.txt"));
+  fs::remove(FromU8(volumes.back()));
+  UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress);
+  EXPECT_FALSE(fs::exists(FromU8(dest + "/a.txt")));
+  ASSERT_EQ(progress.errors.size(), 1u);
+  const std::string lead = UnpackCancelledText("");
+  EXPECT_EQ(progress.errors[0].substr(0, lead.size()), lead);
+  EXPECT_EQ(progress.errors[0].substr(progress.errors[0].size() - 9), "data1.dat");
+}
+
+TEST(UnattendedDiskAnswerTest, OkOnceCancelWhenTheSameVolumeIsAskedAgain) {
+  auto answer = UnattendedDiskAnswer();
+  EXPECT_TRUE(answer("Please insert disk 2 and click OK to continue."));
+  EXPECT_TRUE(answer("Please insert disk 3 and click OK to continue."));
+  EXPECT_FALSE(answer("Please insert disk 3 and click OK to continue."));
+}
+
 TEST_F(Unpacking, TheWebUpdatersScriptIsRefreshedFromTheDownloadedOne) {
   SetDefaultDestination(dest);
   Put(FromU8(packages + "/setup.inf"), "setup");
