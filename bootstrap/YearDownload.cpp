@@ -198,6 +198,7 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
   auto& state = ctx.state;
   auto& ui = ctx.ui;
   if (state.fAllInstallationAborted) return false;
+  std::string folder;  // this year's temporary folder, once made
   try {
     ui.log("  Telepítő letöltése (" + std::string(yearStr) + ")...", true);
     const std::string digits = kvlib::OnlyNumbers(yearStr);
@@ -219,8 +220,8 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
       return false;
     }
 
-    const std::string folder = kvlib::Legyenavege("\\", ctx.localAppDataTempFolder) + "kelvoraInstaller_" +
-                               kvlib::trimControls(yearStr) + "_" + stamp(ctx, "yyyymmdd_hhnnsszzz");
+    folder = kvlib::Legyenavege("\\", ctx.localAppDataTempFolder) + "kelvoraInstaller_" +
+             kvlib::trimControls(yearStr) + "_" + stamp(ctx, "yyyymmdd_hhnnsszzz");
     kvlib::ForceDirectories(folder);
     if (state.fAllInstallationAborted) {
       state.fTempFileNames.push_back(folder);
@@ -284,6 +285,11 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
     return false;
   } catch (const std::exception& e) {
     ui.logError("downloadUpdater >>> " + std::string(e.what()), true);
+    // What an unpacking that broke off left in the folder goes with it.
+    if (!folder.empty() && kvlib::DirectoryExists(folder)) {
+      listFilesForErasing(state, folder);
+      if (!listedNoCase(state.fTempFileNames, folder)) state.fTempFileNames.push_back(folder);
+    }
     return false;
   }
 }

@@ -2,9 +2,12 @@
 // fake web-update server and a scripted engine.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <regex>
 
 #include "FakeBootstrap.h"
+#include "InstallFlow.h"
 #include "YearDownload.h"
 #include "ZipArchiveWriter.h"
 #include "kvBaseNoDbFileFuncs.h"
@@ -133,6 +136,10 @@ TEST_F(YearDownloadTest, ADamagedOrEscapingPackageFailsTheYear) {
   EXPECT_FALSE(Run());
   EXPECT_FALSE(kvlib::FileExists(dir.path() + "AppData\\escaped.exe"));
   EXPECT_TRUE(engine.commandLines.empty());
+  // What the broken unpacking wrote goes with the year's temporary folders.
+  eraseTempFiles(state, ui);
+  EXPECT_TRUE(state.fTempFileNames.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(kvlib::fsPath(dir.path() + "AppData\\temp")));
 }
 
 TEST_F(YearDownloadTest, AFileNameLeavingTheFolderIsRefused) {
