@@ -10,6 +10,10 @@ struct TBootstrapTimings {
   int statusCopyPauseMs = 10;    // pause after copying install.dat
   int unchangedPollLimit = 100;  // usable polls without change before the process test
   int absentPollLimit = 1000;    // polls without a usable reading before the process test
+  // Polls in a row without any change of the status file after which an
+  // unattended run gives up on a running engine (about 30 minutes): nobody
+  // is there to cancel one that hangs.
+  int unattendedHangPollLimit = 30000;
   int autoStartMs = 500;         // the one-shot timer of an unattended run
   int listWaitMs = 10;           // sleep between checks while the installer list loads
 };

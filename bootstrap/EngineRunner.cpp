@@ -119,6 +119,8 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
     if (!process.queryExitCode(exitCode)) exitCode = kStillActive;
     std::int32_t lastMax = 0, lastPos = 0;
     int unchanged = 0, absent = 0;
+    int quiet = 0;  // polls in a row with the same reading
+    std::string lastStatusText;
     TProgressReading last;
     std::optional<TProgressReading> seenError;
 
@@ -153,6 +155,18 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
 
       sleep(t.enginePollMs);
       const TProgressReading r = getProgressInfoFromYearFolder(actYearFolder, sleep);
+      const std::string statusText = std::to_string(r.usable) + " " + std::to_string(r.progressMax) + " " +
+                                     std::to_string(r.progressPos) + " " + std::to_string(r.isErrorOnInstall);
+      quiet = statusText == lastStatusText ? quiet + 1 : 0;
+      lastStatusText = statusText;
+      if (state.fAutomatikusInditas && quiet > t.unattendedHangPollLimit) {
+        ui.logError("runInstallerWithProgress > a telepítőprogram régóta nem halad, a várakozás véget ér > " +
+                        std::string(actYearFolder),
+                    true);
+        state.fEngineLeftRunning = true;
+        process.close();
+        return false;
+      }
       if (r.usable) {
         last = r;
         ui.adjustProgressBarGuiItems("Fájlok frissítése  ( " + folderText + " )", percentOf(r.progressPos, r.progressMax));

@@ -112,6 +112,26 @@ TEST_F(EngineRunnerTest, AnErrorLeftByAnEngineThatVanishedIsReported) {
   EXPECT_TRUE(ui.logged("A telepítőprogram hibát jelzett, az alábbi adatokkal:"));
 }
 
+TEST_F(EngineRunnerTest, AnUnattendedRunGivesUpOnAnEngineThatHangs) {
+  Timings().unattendedHangPollLimit = 20;
+  state.fAutomatikusInditas = true;
+  // Still running, the same reading for ever (a box on the screen nobody answers).
+  engine.steps = {{kStillActive, st::ProgressBlock(300, 10)}};
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(ui.logged("a telepítőprogram régóta nem halad"));
+  EXPECT_TRUE(state.fEngineLeftRunning);  // its files stay
+  EXPECT_LT(engine.queries, 40);
+
+  // Progress that keeps moving is never cut short.
+  state.fEngineLeftRunning = false;
+  engine.queries = 0;
+  std::vector<Step> moving;
+  for (int pos = 1; pos <= 60; ++pos) moving.push_back({kStillActive, st::ProgressBlock(300, pos)});
+  moving.push_back({0, ""});
+  engine.steps = moving;
+  EXPECT_TRUE(Run());
+}
+
 TEST(EngineErrorBoxTest, TextNamesTheMessageThenTheLockedFiles) {
   EXPECT_EQ(engineErrorBoxText("C:\\a.dll", ""),
             "Az alábbi fájlt egy másik program zárolja, ezért a telepítés nem folytatható:\r\n\r\nC:\\a.dll");
