@@ -417,6 +417,10 @@ void TInstallerMainFrm::btnStartClick() {
 }
 
 void TInstallerMainFrm::btnMegsemClick() {
+  // The cancel picture appears where Start was: the second half of a double
+  // click meant for Start is not a cancel.
+  constexpr std::uint32_t kCancelGraceMs = 500;
+  if (state_.fElindultATelepites && TickCount() - cancelShownAt_ < kCancelGraceMs) return;
   state_.fAllInstallationAborted = true;
   if (!state_.fElindultATelepites) Close();
 }
@@ -462,10 +466,14 @@ void TInstallerMainFrm::adjustProgressBarGuiItems(std::string_view titleText, in
 }
 
 void TInstallerMainFrm::setProgressGui(std::string_view titleText, int percentage) {
+  // On the main screen the cancel picture sits beside Start; here it takes
+  // Start's place.
+  const bool cancelInPlace = btnMegsem->Visible() && btnMegsem->Left() == 573;
   hideAllButtons();
   displayInstallSettingsGuiItems(false);
   btnMegsem->SetBounds(573, 405, 110, 34);
   btnMegsem->Show();
+  if (!cancelInPlace) cancelShownAt_ = TickCount();
   adjustProgressBarGuiItems(titleText, percentage);
   displayProgressBarGuiItems(true);
   forms::Application::Instance().ProcessMessages();

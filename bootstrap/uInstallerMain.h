@@ -4,6 +4,10 @@
 // finished screen), which live in the plain units beside it.
 #pragma once
 
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +37,9 @@ class TInstallerMainFrm : public forms::Form {
 
   TBootstrapState& State() { return state_; }
   TBootstrapContext& Context() { return *ctx_; }
+
+  // The system tick count in milliseconds; tests replace it.
+  std::function<std::uint32_t()> TickCount = [] { return static_cast<std::uint32_t>(GetTickCount()); };
 
   // Event handlers.
   void btnStartClick();
@@ -102,6 +109,7 @@ class TInstallerMainFrm : public forms::Form {
   int startupExitCode_ = 0;
   int runExitCode_ = 0;
   bool installRunning_ = false;  // a run started by Start or the auto-start
+  std::uint32_t cancelShownAt_ = 0;  // when the cancel picture took Start's place
   bool proxyControlsRedirected_ = false;
 
   TStrings args_;

@@ -116,6 +116,23 @@ TEST(InstallerMainFrmTest, ProgressIsClampedAndTheFillFollowsIt) {
   EXPECT_EQ(frm.imgProgressActive->Width(), (frm.imgProgressBackground->Width() + 1) / 2);
 }
 
+TEST(InstallerMainFrmTest, ACancelClickJustAfterItTookStartsPlaceIsNotACancel) {
+  TInstallerMainFrm frm(Args({}), kSelf, Web(true));
+  ASSERT_TRUE(frm.FormCreate());
+  std::uint32_t now = 1000;
+  frm.TickCount = [&] { return now; };
+  frm.State().fElindultATelepites = true;
+  frm.setProgressGui("A letöltés és telepítés folyamatban van...", 0);
+  now += 200;
+  frm.btnMegsemClick();
+  EXPECT_FALSE(frm.State().fAllInstallationAborted);
+  // Already shown: the next year's progress screen does not start it again.
+  frm.setProgressGui("A letöltés és telepítés folyamatban van...", 0);
+  now += 400;
+  frm.btnMegsemClick();
+  EXPECT_TRUE(frm.State().fAllInstallationAborted);
+}
+
 TEST(InstallerMainFrmTest, FinishedScreenShowsOneLinePerYear) {
   TInstallerMainFrm frm(Args({}), kSelf, Web(true));
   ASSERT_TRUE(frm.FormCreate());
