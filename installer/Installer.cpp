@@ -42,10 +42,6 @@ class InstanceAtom {
   ATOM atom_ = 0;
 };
 
-bool UnattendedParams(const std::vector<std::string>& params) {
-  return HasParam(params, "/silent") || HasParam(params, "-silent");
-}
-
 // An error with no error page to show it: an unattended run records it and
 // fails (nobody would close a message box); a user sees a message box.
 void ReportErrorWithoutWizard(const std::string& message, bool unattended) {
@@ -69,7 +65,7 @@ int RunProgram() {
   InstanceAtom atom;
 
   const std::vector<std::string> params = ProcessParams();
-  const bool unattended = UnattendedParams(params);
+  const bool unattended = UnattendedSwitchGiven(params);
   RunState& run = Run();
   run.DebugInfoEnabled = HasParam(params, "/debuginfo");
 

@@ -73,6 +73,10 @@ void SelectYear(WizardSetup& setup) {
 
 }  // namespace
 
+bool UnattendedSwitchGiven(const std::vector<std::string>& params) {
+  return EitherSwitch(params, "/silent", "-silent");
+}
+
 RunDecision DecideRun(const std::string& scriptPath, const std::vector<std::string>& params,
                       const std::function<bool()>& packagesPresent) {
   RunDecision decision;
@@ -146,7 +150,7 @@ WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupF
   run.AdminSwitch = EitherSwitch(params, "/a", "-a");
   run.AdminFreedomGranted = false;
   run.UninstallMode = EitherSwitch(params, "/u", "-u");
-  run.SilentMode = EitherSwitch(params, "/silent", "-silent");
+  run.SilentMode = UnattendedSwitchGiven(params);
   if (run.SilentMode) run.AllComponentsSwitch = EitherSwitch(params, "/all", "-all");
   setup.logErrorRequested = FindParamPrefix(params, "/logerror") > 0 || FindParamPrefix(params, "-logerror") > 0;
   setup.logErrorPath = GetParamValue(params, "/logerror");

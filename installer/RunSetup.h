@@ -74,6 +74,9 @@ struct RunDecision {
 
 // Reads the script at `scriptPath` as the program block does. `packagesPresent`
 // is asked only when the script does not enable the web update.
+// "/silent" or "-silent" among the parameters: an unattended run.
+bool UnattendedSwitchGiven(const std::vector<std::string>& params);
+
 RunDecision DecideRun(const std::string& scriptPath, const std::vector<std::string>& params,
                       const std::function<bool()>& packagesPresent);
 
