@@ -15,15 +15,6 @@ namespace {
 
 constexpr const char* kKeyRootName = "HKEY_CURRENT_USER\\";
 
-std::optional<DWORD> ReadDwordValue(const win::RegKey& key, const wchar_t* name) {
-  DWORD type = 0;
-  DWORD value = 0;
-  DWORD size = sizeof(value);
-  if (RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
-      type != REG_DWORD || size != sizeof(value))
-    return std::nullopt;
-  return value;
-}
 
 std::optional<std::string> ReadStringValue(const win::RegKey& key, const wchar_t* name) {
   DWORD type = 0;
@@ -71,7 +62,7 @@ EngineProxySettings ReadEngineProxySettings(bool createKey, const std::string& k
                             : key.Open(HKEY_CURRENT_USER, keyPath, KEY_READ);
   if (rc != ERROR_SUCCESS) return stored;
   stored.server = ReadStringValue(key, L"ProxyServer");
-  if (const auto port = ReadDwordValue(key, L"ProxyPort")) stored.port = static_cast<int>(*port);
+  if (const auto port = win::ReadDwordValue(key, L"ProxyPort")) stored.port = static_cast<int>(*port);
   stored.userName = ReadStringValue(key, L"ProxyUsername");
   stored.password = ReadStringValue(key, L"ProxyPassword");
   return stored;

@@ -16,16 +16,6 @@ namespace kv::installer {
 namespace {
 
 constexpr const char* kKelvoraKey = "Software\\Kelvora";
-std::optional<DWORD> ReadDword(const win::RegKey& key, const wchar_t* name) {
-  DWORD type = 0;
-  DWORD value = 0;
-  DWORD size = sizeof(value);
-  if (RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
-      type != REG_DWORD) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -49,7 +39,7 @@ std::vector<std::string> WinStartupMachine::ReadLines(const std::string& path) c
 bool WinStartupMachine::TestFlag() const {
   win::RegKey key;
   if (key.Open(HKEY_CURRENT_USER, kKelvoraKey, KEY_READ) != ERROR_SUCCESS) return false;
-  const auto value = ReadDword(key, L"setup.teszt");
+  const auto value = win::ReadDwordValue(key, L"setup.teszt");
   return value && *value != 0;
 }
 

@@ -27,4 +27,15 @@ void RegKey::Close() {
   key_ = nullptr;
 }
 
+std::optional<DWORD> ReadDwordValue(const RegKey& key, const wchar_t* name) {
+  DWORD type = 0;
+  DWORD value = 0;
+  DWORD size = sizeof(value);
+  if (RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD || size != sizeof(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace kv::win

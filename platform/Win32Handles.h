@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -115,5 +116,9 @@ class RegKey {
  private:
   HKEY key_ = nullptr;
 };
+
+// A REG_DWORD value of an open key; none when it is missing, of another type
+// or not four bytes long.
+std::optional<DWORD> ReadDwordValue(const RegKey& key, const wchar_t* name);
 
 }  // namespace kv::win
