@@ -25,8 +25,7 @@ void BackupBlockBatch::Read(BackupVolume& volume) {
       block.kind = BackupBlockKind::End;
       return;
     }
-    const auto limit = static_cast<int32_t>(blockSize_);
-    if (block.length == INT32_MIN || block.length > limit || -block.length > limit) {
+    if (OversizeBlockLength(block.length, blockSize_)) {
       block.kind = BackupBlockKind::Oversize;
       return;
     }

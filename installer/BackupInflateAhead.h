@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,13 @@
 namespace kv::installer {
 
 class BackupVolume;
+
+// A stored block length the reader refuses: more than a block either way
+// (INT32_MIN included, whose magnitude has no int32_t).
+inline bool OversizeBlockLength(int32_t length, size_t blockSize) {
+  const auto limit = static_cast<int32_t>(blockSize);
+  return length == INT32_MIN || length > limit || -length > limit;
+}
 
 // What one position of a file's data turned out to be.
 enum class BackupBlockKind : uint8_t {

@@ -299,10 +299,7 @@ TBackupFile::DataEnd TBackupFile::SkipFileData(BackupVolume& volume) {
   while (length != 0 && run_.continueRun) {
     if (!volume.ReadInt32(length)) ThrowCannotReadArchive();
     if (length != 0) {
-      if (length == INT32_MIN || length > static_cast<int32_t>(kBlockSize) ||
-          -length > static_cast<int32_t>(kBlockSize)) {
-        ThrowInvalidArchive();
-      }
+      if (OversizeBlockLength(length, kBlockSize)) ThrowInvalidArchive();
       if (!volume.Skip(static_cast<uint64_t>(length < 0 ? -length : length))) {
         ThrowCannotReadArchive();
       }
