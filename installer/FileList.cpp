@@ -53,30 +53,6 @@ unsigned char Cp1250Lower(unsigned char b) {
   return b;
 }
 
-// A dotted version made of numbers only ("2.5.4.26856").
-bool SplitNumericVersion(std::string_view text, std::vector<std::string_view>& parts) {
-  parts.clear();
-  if (text.empty()) return false;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t dot = text.find('.', start);
-    const std::string_view part = text.substr(start, dot == std::string_view::npos ? text.npos : dot - start);
-    if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return false;
-    parts.push_back(part);
-    if (dot == std::string_view::npos) return true;
-    start = dot + 1;
-  }
-}
-
-// Compares two digit strings as numbers of any length.
-int CompareNumbers(std::string_view a, std::string_view b) {
-  while (a.size() > 1 && a.front() == '0') a.remove_prefix(1);
-  while (b.size() > 1 && b.front() == '0') b.remove_prefix(1);
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return a.compare(b);
-}
-
 std::string Cp1250Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text.append(line).append("\r\n");
@@ -99,15 +75,7 @@ std::uint8_t UpdateRuleFromScript(int value) {
 }
 
 bool DiskVersionLower(std::string_view diskVersion, std::string_view packVersion) {
-  std::vector<std::string_view> disk, pack;
-  if (!SplitNumericVersion(diskVersion, disk) || !SplitNumericVersion(packVersion, pack))
-    return diskVersion < packVersion;
-  const std::size_t n = std::max(disk.size(), pack.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const int c = CompareNumbers(i < disk.size() ? disk[i] : "0", i < pack.size() ? pack[i] : "0");
-    if (c != 0) return c < 0;
-  }
-  return false;
+  return CompareDottedVersions(diskVersion, packVersion) < 0;
 }
 
 std::uint8_t DecideUpdate(std::uint8_t rule, std::int32_t packTime, std::string_view packVersion, bool exists,

@@ -1,5 +1,8 @@
 #include "w32Utils.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "DelphiFormat.h"
 #include "TextEncoding.h"
 
@@ -27,7 +30,45 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// A dotted version made of numbers only ("2.5.4.26856").
+bool SplitNumericVersion(std::string_view text, std::vector<std::string_view>& parts) {
+  parts.clear();
+  if (text.empty()) return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t dot = text.find('.', start);
+    const std::string_view part = text.substr(start, dot == std::string_view::npos ? text.npos : dot - start);
+    if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    parts.push_back(part);
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
+// Compares two digit strings as numbers of any length.
+int CompareNumbers(std::string_view a, std::string_view b) {
+  while (a.size() > 1 && a.front() == '0') a.remove_prefix(1);
+  while (b.size() > 1 && b.front() == '0') b.remove_prefix(1);
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
+}
+
 }  // namespace
+
+int CompareDottedVersions(std::string_view a, std::string_view b) {
+  std::vector<std::string_view> left, right;
+  if (!SplitNumericVersion(a, left) || !SplitNumericVersion(b, right)) {
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  const std::size_t n = std::max(left.size(), right.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int c = CompareNumbers(i < left.size() ? left[i] : "0", i < right.size() ? right[i] : "0");
+    if (c != 0) return c < 0 ? -1 : 1;
+  }
+  return 0;
+}
 
 const std::string& WindowsDir() { return FolderGlobals().windowsDir; }
 const std::string& SystemDir() { return FolderGlobals().systemDir; }

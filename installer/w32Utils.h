@@ -111,4 +111,12 @@ std::string ExcludeTrailingChar(std::string_view text, char c);
 std::string CollapseRepeatedChar(std::string_view text, char c);
 int Min(int a, int b);
 
+// ---- Dotted versions ("3.0.1.10", "2.5.4.26856"), as people read them.
+// Two versions made of numbers only compare part by part as numbers, a
+// missing part counting 0 ("2.5" equals "2.5.0", "3.0.1.10" is newer than
+// "3.0.1.9"). Any other text (an empty one included) compares as text, so an
+// empty version is older than every version. Negative, 0 or positive as with
+// strcmp. The one comparison of versions in the engine.
+int CompareDottedVersions(std::string_view a, std::string_view b);
+
 }  // namespace kv::installer

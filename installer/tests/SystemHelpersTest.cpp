@@ -164,6 +164,22 @@ TEST(VersionRecords, TextFromProductOrFileVersion) {
   EXPECT_EQ(none.VersionText, "");
 }
 
+TEST(DottedVersions, CompareNumberByNumberAndBothWays) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"3.0.1.10", "3.0.1.9", 1}, {"2.5.10.1", "2.5.9", 1}, {"2.5", "2.5.0.0", 0},
+      {"2.5.4.26856", "2.5.4.26856", 0}, {"", "0.0.1", -1}, {"", "", 0},
+      {"010.2", "10.2", 0}, {"1.0 beta", "1.0 gamma", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareDottedVersions(c.a, c.b), c.sign) << c.a << " / " << c.b;
+    EXPECT_EQ(CompareDottedVersions(c.b, c.a), -c.sign) << c.b << " / " << c.a;
+  }
+}
+
 TEST(DiskSpace, ClusterFiguresDoNotOverflow) {
   // 1 000 000 clusters of 8 sectors of 512 bytes: 4 096 000 000 bytes.
   const DriveSpace s = DriveSpaceFromClusters(8, 512, 250000, 1000000);
