@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "BootstrapTimings.h"
+#include "kvBaseNoDbStringFuncs.h"
 #include "webupdate2ApiObjects.h"
 
 namespace kv::bootstrap {
@@ -52,6 +53,9 @@ bool TWebUpdateClientWin::downloadFile(const kvlib::THttpCommonSettings& setting
   }
   api.WaitFor();
   errorMessage = api.ErrorMessage();
+  // The network's reason (no connection, a time-out) stays in the request's
+  // HTTP object; it goes into the log line with the request's own problems.
+  if (!kvlib::trimControls(api.http->lasterror).empty()) errorMessage += "\r\n" + api.http->lasterror;
   return api.Success();
 }
 

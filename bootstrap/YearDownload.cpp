@@ -144,7 +144,7 @@ bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderI
   if (!ok) {
     ui.logError("downloadUpdater >>> a letöltés hibát jelzett, ezért a további műveletek megszakadnak >>> "
                 "kelvoraYearFolder = " +
-                kelvoraYearFolder + "   downloadUrl = " + url + "  downloadFn = " + zipFn);
+                kelvoraYearFolder + "   downloadUrl = " + url + "  downloadFn = " + zipFn + " >>> " + error);
     return false;
   }
 

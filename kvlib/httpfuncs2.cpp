@@ -266,13 +266,13 @@ unsigned __stdcall TnHttpInThread::threadProc(void* self) {
 void TnHttpInThread::Execute() {
   std::string url;
   const bool carriesBody = FhttpMethod == nhM_post || FhttpMethod == nhM_delete || FhttpMethod == nhM_Patch;
+  // A callback that is not set is skipped: the request goes out with what the
+  // owner set on `http`, and its outcome stays in `http`.
   if (FhttpMethod == nhM_get) {
-    if (!FonBeforeGet || !FonAfterHttpGet) throw std::runtime_error("TnHttpInThread.Execute > onBeforeGet or onAfterHttpGet is not set");
-    FonBeforeGet(*http, url);
+    if (FonBeforeGet) FonBeforeGet(*http, url);
   } else if (carriesBody) {
-    if (!FonBeforePost || !FonAfterPost) throw std::runtime_error("TnHttpInThread.Execute > onBeforePost or onAfterPost is not set");
     TMultipartFormData* postdatas = nullptr;
-    FonBeforePost(*http, postdatas, url);
+    if (FonBeforePost) FonBeforePost(*http, postdatas, url);
     http->postDatas = postdatas;
   } else {
     throw std::runtime_error("TnHttpInThread.Execute > ismeretlen httpMethod");
@@ -286,8 +286,8 @@ void TnHttpInThread::Execute() {
     http->lasterror = error;
   }
   if (FhttpMethod == nhM_get) {
-    FonAfterHttpGet(*http, res);
-  } else {
+    if (FonAfterHttpGet) FonAfterHttpGet(*http, res);
+  } else if (FonAfterPost) {
     FonAfterPost(*http, res);
   }
 }

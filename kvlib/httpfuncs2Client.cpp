@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Win32Handles.h"
+#include "httpfuncs2Errors.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbStringFuncs.h"
 
@@ -24,36 +25,8 @@ constexpr DWORD kChunkSize = 64 * 1024;
 constexpr UINT kRunOnOwnerThread = WM_APP + 1;
 constexpr wchar_t kSyncWindowClass[] = L"KelvoraHttpEventWindow";
 
-// The translation of network errors speaks in socket error numbers; each
-// WinHTTP failure that stands for one of them names it on a line of its own.
-int socketErrorFor(DWORD winHttpError) {
-  switch (winHttpError) {
-    case ERROR_WINHTTP_TIMEOUT: return 10060;
-    case ERROR_WINHTTP_CONNECTION_ERROR: return 10054;
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return 11001;
-    case ERROR_WINHTTP_CANNOT_CONNECT: return 10061;
-    default:
-      // Some systems pass the socket's own error through.
-      return winHttpError >= 10000 && winHttpError < 12000 ? static_cast<int>(winHttpError) : 0;
-  }
-}
-
-std::string winHttpErrorText(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-                                     FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
-                                 nullptr);
-  std::string text;
-  if (n > 0 && buffer) text = trimControls(win::Narrow(std::wstring_view(buffer, n)));
-  if (buffer) LocalFree(buffer);
-  return text.empty() ? "WinHTTP error" : text;
-}
-
 [[noreturn]] void fail(std::string_view what, DWORD code) {
-  std::string message = std::string(what) + ": (" + std::to_string(code) + ") " + winHttpErrorText(code);
-  if (const int socketError = socketErrorFor(code)) message += "\r\nSocket Error # " + std::to_string(socketError);
-  throw ENetHTTPClientException(message);
+  throw ENetHTTPClientException(std::string(what) + ": " + winHttpFailureReason(code));
 }
 
 [[noreturn]] void failLast(std::string_view what) { fail(what, GetLastError()); }

@@ -146,7 +146,10 @@ std::string fixUpUrlForRest(std::string_view url) {
 
 std::string effectiveRequestUrl(std::string_view aURL, const TStrings& urlParams) {
   if (urlParams.empty()) return std::string(aURL);
-  return fixUpUrlForRest(std::string(aURL) + GetParametersAsUrlString(urlParams));
+  std::string params = GetParametersAsUrlString(urlParams);
+  // A URL that already has a query gets the parameters as more of it.
+  if (aURL.find('?') != std::string_view::npos) params[0] = '&';
+  return fixUpUrlForRest(std::string(aURL) + params);
 }
 
 std::string formEncodeLines(const TStrings& lines, THttpTextEncoding encoding) {

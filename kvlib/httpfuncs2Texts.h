@@ -30,7 +30,8 @@ std::string GetParametersAsUrlString(const TStrings& urlParams);
 std::string fixUpUrlForRest(std::string_view url);
 
 // The URL a call requests: `aURL` exactly, or with query parameters the URL
-// followed by them and fixed up.
+// followed by them ("?" first, or "&" when the URL already holds a "?") and
+// fixed up.
 std::string effectiveRequestUrl(std::string_view aURL, const TStrings& urlParams);
 
 // The name=value lines (those that hold "=") as an

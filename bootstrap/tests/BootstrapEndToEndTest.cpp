@@ -13,6 +13,7 @@
 #include "InstallerList.h"
 #include "WebUpdateClientWin.h"
 #include "Win32Text.h"
+#include "YearDownload.h"
 #include "ZipArchiveWriter.h"
 #include "kvBaseNoDbFileFuncs.h"
 
@@ -111,6 +112,19 @@ TEST_F(BootstrapEndToEndTest, AMissingYearFileFailsTheYearWithoutRunningTheEngin
   EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
   EXPECT_TRUE(ui.logged("nem sikerült letölteni a fájlt >>> url = \"http://" + host + "/webupdate2/2024/nincs.dat\""));
   EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "");
+}
+
+TEST_F(BootstrapEndToEndTest, AFailedDownloadLogsTheNetworkReason) {
+  // Nothing listens on port 1: the request ends without an answer, and the
+  // log line says why.
+  const std::string url = "http://127.0.0.1:1/webupdate2/2024/a.dat";
+  EXPECT_FALSE(downloadTheFile(ctx, url, dir.path() + "a.dat"));
+  std::string error;
+  EXPECT_FALSE(web.downloadFile(state.fWebUpdate2ApiCommonSettings, url, dir.path() + "b.dat", 5000, {}, error));
+  EXPECT_NE(error.find("Socket Error # 10061"), std::string::npos) << error;
+  EXPECT_TRUE(ui.logged("nem sikerült letölteni a fájlt >>> url = \"" + url + "\"   fn = \"" + dir.path() + "a.dat\" >>> " +
+                        error))
+      << error;
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST(RequestUrl, ParametersAreAppendedUnencodedAndTheResultFixedUp) {
   EXPECT_EQ(effectiveRequestUrl(" http://h/p/ ", {}), " http://h/p/ ");
   // The fix-up: trimmed, a scheme added, one trailing slash removed.
   EXPECT_EQ(effectiveRequestUrl(" h/p/", {"x/"}), "http://h/p/?x");
-  EXPECT_EQ(effectiveRequestUrl("http://h/p?q=1", {"a=1"}), "http://h/p?q=1?a=1");
+  // A URL that already has a query takes the parameters after "&".
+  EXPECT_EQ(effectiveRequestUrl("http://h/p?q=1", {"a=1"}), "http://h/p?q=1&a=1");
   EXPECT_EQ(fixUpUrlForRest("https://h//"), "https://h/");
 }
 

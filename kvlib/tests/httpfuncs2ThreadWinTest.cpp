@@ -141,6 +141,40 @@ TEST_F(HttpThreadTest, ProgressRunsOnTheThreadThatCreatedTheObject) {
   EXPECT_EQ(lastRead, 20000);
 }
 
+TEST_F(HttpThreadTest, ACallbackThatIsNotSetIsSkipped) {
+  // Without an after-callback the request is made and its outcome stays in http.
+  const std::string m = marker("thread-no-after");
+  auto thread = newThread();
+  thread->setOnBeforeGet(
+      [&](TnHttpCommunication&, std::string& url) { url = TestServer::url("/webupdate2/2025/data1.dat?" + m); });
+  thread->Start();
+  thread->WaitFor();
+  ASSERT_TRUE(thread->Finished());
+  EXPECT_EQ(thread->FatalException(), "");
+  ASSERT_TRUE(thread->http->lastresponse());
+  EXPECT_EQ(thread->http->lastresponse()->StatusCode(), 200);
+  EXPECT_EQ(TestServer::requestsWith(m).size(), 1u);
+
+  // Without a before-callback the URL stays empty: the request fails in http,
+  // the after-callback still runs.
+  auto bare = newThread();
+  bool after = false;
+  bare->setOnAfterHttpGet([&](TnHttpCommunication&, const std::string&) { after = true; });
+  bare->Start();
+  bare->WaitFor();
+  EXPECT_EQ(bare->FatalException(), "");
+  EXPECT_TRUE(after);
+  EXPECT_NE(bare->http->lasterror, "");
+
+  // The same for a POST without any callback.
+  auto post = newThread();
+  post->setHttpMethod(nhM_post);
+  post->Start();
+  post->WaitFor();
+  EXPECT_TRUE(post->Finished());
+  EXPECT_EQ(post->FatalException(), "");
+}
+
 TEST_F(HttpThreadTest, AnErrorInACallbackEndsTheThreadAndIsKept) {
   auto thread = newThread();
   thread->setOnBeforeGet([](TnHttpCommunication&, std::string&) { throw std::runtime_error("hiba a visszahívásban"); });

@@ -52,7 +52,8 @@ Button* FindButton(Control& root, Pred pred) {
 
 }  // namespace
 
-DWORD Form::StyleFor(BorderStyle border, bool minimizeBox) {
+DWORD Form::StyleFor(BorderStyle border, bool minimizeBox, bool borderIcons) {
+  if (!borderIcons) return StyleFor(border, false) & ~DWORD(WS_SYSMENU | WS_MAXIMIZEBOX);
   const DWORD minimize = minimizeBox ? WS_MINIMIZEBOX : 0;
   switch (border) {
     case BorderStyle::Sizeable:
@@ -94,7 +95,7 @@ bool Form::IsFormWindow(HWND hwnd) { return dynamic_cast<Form*>(FromHandle(hwnd)
 void Form::SetBorderStyle(BorderStyle border) {
   border_ = border;
   SetWindowLongW(Handle(), GWL_STYLE,
-                 static_cast<LONG>(StyleFor(border_, minimizeBox_) | (Visible() ? WS_VISIBLE : 0)));
+                 static_cast<LONG>(StyleFor(border_, minimizeBox_, borderIcons_) | (Visible() ? WS_VISIBLE : 0)));
   SetWindowLongW(Handle(), GWL_EXSTYLE, static_cast<LONG>(ExStyleFor(border_)));
   SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -102,6 +103,11 @@ void Form::SetBorderStyle(BorderStyle border) {
 
 void Form::SetMinimizeBox(bool on) {
   minimizeBox_ = on;
+  SetBorderStyle(border_);
+}
+
+void Form::SetBorderIcons(bool on) {
+  borderIcons_ = on;
   SetBorderStyle(border_);
 }
 

@@ -50,6 +50,9 @@ class Form : public Control {
   BorderStyle GetBorderStyle() const { return border_; }
   // Adds or removes the minimise box of a single or sizeable border.
   void SetMinimizeBox(bool on);
+  // Adds or removes the border icons: the system menu with the close box
+  // (and the minimise and maximise boxes that go with it).
+  void SetBorderIcons(bool on);
   void SetClientSize(int width, int height);
   void CenterOnScreen();
 
@@ -86,7 +89,7 @@ class Form : public Control {
   Color DefaultColor() const override { return clBtnFace; }
 
  private:
-  static DWORD StyleFor(BorderStyle border, bool minimizeBox);
+  static DWORD StyleFor(BorderStyle border, bool minimizeBox, bool borderIcons = true);
   static DWORD ExStyleFor(BorderStyle border);
   void Activated();
   void CloseModal();
@@ -94,6 +97,7 @@ class Form : public Control {
   Form* owner_;
   BorderStyle border_;
   bool minimizeBox_ = true;
+  bool borderIcons_ = true;
   WindowState windowState_ = WindowState::Normal;
   bool created_ = false;
   bool modal_ = false;
