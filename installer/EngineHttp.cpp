@@ -4,9 +4,17 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "Win32Handles.h"
 #include "Win32Text.h"
+#include "httpfuncs2Errors.h"
+#include "httpfuncs2Texts.h"
+#include "w32Utils.h"
 
 namespace kv::installer {
 
@@ -18,17 +26,15 @@ struct WinHttpHandleTraits {
 };
 using UniqueInternetHandle = win::OwnedHandle<WinHttpHandleTraits>;
 
+// The network's reason in words: the user's text for the failures the base
+// library knows, the system's text otherwise.
+std::string NetworkReason(DWORD code) {
+  return kvlib::translateErrorMessageIfCan(kvlib::winHttpFailureReason(code));
+}
+
 [[noreturn]] void FailLast(const std::string& what) {
   const DWORD code = GetLastError();
-  std::string reason;
-  switch (code) {
-    case ERROR_WINHTTP_CANNOT_CONNECT: reason = "Socket Error # 10061\r\nConnection refused."; break;
-    case ERROR_WINHTTP_TIMEOUT: reason = "Read timed out."; break;
-    case ERROR_WINHTTP_CONNECTION_ERROR: reason = "Socket Error # 10054\r\nConnection reset by peer."; break;
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED: reason = "Socket Error # 11001\r\nHost not found."; break;
-    default: reason = "error " + std::to_string(code); break;
-  }
-  throw EngineHttpError(what + ": " + reason);
+  throw EngineHttpError(what + ": " + NetworkReason(code));
 }
 
 std::wstring QueryText(HINTERNET request, DWORD info) {
@@ -55,15 +61,67 @@ std::vector<std::string> SplitLines(const std::string& block) {
   return lines;
 }
 
-}  // namespace
+// Body pieces from the transfer thread to the calling thread, which writes
+// them and shows the progress. A few pieces wait at most, so a slow disk
+// holds the transfer back instead of filling memory.
+class TransferChannel {
+ public:
+  TransferChannel() : signal_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    if (!signal_) throw std::runtime_error("could not create an event (error " + std::to_string(GetLastError()) + ")");
+  }
+  HANDLE Signal() const { return signal_.Get(); }
 
-EngineHttpResponse EngineHttp::Head(const std::string& url) { return Execute(L"HEAD", url, nullptr); }
+  // Transfer thread: false when the caller no longer wants the body.
+  bool Push(std::vector<char> piece) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [this] { return pieces_.size() < kMaxPending || gaveUp_; });
+    if (gaveUp_) return false;
+    pieces_.push_back(std::move(piece));
+    SetEvent(signal_.Get());
+    return true;
+  }
+  void Finish(std::exception_ptr error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    error_ = std::move(error);
+    SetEvent(signal_.Get());
+  }
+  bool GaveUp() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return gaveUp_;
+  }
 
-EngineHttpResponse EngineHttp::Get(const std::string& url, const BodySink& sink) {
-  return Execute(L"GET", url, &sink);
-}
+  // Calling thread: the pieces so far; `finished` once the last one is among them.
+  std::deque<std::vector<char>> Take(bool& finished, std::exception_ptr& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::deque<std::vector<char>> taken;
+    taken.swap(pieces_);
+    finished = finished_;
+    error = error_;
+    room_.notify_all();
+    return taken;
+  }
+  void GiveUp() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    gaveUp_ = true;
+    pieces_.clear();
+    room_.notify_all();
+  }
 
-EngineHttpResponse EngineHttp::Execute(const wchar_t* verb, const std::string& url, const BodySink* sink) {
+ private:
+  static constexpr std::size_t kMaxPending = 8;
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::deque<std::vector<char>> pieces_;
+  bool finished_ = false;
+  bool gaveUp_ = false;
+  std::exception_ptr error_;
+  win::UniqueHandle signal_;
+};
+
+// One request on the transfer thread; the body, when wanted, goes to `channel`.
+EngineHttpResponse Transfer(const wchar_t* verb, const std::string& url, const EngineProxySettings& proxy,
+                            const EngineHttpTimeouts& timeouts, TransferChannel* channel) {
   const std::wstring wideUrl = win::Widen(url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof(parts);
@@ -76,12 +134,12 @@ EngineHttpResponse EngineHttp::Execute(const wchar_t* verb, const std::string& u
   object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   if (object.empty()) object = L"/";
 
-  const std::string proxyHost = proxy_.server.value_or("");
+  const std::string proxyHost = proxy.server.value_or("");
   const bool useProxy = proxyHost.find_first_not_of(" \t") != std::string::npos;
   std::wstring proxyName;
   if (useProxy) {
     proxyName = win::Widen(proxyHost);
-    if (proxy_.port.value_or(0) > 0) proxyName += L":" + std::to_wstring(*proxy_.port);
+    if (proxy.port.value_or(0) > 0) proxyName += L":" + std::to_wstring(*proxy.port);
   }
   UniqueInternetHandle session(WinHttpOpen(win::Widen(kEngineHttpUserAgent).c_str(),
                                            useProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
@@ -94,13 +152,19 @@ EngineHttpResponse EngineHttp::Execute(const wchar_t* verb, const std::string& u
                                                   WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                   parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
   if (!request) FailLast("Could not open the request of " + url);
+  // A server that takes the connection and never answers ends the request.
+  if (!WinHttpSetTimeouts(request.Get(), 0, timeouts.ConnectMs, timeouts.SendMs, timeouts.ReceiveMs)) {
+    FailLast("Could not set the time-outs of " + url);
+  }
+  DWORD receiveTimeout = static_cast<DWORD>(timeouts.ReceiveMs);
+  WinHttpSetOption(request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &receiveTimeout, sizeof(receiveTimeout));
   DWORD feature = WINHTTP_DISABLE_REDIRECTS;
   WinHttpSetOption(request.Get(), WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof(feature));
   const std::wstring headers = L"Accept: " + win::Widen(kEngineHttpAccept) + L"\r\n";
   WinHttpAddRequestHeaders(request.Get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                            WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
 
-  const bool proxyCredentials = useProxy && !proxy_.userName.value_or("").empty();
+  const bool proxyCredentials = useProxy && !proxy.userName.value_or("").empty();
   bool credentialsGiven = false;
   DWORD status = 0;
   for (;;) {
@@ -115,7 +179,7 @@ EngineHttpResponse EngineHttp::Execute(const wchar_t* verb, const std::string& u
     }
     if (status != HTTP_STATUS_PROXY_AUTH_REQ || !proxyCredentials || credentialsGiven) break;
     // The proxy asks who we are: answer once with the stored user.
-    const std::wstring user = win::Widen(*proxy_.userName), password = win::Widen(proxy_.password.value_or(""));
+    const std::wstring user = win::Widen(*proxy.userName), password = win::Widen(proxy.password.value_or(""));
     if (!WinHttpSetCredentials(request.Get(), WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC, user.c_str(),
                                password.c_str(), nullptr)) {
       FailLast("Could not set the proxy credentials");
@@ -136,30 +200,83 @@ EngineHttpResponse EngineHttp::Execute(const wchar_t* verb, const std::string& u
                                                           : response.HeaderLines.front();
     throw EngineHttpError(line);
   }
-  if (!sink) return response;
+  if (!channel) return response;
 
-  std::vector<char> chunk(64 * 1024);
+  constexpr DWORD kChunkSize = 64 * 1024;
   std::int64_t received = 0;
   for (;;) {
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(request.Get(), &available)) FailLast("Error receiving data from " + url);
     if (available == 0) break;
+    std::vector<char> piece(std::min<DWORD>(available, kChunkSize));
     DWORD n = 0;
-    if (!WinHttpReadData(request.Get(), chunk.data(), std::min<DWORD>(available, static_cast<DWORD>(chunk.size())),
-                         &n)) {
+    if (!WinHttpReadData(request.Get(), piece.data(), static_cast<DWORD>(piece.size()), &n)) {
       FailLast("Error receiving data from " + url);
     }
     if (n == 0) break;
-    (*sink)(chunk.data(), n);
+    piece.resize(n);
     received += n;
-    if (work_) work_(received);
+    if (!channel->Push(std::move(piece))) return response;
   }
   if (response.ContentLength >= 0 && received != response.ContentLength) {
     throw EngineHttpError("Error receiving data from " + url + ": the connection ended after " +
                           std::to_string(received) + " of " + std::to_string(response.ContentLength) +
-                          " bytes\r\nSocket Error # 10054");
+                          " bytes\r\n" + NetworkReason(WSAECONNRESET));
   }
   return response;
+}
+
+}  // namespace
+
+EngineHttpTimeouts& HttpTimeouts() {
+  static EngineHttpTimeouts timeouts;
+  return timeouts;
+}
+
+EngineHttpResponse EngineHttp::Head(const std::string& url) { return Execute(L"HEAD", url, nullptr); }
+
+EngineHttpResponse EngineHttp::Get(const std::string& url, const BodySink& sink) {
+  return Execute(L"GET", url, &sink);
+}
+
+EngineHttpResponse EngineHttp::Execute(const wchar_t* verb, const std::string& url, const BodySink* sink) {
+  TransferChannel channel;
+  EngineHttpResponse response;
+  const EngineProxySettings proxy = proxy_;
+  const EngineHttpTimeouts timeouts = HttpTimeouts();
+  std::thread transfer([&] {
+    try {
+      response = Transfer(verb, url, proxy, timeouts, sink ? &channel : nullptr);
+      channel.Finish(nullptr);
+    } catch (...) {
+      channel.Finish(std::current_exception());
+    }
+  });
+  // Whatever ends the wait, the transfer thread is gone before this returns.
+  struct Join {
+    TransferChannel& channel;
+    std::thread& thread;
+    ~Join() {
+      channel.GiveUp();
+      thread.join();
+    }
+  } join{channel, transfer};
+
+  std::int64_t received = 0;
+  for (;;) {
+    WaitPumpingMessages(channel.Signal(), pump_);
+    bool finished = false;
+    std::exception_ptr error;
+    for (std::vector<char>& piece : channel.Take(finished, error)) {
+      (*sink)(piece.data(), piece.size());
+      received += static_cast<std::int64_t>(piece.size());
+      if (work_) work_(received);
+    }
+    if (finished) {
+      if (error) std::rethrow_exception(error);
+      return response;
+    }
+  }
 }
 
 }  // namespace kv::installer

@@ -1,8 +1,12 @@
-// The engine's own HTTP client for the web update: blocking HEAD and GET over
-// WinHTTP, HTTP/1.1, redirects not followed, the engine's request headers and
-// user agent, the proxy of the engine's settings, and a byte-count progress
-// event. A failing request (no connection, an error status, a body cut short)
-// throws EngineHttpError with the client's text.
+// The engine's own HTTP client for the web update: HEAD and GET over WinHTTP,
+// HTTP/1.1, redirects not followed, the engine's request headers and user
+// agent, the proxy of the engine's settings, connect, send and receive
+// time-outs, and a byte-count progress event. A call returns when its request
+// has ended; the transfer itself runs on a thread of its own while the
+// calling thread handles its window messages, so the windows keep painting,
+// and body pieces and progress are delivered on the calling thread. A failing
+// request (no connection, a time-out, an error status, a body cut short)
+// throws EngineHttpError with the client's text, network failures in words.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +27,15 @@ class EngineHttpError : public std::runtime_error {
 inline constexpr const char* kEngineHttpUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 inline constexpr const char* kEngineHttpAccept = "text/html, */*";
 
+// How long a request waits for the server, in ms: the base library's client
+// waits 60 s for each. Tests shorten them here.
+struct EngineHttpTimeouts {
+  int ConnectMs = 60000;
+  int SendMs = 60000;
+  int ReceiveMs = 60000;
+};
+EngineHttpTimeouts& HttpTimeouts();
+
 struct EngineHttpResponse {
   int Status = 0;
   std::int64_t ContentLength = -1;  // -1: not announced
@@ -38,6 +51,9 @@ class EngineHttp {
 
   void SetProxy(const EngineProxySettings& proxy) { proxy_ = proxy; }
   void OnWork(WorkEvent event) { work_ = std::move(event); }
+  // Handles the window messages while a request waits; without one, the
+  // queued messages are dispatched.
+  void OnWait(std::function<void()> pump) { pump_ = std::move(pump); }
 
   EngineHttpResponse Head(const std::string& url);
   // The whole body goes to `sink`; a body shorter than its announced length
@@ -49,6 +65,7 @@ class EngineHttp {
 
   EngineProxySettings proxy_;
   WorkEvent work_;
+  std::function<void()> pump_;
 };
 
 }  // namespace kv::installer

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "TextEncoding.h"
+
 namespace kv::installer {
 
 namespace {
@@ -41,5 +43,7 @@ std::string Md5Text(std::string_view bytes) {
   digest.Update(bytes.data(), bytes.size());
   return digest.HexText();
 }
+
+bool SameHexDigest(std::string_view a, std::string_view b) { return text::AsciiUpper(a) == text::AsciiUpper(b); }
 
 }  // namespace kv::installer

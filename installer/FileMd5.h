@@ -27,6 +27,10 @@ class Md5Digest {
 
 std::string Md5Text(std::string_view bytes);
 
+// Two hexadecimal digests name the same digest whatever the case of their
+// letters ("a3f0..." and "A3F0...").
+bool SameHexDigest(std::string_view a, std::string_view b);
+
 // Windows: the digest of a whole file, opened for reading with writing by
 // others denied. Throws std::runtime_error naming the path when it cannot be
 // opened or read.

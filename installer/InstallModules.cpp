@@ -6,6 +6,7 @@
 #include "InstallerScripts.h"
 #include "RunState.h"
 #include "TextEncoding.h"
+#include "WebUpdateRules.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -112,7 +113,8 @@ void InstallPlan::ReadComponents(const std::string& scriptPath, const PlanSettin
       }
 
       c.PackName = read("PackName", "");
-      const bool packExists = files.FileExists(settings.ProgramDir + c.PackName + ".dat");
+      // A name that is no plain file name points outside the program folder.
+      const bool packExists = SafePackName(c.PackName) && files.FileExists(settings.ProgramDir + c.PackName + ".dat");
       if (settings.Kind != InstallKindChoice::WebUpdate && !packExists) {
         c.Enabled = false;
         c.Checked = false;

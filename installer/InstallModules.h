@@ -39,7 +39,7 @@ struct TComponentRecord {
   bool PackExists = false;
   std::int32_t Size = 0;
   std::int32_t PackSize = 0;
-  std::int32_t DownloadedSize = 0;
+  std::int64_t DownloadedSize = 0;  // the update site's Content-Length, up to 64 bits
   std::string Name;
   std::string PackName;
   std::string Description;

@@ -67,12 +67,23 @@ void WriteStatusBlock(const std::string& installDatPath, const std::string& bloc
   ReplaceFile(installDatPath, block);
 }
 
+void WriteErrorStatusBlock(const std::string& installDatPath, const std::string& block) {
+  if (IsBlank(installDatPath)) return;
+  std::error_code ec;
+  fs::create_directories(PathOf(installDatPath).parent_path(), ec);
+  ReplaceFile(installDatPath, block);
+}
+
+std::string InstallDatPathFor(const std::string& destination, const std::string& yearText) {
+  return InFolder(destination, "") + yearText + "\\install.dat";
+}
+
 void WriteProgressStatus(const std::string& installDatPath, std::int64_t progressMax, std::int64_t progressPos) {
   WriteStatusBlock(installDatPath, status::ProgressBlock(progressMax, progressPos));
 }
 
 void WriteLockedFilesStatus(const std::string& installDatPath, const std::vector<std::string>& lockedFiles) {
-  WriteStatusBlock(installDatPath, status::LockedFilesBlock(lockedFiles));
+  WriteErrorStatusBlock(installDatPath, status::LockedFilesBlock(lockedFiles));
 }
 
 bool InsufficientFreeSpace(char driveLetter, const std::string& installDriveParam, std::int64_t freeBytes,
@@ -93,7 +104,7 @@ void ApplicationEventsException(const std::optional<std::string>& message, Error
   if (run.SilentMode) run.SetExitCodeFailed();
   if (message) {
     host.AddErrorMemoItem(*message);
-    WriteStatusBlock(run.InstallDatPath, status::OtherErrorBlock(*message));
+    WriteErrorStatusBlock(run.InstallDatPath, status::OtherErrorBlock(*message));
   }
   host.ShowErrorPage();
 }
@@ -102,7 +113,7 @@ void RecordUnattendedError(const std::string& message, const std::string& tempDi
                            RunState& run) {
   run.SetExitCodeFailed();
   LogInstallerEvent(tempDir, message, now);
-  WriteStatusBlock(run.InstallDatPath, status::OtherErrorBlock(message));
+  WriteErrorStatusBlock(run.InstallDatPath, status::OtherErrorBlock(message));
 }
 
 std::string EventLogPath(const std::string& tempDir) { return InFolder(tempDir, kEventLogFileName); }

@@ -22,6 +22,13 @@ namespace kv::installer {
 // fails, most often because the year folder does not exist yet, is ignored
 // and leaves the previous file. The file is never deleted.
 void WriteStatusBlock(const std::string& installDatPath, const std::string& block);
+// An error block (other error, locked files) first makes the status file's
+// folder when it is missing: the bootstrapper waits for the run's outcome
+// there, also when the run failed before anything was installed.
+void WriteErrorStatusBlock(const std::string& installDatPath, const std::string& block);
+// The status file of a run installing into `destination`: the destination
+// with a backslash, the script's program year, "\install.dat".
+std::string InstallDatPathFor(const std::string& destination, const std::string& yearText);
 void WriteProgressStatus(const std::string& installDatPath, std::int64_t progressMax, std::int64_t progressPos);
 void WriteLockedFilesStatus(const std::string& installDatPath, const std::vector<std::string>& lockedFiles);
 

@@ -6,6 +6,7 @@
 #include "w32Utils.h"
 #include "DelphiFormat.h"
 #include "ExtIniFiles.h"
+#include "InstallRunLogs.h"
 #include "InstallerScripts.h"
 #include "TextEncoding.h"
 
@@ -239,9 +240,7 @@ WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupF
   SelectYear(setup);
 
   if (!IsBlank(run.InstallModeParam)) {
-    std::string folder = setup.destination;
-    if (folder.empty() || folder.back() != '\\') folder += '\\';
-    run.InstallDatPath = folder + setup.yearText + "\\install.dat";
+    run.InstallDatPath = InstallDatPathFor(setup.destination, setup.yearText);
   }
   return setup;
 }

@@ -70,6 +70,8 @@ TDestinationChangeForm::~TDestinationChangeForm() { DestroyHandle(); }
 
 void TDestinationChangeForm::BuildControls() {
   SetCaption("Select Destination");
+  // A dialog border without border icons: OK or Cancel (Esc) ends it.
+  SetBorderIcons(false);
   SetClientSize(231, 316);
   CenterOnScreen();
 

@@ -119,6 +119,8 @@ WebUpdate::WebUpdate(WebUpdateSettings settings, WebUpdateView& view, RunState& 
   http_.SetProxy(settings_.Proxy);
   // Every transfer of the client moves the progress, whatever the request.
   http_.OnWork([this](std::int64_t bytes) { ShowProgress(bytes); });
+  // The window keeps painting while a request waits for the server.
+  http_.OnWait([this] { view_.Pump(); });
 }
 
 void WebUpdate::ShowProgress(std::int64_t bytes) {
@@ -170,7 +172,25 @@ bool WebUpdate::DownloadInfoFile(const std::string& baseUrl, std::string& path) 
   return ok;
 }
 
+bool WebUpdate::RefuseUnsafePackNames(const std::vector<TComponentRecord>& components) {
+  for (const TComponentRecord& c : components) {
+    if (view_.ComponentChecked(c.Name) != std::optional<bool>(true) || SafePackName(c.PackName)) continue;
+    const std::string report = UnsafePackNameReport(settings_.DownloadErrorText, c.PackName);
+    if (run_.SilentMode) {
+      run_.SetExitCodeFailed();
+    } else {
+      view_.ShowErrorDialog(report);
+    }
+    view_.ReportError(report);
+    return true;
+  }
+  return false;
+}
+
 bool WebUpdate::CheckPackagesOnServer(const std::string& baseUrl, std::vector<TComponentRecord>& components) {
+  // The script came from the update site: its names are checked before any
+  // request or file is made from them.
+  if (RefuseUnsafePackNames(components)) return false;
   for (TComponentRecord& c : components) {
     if (view_.ComponentChecked(c.Name) != std::optional<bool>(true)) continue;
     view_.ShowStatus(settings_.DownloadFilesText);
@@ -180,7 +200,7 @@ bool WebUpdate::CheckPackagesOnServer(const std::string& baseUrl, std::vector<TC
     try {
       LogInstallerEvent("Download header start:");
       const EngineHttpResponse response = http_.Head(url);
-      c.DownloadedSize = static_cast<std::int32_t>(response.ContentLength);
+      c.DownloadedSize = response.ContentLength;
       LogInstallerEvent("Download header done:");
     } catch (const EngineHttpError& e) {
       FailedRequest(DownloadStep::PackageHeader, e.what(), url);
@@ -191,7 +211,7 @@ bool WebUpdate::CheckPackagesOnServer(const std::string& baseUrl, std::vector<TC
     if (view_.ComponentChecked(c.Name) != std::optional<bool>(true)) continue;
     const std::string present = IncludeTrailingChar(settings_.PackageFolder, '\\') + c.PackName + ".dat";
     if (SameLastModified(settings_.PackageFolder, settings_.TempDir, c.PackName + ".dat.inf") &&
-        FileExistsW(present) && FileMd5Text(present) == c.PackMD5Checksum) {
+        FileExistsW(present) && SameHexDigest(FileMd5Text(present), c.PackMD5Checksum)) {
       c.Download = false;
     }
     if (c.DownloadedSize != c.PackSize) {
@@ -205,6 +225,7 @@ bool WebUpdate::CheckPackagesOnServer(const std::string& baseUrl, std::vector<TC
 bool WebUpdate::DownloadPackages(const std::string& baseUrl, std::vector<TComponentRecord>& components) {
   bool result = true;
   bool moveAllowed = true;
+  if (RefuseUnsafePackNames(components)) return false;
   view_.ShowStatus(settings_.DownloadFilesText);
   view_.Pump();
   std::int64_t total = 0;
@@ -243,7 +264,7 @@ bool WebUpdate::DownloadPackages(const std::string& baseUrl, std::vector<TCompon
       // A package that fails its digest is corrupt or not the one the script
       // names: installing it would put wrong files on the machine, so it
       // stays in the temporary folder and the run fails.
-      if (FileMd5Text(temp) != c.PackMD5Checksum) {
+      if (!SameHexDigest(FileMd5Text(temp), c.PackMD5Checksum)) {
         if (run_.SilentMode) {
           run_.SetExitCodeFailed();
         } else {

@@ -88,6 +88,9 @@ class WebUpdate {
 
  private:
   void FailedRequest(DownloadStep step, const std::string& message, const std::string& url = {});
+  // A checked package whose name is no plain file name fails the download
+  // as a failed request does; true when one was found.
+  bool RefuseUnsafePackNames(const std::vector<TComponentRecord>& components);
   void ShowProgress(std::int64_t bytes);
   bool MovePackages(const std::vector<std::string>& downloaded);
 

@@ -2,7 +2,9 @@
 
 #include "DelphiFormat.h"
 #include "ExtIniFiles.h"
+#include "FileMd5.h"
 #include "InstallerScripts.h"
+#include "WebUpdateRules.h"
 
 namespace kv::installer {
 
@@ -68,7 +70,7 @@ ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int nu
     if (size != -1) {
       bool dateAndVersionTest = rule == 2 || rule == 3;
       if (rule == 0) {
-        if (!exists || probe.Md5Text(target) != script.ReadString("Files", key + "MD5HashInfo", "")) {
+        if (!exists || !SameHexDigest(probe.Md5Text(target), script.ReadString("Files", key + "MD5HashInfo", ""))) {
           answer.NeedsUpdate = true;
         } else {
           dateAndVersionTest = true;
@@ -80,7 +82,7 @@ ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int nu
         readVersions();
         if (!exists && size > 0) answer.NeedsUpdate = true;
         const std::int32_t installedTime = exists ? probe.FileTimeStamp(target) : 0;
-        if (installedTime < time || installedModule < scriptModule) answer.NeedsUpdate = true;
+        if (installedTime < time || InstalledVersionOlder(installedModule, scriptModule)) answer.NeedsUpdate = true;
       }
     }
 
@@ -97,7 +99,7 @@ ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int nu
         answer.Description += "NewVerP=" + scriptProduct + "\r\n\r\n";
       }
     }
-    if (!answer.Force) answer.Force = installedProduct < scriptProduct;
+    if (!answer.Force) answer.Force = InstalledVersionOlder(installedProduct, scriptProduct);
   }
   return answer;
 }

@@ -1,6 +1,7 @@
 #include "WebUpdateRules.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "DelphiFormat.h"
 #include "w32Utils.h"
@@ -31,7 +32,40 @@ std::string WebFileUrl(std::string_view baseUrl, std::string_view fileName) {
 }
 
 bool InstallerOlderThanRequired(std::string_view ownVersion, std::string_view requiredVersion) {
-  return ownVersion < requiredVersion;
+  return InstalledVersionOlder(ownVersion, requiredVersion);
+}
+
+bool InstalledVersionOlder(std::string_view installedVersion, std::string_view scriptVersion) {
+  if (scriptVersion.empty()) return false;
+  return CompareDottedVersions(installedVersion, scriptVersion) < 0;
+}
+
+bool SafePackName(std::string_view packName) {
+  if (packName.empty() || packName.find("..") != std::string_view::npos) return false;
+  for (const char c : packName) {
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {
+      return false;
+    }
+  }
+  // Windows drops trailing blanks and dots, and opens a device for these
+  // names whatever extension follows.
+  if (packName.back() == ' ' || packName.back() == '.') return false;
+  const std::string stem = LowerAscii(packName.substr(0, packName.find('.')));
+  static const char* const kDevices[] = {"con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4",
+                                         "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2", "lpt3",
+                                         "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
+  return std::none_of(std::begin(kDevices), std::end(kDevices),
+                      [&](const char* device) { return TrimControls(stem) == device; });
+}
+
+std::string UnsafePackNameReport(std::string_view downloadErrorText, std::string_view packName) {
+  return std::string(downloadErrorText) + "\r\n\r\nA(z) \"" + std::string(packName) +
+         "\" csomagnév nem érvényes fájlnév, ezért a csomag nem tölthető le.";
+}
+
+std::int64_t ProgressBarDivisor(std::int64_t maximum) {
+  constexpr std::int64_t kLimit = 0x7FFFFFFF;
+  return maximum <= kLimit ? 1 : maximum / kLimit + 1;
 }
 
 std::string LastModifiedLine(const std::vector<std::string>& lines) {

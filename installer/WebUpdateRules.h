@@ -15,11 +15,28 @@ namespace kv::installer {
 // lacks it.
 std::string WebFileUrl(std::string_view baseUrl, std::string_view fileName);
 
-// The update site's script asks for a newer engine. Versions compare as plain
-// texts, as the site's scripts were always written for ("3.0.1.299" is older
-// than "3.0.1.3").
+// The update site's script asks for a newer engine. Versions compare part by
+// part as numbers ("3.0.1.10" is newer than "3.0.1.9"); an empty required
+// version never asks for one.
 inline constexpr const char* kDefaultRequiredInstallerVersion = "0.0.0.0";
 bool InstallerOlderThanRequired(std::string_view ownVersion, std::string_view requiredVersion);
+// An installed file's version is older than the one the script names: part by
+// part as numbers; an installed file without a version is older than any,
+// and a script that names none never asks for an update.
+bool InstalledVersionOlder(std::string_view installedVersion, std::string_view scriptVersion);
+
+// A package name from the script becomes "<name>.dat" in the temporary and the
+// package folder and a file name on the update site, so it must be a plain
+// file name: not empty, no "..", no drive colon or path separator, none of the
+// characters Windows refuses in a file name, and no device name (CON, NUL...).
+bool SafePackName(std::string_view packName);
+// The error page's text for a package whose name is refused; nothing was
+// fetched or written for it.
+std::string UnsafePackNameReport(std::string_view downloadErrorText, std::string_view packName);
+
+// The progress bar counts in 32 bits: byte counts above its range are shown
+// divided by this (1 while they fit).
+std::int64_t ProgressBarDivisor(std::int64_t maximum);
 inline constexpr const char* kInstallerUpdateRequiredText =
     "A Frissítő új telepítőmotor-változatot érzékelt az Interneten. Ahhoz, hogy frissítés megfelelően "
     "történjen, telepíteni kell az új változatot. Ezután telepítő újraindul és telepítheti az alkalmazást!";

@@ -91,11 +91,12 @@ void TInstallerMainForm::WebView::ShowSpeed(const std::string& speedText) {
   form_.downloadPackageSpeedValue_->SetText(speedText);
 }
 void TInstallerMainForm::WebView::SetProgressRange(std::int64_t maximum) {
-  form_.progressBar_->SetRange(0, static_cast<int>(maximum));
+  progressDivisor_ = ProgressBarDivisor(maximum);
+  form_.progressBar_->SetRange(0, static_cast<int>(maximum / progressDivisor_));
   form_.progressBar_->SetPosition(0);
 }
 void TInstallerMainForm::WebView::SetProgressPosition(std::int64_t position) {
-  form_.progressBar_->SetPosition(static_cast<int>(position));
+  form_.progressBar_->SetPosition(static_cast<int>(position / progressDivisor_));
 }
 TInstallerMainForm::WebView::WebView(TInstallerMainForm& form) : form_(form) {
   timer_.OnTimer = [this] {

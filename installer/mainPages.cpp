@@ -222,6 +222,9 @@ bool TInstallerMainForm::LeaveInstallKindPage() {
     webUpdateBaseURL_ = target.baseUrl;
     eDestination_->SetText(target.destination);
     eDestinationChange();
+    // The web update installs there, and the bootstrapper reads the run's
+    // status file in its year folder.
+    if (!text::IsBlank(Run().InstallModeParam)) Run().InstallDatPath = InstallDatPathFor(target.destination, setup_.yearText);
     if (target.removeIconPage) visiblePages_.Exclude(pgQuestion1);
     SetCaption(ReplaceProgramYear(Caption(), setup_.yearText, SelectedYearText()));
   } else if (YearBefore(setup_.yearText, "2013")) {

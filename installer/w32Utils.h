@@ -55,6 +55,10 @@ std::string RunCommandLine(std::string_view program, std::string_view parameters
 // it could not be started.
 int RunAndWait(const std::string& program, const std::string& parameters,
                const std::function<void()>& pump = {});
+// Windows: waits until the handle (a process, a thread, an event) is
+// signalled while this thread's window messages are handled through `pump`
+// (default: dispatch whatever is queued), so the windows keep painting.
+void WaitPumpingMessages(void* handle, const std::function<void()>& pump = {});
 
 // ---- Files (Windows).
 // Last-write time (local) as a packed DOS date and time of the first file

@@ -78,17 +78,20 @@ int RunAndWait(const std::string& program, const std::string& parameters,
   WaitForInputIdle(process.Get(), 10000);
   // Wait for the process object itself: an exit code that happens to be 259
   // (the "still active" value) must not keep the engine waiting for ever.
-  for (;;) {
-    const HANDLE handle = process.Get();
-    const DWORD r = MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT,
-                                                MWMO_INPUTAVAILABLE);
-    if (r == WAIT_OBJECT_0 || r == WAIT_FAILED) break;
-    if (pump) pump();
-    else DispatchPending();
-  }
+  WaitPumpingMessages(process.Get(), pump);
   DWORD code = 0;
   if (!GetExitCodeProcess(process.Get(), &code)) return -1;
   return static_cast<int>(code);
+}
+
+void WaitPumpingMessages(void* handle, const std::function<void()>& pump) {
+  for (;;) {
+    const HANDLE h = handle;
+    const DWORD r = MsgWaitForMultipleObjectsEx(1, &h, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (r == WAIT_OBJECT_0 || r == WAIT_FAILED) return;
+    if (pump) pump();
+    else DispatchPending();
+  }
 }
 
 int GetFileTimeStamp(const std::string& path) {

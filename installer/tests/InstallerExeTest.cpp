@@ -414,29 +414,81 @@ TEST_F(BootstrapperRoadTest, WebUpdateThatCannotReachItsSiteFailsInsteadOfFindin
   EXPECT_EQ(RunEngine("installDrive=C installMode=wwwupdate skipFinishScreen=true /y2025 /silent"), 1u);
 }
 
-TEST_F(BootstrapperRoadTest, WebUpdateDownloadsTheYearsScriptAndPackageAndInstallsThem) {
-  using kv::kvlib::testing::TestServer;
-  ASSERT_GT(TestServer::sitePort(), 0) << "no port file in " << TestServer::stateFolder();
-  // The engine's own folder holds no real package: everything comes from the
-  // site (download.inf, the database server's archive, data1.dat with its
-  // size and digest in the script).
-  std::string script = PackageScript();
-  script.replace(script.find("[Install Type Page]\r\n"), 21, "[Install Type Page]\r\nWebUpdateEnabled=1\r\n");
-  script.replace(script.find("[Configuration]\r\n"), 17,
-                 "[Configuration]\r\nInternetUpdateSite=" + TestServer::url("/webupdate3/") + "\r\n");
-  WriteAll(folder_ / "setup.inf", script);
-  WriteAll(folder_ / "data1.dat", "EC2");  // the engine starts only beside a package
-  // The web update of the Windows system installs into <drive>:\kelvora.win.
-  const fs::path year = fs::path("C:\\KELVORA.WIN") / "2025";
-  fs::remove_all(year);
-  EXPECT_EQ(RunEngine("installDrive=C installMode=wwwupdate skipFinishScreen=true /y2025 /silent"), 0u);
-  EXPECT_EQ(ReadAll(year / "olvass_el.txt"), "Morvel 2025 web\r\n");
-  EXPECT_EQ(ReadAll(year / "Sablonok" / "szamla.txt"), std::string(3000, 'y'));
-  const std::string status = ReadAll(year / "install.dat");
+// A web update from one of the test site's years: the engine's own folder
+// holds no real package, everything comes from the site (download.inf, the
+// database server's archive, data1.dat with its size and digest in the
+// script). The web update of the Windows system installs into
+// <drive>:\\kelvora.win, where the bootstrapper reads install.dat.
+class WebUpdateRunTest : public BootstrapperRoadTest {
+ protected:
+  void SetUp() override {
+    BootstrapperRoadTest::SetUp();
+    ASSERT_GT(kv::kvlib::testing::TestServer::sitePort(), 0)
+        << "no port file in " << kv::kvlib::testing::TestServer::stateFolder();
+    fs::remove_all(year_);
+  }
+  void TearDown() override {
+    fs::remove_all(year_);
+    BootstrapperRoadTest::TearDown();
+  }
+  DWORD RunWebUpdate(const std::string& site) {
+    std::string script = PackageScript();
+    script.replace(script.find("[Install Type Page]\r\n"), 21, "[Install Type Page]\r\nWebUpdateEnabled=1\r\n");
+    script.replace(script.find("[Configuration]\r\n"), 17,
+                   "[Configuration]\r\nInternetUpdateSite=" + site + "\r\n");
+    WriteAll(folder_ / "setup.inf", script);
+    WriteAll(folder_ / "data1.dat", "EC2");  // the engine starts only beside a package
+    return RunEngine("installDrive=C installMode=wwwupdate skipFinishScreen=true /y2025 /silent");
+  }
+  static std::string Site(const std::string& path) { return kv::kvlib::testing::TestServer::url(path); }
+
+  const fs::path year_ = fs::path("C:\\KELVORA.WIN") / "2025";
+};
+
+TEST_F(WebUpdateRunTest, WebUpdateDownloadsTheYearsScriptAndPackageAndInstallsThem) {
+  EXPECT_EQ(RunWebUpdate(Site("/webupdate3/")), 0u);
+  EXPECT_EQ(ReadAll(year_ / "olvass_el.txt"), "Morvel 2025 web\r\n");
+  EXPECT_EQ(ReadAll(year_ / "Sablonok" / "szamla.txt"), std::string(3000, 'y'));
+  // The bootstrapper follows the run through install.dat in the year folder.
+  const std::string status = ReadAll(year_ / "install.dat");
+  EXPECT_EQ(status.rfind("progressBarMax=", 0), 0u) << status;
   EXPECT_EQ(status.find("ERROR"), std::string::npos) << status;
   // The downloaded package took the place of the one beside the engine.
   EXPECT_EQ(ReadAll(folder_ / "data1.dat").size(), 203u);
-  fs::remove_all(year);
+}
+
+TEST_F(WebUpdateRunTest, LowerCaseDigestAndAnOlderRequiredEngineByNumberInstall) {
+  // The site's script asks for engine 5.9.0.0 (this one is 5.10.0.0, older
+  // only as text) and writes the package's digest in lower case.
+  EXPECT_EQ(RunWebUpdate(Site("/webupdate5/")), 0u);
+  EXPECT_EQ(ReadAll(year_ / "olvass_el.txt"), "Morvel 2025 web\r\n");
+  const std::string status = ReadAll(year_ / "install.dat");
+  EXPECT_EQ(status.rfind("progressBarMax=", 0), 0u) << status;
+  EXPECT_EQ(ReadAll(folder_ / "data1.dat").size(), 203u);
+}
+
+TEST_F(WebUpdateRunTest, PackageNameLeavingItsFolderIsRefusedAndTheRunFails) {
+  // Component1.PackName=..\\..\\..\\victim: from the temporary folder that is C:\\victim.dat.
+  const fs::path victim = "C:\\victim.dat";
+  WriteAll(victim, "not the server's");
+  const std::size_t asked = kv::kvlib::testing::TestServer::requestsWith("victim").size();
+  EXPECT_EQ(RunWebUpdate(Site("/webupdate4/")), 1u);
+  EXPECT_EQ(ReadAll(victim), "not the server's");
+  EXPECT_FALSE(fs::exists(folder_ / "victim.dat"));
+  EXPECT_EQ(kv::kvlib::testing::TestServer::requestsWith("victim").size(), asked);
+  EXPECT_FALSE(fs::exists(year_ / "olvass_el.txt"));
+  // The error page's text reaches the bootstrapper.
+  const std::string status = ReadAll(year_ / "install.dat");
+  EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
+  EXPECT_NE(status.find("\"..\\..\\..\\victim\" csomagn"), std::string::npos) << status;
+  fs::remove(victim);
+}
+
+TEST_F(WebUpdateRunTest, UnreachableSiteFailsTheRunWithItsErrorInInstallDat) {
+  EXPECT_EQ(RunWebUpdate("http://127.0.0.1:9/"), 1u);
+  const std::string status = ReadAll(year_ / "install.dat");
+  EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
+  EXPECT_NE(status.find("errorMessage.end\r\n"), std::string::npos) << status;
 }
 
 TEST_F(BootstrapperRoadTest, DebugSwitchIsNotTakenForADrive) {

@@ -110,6 +110,10 @@ TEST_F(DestinationDialogTest, ADestinationThatDoesNotExistIsReturnedUnchangedAnd
   EXPECT_EQ(dialog.Find<forms::DriveComboBox>("DriveList")->Drive(), 'C');
   EXPECT_EQ(dialog.ClientWidth(), 231);
   EXPECT_EQ(dialog.ClientHeight(), 316);
+  // A dialog border without border icons: no system menu, no close box.
+  const LONG style = GetWindowLongW(dialog.Handle(), GWL_STYLE);
+  EXPECT_EQ(style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+  EXPECT_NE(style & WS_CAPTION, 0);
 
   dialog.SetRequiredSpace(3LL * 1024 * 1024 * 1024);
   EXPECT_EQ(Text(dialog, "Label6"), "3 145 728 K");

@@ -88,13 +88,22 @@ TEST(ComponentNeedsUpdate, EachRuleDecidesFromTheInstalledFile) {
       {"rule 1, missing", Entry(1, data, 1), false, {}, true},
       {"rule 0, same digest and date", Entry(1, data, 0, 100, kMarch4, "ABC"), true, {"ABC", kMarch4}, false},
       {"rule 0, other digest", Entry(1, data, 0, 100, kMarch4, "ABC"), true, {"ABD", kMarch4}, true},
-      {"rule 0, lower-case digest never matches", Entry(1, data, 0, 100, kMarch4, "abc"), true, {"ABC", kMarch4}, true},
+      // Hex digests name the same digest in either letter case.
+      {"rule 0, lower-case digest matches", Entry(1, data, 0, 100, kMarch4, "abc"), true, {"ABC", kMarch4}, false},
+      {"rule 0, lower-case other digest", Entry(1, data, 0, 100, kMarch4, "abd"), true, {"ABC", kMarch4}, true},
       {"rule 0, same digest, older date", Entry(1, data, 0, 100, kMarch5, "ABC"), true, {"ABC", kMarch4}, true},
       {"rule 2, newer on disk", Entry(1, data, 2, 100, kMarch4), true, {"", kMarch5}, false},
       {"rule 2, older on disk", Entry(1, data, 2, 100, kMarch5), true, {"", kMarch4}, true},
       {"rule 3 takes the date test", Entry(1, data, 3, 100, kMarch5), true, {"", kMarch4}, true},
-      {"rule 2, module text older", Entry(1, data, 2, 100, kMarch4, "", "3.0.1.3"), true,
-       {"", kMarch4, "3.0.1.299", "3.01"}, true},
+      // Module versions compare part by part as numbers.
+      {"rule 2, module older by number", Entry(1, data, 2, 100, kMarch4, "", "3.0.1.10"), true,
+       {"", kMarch4, "3.0.1.9", "3.01"}, true},
+      {"rule 2, module newer by number though lower as text", Entry(1, data, 2, 100, kMarch4, "", "3.0.1.9"), true,
+       {"", kMarch4, "3.0.1.10", "3.01"}, false},
+      {"rule 2, same module with fewer parts", Entry(1, data, 2, 100, kMarch4, "", "3.0.1"), true,
+       {"", kMarch4, "3.0.1.0", "3.01"}, false},
+      {"rule 2, script without a module version", Entry(1, data, 2, 100, kMarch4, "", ""), true,
+       {"", kMarch4, "3.0.1.9", "3.01"}, false},
       {"rule 2, missing empty file", Entry(1, data, 2, 0, 0), false, {}, false},
       {"size -1 never needs an update", Entry(1, data, 1, -1), false, {}, false},
       {"another component's file", Entry(2, data, 1), false, {}, false},
@@ -113,16 +122,16 @@ TEST(ComponentNeedsUpdate, EachRuleDecidesFromTheInstalledFile) {
 TEST(ComponentNeedsUpdate, ReportNamesTheFirstProgramFileThatNeedsAnUpdate) {
   TableProbe probe;
   const std::string exe = "C:\\KELVORA.WIN\\2025\\VELT2025.EXE";
-  probe.files[exe] = {"", kMarch4, "3.0.1.299", "3.00"};
+  probe.files[exe] = {"", kMarch4, "3.0.1.9", "3.00"};
   // Backslash runs in the target collapse to one.
-  ScriptFile script({Entry(1, "C:\\KELVORA.WIN\\\\2025\\VELT2025.EXE", 2, 100, kMarch5, "", "3.0.1.3", "3.01"),
+  ScriptFile script({Entry(1, "C:\\KELVORA.WIN\\\\2025\\VELT2025.EXE", 2, 100, kMarch5, "", "3.0.1.10", "3.01"),
                      Entry(1, "C:\\KELVORA.WIN\\2025\\other.dll", 1)});
   const ComponentUpdateAnswer answer = ComponentNeedsUpdate(script.Path(), 1, probe);
   EXPECT_TRUE(answer.NeedsUpdate);
   EXPECT_EQ(answer.Description,
             "velt2025.exe\r\nOldDate=2025.03.04 10:00:00\r\nNewDate=2025.03.05 10:00:00\r\n"
-            "OldVerM=3.0.1.299\r\nNewVerM=3.0.1.3\r\nOldVerP=3.00\r\nNewVerP=3.01\r\n\r\n");
-  EXPECT_TRUE(answer.Force);  // installed product text 3.00 < 3.01
+            "OldVerM=3.0.1.9\r\nNewVerM=3.0.1.10\r\nOldVerP=3.00\r\nNewVerP=3.01\r\n\r\n");
+  EXPECT_TRUE(answer.Force);  // installed product 3.00 < 3.01
 }
 
 TEST(ComponentNeedsUpdate, MissingProgramReportsNoOldDate) {
@@ -132,6 +141,27 @@ TEST(ComponentNeedsUpdate, MissingProgramReportsNoOldDate) {
   EXPECT_EQ(answer.Description,
             "new.dll\r\nOldDate=N/A\r\nNewDate=N/A\r\nOldVerM=\r\nNewVerM=1.0.0.0\r\nOldVerP=\r\nNewVerP=\r\n\r\n");
   EXPECT_FALSE(answer.Force);
+}
+
+TEST(ComponentNeedsUpdate, ProductVersionsForceTheComponentByNumber) {
+  const std::string data = "C:\\KELVORA.WIN\\2025\\adat.txt";
+  struct Case {
+    const char* installed;  // empty: the file has no version information
+    const char* script;
+    bool force;
+  } cases[] = {
+      {"3.10", "3.9", false},  // newer by number, lower as text
+      {"3.9", "3.10", true},
+      {"3.01", "3.1", false},  // the same number
+      {"", "3.01", true},      // a file without a version is older than any
+      {"3.01", "", false},     // a script without a version never forces
+  };
+  for (const Case& c : cases) {
+    TableProbe probe;
+    probe.files[data] = {"", kMarch5, "1.0.0.0", c.installed};
+    ScriptFile script({Entry(1, data, 2, 100, kMarch4, "", "1.0.0.0", c.script)});
+    EXPECT_EQ(ComponentNeedsUpdate(script.Path(), 1, probe).Force, c.force) << c.installed << " / " << c.script;
+  }
 }
 
 TEST(ComponentNeedsUpdate, AnUnknownRuleKeepsThePreviousFilesRule) {

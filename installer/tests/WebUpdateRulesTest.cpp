@@ -1,6 +1,7 @@
 // The web update's deciding rules and texts, and the engine's MD5 digest.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,21 +16,71 @@ TEST(WebUpdateRules, BaseUrlGetsOneSlashBeforeTheFileName) {
   EXPECT_EQ(WebFileUrl("http://h/webupdate2/2025/", "morvel.dat"), "http://h/webupdate2/2025/morvel.dat");
 }
 
-TEST(WebUpdateRules, RequiredEngineVersionComparesAsText) {
+TEST(WebUpdateRules, RequiredEngineVersionComparesNumberByNumber) {
   struct Case {
     const char* own;
     const char* required;
     bool older;
   } cases[] = {
-      {"3.0.1.299", "3.0.1.3", true},   // text order, not number order
-      {"3.0.1.3", "3.0.1.299", false},
+      {"3.0.1.10", "3.0.1.9", false},  // newer by number, though lower as text
+      {"3.0.1.9", "3.0.1.10", true},
+      {"3.0.1.299", "3.0.1.3", false},
       {"3.0.1.3", "3.0.1.3", false},
+      {"3.0.1.3", "3.0.1.3.0", false},  // a missing part counts 0
       {"3.0.1.3", "0.0.0.0", false},    // the default never asks for an update
       {"2.9.9.9", "3.0.0.0", true},
+      {"3.0.1.3", "", false},           // an empty requirement never asks
+      {"", "0.0.0.1", true},            // an engine without a version is older than any
   };
   for (const Case& c : cases) {
     EXPECT_EQ(InstallerOlderThanRequired(c.own, c.required), c.older) << c.own << " vs " << c.required;
   }
+}
+
+TEST(WebUpdateRules, PackageNameMustBeAPlainFileName) {
+  struct Case {
+    const char* name;
+    bool safe;
+  } cases[] = {
+      {"data1", true},
+      {"morvel_2025-v3.01", true},
+      {"ékezetes név", true},
+      {"..\\..\\..\\victim", false},
+      {"..", false},
+      {"a..b", false},
+      {"C:victim", false},
+      {"C:\\victim", false},
+      {"\\victim", false},
+      {"/victim", false},
+      {"sub\\data1", false},
+      {"sub/data1", false},
+      {"da*ta", false},
+      {"da?ta", false},
+      {"da\"ta", false},
+      {"a<b", false},
+      {"a>b", false},
+      {"a|b", false},
+      {"tab\tname", false},
+      {"", false},
+      {"trailing.", false},
+      {"trailing ", false},
+      {"CON", false},
+      {"nul", false},
+      {"com1.x", false},
+      {"console", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SafePackName(c.name), c.safe) << c.name;
+  EXPECT_EQ(UnsafePackNameReport("Letöltési hiba", "..\\victim"),
+            "Letöltési hiba\r\n\r\nA(z) \"..\\victim\" csomagnév nem érvényes fájlnév, ezért a csomag nem tölthető le.");
+}
+
+TEST(WebUpdateRules, ProgressBarDividesSizesBeyondItsRange) {
+  EXPECT_EQ(ProgressBarDivisor(0), 1);
+  EXPECT_EQ(ProgressBarDivisor(0x7FFFFFFF), 1);
+  const std::int64_t big = (std::int64_t{1} << 32) + 10000;
+  const std::int64_t divisor = ProgressBarDivisor(big);
+  EXPECT_LE(big / divisor, 0x7FFFFFFF);
+  EXPECT_GT(big / divisor, 0x3FFFFFFF);  // the bar keeps its resolution
 }
 
 TEST(WebUpdateRules, HeaderFilesMatchOnTheirLastModifiedLine) {
@@ -89,6 +140,13 @@ TEST(WebUpdateRules, SizeMismatchReportNamesBothSizes) {
             "Hiba történt a fájlok Internetről való letöltése közben.\r\n\r\nMéret eltérés (morvel)\r\n\r\n"
             "Várt méret 6000000 byte\r\nValós méret 5999999 byte\r\n\r\n"
             "Kérem próbálja később letölteni a frissítéseket!");
+}
+
+TEST(FileMd5, HexDigestsCompareWithoutRegardToCase) {
+  EXPECT_TRUE(SameHexDigest("900150983cd24fb0d6963f7d28e17f72", "900150983CD24FB0D6963F7D28E17F72"));
+  EXPECT_TRUE(SameHexDigest("A3436e5c9315D5846565610BF4990240", "a3436E5C9315d5846565610bf4990240"));
+  EXPECT_FALSE(SameHexDigest("900150983CD24FB0D6963F7D28E17F73", "900150983CD24FB0D6963F7D28E17F72"));
+  EXPECT_FALSE(SameHexDigest("", "900150983CD24FB0D6963F7D28E17F72"));
 }
 
 TEST(FileMd5, DigestIsUpperCaseHexOfRfc1321) {

@@ -3,6 +3,7 @@
 // progress, digest check and move into the package folder.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -229,16 +230,85 @@ TEST_F(WebUpdateTest, SecondClientProgressCountsFromTheFinishedPackages) {
 TEST_F(WebUpdateTest, PackageWithAnotherDigestNeverReachesThePackageFolder) {
   WriteFileBytes(packages / "slow.dat", "the package installed before");
   WebUpdate update = Make();
-  // The computed digest is upper case: a lower-case one never matches.
-  std::string lower = Md5Text(GeneratedBody(20000));
-  for (char& ch : lower) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-  std::vector<TComponentRecord> components{Package("slow", 20000, lower)};
+  std::vector<TComponentRecord> components{Package("slow", 20000, Md5Text("another package"))};
   view.checked = {"slow component"};
   EXPECT_FALSE(update.DownloadPackages(base, components));
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(ReadFile(packages / "slow.dat"), "the package installed before");
   ASSERT_EQ(view.reports.size(), 1u);
   EXPECT_EQ(view.reports[0].rfind("MD5 Checksum failed!", 0), 0u);
+}
+
+TEST_F(WebUpdateTest, DigestWrittenInLowerCaseIsTheSameDigest) {
+  const std::string body = GeneratedBody(20000);
+  std::string lower = Md5Text(body);
+  for (char& ch : lower) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+  WebUpdate update = Make();
+  std::vector<TComponentRecord> components{Package("slow", 20000, lower)};
+  view.checked = {"slow component"};
+  ASSERT_TRUE(update.DownloadPackages(base, components));
+  EXPECT_EQ(ReadFile(packages / "slow.dat"), body);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_TRUE(view.reports.empty());
+
+  // The copy in the package folder is known by its lower-case digest too.
+  WriteFileBytes(packages / "slow.dat.inf", "Last-Modified: Tue, 04 Mar 2025 10:00:00 GMT\r\n");
+  WriteFileBytes(temp / "slow.dat.inf", "Last-Modified: Tue, 04 Mar 2025 10:00:00 GMT\r\n");
+  components[0].Download = true;
+  EXPECT_TRUE(update.CheckPackagesOnServer(base, components));
+  EXPECT_FALSE(components[0].Download);
+}
+
+TEST_F(WebUpdateTest, PackageNameThatLeavesItsFolderIsRefusedBeforeAnyRequestOrFile) {
+  // A file where "..\\victim" would point from the temporary folder.
+  const std::string parent = temp.Path().substr(0, temp.Path().find_last_of('\\') + 1);
+  const std::string victim = parent + "victim.dat";
+  WriteFileBytes(victim, "not the server's");
+  for (const char* name : {"..\\victim", "..\\..\\..\\victim", "C:victim", "C:\\victim", "\\victim", "/victim",
+                           "vic*tim", "sub\\victim"}) {
+    const std::size_t requestsBefore = TestServer::requestsWith("victim").size();
+    RunState unattended;
+    unattended.SilentMode = true;
+    view.reports.clear();
+    WizardSetup setup;
+    setup.packageFolder = packages.Path();
+    setup.downloadErrorText = "Letöltési hiba";
+    WebUpdate update(MakeWebUpdateSettings(setup, "Fájlok letöltése", {}), view, unattended);
+    std::vector<TComponentRecord> components{Package("slow", 20000, ""), Package(name, 16, "")};
+    components[1].Name = "victim component";
+    view.checked = {"slow component", "victim component"};
+
+    EXPECT_FALSE(update.CheckPackagesOnServer(base, components)) << name;
+    EXPECT_FALSE(update.DownloadPackages(base, components)) << name;
+    EXPECT_EQ(unattended.ExitCode, 1) << name;
+    ASSERT_EQ(view.reports.size(), 2u) << name;
+    EXPECT_EQ(view.reports[0], UnsafePackNameReport("Letöltési hiba", name));
+    // Nothing was asked of the site (not even the good package) and nothing touched.
+    EXPECT_EQ(TestServer::requestsWith("victim").size(), requestsBefore) << name;
+    EXPECT_EQ(components[0].DownloadedSize, 0) << name;
+    EXPECT_EQ(ReadFile(victim), "not the server's") << name;
+    EXPECT_FALSE(FileExists(packages / "victim.dat")) << name;
+    EXPECT_FALSE(FileExists(temp / "slow.dat")) << name;
+  }
+  DeleteFileW(win::Widen(victim).c_str());
+}
+
+TEST_F(WebUpdateTest, ServerSizesAreKeptIn64Bits) {
+  WebUpdate update = Make();
+  // Sizes past 4 GiB and past 2 GiB, announced by HEAD only.
+  std::vector<TComponentRecord> components{Package("size4g", 10000, ""), Package("size2g", 5, "")};
+  view.checked = {"size4g component", "size2g component"};
+  EXPECT_FALSE(update.CheckPackagesOnServer(base, components));
+  EXPECT_EQ(components[0].DownloadedSize, (std::int64_t{1} << 32) + 10000);
+  EXPECT_EQ(components[1].DownloadedSize, (std::int64_t{1} << 31) + 5);
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_EQ(view.reports[0], SizeMismatchReport("size4g", 10000, (std::int64_t{1} << 32) + 10000));
+
+  view.reports.clear();
+  view.checked = {"size2g component"};
+  EXPECT_FALSE(update.CheckPackagesOnServer(base, components));
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_NE(view.reports[0].find("Valós méret 2147483653 byte"), std::string::npos) << view.reports[0];
 }
 
 TEST_F(WebUpdateTest, BrokenBodyFailsTheDownloadAndMovesNothing) {
@@ -327,6 +397,82 @@ TEST_F(WebUpdateTest, TheSpeedTimerTicksWhileTheDownloadPumpsMessages) {
   EXPECT_FALSE(timed.timerOn);
 }
 
+// The engine's time-outs shortened for one test.
+class ShortTimeouts {
+ public:
+  explicit ShortTimeouts(int ms) : saved_(HttpTimeouts()) {
+    HttpTimeouts().ConnectMs = HttpTimeouts().SendMs = HttpTimeouts().ReceiveMs = ms;
+  }
+  ~ShortTimeouts() { HttpTimeouts() = saved_; }
+
+ private:
+  EngineHttpTimeouts saved_;
+};
+
+TEST(EngineHttpTimeouts, AreThoseOfTheBaseLibrarysClient) {
+  const EngineHttpTimeouts timeouts;
+  EXPECT_EQ(timeouts.ConnectMs, 60000);
+  EXPECT_EQ(timeouts.SendMs, 60000);
+  EXPECT_EQ(timeouts.ReceiveMs, 60000);
+}
+
+TEST_F(WebUpdateTest, ServerThatNeverAnswersEndsWithATimeOutWhileTheWindowIsServed) {
+  const ShortTimeouts shortTimeouts(300);
+  // The window's messages: a timer of the test thread that counts its ticks.
+  int ticks = 0;
+  forms::Timer tick{"tick", 10};
+  tick.OnTimer = [&ticks] { ++ticks; };
+  tick.SetEnabled(true);
+  struct PumpingView : RecordingView {
+    void Pump() override { forms::Application::Instance().ProcessMessages(); }
+  };
+  // No answer at all, and an answer whose body stops coming.
+  for (const char* pack : {"stall", "stallbody"}) {
+    PumpingView pumping;
+    pumping.checked = {std::string(pack) + " component"};
+    RunState unattended;
+    unattended.SilentMode = true;
+    WizardSetup setup;
+    setup.packageFolder = packages.Path();
+    setup.downloadErrorText = "Letöltési hiba";
+    WebUpdate update(MakeWebUpdateSettings(setup, "Fájlok letöltése", {}), pumping, unattended);
+    std::vector<TComponentRecord> components{Package(pack, 20000, "")};
+    ticks = 0;
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(update.DownloadPackages(base, components)) << pack;
+    EXPECT_LT(GetTickCount() - start, 4000u) << pack;  // the server would hold it for 5 s a piece
+    EXPECT_GE(ticks, 5) << pack;                       // messages were handled while it waited
+    EXPECT_EQ(unattended.ExitCode, 1) << pack;
+    ASSERT_EQ(pumping.reports.size(), 1u) << pack;
+    // The reason in words, as the base library says it.
+    EXPECT_NE(pumping.reports[0].find("( time out )"), std::string::npos) << pumping.reports[0];
+    EXPECT_FALSE(FileExists(packages / (std::string(pack) + ".dat"))) << pack;
+  }
+}
+
+TEST_F(WebUpdateTest, NetworkFailuresReachTheReportInWords) {
+  WebUpdate update = Make();
+  // A body cut short: the connection reset, in the user's words.
+  std::vector<TComponentRecord> components{Package("truncated", 200000, "")};
+  view.checked = {"truncated component"};
+  EXPECT_FALSE(update.DownloadPackages(base, components));
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_NE(view.reports[0].find("A kapcsolatot az Ön hálózata megszakította."), std::string::npos) << view.reports[0];
+  EXPECT_EQ(view.reports[0].find("Socket Error"), std::string::npos) << view.reports[0];
+
+  // Nobody listens: the system's words for it, never a bare number.
+  view.reports.clear();
+  std::vector<TComponentRecord> refused{Package("data1", 16, "")};
+  view.checked = {"data1 component"};
+  EXPECT_FALSE(update.CheckPackagesOnServer("http://127.0.0.1:1/webupdate2/2025", refused));
+  ASSERT_EQ(view.reports.size(), 1u);
+  const std::string& report = view.reports[0];
+  EXPECT_EQ(report.find("error 1"), std::string::npos) << report;
+  const std::size_t code = report.find("(12029) ");
+  ASSERT_NE(code, std::string::npos) << report;
+  EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(report[code + 8]))) << report;
+}
+
 TEST_F(WebUpdateTest, SpeedIsTheAverageOfTheWholeDownload) {
   std::uint32_t now = 5000;
   WebUpdateSettings settings;
@@ -373,16 +519,19 @@ TEST_F(WebUpdateTest, RequestsGoThroughTheProxyWithItsUser) {
 
 TEST_F(WebUpdateTest, OlderEngineThanTheScriptAsksIsReportedOutsideUnattendedRuns) {
   const std::string script = temp / "download.inf";
-  WriteFileBytes(script, "[Configuration]\r\nRqInstallerVersion=3.0.1.3\r\n");
+  WriteFileBytes(script, "[Configuration]\r\nRqInstallerVersion=3.0.1.10\r\n");
   RunState interactive;
   std::string shown;
   const auto box = [&](const std::string& text) { shown = text; };
-  EXPECT_TRUE(CheckRequiredInstallerVersion(script, "3.0.1.299", box, interactive));
+  EXPECT_TRUE(CheckRequiredInstallerVersion(script, "3.0.1.9", box, interactive));
   EXPECT_EQ(shown, kInstallerUpdateRequiredText);
   shown.clear();
-  EXPECT_TRUE(CheckRequiredInstallerVersion(script, "3.0.1.299", box, run));
+  EXPECT_TRUE(CheckRequiredInstallerVersion(script, "3.0.1.9", box, run));
   EXPECT_TRUE(shown.empty());  // unattended: no box, the update is still required
-  EXPECT_FALSE(CheckRequiredInstallerVersion(script, "3.0.1.3", box, interactive));
+  // Part by part as numbers: 3.0.1.10 is not older than itself, 3.0.1.299 is newer.
+  EXPECT_FALSE(CheckRequiredInstallerVersion(script, "3.0.1.10", box, interactive));
+  EXPECT_FALSE(CheckRequiredInstallerVersion(script, "3.0.1.299", box, interactive));
+  EXPECT_TRUE(shown.empty());
   // Without the key any engine is new enough.
   WriteFileBytes(script, "[Configuration]\r\n");
   EXPECT_FALSE(CheckRequiredInstallerVersion(script, "0.0.0.0", box, interactive));
