@@ -224,7 +224,9 @@ bool TInstallerMainForm::LeaveInstallKindPage() {
     eDestinationChange();
     // The web update installs there, and the bootstrapper reads the run's
     // status file in its year folder.
-    if (!text::IsBlank(Run().InstallModeParam)) Run().InstallDatPath = InstallDatPathFor(target.destination, setup_.yearText);
+    if (!text::IsBlank(Run().InstallModeParam)) {
+      Run().InstallDatPath = InstallDatPathFor(target.destination, setup_.yearText);
+    }
     if (target.removeIconPage) visiblePages_.Exclude(pgQuestion1);
     SetCaption(ReplaceProgramYear(Caption(), setup_.yearText, SelectedYearText()));
   } else if (YearBefore(setup_.yearText, "2013")) {

@@ -84,6 +84,31 @@ TEST_F(RunLogsTest, StatusWriteIntoAMissingYearFolderIsIgnored) {
   EXPECT_TRUE(fs::is_directory(root / "dir" / "install.dat"));
 }
 
+TEST_F(RunLogsTest, AnErrorOfARunWhoseYearFolderIsMissingStillReachesTheBootstrapper) {
+  // A first installation that fails before anything was copied: the error
+  // blocks make the year folder, progress and the free-space warning do not.
+  const fs::path missing = root / "KELVORA.WIN" / "2026";
+  const std::string path = U8(missing / "install.dat");
+  CheckFreeSpace('D', "d", 0, 1 << 30, path);
+  WriteProgressStatus(path, 100, 1);
+  EXPECT_FALSE(fs::exists(missing));
+  RunState run;
+  run.SilentMode = true;
+  run.InstallDatPath = path;
+  FakeWizard wizard;
+  ApplicationEventsException(std::string("Hiba"), wizard, run);
+  EXPECT_EQ(Bytes(missing / "install.dat"), status::OtherErrorBlock("Hiba"));
+  fs::remove_all(missing);
+  WriteLockedFilesStatus(path, {"c:\\x.dll"});
+  EXPECT_EQ(Bytes(missing / "install.dat"), status::LockedFilesBlock({"c:\\x.dll"}));
+}
+
+TEST(InstallDatPath, IsTheYearFolderOfTheDestination) {
+  EXPECT_EQ(InstallDatPathFor("C:\\kelvora.win", "2025"), "C:\\kelvora.win\\2025\\install.dat");
+  EXPECT_EQ(InstallDatPathFor("D:\\KELVORA.WIN\\", "2024"), "D:\\KELVORA.WIN\\2024\\install.dat");
+  EXPECT_EQ(InstallDatPathFor("", "2025"), "\\2025\\install.dat");
+}
+
 TEST_F(RunLogsTest, WithoutAStatusPathNothingIsWrittenEvenAfterErrors) {
   for (const char* blank : {"", "  "}) {
     RunState run;
