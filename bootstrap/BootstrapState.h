@@ -98,6 +98,9 @@ struct TBootstrapState {
   bool fTeszt = false;
   std::string fLogFn;
   TStrings fTempFileNames;
+  // The years' temporary folders that this run made: only these are removed
+  // with everything in them.
+  TStrings fOwnTempFolders;
   TStrings fInstallResults;
   TStrings fNetworkDriveLetters;
   std::string fDownloadInstallerInfo;

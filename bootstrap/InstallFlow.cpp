@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 
 #include "Drives.h"
 #include "TextEncoding.h"
@@ -106,6 +107,13 @@ void doAllInstallAndUpdateProcess(TBootstrapContext& ctx) {
 
 namespace {
 
+bool madeByThisRun(const TBootstrapState& state, std::string_view folder) {
+  const std::string key = text::AsciiUpper(kvlib::neLegyenAVege("\\", folder));
+  for (const auto& own : state.fOwnTempFolders)
+    if (text::AsciiUpper(kvlib::neLegyenAVege("\\", own)) == key) return true;
+  return false;
+}
+
 void eraseFilesOrFolders(TBootstrapState& state, IBootstrapUi& ui, bool eraseFolderMode) {
   if (!state.fEnableEraseTempFiles) {
     ui.log("Az ideiglenes fájlok törlése le van tiltva.");
@@ -141,19 +149,27 @@ void eraseFilesOrFolders(TBootstrapState& state, IBootstrapUi& ui, bool eraseFol
             }
           }
         } else if (kvlib::DirectoryExists(actFn)) {
-          std::filesystem::remove(kvlib::fsPath(kvlib::neLegyenAVege("\\", actFn)));
+          if (madeByThisRun(state, actFn)) {
+            // The year's own folder goes whole, sub-folders of the package
+            // included; its engine has ended by now.
+            std::string error;
+            if (!kvlib::DeleteFolderTree(actFn, error)) throw std::runtime_error(error);
+          } else {
+            std::filesystem::remove(kvlib::fsPath(kvlib::neLegyenAVege("\\", actFn)));
+          }
           if (!kvlib::DirectoryExists(actFn)) {
             state.fTempFileNames.erase(state.fTempFileNames.begin() + static_cast<std::ptrdiff_t>(index));
             continue;
           }
         }
       } catch (const std::exception& e) {
-        ui.logError("eraseFilesOrFolders > actFn = \"" + actFn + "\"   > " + e.what());
+        ui.logError("eraseFilesOrFolders > actFn = \"" + actFn + "\"   > " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
       }
       ++index;
     }
   } catch (const std::exception& e) {
-    ui.logError("eraseFilesOrFolders > fTempFileNames: \r\n\r\n" + listText() + "\r\n\r\n  >>> " + e.what());
+    ui.logError("eraseFilesOrFolders > fTempFileNames: \r\n\r\n" + listText() + "\r\n\r\n  >>> " +
+                kvlib::utf8OrSystemAnsiToUtf8(e.what()));
   }
 }
 
@@ -166,7 +182,8 @@ void eraseTempFiles(TBootstrapState& state, IBootstrapUi& ui) {
     } catch (const std::exception& e) {
       std::string t;
       for (const auto& n : state.fTempFileNames) t += n + "\r\n";
-      ui.logError("eraseTempFiles > fTempFileNames: \r\n\r\n" + t + "\r\n\r\n  >>> " + e.what());
+      ui.logError("eraseTempFiles > fTempFileNames: \r\n\r\n" + t + "\r\n\r\n  >>> " +
+                  kvlib::utf8OrSystemAnsiToUtf8(e.what()));
     }
   }
 }

@@ -222,7 +222,8 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
 
     folder = kvlib::Legyenavege("\\", ctx.localAppDataTempFolder) + "kelvoraInstaller_" +
              kvlib::trimControls(yearStr) + "_" + stamp(ctx, "yyyymmdd_hhnnsszzz");
-    kvlib::ForceDirectories(folder);
+    const bool folderExisted = kvlib::DirectoryExists(folder);
+    if (kvlib::ForceDirectories(folder) && !folderExisted) state.fOwnTempFolders.push_back(folder);
     if (state.fAllInstallationAborted) {
       state.fTempFileNames.push_back(folder);
       return false;
@@ -284,7 +285,7 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
     ui.logError("downloadAndInstall >>> Nem sikerült minden fájlt letölteni");
     return false;
   } catch (const std::exception& e) {
-    ui.logError("downloadUpdater >>> " + std::string(e.what()), true);
+    ui.logError("downloadUpdater >>> " + kvlib::utf8OrSystemAnsiToUtf8(e.what()), true);
     // What an unpacking that broke off left in the folder goes with it.
     if (!folder.empty() && kvlib::DirectoryExists(folder)) {
       listFilesForErasing(state, folder);

@@ -166,18 +166,6 @@ std::string formEncodeLines(const TStrings& lines, THttpTextEncoding encoding) {
   return out;
 }
 
-std::string systemAnsiToUtf8(std::string_view ansi) {
-#ifdef _WIN32
-  if (ansi.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
-  return win::Narrow(wide);
-#else
-  return text::Cp1250ToUtf8(ansi);
-#endif
-}
-
 std::string encodeText(std::string_view utf8, THttpTextEncoding encoding) {
   return encoding == THttpTextEncoding::Ansi ? utf8ToSystemAnsi(utf8) : std::string(utf8);
 }

@@ -39,8 +39,6 @@ std::string effectiveRequestUrl(std::string_view aURL, const TStrings& urlParams
 // percent-encoded in `encoding`, blanks as "+", pairs joined by "&".
 std::string formEncodeLines(const TStrings& lines, THttpTextEncoding encoding = THttpTextEncoding::Utf8);
 
-// Bytes in the system's ANSI code page as UTF-8.
-std::string systemAnsiToUtf8(std::string_view ansi);
 // UTF-8 text in the given encoding.
 std::string encodeText(std::string_view utf8, THttpTextEncoding encoding);
 // Bytes in the given encoding as UTF-8.

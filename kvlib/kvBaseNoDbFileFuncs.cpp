@@ -264,6 +264,81 @@ bool DirectoryExists(std::string_view dir) {
   return fs::is_directory(fsPath(dir), ec);
 }
 
+#ifdef _WIN32
+
+bool SameFullFileName(std::string_view a, std::string_view b) {
+  const auto full = [](std::string_view name) {
+    const std::wstring w = win::Widen(name);
+    const DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return w;
+    std::wstring out(n, L'\0');
+    const DWORD written = GetFullPathNameW(w.c_str(), n, out.data(), nullptr);
+    out.resize(written < n ? written : 0);
+    return out;
+  };
+  const std::wstring x = full(a), y = full(b);
+  return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+namespace {
+
+void noteFailure(std::string& error, const std::wstring& path) {
+  const DWORD code = GetLastError();
+  if (error.empty()) error = win::Narrow(path) + ": " + win::ErrorText(code);
+}
+
+void deleteFolderContents(const std::wstring& folder, std::string& error) {
+  WIN32_FIND_DATAW data;
+  win::UniqueFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (!find) return;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring path = folder + L"\\" + name;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+      SetFileAttributesW(path.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) deleteFolderContents(path, error);
+      if (!RemoveDirectoryW(path.c_str())) noteFailure(error, path);
+    } else if (!DeleteFileW(path.c_str())) {
+      noteFailure(error, path);
+    }
+  } while (FindNextFileW(find.Get(), &data));
+}
+
+}  // namespace
+
+bool DeleteFolderTree(std::string_view dir, std::string& error) {
+  error.clear();
+  std::wstring root = win::Widen(dir);
+  while (root.size() > 3 && root.back() == L'\\') root.pop_back();
+  if (!DirectoryExists(dir)) return true;
+  deleteFolderContents(root, error);
+  if (!RemoveDirectoryW(root.c_str())) noteFailure(error, root);
+  return !DirectoryExists(dir);
+}
+
+#else
+
+bool SameFullFileName(std::string_view a, std::string_view b) {
+  std::error_code ec;
+  const auto full = [&ec](std::string_view name) {
+    return fs::absolute(fsPath(name), ec).lexically_normal().string();
+  };
+  return text::EqualsNoCase(full(a), full(b));
+}
+
+bool DeleteFolderTree(std::string_view dir, std::string& error) {
+  error.clear();
+  std::error_code ec;
+  fs::remove_all(fsPath(dir), ec);
+  if (ec) error = std::string(dir) + ": " + ec.message();
+  return !DirectoryExists(dir);
+}
+
+#endif
+
 delphi::DateTime GetFileDate(std::string_view FileName, delphi::DateTime (*now)()) {
   std::uint32_t dos = 0;
   switch (packedLastWrite(FileName, dos)) {

@@ -39,6 +39,15 @@ std::string ExtractFilePath(std::string_view fileName);
 bool FileExists(std::string_view fn);
 bool DirectoryExists(std::string_view dir);
 
+// Both names lead to the same full path, letter case not counted (the file
+// need not exist).
+bool SameFullFileName(std::string_view a, std::string_view b);
+
+// Removes the folder with everything in it; a linked folder inside is removed
+// as a link, never followed. False when something stays, with the first
+// failure in `error` ("<path>: <the system's text>").
+bool DeleteFolderTree(std::string_view dir, std::string& error);
+
 // Last-write time in local time, in two-second steps (the packed DOS form);
 // 0 when the file cannot be opened; today at midnight when its time cannot be
 // read or packed (before 1980, after 2107).

@@ -305,6 +305,22 @@ std::string utf8ToSystemAnsi(std::string_view utf8) {
 #endif
 }
 
+std::string systemAnsiToUtf8(std::string_view ansi) {
+#ifdef _WIN32
+  if (ansi.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+  return win::Narrow(wide);
+#else
+  return text::Cp1250ToUtf8(ansi);
+#endif
+}
+
+std::string utf8OrSystemAnsiToUtf8(std::string_view bytes) {
+  return text::IsValidUtf8(bytes) ? std::string(bytes) : systemAnsiToUtf8(bytes);
+}
+
 bool StrSaveToFile(std::string_view Str, std::string_view Fn) {
   std::string bytes;
   for (const std::string& line : textToLines(Str)) {

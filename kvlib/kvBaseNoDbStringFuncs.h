@@ -87,6 +87,13 @@ TStrings textToLines(std::string_view text);
 // The text in the system's ANSI code page; characters it lacks become its
 // default character.
 std::string utf8ToSystemAnsi(std::string_view utf8);
+// Bytes in the system's ANSI code page as UTF-8.
+std::string systemAnsiToUtf8(std::string_view ansi);
+
+// A text as UTF-8: valid UTF-8 as it is, anything else taken as the system's
+// ANSI code page. The runtime hands over the system's own error texts
+// ("Hozzáférés megtagadva") in that code page; older files hold texts in it.
+std::string utf8OrSystemAnsiToUtf8(std::string_view bytes);
 
 // Saves `Str` as lines each ended by CR LF, in the system's ANSI code page,
 // without byte-order mark. Throws std::runtime_error when the file cannot be

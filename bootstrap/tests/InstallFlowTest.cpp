@@ -8,6 +8,7 @@
 #include "FakeBootstrap.h"
 #include "InstallFlow.h"
 #include "InstallStatusFile.h"
+#include "TextEncoding.h"
 #include "ZipArchiveWriter.h"
 #include "kvBaseNoDbFileFuncs.h"
 
@@ -73,12 +74,8 @@ TEST_F(InstallFlowTest, YearsRunFromTheBottomUpAndEachGetsOneResultLine) {
   EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2023=SUCCESS", "MORVEL 2024=SUCCESS"}));
   EXPECT_EQ(stored, (std::vector<std::string>{state.fKelvoraWinFolder, state.fKelvoraWinFolder}));
   EXPECT_TRUE(state.fElindultATelepites);
-#ifdef _WIN32
-  // (Elsewhere the package's two spellings of the engine are two files, one
-  // of which is not listed, so the year folders stay.)
   EXPECT_TRUE(state.fTempFileNames.empty());
   EXPECT_EQ(LeftInTemp(), 1);  // only the temp folder itself
-#endif  // only the temp folder itself
 }
 
 TEST_F(InstallFlowTest, FilesTheEngineLeavesInItsFolderGoWithTheFolder) {
@@ -91,14 +88,33 @@ TEST_F(InstallFlowTest, FilesTheEngineLeavesInItsFolderGoWithTheFolder) {
   };
   EXPECT_TRUE(Start());
   EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2025=SUCCESS"}));
-#ifdef _WIN32
   EXPECT_TRUE(state.fTempFileNames.empty());
   EXPECT_EQ(LeftInTemp(), 1);  // only the temp folder itself
-#else
-  const bool listed = std::any_of(state.fTempFileNames.begin(), state.fTempFileNames.end(),
-                                  [](const std::string& n) { return n.find("setup-params.log") != std::string::npos; });
-  EXPECT_FALSE(listed);  // listed and erased
-#endif
+}
+
+// A package with a sub-folder: the year's own folder goes whole once its
+// engine has ended, and nothing is reported as left behind.
+TEST_F(InstallFlowTest, TheYearsOwnFolderGoesWholeWithThePackagesSubFolders) {
+  web.bodies[std::string(kHost) + "/projectSetup/api/installer.zip"] =
+      zip::WriteZip({{"installer.exe", "MZ"},
+                     {"Installer.exe", "MZ"},
+                     {"extra/sub/adat.dat", "X"},
+                     {"extra/leiras.txt", "L"}});
+  Tick({0});
+  std::string folderWhileRunning;
+  engine.onStart = [&] {
+    const std::string& c = engine.commandLines.back();
+    const std::string exe = c.substr(1, c.find('"', 1) - 1);
+    folderWhileRunning = exe.substr(0, exe.find_last_of('\\'));
+    EXPECT_TRUE(kvlib::FileExists(folderWhileRunning + "\\extra\\sub\\adat.dat"));
+  };
+  EXPECT_TRUE(Start());
+  ASSERT_FALSE(folderWhileRunning.empty());
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2025=SUCCESS"}));
+  EXPECT_FALSE(kvlib::DirectoryExists(folderWhileRunning));
+  EXPECT_TRUE(state.fTempFileNames.empty());
+  EXPECT_EQ(LeftInTemp(), 1);  // only the temp folder itself
+  EXPECT_FALSE(ui.logged("   ERROR   > "));
 }
 
 TEST_F(InstallFlowTest, TheSecondYearsScriptShowsTheFirstYearsLastFile) {
@@ -197,6 +213,12 @@ TEST_F(InstallFlowTest, AFolderThatStillHoldsFilesStaysListed) {
   EXPECT_EQ(state.fTempFileNames, (TStrings{dir.path() + "tmp\\x", dir.path() + "tmp\\gone.txt"}));
   EXPECT_TRUE(ui.logged("eraseFilesOrFolders > actFn = \"" + dir.path() + "tmp\\x\"   > "));
   EXPECT_TRUE(kvlib::FileExists(dir.path() + "tmp\\x\\kept.txt"));
+  // The system's reason arrives whole in the log line, whatever its language.
+  for (const auto& e : ui.entries) {
+    if (e.find("eraseFilesOrFolders") == std::string::npos) continue;
+    EXPECT_TRUE(text::IsValidUtf8(e)) << e;
+    EXPECT_EQ(e.find('?'), std::string::npos) << e;
+  }
 
   state.fTempFileNames = {dir.path() + "tmp\\x\\kept.txt", dir.path() + "tmp\\x"};
   eraseTempFiles(state, ui);

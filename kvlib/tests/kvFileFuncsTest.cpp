@@ -7,6 +7,12 @@
 
 #include "KvBaseTestSupport.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "Win32Text.h"
+#endif
+
 namespace kv::kvlib {
 namespace {
 
@@ -117,6 +123,47 @@ TEST(Erase, RemovesReadOnlyAndHiddenFilesAndIgnoresMissingOnes) {
   makeFolder(dir / "sub");
   EXPECT_TRUE(EraseFile(dir / "sub"));
   EXPECT_TRUE(DirectoryExists(dir / "sub"));
+}
+
+TEST(FolderTree, GoesWholeWithSubFoldersAndReadOnlyFiles) {
+  ScratchFolder dir;
+  writeBytes(dir / "tree\\a.txt", "a");
+  writeBytes(dir / "tree\\extra\\sub\\b.dat", "b");
+  markReadOnly(dir / "tree\\extra\\sub\\b.dat");
+  makeFolder(dir / "tree\\empty");
+  writeBytes(dir / "other.txt", "o");
+  std::string error = "old";
+  EXPECT_TRUE(DeleteFolderTree(dir / "tree\\", error));
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(DirectoryExists(dir / "tree"));
+  EXPECT_TRUE(FileExists(dir / "other.txt"));
+  EXPECT_TRUE(DeleteFolderTree(dir / "missing", error));
+}
+
+#ifdef _WIN32
+// A file that another program holds open stays, with the system's reason.
+TEST(FolderTree, AHeldFileStaysWithTheSystemsReason) {
+  ScratchFolder dir;
+  writeBytes(dir / "tree\\held.txt", "h");
+  writeBytes(dir / "tree\\free.txt", "f");
+  const std::wstring held = win::Widen(dir / "tree\\held.txt");
+  HANDLE h = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::string error;
+  EXPECT_FALSE(DeleteFolderTree(dir / "tree", error));
+  CloseHandle(h);
+  EXPECT_EQ(error, (dir / "tree\\held.txt") + ": " + win::ErrorText(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(FileExists(dir / "tree\\free.txt"));
+  EXPECT_TRUE(DeleteFolderTree(dir / "tree", error));
+}
+#endif
+
+TEST(FullFileName, SameFileWhateverTheLetterCase) {
+  ScratchFolder dir;
+  EXPECT_TRUE(SameFullFileName(dir / "pub\\Installer.zip", dir / "PUB\\installer.ZIP"));
+  EXPECT_TRUE(SameFullFileName(dir / "pub\\x\\..\\installer.zip", dir / "pub\\installer.zip"));
+  EXPECT_FALSE(SameFullFileName(dir / "pub\\installer.zip", dir / "pub2\\installer.zip"));
+  EXPECT_FALSE(SameFullFileName(dir / "pub\\installer.zip", dir / "pub\\installer.zip.bak"));
 }
 
 TStrings sorted(TStrings list) {

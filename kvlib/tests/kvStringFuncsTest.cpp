@@ -237,6 +237,23 @@ TEST(SaveText, WritesAnsiLinesEachEndedByCrLf) {
   }
 }
 
+// System error texts come in the ANSI code page (1250 in the test bed);
+// UTF-8 texts pass unchanged.
+TEST(SystemText, Utf8StaysAndTheCodePageIsConverted) {
+  const struct {
+    std::string bytes;
+    const char* text;
+  } cases[] = {
+      {"Hozz\xE1" "f\xE9r\xE9s megtagadva.", "Hozzáférés megtagadva."},
+      {"Hozzáférés megtagadva.", "Hozzáférés megtagadva."},
+      {"A k\xF6nyvt\xE1r nem \xFCres.", "A könyvtár nem üres."},
+      {"pw-жx€", "pw-жx€"},
+      {"plain", "plain"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8OrSystemAnsiToUtf8(c.bytes), c.text) << c.bytes;
+}
+
 TEST(SaveText, ThrowsWhenTheFileCannotBeCreated) {
   ScratchFolder dir;
   EXPECT_THROW(StrSaveToFile("x", dir / "missing\\folder\\out.txt"), std::runtime_error);
