@@ -130,21 +130,32 @@ bool doUpdateInstallersJson(TAdminModeContext& ctx, std::string_view installerJs
     kvlib::StrSaveToFile(doc.dump(-1, ' ', true), destJsonFn);
     ui.log("Sikerült elmenteni a megváltozott JSON fájlt ide: " + destJsonFn);
     const std::string destInstallerFn = folder + kvlib::trimControls(installerUrl);
-    if (kvlib::FileExists(destInstallerFn)) kvlib::EraseFile(destInstallerFn);
-    std::error_code ec;
-    std::filesystem::copy_file(kvlib::fsPath(installerZipFn), kvlib::fsPath(destInstallerFn),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
+    if (kvlib::SameFullFileName(installerZipFn, destInstallerFn)) {
+      // The new package already lies in the publishing folder: erasing the
+      // copy's place would erase the package itself.
+      ui.log("A(z) " + installerUrl + " fájl már a helyén van, nem kell másolni: " + destInstallerFn);
+    } else {
       // A list whose digest names a package missing beside it must not be
-      // uploaded.
-      ui.logError("doUpdateInstallersJson >>> A(z) " + installerUrl + " fájl nem másolható ide: " + destInstallerFn +
-                  " (" + ec.message() + ")");
-      return false;
+      // uploaded: every failed step ends the mode before the batch.
+      if (kvlib::FileExists(destInstallerFn)) kvlib::EraseFile(destInstallerFn);
+      if (kvlib::FileExists(destInstallerFn)) {
+        ui.logError("doUpdateInstallersJson >>> A(z) " + destInstallerFn +
+                    " fájl nem törölhető, ezért az új csomag nem másolható a helyére.");
+        return false;
+      }
+      std::error_code ec;
+      std::filesystem::copy_file(kvlib::fsPath(installerZipFn), kvlib::fsPath(destInstallerFn),
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      if (ec) {
+        ui.logError("doUpdateInstallersJson >>> A(z) " + installerUrl + " fájl nem másolható ide: " +
+                    destInstallerFn + " (" + kvlib::utf8OrSystemAnsiToUtf8(ec.message()) + ")");
+        return false;
+      }
+      ui.log("Sikerült átmásolni a(z) " + installerUrl + " fájlt ide: " + destInstallerFn);
     }
-    ui.log("Sikerült átmásolni a(z) " + installerUrl + " fájlt ide: " + destInstallerFn);
     return !deployFileToFtp(ctx, destFolder).empty();
   } catch (const std::exception& e) {
-    ui.logError("doUpdateInstallersJson >>> " + std::string(e.what()));
+    ui.logError("doUpdateInstallersJson >>> " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
     return false;
   }
 }

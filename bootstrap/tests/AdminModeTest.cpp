@@ -7,6 +7,12 @@
 #include "FakeBootstrap.h"
 #include "kvBaseNoDbFileFuncs.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "Win32Text.h"
+#endif
+
 namespace kv::bootstrap {
 namespace {
 
@@ -150,6 +156,40 @@ TEST_F(AdminModeTest, APackageThatCannotBeCopiedStopsTheUpload) {
   EXPECT_FALSE(kvlib::FileExists(BatFn()));
   EXPECT_TRUE(started.empty());
 }
+
+// The package given from the publishing folder itself, spelt in other letter
+// case: it is neither erased nor copied onto itself, and the list names the
+// digest of the package that is there.
+TEST_F(AdminModeTest, APackageAlreadyInThePublishingFolderStaysWhole) {
+  const std::string inPlace = pub + "\\installer_2.5.ZIP";
+  testing::writeFile(inPlace, "csomag tartalma");
+  auto args = FullArgs(pub);
+  args[2] = "NEWINSTALLERZIPFN=" + inPlace;
+  auto ctx = Context(args);
+  EXPECT_TRUE(doUpdateInstallersJson(ctx, kList));
+  EXPECT_EQ(testing::readFile(inPlace), "csomag tartalma");
+  EXPECT_NE(testing::readFile(pub + "\\installers.json").find(testing::md5Hex("csomag tartalma")), std::string::npos);
+  EXPECT_TRUE(kvlib::FileExists(BatFn()));
+  EXPECT_FALSE(ui.logged("   ERROR   > "));
+}
+
+#ifdef _WIN32
+// An old copy that another program holds open cannot be erased: the mode
+// ends with the reason before the upload batch.
+TEST_F(AdminModeTest, AnOldCopyThatCannotBeErasedStopsTheUpload) {
+  const std::string old = pub + "\\Installer_2.5.zip";
+  testing::writeFile(old, "régi csomag");
+  HANDLE held = CreateFileW(win::Widen(old).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  auto ctx = Context(FullArgs(pub));
+  ctx.runScript = true;
+  EXPECT_FALSE(doUpdateInstallersJson(ctx, kList));
+  CloseHandle(held);
+  EXPECT_TRUE(ui.logged("   ERROR   > doUpdateInstallersJson >>> A(z) " + old + " fájl nem törölhető"));
+  EXPECT_FALSE(kvlib::FileExists(BatFn()));
+  EXPECT_TRUE(started.empty());
+}
+#endif
 
 }  // namespace
 }  // namespace kv::bootstrap
