@@ -94,9 +94,11 @@ std::string getProxySettingsFn(std::string_view programPath) {
   return path + ".proxysettings";
 }
 
+// The password's UTF-8 bytes are protected, so that any character survives.
+// Files written before held it in the system code page: a decoded text that
+// is not valid UTF-8 is read that way.
 std::string protectProxyPassword(std::string_view password) {
-  const std::string clear =
-      std::string(constProxySettingsEncryptionKey) + "=" + kvlib::utf8ToSystemAnsi(password);
+  const std::string clear = std::string(constProxySettingsEncryptionKey) + "=" + std::string(password);
   return kvlib::nGetPasswordHardEncoded(constProxySettingsEncryptionKey, clear);
 }
 
@@ -105,7 +107,7 @@ std::string unprotectProxyPassword(std::string_view protectedText) {
       kvlib::nGetPassWordHardDecoded(constProxySettingsEncryptionKey, kvlib::utf8ToSystemAnsi(protectedText));
   std::string rest;
   kvlib::separateStr(decoded, "=", rest);
-  return kvlib::systemAnsiToUtf8(rest);
+  return kvlib::utf8OrSystemAnsiToUtf8(rest);
 }
 
 std::string proxySettingsFileText(const kvlib::THttpCommonSettings& s) {

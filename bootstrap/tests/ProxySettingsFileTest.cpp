@@ -6,6 +6,7 @@
 #include "ProxySettingsFile.h"
 #include "httpfuncs2Texts.h"
 #include "kvBaseNoDbStringFuncs.h"
+#include "nsecure.h"
 
 namespace kv::bootstrap {
 namespace {
@@ -119,6 +120,27 @@ TEST(ProxySettingsFileTest, EveryCharacterOfTheSystemCodePageComesBackFromTheFil
   loadProxySettingsFile(fn, back, ui);
   EXPECT_EQ(back.proxyPassword, password);
   EXPECT_TRUE(ui.entries.empty());
+}
+
+// The protected text holds the password's UTF-8 bytes, so characters outside
+// the system code page survive; a file written with the code page's bytes
+// still reads the same.
+TEST(ProxySettingsFileTest, AnyPasswordCharacterSurvivesAndOldFilesReadTheSame) {
+  for (const std::string password : {"pw-жx€", "árvíztűrő tükörfúrógép", "ab", "中文 😀"}) {
+    auto s = Sample();
+    s.proxyPassword = password;
+    kvlib::THttpCommonSettings back;
+    readProxySettingsText(proxySettingsFileText(s).substr(3), back);
+    EXPECT_EQ(back.proxyPassword, password);
+    EXPECT_EQ(kvlib::nGetPassWordHardDecoded(constProxySettingsEncryptionKey, protectProxyPassword(password)),
+              std::string(constProxySettingsEncryptionKey) + "=" + password);
+  }
+  for (const std::string password : {"árvíztűrő tükörfúrógép", "jelszó", "ab"}) {
+    const std::string oldText = kvlib::nGetPasswordHardEncoded(
+        constProxySettingsEncryptionKey,
+        std::string(constProxySettingsEncryptionKey) + "=" + kvlib::utf8ToSystemAnsi(password));
+    EXPECT_EQ(unprotectProxyPassword(oldText), password);
+  }
 }
 
 TEST(ProxySettingsFileTest, RawLineBreaksInsideThePasswordStringReadTheSame) {
