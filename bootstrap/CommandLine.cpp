@@ -62,6 +62,29 @@ bool applySwitches(const TStrings& args, TBootstrapState& state) {
   return listDrives;
 }
 
+std::string localWebUpdateServer(std::string_view value) {
+  const std::string v = text::Trim(value);
+  std::string host = v, port;
+  if (text::AsciiUpper(v) == "::1") {
+    host = "[::1]";
+  } else {
+    const std::size_t colon = v.rfind(':');
+    if (colon != std::string::npos && v.rfind(']') != v.size() - 1) {
+      host = v.substr(0, colon);
+      port = v.substr(colon + 1);
+      if (port.empty() || port.size() > 5 || kvlib::OnlyNumbers(port) != port) return {};
+      const long number = std::stol(port);
+      if (number < 1 || number > 65535) return {};
+    }
+    const bool loopback = host == "127.0.0.1" || host == "[::1]";
+    if (text::AsciiLower(host) == "localhost")
+      host = "localhost";
+    else if (!loopback)
+      return {};
+  }
+  return port.empty() ? host : host + ":" + port;
+}
+
 void readDebugSettings(std::string_view settingsFn, TBootstrapState& state, IBootstrapUi& ui) {
   try {
     TStrings lines;
@@ -69,8 +92,16 @@ void readDebugSettings(std::string_view settingsFn, TBootstrapState& state, IBoo
     std::string value;
     if (kvlib::getListIndexByItemName_caseInSensitive(lines, "EnableEraseTempFiles", value) >= 0)
       state.fEnableEraseTempFiles = kvlib::uppercaseTrim(value) == "1";
-    if (kvlib::getListIndexByItemName_caseInSensitive(lines, "WebUpdateServer", value) >= 0)
-      state.fWebUpdateServer = text::Trim(value);
+    if (kvlib::getListIndexByItemName_caseInSensitive(lines, "WebUpdateServer", value) >= 0 &&
+        !text::IsBlank(value)) {
+      const std::string server = localWebUpdateServer(value);
+      if (!server.empty())
+        state.fWebUpdateServer = server;
+      else
+        ui.logError("readDebugSettings > WebUpdateServer = \"" + text::Trim(value) +
+                    "\" > csak ezen a gépen futó szerver adható meg (127.0.0.1, ::1 vagy localhost, porttal vagy "
+                    "anélkül), ezért a beállítás figyelmen kívül marad.");
+    }
   } catch (const std::exception& e) {
     // An unreadable settings file leaves erasing as it was (on at start-up).
     ui.logError("readDebugSettings > " + std::string(settingsFn) + " > " + e.what());

@@ -18,9 +18,17 @@ inline constexpr std::string_view kSettingsFile = "setup.settings";
 // uppercaseTrim). Returns true when "/LISTDRIVES" asks for the drive report.
 bool applySwitches(const TStrings& args, TBootstrapState& state);
 
+// The host (and optional port) of a web-update server on this machine:
+// 127.0.0.1, ::1 (as [::1]) or localhost, each with an optional ":<port>";
+// empty for any other value.
+std::string localWebUpdateServer(std::string_view value);
+
 // setup.settings: "EnableEraseTempFiles" turns erasing on exactly for "1";
-// "WebUpdateServer" names another web-update server (host and optional port).
-// A file that cannot be read is logged and leaves the setting as it was.
+// "WebUpdateServer" points every request at a web-update server on this
+// machine (for tests and demonstrations); any other server is ignored with a
+// log line, since a file dropped beside the program must not send the
+// requests, and the trust in their digests, elsewhere. A file that cannot be
+// read is logged and leaves the setting as it was.
 void readDebugSettings(std::string_view settingsFn, TBootstrapState& state, IBootstrapUi& ui);
 
 // The value of "mode=" selects the administrator mode.

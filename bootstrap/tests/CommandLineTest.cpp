@@ -83,16 +83,43 @@ TEST(CommandLineTest, SettingsFileTurnsErasingOnOnlyForOne) {
   EXPECT_TRUE(s.fEnableEraseTempFiles);
 }
 
-TEST(CommandLineTest, SettingsFileCanNameAnotherWebUpdateServer) {
+// The override serves tests and demonstrations on this machine; any other
+// server is ignored with a log line.
+TEST(CommandLineTest, SettingsFileCanNameOnlyAWebUpdateServerOnThisMachine) {
   struct Case {
     const char* content;
     const char* server;
+    bool refused;
   } cases[] = {
-      {"WebUpdateServer=127.0.0.1:8080\r\n", "127.0.0.1:8080"},
-      {"webupdateserver =  localhost \r\nEnableEraseTempFiles=1\r\n", "localhost"},
-      {"EnableEraseTempFiles=1\r\n", ""},
+      {"WebUpdateServer=127.0.0.1:8080\r\n", "127.0.0.1:8080", false},
+      {"webupdateserver =  localhost \r\nEnableEraseTempFiles=1\r\n", "localhost", false},
+      {"WebUpdateServer=LocalHost:65535\r\n", "localhost:65535", false},
+      {"WebUpdateServer=127.0.0.1\r\n", "127.0.0.1", false},
+      {"WebUpdateServer=::1\r\n", "[::1]", false},
+      {"WebUpdateServer=[::1]:8081\r\n", "[::1]:8081", false},
+      {"EnableEraseTempFiles=1\r\n", "", false},
+      {"WebUpdateServer=\r\n", "", false},
+      {"WebUpdateServer=webupdate.example.com\r\n", "", true},
+      {"WebUpdateServer=10.0.0.5:80\r\n", "", true},
+      {"WebUpdateServer=127.0.0.2\r\n", "", true},
+      {"WebUpdateServer=localhost.example.com\r\n", "", true},
+      {"WebUpdateServer=127.0.0.1:0\r\n", "", true},
+      {"WebUpdateServer=127.0.0.1:65536\r\n", "", true},
+      {"WebUpdateServer=127.0.0.1:80x\r\n", "", true},
+      {"WebUpdateServer=127.0.0.1:\r\n", "", true},
+      {"WebUpdateServer=127.0.0.1@evil.example.com\r\n", "", true},
+      {"WebUpdateServer=localhost/evil\r\n", "", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(SettingsFrom(c.content).fWebUpdateServer, c.server) << c.content;
+  for (const auto& c : cases) {
+    TempDir dir;
+    testing::writeFile(dir.path() + "setup.settings", c.content);
+    TBootstrapState s;
+    std::string noLog;
+    FakeUi ui(noLog);
+    readDebugSettings(dir.path() + "setup.settings", s, ui);
+    EXPECT_EQ(s.fWebUpdateServer, c.server) << c.content;
+    EXPECT_EQ(ui.logged("   ERROR   > readDebugSettings > WebUpdateServer = \""), c.refused) << c.content;
+  }
 }
 
 TEST(CommandLineTest, KeepTempFilesOverridesTheSettingsFile) {
