@@ -117,6 +117,15 @@ void TInstallerMainFrm::BuildControls() {
   imgBackground->OnClick = [this] { hideDropDowns(); };
   auto& bg = *imgBackground;
 
+  // Sibling controls created earlier lie above the later ones: the close
+  // cross comes before the title picture, which would otherwise cover it and
+  // take its clicks.
+  imgCloseButtonInTitle = &bg.Add<TPicture>("imgCloseButtonInTitle");
+  imgCloseButtonInTitle->SetBitmap(ResourceBitmap(L"CLOSEX"));
+  imgCloseButtonInTitle->SetFill(RGB(190, 40, 40));
+  imgCloseButtonInTitle->SetHandCursor(true);
+  imgCloseButtonInTitle->OnClick = [this] { imgCloseButtonInTitleClick(); };
+
   imgWindowTitle = &bg.Add<TPicture>("imgWindowTitle");
   imgWindowTitle->SetBounds(0, 0, kClientWidth, kTitleHeight);
   imgWindowTitle->SetFill(RGB(12, 36, 66));
@@ -138,12 +147,6 @@ void TInstallerMainFrm::BuildControls() {
     SetWindowPos(Handle(), nullptr, r.left + x - fMouseStartX, r.top + y - fMouseStartY, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   };
-
-  imgCloseButtonInTitle = &bg.Add<TPicture>("imgCloseButtonInTitle");
-  imgCloseButtonInTitle->SetBitmap(ResourceBitmap(L"CLOSEX"));
-  imgCloseButtonInTitle->SetFill(RGB(190, 40, 40));
-  imgCloseButtonInTitle->SetHandCursor(true);
-  imgCloseButtonInTitle->OnClick = [this] { imgCloseButtonInTitleClick(); };
 
   auto label = [&](const char* name, std::string_view text, forms::FontSpec font) {
     auto& l = bg.Add<forms::Label>(name, text);
@@ -179,8 +182,10 @@ void TInstallerMainFrm::BuildControls() {
   lComboLabel = label("lComboLabel", "", SegoeUi(9, true, forms::clBlack));
   lDriveComboText = label("lDriveComboText", "", SegoeUi(9, true, forms::clBlack));
 
-  clbCombo = &bg.Add<forms::ListBox>("clbCombo");
-  clbCombo->OnChange = [this] { clbComboClickCheck(clbCombo->ItemIndex()); };
+  // The year list: arrow keys move through it, the space bar and a click on
+  // an item's box tick it.
+  clbCombo = &bg.Add<forms::CheckListBox>("clbCombo");
+  clbCombo->OnClickCheck = [this] { clbComboClickCheck(); };
   ldDrive = &bg.Add<forms::ListBox>("ldDrive");
   ldDrive->OnChange = [this] { ldDriveClick(); };
 
@@ -270,7 +275,7 @@ bool TInstallerMainFrm::FormCreate() {
   imgComboButton->SetBounds(imgComboMiddle->Left() + imgComboMiddle->Width(), 315, imgComboButton->Width(), 30);
   const int yearWidth = imgComboLeft->Width() + imgComboMiddle->Width() + imgComboButton->Width();
   clbCombo->SetBounds(50, 315 + 30 - 1, yearWidth, 95);
-  lComboLabel->SetBounds(50 + 16, 315 + 7, imgComboMiddle->Width() - 8, 18);
+  lComboLabel->SetBounds(50 + 16, 315 + 10, imgComboMiddle->Width() - 8, 18);
   lComboTitle->SetBounds(50, 315 - 2 - 18, 330, 18);
   lInstallDrive->SetBounds(432, lComboTitle->Top(), 200, 18);
   imgComboLeft2->SetBounds(432, 315, imgComboLeft2->Width(), 30);
@@ -327,9 +332,13 @@ bool TInstallerMainFrm::FormCreate() {
 void TInstallerMainFrm::FormDestroy() { tmrAutoStart.Stop(); }
 
 void TInstallerMainFrm::FillYearList() {
+  const int selected = clbCombo->ItemIndex();
   clbCombo->ClearItems();
-  for (int i = 0; i < state_.years.count(); ++i)
-    clbCombo->AddItem((state_.years.at(i).checked ? "[x]  " : "[  ]  ") + state_.years.at(i).text);
+  for (int i = 0; i < state_.years.count(); ++i) {
+    clbCombo->AddItem(state_.years.at(i).text);
+    clbCombo->SetChecked(i, state_.years.at(i).checked);
+  }
+  if (selected >= 0 && selected < clbCombo->ItemCount()) clbCombo->SetItemIndex(selected);
 }
 
 void TInstallerMainFrm::FillDriveList() {
@@ -363,6 +372,8 @@ void TInstallerMainFrm::resetButtons() {
 
 void TInstallerMainFrm::imgComboButtonClick() {
   clbCombo->SetVisible(!clbCombo->Visible());
+  // The dropped list takes the keys, so the arrows move through the years.
+  if (clbCombo->Visible()) clbCombo->SetFocus();
   ldDrive->Hide();
   refreshComboText();
 }
@@ -379,10 +390,9 @@ void TInstallerMainFrm::ldDriveClick() {
   refreshDriveComboText();
 }
 
-void TInstallerMainFrm::clbComboClickCheck(int index) {
-  if (index < 0 || index >= state_.years.count()) return;
-  state_.years.at(index).checked = !state_.years.at(index).checked;
-  FillYearList();
+void TInstallerMainFrm::clbComboClickCheck() {
+  for (int i = 0; i < state_.years.count() && i < clbCombo->ItemCount(); ++i)
+    state_.years.at(i).checked = clbCombo->Checked(i);
   refreshComboText();
 }
 

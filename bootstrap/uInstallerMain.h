@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BootstrapContext.h"
+#include "CheckListBox.h"
 #include "EngineProcessWin.h"
 #include "Form.h"
 #include "PictureControl.h"
@@ -50,7 +51,7 @@ class TInstallerMainFrm : public forms::Form {
   void imgComboButtonClick();
   void imgComboButton2Click();
   void ldDriveClick();
-  void clbComboClickCheck(int index);
+  void clbComboClickCheck();
   void tmrAutoStartTimer();
 
   // The progress display and screens.
@@ -135,7 +136,7 @@ class TInstallerMainFrm : public forms::Form {
   TPicture* imgComboMiddle = nullptr;
   TPicture* imgComboButton = nullptr;
   forms::Label* lComboLabel = nullptr;
-  forms::ListBox* clbCombo = nullptr;
+  forms::CheckListBox* clbCombo = nullptr;
   forms::Label* lInstallDrive = nullptr;
   TPicture* imgComboLeft2 = nullptr;
   TPicture* imgComboMiddle2 = nullptr;

@@ -1,0 +1,186 @@
+// The bootstrapper's window met the way a user meets it under Wine: mouse
+// clicks at a control's place on the screen and keys, sent through the
+// system's input queue, so a control covered by another is found out.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "FakeBootstrap.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
+#include "kvBaseNoDbFileFuncs.h"
+#include "uInstallerMain.h"
+
+namespace kv::bootstrap {
+namespace {
+
+std::string TestProgramFolder() {
+  wchar_t path[MAX_PATH + 1] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return kvlib::ExtractFilePath(win::Narrow(path));
+}
+
+// A left click at a point of the screen, through the input queue.
+void ClickOnScreen(POINT p) {
+  SetCursorPos(p.x, p.y);
+  INPUT input[2] = {};
+  input[0].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].type = INPUT_MOUSE;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+// A key pressed and released, through the input queue.
+void PressKey(WORD key) {
+  INPUT input[2] = {};
+  input[0].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = key;
+  input[1].type = INPUT_KEYBOARD;
+  input[1].ki.wVk = key;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+// Lets the window handle what the input queue holds, until `done` or a
+// second has passed.
+template <class Done>
+bool PumpUntil(Done done) {
+  for (int i = 0; i < 100; ++i) {
+    forms::Application::Instance().ProcessMessages();
+    if (done()) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+// The screen point at (x, y) inside a control.
+POINT OnScreen(const forms::Control& c, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(c.Handle(), &p);
+  return p;
+}
+
+struct WindowSearch {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindWindowOfProcess(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<WindowSearch*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != s->processId || !IsWindowVisible(w)) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+// The visible top-level window of a process, waiting up to `ms` for it.
+HWND WaitForWindowOf(DWORD processId, DWORD ms) {
+  for (DWORD waited = 0; waited < ms; waited += 20) {
+    WindowSearch search{processId, nullptr};
+    EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    Sleep(20);
+  }
+  return nullptr;
+}
+
+TEST(WindowInputTest, AClickOnTheCloseCrossEndsTheProgram) {
+  testing::TempDir dir;
+  const std::string exe = dir.path() + "installKelvora.exe";
+  ASSERT_TRUE(CopyFileW(win::Widen(TestProgramFolder() + "installKelvora.exe").c_str(), win::Widen(exe).c_str(),
+                        FALSE));
+  // The proxy screen needs no server: the window stays open until closed.
+  std::wstring commandLine = L"\"" + win::Widen(exe) + L"\" /PROXYSETTINGS";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             win::Widen(dir.path()).c_str(), &si, &pi));
+  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  HWND window = WaitForWindowOf(pi.dwProcessId, 20000);
+  if (!window) TerminateProcess(process.Get(), 3);
+  ASSERT_NE(window, nullptr);
+  WaitForInputIdle(process.Get(), 10000);
+  SetForegroundWindow(window);
+
+  // The cross: 31 x 31 pixels at the right end of the title.
+  POINT cross{709 - 15, 15};
+  ClientToScreen(window, &cross);
+  ClickOnScreen(cross);
+
+  const DWORD ended = WaitForSingleObject(process.Get(), 10000);
+  if (ended != WAIT_OBJECT_0) TerminateProcess(process.Get(), 3);
+  EXPECT_EQ(ended, WAIT_OBJECT_0) << "the window stayed open after the click on its close cross";
+  DWORD exitCode = 99;
+  GetExitCodeProcess(process.Get(), &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+}
+
+
+TEST(WindowInputTest, TheYearListMovesWithArrowsAndTicksWithSpaceOrAClickOnTheBox) {
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {true, "http://x/projectSetup/api/installers.json",
+                     R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[
+        {"year":2023,"defaultExpiration":"2001.01.01"},{"year":2024,"defaultExpiration":"2001.01.01"},
+        {"year":2025,"defaultExpiration":"2099.12.31"}]})",
+                     ""};
+  const std::string self = "D:\\Letöltések\\installKelvora.exe";
+  TInstallerMainFrm frm({self}, self, std::move(web));
+  ASSERT_TRUE(frm.FormCreate());
+  // The caption of the ticked years sits on the year drop-down at top 325.
+  EXPECT_EQ(frm.lComboLabel->Top(), 325);
+  EXPECT_EQ(frm.lComboLabel->Left(), 66);
+  EXPECT_EQ(frm.lDriveComboText->Top(), 325);
+  frm.CenterOnScreen();
+  frm.Show();
+  SetForegroundWindow(frm.Handle());
+  forms::Application::Instance().ProcessMessages();
+  ASSERT_EQ(frm.lComboLabel->Text(), "2025");
+
+  // A click on the drop-down's button opens the list, which takes the keys.
+  ClickOnScreen(OnScreen(*frm.imgComboButton, 15, 15));
+  ASSERT_TRUE(PumpUntil([&] { return frm.clbCombo->Visible(); }));
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == frm.clbCombo->Handle(); }));
+
+  // Arrows move the selection and tick nothing.
+  PressKey(VK_DOWN);
+  PressKey(VK_DOWN);
+  EXPECT_TRUE(PumpUntil([&] { return frm.clbCombo->ItemIndex() == 1; })) << frm.clbCombo->ItemIndex();
+  PressKey(VK_UP);
+  PressKey(VK_DOWN);
+  PressKey(VK_DOWN);
+  EXPECT_TRUE(PumpUntil([&] { return frm.clbCombo->ItemIndex() == 2; })) << frm.clbCombo->ItemIndex();
+  EXPECT_EQ(frm.lComboLabel->Text(), "2025");
+  EXPECT_TRUE(frm.clbCombo->Checked(0));
+  EXPECT_FALSE(frm.clbCombo->Checked(1));
+  EXPECT_FALSE(frm.clbCombo->Checked(2));
+
+  // The space bar ticks the selected year (2023).
+  PressKey(VK_SPACE);
+  EXPECT_TRUE(PumpUntil([&] { return frm.lComboLabel->Text() == "2023, 2025"; })) << frm.lComboLabel->Text();
+  EXPECT_TRUE(frm.State().years.at(2).checked);
+
+  // A click on the box of 2025 unticks it; a click on the text of 2024 only
+  // selects it.
+  RECT first{}, second{};
+  SendMessageW(frm.clbCombo->Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  SendMessageW(frm.clbCombo->Handle(), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  ClickOnScreen(OnScreen(*frm.clbCombo, first.left + 7, (first.top + first.bottom) / 2));
+  EXPECT_TRUE(PumpUntil([&] { return frm.lComboLabel->Text() == "2023"; })) << frm.lComboLabel->Text();
+  EXPECT_FALSE(frm.State().years.at(0).checked);
+  ClickOnScreen(OnScreen(*frm.clbCombo, second.left + forms::CheckListBox::kBoxSpace + 30,
+                         (second.top + second.bottom) / 2));
+  EXPECT_TRUE(PumpUntil([&] { return frm.clbCombo->ItemIndex() == 1; }));
+  EXPECT_EQ(frm.lComboLabel->Text(), "2023");
+  EXPECT_FALSE(frm.State().years.at(1).checked);
+  frm.Hide();
+}
+
+}  // namespace
+}  // namespace kv::bootstrap
