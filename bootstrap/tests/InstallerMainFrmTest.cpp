@@ -175,12 +175,18 @@ TEST(InstallerMainFrmTest, EachResultLabelIsAsWideAsItsText) {
   EXPECT_EQ(frm.FindControl("imgResult3")->Left(), longLabel->Left() + longLabel->Width());
 }
 
-TEST(InstallerMainFrmTest, StartWithoutAYearKeepsTheWindowOpen) {
+// Nobody could tick a year for an unattended run: it ends with exit code 1
+// instead of waiting on the main screen.
+TEST(InstallerMainFrmTest, UnattendedStartWithoutAYearEndsWithExitCodeOne) {
   TInstallerMainFrm frm(Args({"/SILENT", "/Y"}), kSelf, Web(true));
   ASSERT_TRUE(frm.FormCreate());
   frm.tmrAutoStart.Stop();
   frm.btnStartClick();
-  EXPECT_FALSE(forms::Application::Instance().Terminated());
+  // The message loop's end is asked for; taken from the queue here, so that
+  // later tests' message pumps do not meet it.
+  MSG quit{};
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(frm.RunExitCode(), 1);
   EXPECT_TRUE(frm.State().fInstallResults.empty());
   EXPECT_FALSE(frm.btnBefejezes->Visible());
 }
