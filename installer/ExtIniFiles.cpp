@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <system_error>
 
 #include "FilePath.h"
@@ -12,10 +13,6 @@
 
 namespace kv::installer {
 namespace {
-
-// A page text longer than this is a broken count, not a text; stopping here
-// keeps a mistyped "Count" from exhausting memory.
-constexpr int kMaxSectionLines = 65535;
 
 std::filesystem::path PathOf(const std::string& utf8) { return PathFromUtf8(utf8); }
 
@@ -92,14 +89,49 @@ delphi::DateTime TExtIniFile::ReadDateTime(std::string_view section, std::string
   return IniFile::ReadDateTime(section, key, fallback, delphi::HungarianFormatSettings());
 }
 
+namespace {
+
+// The numbers first to first + count - 1 whose entry "<prefix><n>" or
+// "<prefix><n>.<name>" is a key of the lines, ascending; blank values count
+// only when asked. Numbers are written without leading zeros, as the
+// numbered keys are read.
+std::vector<int> NumbersPresent(const std::vector<std::string>& lines, std::string_view prefix, int first, int count,
+                                bool blankCounts) {
+  std::set<int> numbers;
+  if (count <= 0) return {};
+  const long long last = static_cast<long long>(first) + count - 1;
+  for (const std::string& line : lines) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos || equals < prefix.size()) continue;
+    if (!blankCounts && text::IsBlank(std::string_view(line).substr(equals + 1))) continue;
+    const std::string_view key = std::string_view(line).substr(0, equals);
+    if (!text::EqualsNoCase(key.substr(0, prefix.size()), prefix)) continue;
+    std::size_t end = prefix.size();
+    while (end < key.size() && key[end] >= '0' && key[end] <= '9') ++end;
+    const std::string_view digits = key.substr(prefix.size(), end - prefix.size());
+    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) continue;
+    if (end < key.size() && key[end] != '.') continue;
+    const long long n = std::stoll(std::string(digits));
+    if (n >= first && n <= last) numbers.insert(static_cast<int>(n));
+  }
+  return {numbers.begin(), numbers.end()};
+}
+
+}  // namespace
+
 std::vector<std::string> TExtIniFile::ReadSectionLines(std::string_view section,
                                                        int maxCount) const {
   int count = ReadInteger(section, "Count", 0);
   if (maxCount != 0 && maxCount < count) count = maxCount;
-  if (count > kMaxSectionLines) count = kMaxSectionLines;
+  const std::vector<int> present = NumbersPresent(ReadSectionValues(section), "Line", 0, count, true);
   std::vector<std::string> lines;
-  for (int n = 0; n < count; ++n) lines.push_back(ReadString(section, "Line" + std::to_string(n), ""));
+  if (present.empty()) return lines;
+  for (int n = 0; n <= present.back(); ++n) lines.push_back(ReadString(section, "Line" + std::to_string(n), ""));
   return lines;
+}
+
+std::vector<int> TExtIniFile::NumberedEntries(std::string_view section, std::string_view prefix, int first) const {
+  return NumbersPresent(ReadSectionValues(section), prefix, first, ReadInteger(section, "Count", 0), false);
 }
 
 void TExtIniFile::UpdateFile() {

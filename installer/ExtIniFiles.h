@@ -50,8 +50,16 @@ class TExtIniFile : public ini::IniFile {
                                 delphi::DateTime fallback) const;
 
   // The section's "Count" (default 0; limited to maxCount when that is not
-  // 0), then the values of "Line0" to "Line<count-1>", empty where absent.
+  // 0), then the values of "Line0" to "Line<count-1>", empty where absent;
+  // the lines after the last one present are left out, so a damaged
+  // "Count" costs nothing.
   std::vector<std::string> ReadSectionLines(std::string_view section, int maxCount = 0) const;
+
+  // The numbers of a numbered list, ascending: first to first + Count - 1,
+  // each whose entry ("<prefix><n>", or a key "<prefix><n>.<name>") holds a
+  // value that is not blank. A missing entry is blank and skipped. The work
+  // follows the lines the section has, never its Count.
+  std::vector<int> NumberedEntries(std::string_view section, std::string_view prefix, int first) const;
 
   // Writes the whole normalised content (CR LF lines) when a write changed
   // it; raises FileCreateError when the file cannot be written.

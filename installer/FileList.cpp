@@ -153,8 +153,7 @@ bool InstallPlan::BuildFileList(const PlanSettings& settings, FileListRun& run, 
   for (const auto& module : ModuleList) {
     if (!module.Selected) continue;
     const std::string section = module.Name.empty() ? kFilesSection : module.Name + "." + kFilesSection;
-    const int count = ScriptEntryCount(script, section);
-    for (int i = 1; i <= count; ++i) {
+    for (const int i : script.NumberedEntries(section, "File", 1)) {
       const std::string prefix = "File" + std::to_string(i) + ".";
       auto key = [&](const char* name) { return prefix + name; };
 

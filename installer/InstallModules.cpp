@@ -31,20 +31,12 @@ std::string Key(const char* prefix, int i, const char* key = nullptr) {
 
 }  // namespace
 
-int ScriptEntryCount(const TExtIniFile& script, const std::string& section) {
-  const int count = script.ReadInteger(section, "Count", 0);
-  if (count <= 0) return 0;
-  const std::size_t lines = script.ReadSectionValues(section).size();
-  return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(count), lines));
-}
-
 void InstallPlan::ReadInstallModules(const PlanSettings& settings, bool& installFirebird25, const FileProbe& files) {
   TExtIniFile script(settings.SetupInfPath);
   ModuleList.clear();
   ModuleList.push_back({"", true, true, false, true});
 
-  const int count = ScriptEntryCount(script, kModulesSection);
-  for (int i = 1; i <= count; ++i) {
+  for (const int i : script.NumberedEntries(kModulesSection, "Name", 1)) {
     TInstallModuleRecord module;
     module.Name = script.ReadString(kModulesSection, Key("Name", i), "");
     if (IsBlank(module.Name)) continue;
@@ -91,8 +83,7 @@ void InstallPlan::ReadComponents(const std::string& scriptPath, const PlanSettin
   for (const auto& module : ModuleList) {
     if (!module.Selected) continue;
     const std::string section = ModuleSection(module, kComponentsSection);
-    const int count = ScriptEntryCount(script, section);
-    for (int i = 1; i <= count; ++i) {
+    for (const int i : script.NumberedEntries(section, "Component", 1)) {
       auto read = [&](const char* key, const char* fallback) {
         return script.ReadString(section, Key("Component", i, key), fallback);
       };
@@ -198,8 +189,7 @@ std::string GetSelectedModuleNames(const std::vector<TInstallModuleRecord>& modu
 
 bool PackagesPresent(const std::string& scriptPath, const std::string& programDir) {
   TExtIniFile script(scriptPath);
-  const int count = ScriptEntryCount(script, kComponentsSection);
-  for (int i = 1; i <= count; ++i) {
+  for (const int i : script.NumberedEntries(kComponentsSection, "Component", 1)) {
     if (script.ReadInteger(kComponentsSection, Key("Component", i, "Size"), 0) <= 0) continue;
     const std::string packName = script.ReadString(kComponentsSection, Key("Component", i, "PackName"), "");
     if (LocalFileExists(programDir + packName + ".dat")) return true;
@@ -212,8 +202,7 @@ bool PackagesPresent() { return PackagesPresent(Run().SetupInfPath, ProgramDir()
 std::int64_t GetRequiredSpace(const std::string& scriptPath) {
   TExtIniFile script(scriptPath);
   std::int64_t total = 0;
-  const int count = ScriptEntryCount(script, kFilesSection);
-  for (int i = 1; i <= count; ++i) total += script.ReadInteger(kFilesSection, Key("File", i, "FileSize"), 0);
+  for (const int i : script.NumberedEntries(kFilesSection, "File", 1)) total += script.ReadInteger(kFilesSection, Key("File", i, "FileSize"), 0);
   return total;
 }
 

@@ -140,9 +140,4 @@ bool PackagesPresent();
 // small (or negative) one when the free space is checked against it.
 std::int64_t GetRequiredSpace(const std::string& scriptPath);
 
-// The number of numbered entries a section offers: its "Count", but never
-// more than the section has lines, so a damaged "Count" cannot make the
-// engine run through billions of empty entries.
-int ScriptEntryCount(const TExtIniFile& script, const std::string& section);
-
 }  // namespace kv::installer

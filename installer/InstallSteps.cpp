@@ -101,7 +101,7 @@ PackageUnpacker::PackageUnpacker(TBackupFile& backup, const std::vector<TFileRec
   backup_.OnRestoreFile = [this](TBackupFile&, std::string& name, int32_t, bool& doRestore) {
     OnRestoreFile(name, doRestore);
   };
-  backup_.OnFileRestored = [this](TBackupFile&, std::string& name, std::iostream&) { OnFileRestored(name); };
+  backup_.OnFileWritten = [this](TBackupFile&, const std::string& name) { OnFileWritten(name); };
   backup_.OnError = [this](TBackupFile&, int, const std::string& text) { OnError(text); };
   backup_.ProcessMessages = [this] { progress_.ProcessMessages(); };
 }
@@ -109,7 +109,7 @@ PackageUnpacker::PackageUnpacker(TBackupFile& backup, const std::vector<TFileRec
 PackageUnpacker::~PackageUnpacker() {
   backup_.OnProgress = nullptr;
   backup_.OnRestoreFile = nullptr;
-  backup_.OnFileRestored = nullptr;
+  backup_.OnFileWritten = nullptr;
   backup_.OnError = nullptr;
   backup_.ProcessMessages = nullptr;
 }
@@ -133,7 +133,7 @@ void PackageUnpacker::OnRestoreFile(std::string& filename, bool& doRestore) {
   if (!folder.empty() && !FolderExists(folder)) actions_.push_back({InstallActionKind::MakeDir, folder});
 }
 
-void PackageUnpacker::OnFileRestored(const std::string& filename) {
+void PackageUnpacker::OnFileWritten(const std::string& filename) {
   actions_.push_back({InstallActionKind::CopyFile, filename});
   WriteProgressStatus(installDatPath_, progress_.Max(), progress_.Position());
 }
@@ -242,8 +242,7 @@ void SetFileAttributes(const std::vector<TFileRecord>& fileList, FileProbe& file
 std::vector<std::string> ReadFolders(const std::string& scriptPath) {
   TExtIniFile script(scriptPath);
   std::vector<std::string> folders;
-  const int count = ScriptEntryCount(script, "Folders");
-  for (int n = 0; n < count; ++n) {
+  for (const int n : script.NumberedEntries("Folders", "Folder", 0)) {
     std::string folder = script.ReadString("Folders", "Folder" + std::to_string(n), "");
     if (!text::IsBlank(folder)) folders.push_back(std::move(folder));
   }
@@ -260,8 +259,7 @@ void CreateAdditionalFolders(const std::vector<std::string>& folderList, const I
 std::vector<TFontRecord> ReadFonts(const std::string& scriptPath) {
   TExtIniFile script(scriptPath);
   std::vector<TFontRecord> fonts;
-  const int count = ScriptEntryCount(script, "Fonts");
-  for (int n = 0; n < count; ++n) {
+  for (const int n : script.NumberedEntries("Fonts", "Font", 0)) {
     fonts.push_back({script.ReadString("Fonts", Numbered("Font", n, "FontName"), ""),
                      ReadExpandedString(script, "Fonts", Numbered("Font", n, "FontFile"), "")});
   }
@@ -300,9 +298,9 @@ void CreateInstallLogFile(const std::string& scriptPath, delphi::DateTime today,
   log.WriteString("General", "LastInstalled", delphi::FormatDateTime("yyyy.mm.dd", today, hu));
   log.WriteString("General", "LastBuild", delphi::DateTimeToStr(script.ReadDateTime("Configuration", "BuildDate", 0), hu));
 
-  const int count = ScriptEntryCount(script, "Files");
-  progress.Reset(count);
-  for (int i = 1; i <= count; ++i) {
+  const std::vector<int> entries = script.NumberedEntries("Files", "File", 1);
+  progress.Reset(static_cast<std::int64_t>(entries.size()));
+  for (const int i : entries) {
     const std::string section = LowerCasePath(script.ReadString("Files", Numbered("File", i, "RelPath"), ""));
     if (!section.empty()) {
       log.WriteString(section, "MD5", script.ReadString("Files", Numbered("File", i, "MD5HashInfo"), ""));

@@ -64,7 +64,9 @@ class PackageUnpacker {
 
   void OnProgress(const std::string& filename, int percent);
   void OnRestoreFile(std::string& filename, bool& doRestore);
-  void OnFileRestored(const std::string& filename);
+  // Records the file (Copy File) and the progress once it has taken its
+  // target's place, never for a file whose move failed.
+  void OnFileWritten(const std::string& filename);
   void OnError(const std::string& errString);
 
  private:

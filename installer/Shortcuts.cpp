@@ -1,9 +1,6 @@
 #include "Shortcuts.h"
 
-#include <stdexcept>
-
 #include "CopyProgress.h"
-#include "DelphiFormat.h"
 #include "ExtIniFiles.h"
 #include "TextEncoding.h"
 
@@ -30,20 +27,27 @@ std::string ExpandedApplicationName() { return ExpandVariables("$ApplicationName
 
 }  // namespace
 
+std::string UninstallShortcutTitle(const std::string& pattern, const std::string& applicationName) {
+  // A plain replacement: a title is a file name, and any other "%" in it
+  // ("(100%)") stays as typed.
+  std::string title;
+  std::size_t from = 0;
+  for (std::size_t at = pattern.find("%s"); at != std::string::npos; at = pattern.find("%s", from)) {
+    title += pattern.substr(from, at - from) + applicationName;
+    from = at + 2;
+  }
+  return title + pattern.substr(from);
+}
+
 TIconRecord UninstallIcon(const ShortcutSettings& settings) {
   TIconRecord icon;
   icon.Placement = "$UserPrograms$";
   icon.TargetFile = ExpandVariables(kSharedEngineCopy);
   icon.Parameters = "/u /l\"" + ExpandVariables(settings.UninstallLogPath) + "\"";
-  const std::string app = ExpandedApplicationName();
-  try {
-    icon.Title = delphi::Format(settings.UninstallIconTitle, {app}, delphi::HungarianFormatSettings());
-  } catch (const std::invalid_argument&) {
-    // A title with a format the name does not fit keeps its text.
-    icon.Title = settings.UninstallIconTitle;
-  }
+  icon.Title = UninstallShortcutTitle(settings.UninstallIconTitle, ExpandedApplicationName());
   icon.IconFile = icon.TargetFile;
   icon.IconIndex = 1;  // the engine's second icon, the uninstall one
+  icon.Uninstaller = true;
   return icon;
 }
 
@@ -72,8 +76,7 @@ void ReadIcons(const std::vector<TInstallModuleRecord>& modules, const ShortcutS
   for (const auto& module : modules) {
     if (!module.Selected) continue;
     const std::string section = ModuleSection(module, "Icons");
-    const int count = ScriptEntryCount(script, section);
-    for (int i = 1; i <= count; ++i) {
+    for (const int i : script.NumberedEntries(section, "Icon", 1)) {
       TIconRecord icon;
       icon.Placement = script.ReadString(section, Key("Icon", i, "Placement"), "");
       icon.TargetFile = ExpandVariables(script.ReadString(section, Key("Icon", i, "File"), ""));
@@ -96,8 +99,7 @@ void ReadRegistryEntries(const std::vector<TInstallModuleRecord>& modules, const
   for (const auto& module : modules) {
     if (!module.Selected) continue;
     const std::string section = ModuleSection(module, "Registry");
-    const int count = ScriptEntryCount(script, section);
-    for (int i = 1; i <= count; ++i) {
+    for (const int i : script.NumberedEntries(section, "Reg", 1)) {
       TRegistryRecord record;
       record.RootName = script.ReadString(section, Key("Reg", i, "RootKey"), "HKEY_CURRENT_USER");
       record.Root = RootKeyFromName(record.RootName);
@@ -139,8 +141,9 @@ void CreateIcons(const std::vector<TIconRecord>& iconList, const std::vector<TIn
                  CopyProgress& progress) {
   const std::string names = GetSelectedModuleNames(modules);
   for (const auto& icon : iconList) {
-    if (ShortcutChosen(icon, choices) && system.FileExists(icon.TargetFile) && system.FileExists(icon.IconFile) &&
-        !ExclusionListMatches(icon.Exclusions, names)) {
+    const bool filesPresent =
+        icon.Uninstaller || (system.FileExists(icon.TargetFile) && system.FileExists(icon.IconFile));
+    if (ShortcutChosen(icon, choices) && filesPresent && !ExclusionListMatches(icon.Exclusions, names)) {
       const std::string link = system.MakeShortcut(icon);
       if (!link.empty()) actions.push_back({InstallActionKind::CreateIcon, link});
     }

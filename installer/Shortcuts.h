@@ -38,6 +38,10 @@ struct TIconRecord {
   std::int32_t IconIndex = 0;
   std::string Exclusions;  // ";"-framed module names
   bool MainIcon = false;
+  // The engine's own uninstall shortcut: its target, the engine copy in the
+  // shared folder, is placed there only on the Finish page, so it is made
+  // (and recorded) without the test that target and icon exist.
+  bool Uninstaller = false;
 
   bool operator==(const TIconRecord&) const = default;
 };
@@ -84,6 +88,9 @@ void ReadIcons(const std::vector<TInstallModuleRecord>& modules, const ShortcutS
 void ReadRegistryEntries(const std::vector<TInstallModuleRecord>& modules, const ShortcutSettings& settings,
                          std::vector<TRegistryRecord>& registryList);
 
+// The uninstall shortcut's title: every "%s" of the pattern replaced by the
+// application's name, everything else as typed.
+std::string UninstallShortcutTitle(const std::string& pattern, const std::string& applicationName);
 // The uninstall shortcut and the uninstall entry's two values.
 TIconRecord UninstallIcon(const ShortcutSettings& settings);
 std::vector<TRegistryRecord> UninstallEntry(const ShortcutSettings& settings);

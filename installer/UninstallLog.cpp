@@ -244,32 +244,28 @@ std::string UninstallLogPathFromCommand(std::string_view command) {
   return {};
 }
 
-std::vector<std::string> DefaultUninstallRoots(const std::string& logPath) {
-  std::vector<std::string> roots;
-  for (const char* variable : {"$DefaultDestination$", "$UserPrograms$", "$AllUserPrograms$", "$UserStartMenu$",
-                               "$AllUserStartMenu$", "$UserDesktop$", "$AllUserDesktop$", "$UserStartup$",
-                               "$AllUserStartup$"}) {
-    std::string folder = ExpandVariables(variable);
-    if (!text::Trim(folder).empty()) roots.push_back(std::move(folder));
+std::vector<std::string> WellKnownFolders() {
+  std::vector<std::string> folders = {WindowsDir(), SystemDir()};
+  for (const char* variable :
+       {"$ProgramFilesFolder$", "$ProgramFilesFolder64$", "$CommonFilesFolder$", "$TempFolder$", "$UserPrograms$",
+        "$AllUserPrograms$", "$UserStartMenu$", "$AllUserStartMenu$", "$UserDesktop$", "$AllUserDesktop$",
+        "$UserStartup$", "$AllUserStartup$"}) {
+    folders.push_back(ExpandVariables(variable));
   }
-  const std::size_t slash = logPath.find_last_of("\\/");
-  if (slash != std::string::npos && slash > 0) roots.push_back(logPath.substr(0, slash));
-  return roots;
+  std::erase_if(folders, [](const std::string& folder) { return text::IsBlank(folder); });
+  return folders;
 }
 
-bool PathInsideRoots(const std::string& path, const std::vector<std::string>& roots) {
+bool DeletablePath(const std::string& path, const std::vector<std::string>& protectedFolders) {
   std::string pathRoot;
   std::vector<std::string> parts;
   if (!SplitAbsolute(path, pathRoot, parts) || parts.empty()) return false;
-  if (roots.empty()) return true;
-  for (const auto& root : roots) {
-    std::string rootRoot;
-    std::vector<std::string> rootParts;
-    if (!SplitAbsolute(root, rootRoot, rootParts) || rootRoot != pathRoot) continue;
-    if (parts.size() > rootParts.size() && std::equal(rootParts.begin(), rootParts.end(), parts.begin()))
-      return true;
+  for (const auto& folder : protectedFolders) {
+    std::string folderRoot;
+    std::vector<std::string> folderParts;
+    if (SplitAbsolute(folder, folderRoot, folderParts) && folderRoot == pathRoot && folderParts == parts) return false;
   }
-  return false;
+  return true;
 }
 
 bool DeletableRegistryKey(const std::string& key) {
@@ -311,7 +307,7 @@ void UninstallApplication(const UninstallActionList& actions, const std::string&
   auto deleteFiles = [&](UninstallKind kind) {
     for (const auto& r : actions) {
       if (r.Kind != kind) continue;
-      const bool allowed = PathInsideRoots(r.Text, scope.Roots) && !PathUsedByOthers(r.Text, others) &&
+      const bool allowed = DeletablePath(r.Text, scope.ProtectedFolders) && !PathUsedByOthers(r.Text, others) &&
                            (kind != UninstallKind::CreateIcon || IsShortcutFile(r.Text));
       if (allowed && system.FileExists(r.Text)) system.DeleteFileForced(r.Text);
       progress.Step();
@@ -346,7 +342,8 @@ void UninstallApplication(const UninstallActionList& actions, const std::string&
   auto lessNoCase = [](const std::string& a, const std::string& b) { return LowerCasePath(a) < LowerCasePath(b); };
   std::set<std::string, decltype(lessNoCase)> folders(lessNoCase);
   for (const auto& r : actions) {
-    if (r.Kind == UninstallKind::MakeDir && PathInsideRoots(r.Text, scope.Roots) && system.FolderExists(r.Text))
+    if (r.Kind == UninstallKind::MakeDir && DeletablePath(r.Text, scope.ProtectedFolders) &&
+        system.FolderExists(r.Text))
       folders.insert(ExcludeTrailingChar(r.Text, '\\'));
   }
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) {

@@ -93,25 +93,28 @@ class UninstallSystem {
   virtual void DeleteRegKeyTree(RootKey root, const std::string& key) = 0;
 };
 
-// What an uninstall may touch. A log is a text file anyone can edit, and an
-// installation may have put files beside other programs' (the system folder,
-// a shared folder): only paths inside one of the roots are deleted, and
-// nothing that another installation's log records as its own.
+// What an uninstall leaves alone. A log records an installation wherever it
+// went (any drive, the destination's root, the system, program-files and
+// common-files folders), and every record is undone there; but a log is a
+// text file anyone can edit, and an installation may have put files beside
+// other programs': a drive root, the Windows folder and the other well-known
+// folders themselves are never deleted, nor anything that another
+// installation's log records as its own.
 struct UninstallScope {
-  // Folders whose contents belong to installations (the destination, the
-  // log's folder, the shortcut folders). Empty: any absolute path.
-  std::vector<std::string> Roots;
+  // Folders that are never deleted themselves, whatever a log says.
+  std::vector<std::string> ProtectedFolders;
   // The actions of the other installations' uninstall logs.
   UninstallActionList InUseByOthers;
 };
 
-// The roots an uninstall of this script may delete in: $DefaultDestination$,
-// the log's folder and the shell's shortcut folders, expanded now.
-std::vector<std::string> DefaultUninstallRoots(const std::string& logPath);
+// The well-known folders of this machine, expanded now: the Windows, system,
+// program-files, common-files and temporary folders and the shell's
+// shortcut folders.
+std::vector<std::string> WellKnownFolders();
 
-// An absolute path (drive or UNC) without "." or ".." parts, below (not at)
-// one of the roots; any absolute path of that shape when there are no roots.
-bool PathInsideRoots(const std::string& path, const std::vector<std::string>& roots);
+// An absolute path (drive or UNC) without "." or ".." parts that is neither
+// a drive root (or share) nor one of the protected folders.
+bool DeletablePath(const std::string& path, const std::vector<std::string>& protectedFolders);
 
 // A key path an uninstall may delete with everything below it: at least two
 // non-empty parts below the root, none of them "." or "..".

@@ -39,10 +39,10 @@ std::string DosTimeText(std::int32_t dos) {
 ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int number, const ComponentFileProbe& probe) {
   ComponentUpdateAnswer answer;
   TExtIniFile script(scriptPath);
-  const int count = script.ReadInteger("Files", "Count", 0);
   int rule = 0;
   std::string scriptModule, scriptProduct;
-  for (int i = 1; i <= count && !answer.NeedsUpdate; ++i) {
+  for (const int i : script.NumberedEntries("Files", "File", 1)) {
+    if (answer.NeedsUpdate) break;
     const std::string key = "File" + std::to_string(i) + ".";
     if (script.ReadInteger("Files", key + "CompID", 0) != number) continue;
     std::string installedModule, installedProduct;

@@ -258,8 +258,9 @@ std::vector<std::string> SummaryLines(const SummaryTexts& texts, const SummaryIn
 // ---- copy page ------------------------------------------------------------------
 
 int FileListProgressMax(const TExtIniFile& script, bool componentsRead) {
-  const int files = script.ReadInteger("Files", "Count", 0);
-  return componentsRead ? files : script.ReadInteger("Components", "Count", 0) + files;
+  const int files = static_cast<int>(script.NumberedEntries("Files", "File", 1).size());
+  return componentsRead ? files
+                        : static_cast<int>(script.NumberedEntries("Components", "Component", 1).size()) + files;
 }
 
 std::string LockedFilesArticleUrl() {

@@ -382,7 +382,11 @@ std::optional<TBackupFile::DataEnd> TBackupFile::WriteBlock(const BackupBlockBat
 }
 
 void TBackupFile::Commit(std::unique_ptr<OutputFile>& file) {
-  if (!file->Commit()) Fail(kBackupErrCannotReadFile);
+  if (!file->Commit()) {
+    Fail(kBackupErrCannotReadFile);
+  } else if (OnFileWritten) {
+    OnFileWritten(*this, file->Target());
+  }
   file.reset();
 }
 

@@ -57,6 +57,9 @@ using TRestoreFileEvent = std::function<void(TBackupFile& sender, std::string& f
 // the handler may read it but must leave it open.
 using TFileRestoredEvent =
     std::function<void(TBackupFile& sender, std::string& filename, std::iostream& stream)>;
+// The file has taken its target's place: every part of its data arrived and
+// the move over the target succeeded.
+using TFileWrittenEvent = std::function<void(TBackupFile& sender, const std::string& filename)>;
 using TBackupErrorEvent =
     std::function<void(TBackupFile& sender, int error, const std::string& errString)>;
 
@@ -111,6 +114,7 @@ class TBackupFile {
   TNeedDiskEvent OnNeedDisk;
   TRestoreFileEvent OnRestoreFile;
   TFileRestoredEvent OnFileRestored;
+  TFileWrittenEvent OnFileWritten;
   TBackupErrorEvent OnError;
 
   // What the component falls back on without OnError or OnNeedDisk: the

@@ -116,7 +116,8 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   void UninstallCopyFilesPageShow(TExtIniFile& script);
   void CopyFilesClosingSteps(TExtIniFile& script);
   bool InstallDatabaseServer(TExtIniFile& script);
-  void RunInstallSteps();
+  // False when an archive error ended the run on the error page.
+  bool RunInstallSteps();
   void ReportLockedFiles();
   void FinishPageShow(TExtIniFile& script);
   void ErrorFinishPageShow(TExtIniFile& script);
@@ -211,7 +212,7 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
 
   // The copy page's texts from the script.
   std::string createFilelistText_, copyFilesText_, registerComponentsText_, updateSystemText_, downloadFilesText_;
-  // Archive errors of an unattended run, which shows no dialog.
+  // The archive errors of this run's unpacking, shown or not.
   std::vector<std::string> unpackErrors_;
   bool webBrowserButtonVisible_ = false;
   std::string webBrowserURL_;

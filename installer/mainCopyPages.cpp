@@ -61,11 +61,12 @@ void TInstallerMainForm::ShowFile(const std::string& text) { copyLabel2_->SetTex
 void TInstallerMainForm::ProcessMessages() { forms::Application::Instance().ProcessMessages(); }
 void TInstallerMainForm::ShowErrorDialog(const std::string& text) {
   // The archive reader's errors use the standard dialog; nobody answers one
-  // in an unattended run, so it goes to the event log there, and the run
-  // fails once the unpacking has ended.
+  // in an unattended run, so it goes to the event log there. Either way the
+  // run fails once the unpacking has ended: the rest of that archive was
+  // never written.
+  unpackErrors_.push_back(text);
   if (Run().SilentMode) {
     LogInstallerEvent(text);
-    unpackErrors_.push_back(text);
     return;
   }
   MessageBoxW(Handle(), win::Widen(text).c_str(), win::Widen(Caption()).c_str(), MB_ICONERROR | MB_OK);
@@ -164,7 +165,7 @@ void TInstallerMainForm::UninstallCopyFilesPageShow(TExtIniFile& script) {
     ShowStatus(kUninstallingText);
     ProcessMessages();
     UninstallScope scope;
-    scope.Roots = DefaultUninstallRoots(run.UninstallLogPath);
+    scope.ProtectedFolders = WellKnownFolders();
     scope.InUseByOthers = OtherInstallationsActions(run.UninstallLogPath);
     UninstallApplication(uninstallActions_, run.UninstallLogPath, scope, SystemUninstall(), *this);
   } catch (...) {
@@ -259,8 +260,9 @@ void TInstallerMainForm::CopyFilesPageShow(TExtIniFile& script) {
       return;
     }
 
+    unpackErrors_.clear();
     if (!InstallDatabaseServer(script)) return;
-    RunInstallSteps();
+    if (!RunInstallSteps()) return;
   } catch (...) {
     // The error page follows once the page has moved on, as after the last step.
     CopyFilesClosingSteps(script);
@@ -336,7 +338,7 @@ bool TInstallerMainForm::InstallDatabaseServer(TExtIniFile& script) {
   return true;
 }
 
-void TInstallerMainForm::RunInstallSteps() {
+bool TInstallerMainForm::RunInstallSteps() {
   RunState& run = Run();
   auto label = [this](const char* text) {
     debugLabel_->SetText(text);
@@ -346,13 +348,29 @@ void TInstallerMainForm::RunInstallSteps() {
 
   label("UpdateFilesAsNeccessary");
   const std::string packageFolder = WebUpdateKindSelected() ? setup_.packageFolder : ProgramDir();
-  unpackErrors_.clear();
-  UpdateFilesAsNeccessary(packageFolder, plan_.ComponentList, MakeUnpackSettings(), *backupFile_, plan_.FileList,
-                          installActions_, *this);
+  try {
+    UpdateFilesAsNeccessary(packageFolder, plan_.ComponentList, MakeUnpackSettings(), *backupFile_, plan_.FileList,
+                            installActions_, *this);
+  } catch (const std::exception& error) {
+    // An archive that cannot be read at all ends the run like a damaged block.
+    unpackErrors_.push_back(error.what());
+  }
   if (!unpackErrors_.empty()) {
+    // Straight to the error page, never through the Finish page: this run
+    // is not recorded as an installation.
     std::string message;
     for (const auto& error : unpackErrors_) message += (message.empty() ? "" : "\r\n") + error;
-    throw std::runtime_error(message);
+    // The bootstrapper learns of the failure from install.dat: its year
+    // folder is made even when the archive wrote nothing into it.
+    if (!text::IsBlank(run.InstallDatPath)) {
+      try {
+        ForceFolder(FolderPartOf(run.InstallDatPath));
+      } catch (const std::exception&) {
+        // No folder, no status file: the exit code still tells.
+      }
+    }
+    ApplicationEventsException(message, *this);
+    return false;
   }
   label("SetFileAttributes");
   SetFileAttributes(plan_.FileList, SystemFileProbe());
@@ -392,6 +410,7 @@ void TInstallerMainForm::RunInstallSteps() {
     AlterFBWindowsService("FirebirdServerDefaultInstance", "fb_inet_server.exe", folder);
   }
   label("Done all.");
+  return true;
 }
 
 void TInstallerMainForm::ReportLockedFiles() {

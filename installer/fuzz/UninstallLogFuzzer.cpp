@@ -1,12 +1,15 @@
 // An uninstall log as an uninstall reads it: any bytes must parse, and the
-// uninstall they describe may only ever delete inside the installation's
-// folder, never walk out of it, and never delete a registry key near a root.
+// uninstall they describe may only ever delete an absolute path below a drive
+// root, never walk up on the way, never delete a protected folder itself, and
+// never delete a registry key near a root.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CopyProgress.h"
 #include "TextEncoding.h"
@@ -16,37 +19,41 @@ namespace {
 
 using namespace kv::installer;
 
-// Not below C:\K, or walking up on the way (a part of dots and blanks
-// only, which Windows reads as "." or "..").
-bool Outside(const std::string& path) {
+// Not an absolute path below a drive root, or walking up on the way (a part
+// of dots and blanks only, which Windows reads as "." or ".."), or the
+// protected folder C:\W itself.
+bool Undeletable(const std::string& path) {
   const std::string lower = kv::text::AsciiLower(path);
-  if (lower.size() < 6 || lower.compare(0, 2, "c:") != 0) return true;
-  std::size_t pos = 2;
-  int depth = 0;
-  bool first = true;
+  auto separator = [&](std::size_t i) { return i < lower.size() && (lower[i] == '\\' || lower[i] == '/'); };
+  const bool unc = separator(0) && separator(1);
+  const bool drive = lower.size() >= 3 && std::isalpha(static_cast<unsigned char>(lower[0])) && lower[1] == ':' &&
+                     separator(2);
+  if (!unc && !drive) return true;
+  std::size_t pos = unc ? 0 : 2;
+  std::vector<std::string> parts;
   while (pos < lower.size()) {
-    while (pos < lower.size() && (lower[pos] == '\\' || lower[pos] == '/')) ++pos;
+    while (separator(pos)) ++pos;
     const std::size_t end = std::min(lower.find_first_of("\\/", pos), lower.size());
     const std::string part = lower.substr(pos, end - pos);
     pos = end;
     if (part.empty()) continue;
     if (part.find_first_not_of(". ") == std::string::npos) return true;
-    if (first && part != "k") return true;
-    first = false;
-    ++depth;
+    parts.push_back(part);
   }
-  return depth < 2;
+  // A share's server and name are its root.
+  if (unc) return parts.size() < 3;
+  return parts.empty() || (lower[0] == 'c' && parts == std::vector<std::string>{"w"});
 }
 
 class CheckingSystem : public UninstallSystem {
  public:
   bool FileExists(const std::string&) override { return true; }
   void DeleteFileForced(const std::string& path) override {
-    if (path != "C:\\K\\u.log" && Outside(path)) std::abort();
+    if (path != "C:\\K\\u.log" && Undeletable(path)) std::abort();
   }
   bool FolderExists(const std::string&) override { return true; }
   void RemoveEmptyFolder(const std::string& path) override {
-    if (Outside(path)) std::abort();
+    if (Undeletable(path)) std::abort();
   }
   void DeleteRegValue(RootKey root, const std::string&, const std::string&) override {
     if (root == RootKey::rkNone) std::abort();
@@ -74,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckingSystem system;
   CopyProgress progress;
   UninstallScope scope;
-  scope.Roots = {"C:\\K"};
+  scope.ProtectedFolders = {"C:\\W"};
   UninstallApplication(actions, "C:\\K\\u.log", scope, system, progress);
   return 0;
 }

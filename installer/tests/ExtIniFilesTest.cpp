@@ -164,17 +164,34 @@ TEST_F(ExtIniFileTest, NumberedLinesCountFromZeroAndHexCountsRead) {
   TExtIniFile ini(path_);
   EXPECT_EQ(ini.ReadSectionLines("Welcome Page"),
             (std::vector<std::string>{"Üdvözöljük", "", "harmadik sor"}));
-  EXPECT_EQ(ini.ReadSectionLines("Welcome Page", 2),
-            (std::vector<std::string>{"Üdvözöljük", ""}));
+  // The missing lines after the last present one are left out.
+  EXPECT_EQ(ini.ReadSectionLines("Welcome Page", 2), (std::vector<std::string>{"Üdvözöljük"}));
   EXPECT_TRUE(ini.ReadSectionLines("Configuration").empty());
 }
 
 TEST_F(ExtIniFileTest, NonPositiveOrAbsurdCountsStayHarmless) {
-  Write("[A]\r\nCount=-4\r\n[B]\r\nCount=2000000000\r\n[C]\r\nCount=many\r\n");
+  Write("[A]\r\nCount=-4\r\nLine0=x\r\n[B]\r\nCount=2000000000\r\nLine3=d\r\n[C]\r\nCount=many\r\nLine0=x\r\n");
   TExtIniFile ini(path_);
   EXPECT_TRUE(ini.ReadSectionLines("A").empty());
-  EXPECT_EQ(ini.ReadSectionLines("B").size(), 65535u);
+  EXPECT_EQ(ini.ReadSectionLines("B"), (std::vector<std::string>{"", "", "", "d"}));
   EXPECT_TRUE(ini.ReadSectionLines("C").empty());
+}
+
+TEST_F(ExtIniFileTest, NumberedEntriesFollowCountInNumberOrderAndSkipBlankOnes) {
+  Write("[Files]\r\nCount=3\r\nFile3.SourceFile=c\r\nfile2.TargetFile=b\r\nFile4.SourceFile=beyond\r\n"
+        "File1.SourceFile=  \r\nFile02.SourceFile=leading zero\r\nFiles1.x=y\r\nFile1x=y\r\n"
+        "[Folders]\r\nCount=3\r\nFolder2=C:\\x\r\nFolder3=C:\\beyond\r\nFolder0=\r\n"
+        "[Install Modules]\r\nCount=2\r\nPackName1=a.dat\r\nName2=B\r\n"
+        "[Huge]\r\nCount=2000000000\r\nEntry1999999999.Key=last\r\nEntry7=seven\r\nEntry0=zero\r\n"
+        "[Negative]\r\nCount=-1\r\nEntry1=x\r\n");
+  TExtIniFile ini(path_);
+  EXPECT_EQ(ini.NumberedEntries("Files", "File", 1), (std::vector<int>{2, 3}));
+  EXPECT_EQ(ini.NumberedEntries("Folders", "Folder", 0), (std::vector<int>{2}));
+  EXPECT_EQ(ini.NumberedEntries("Install Modules", "Name", 1), (std::vector<int>{2}));
+  EXPECT_EQ(ini.NumberedEntries("Huge", "Entry", 1), (std::vector<int>{7, 1999999999}));
+  EXPECT_EQ(ini.NumberedEntries("Huge", "Entry", 0), (std::vector<int>{0, 7, 1999999999}));
+  EXPECT_TRUE(ini.NumberedEntries("Negative", "Entry", 1).empty());
+  EXPECT_TRUE(ini.NumberedEntries("Missing", "Entry", 1).empty());
 }
 
 TEST_F(ExtIniFileTest, DatesReadWithTheEngineFormats) {

@@ -419,14 +419,31 @@ TEST(PlanScript, RequiredSpaceSumsTheBareFileSizesBeyond2GiB) {
 TEST(PlanScript, ADamagedCountCannotMakeTheReadersRunThroughBillionsOfEntries) {
   PlanFolder folder;
   const std::string script = folder.File("setup.inf");
-  WriteScript(script, {"[Files]", "Count=2147483647", "File1.FileSize=7", "File2.FileSize=8",
-                       "[Components]", "Count=2000000000", "Component1.PackName=x"});
+  WriteScript(script, {"[Files]", "Count=2147483647", "File1.FileSize=7", "File2147483647.FileSize=8",
+                       "[Components]", "Count=2000000000", "Component1999999999.PackName=x",
+                       "Component1999999999.Size=5"});
+  folder.Put("x.dat", "EC2");
   EXPECT_EQ(GetRequiredSpace(script), 15);
-  EXPECT_FALSE(PackagesPresent(script, folder.Dir()));
-  TExtIniFile ini(script);
-  EXPECT_EQ(ScriptEntryCount(ini, "Files"), 3);
-  EXPECT_EQ(ScriptEntryCount(ini, "Components"), 2);
-  EXPECT_EQ(ScriptEntryCount(ini, "Nothing"), 0);
+  EXPECT_TRUE(PackagesPresent(script, folder.Dir()));
+}
+
+TEST_F(PlanTest, ListsFollowTheirCountAndSkipMissingEntriesWhateverTheLinesAre) {
+  // Only the last entry of each list is there; the sections hold fewer
+  // lines than their Count.
+  Script({"[Install Modules]", "Count=3", "Name3=Extra", "PackName3=extra.dat",
+          "[Components]", "Count=3", "Component3.PackName=core", "Component3.Size=10", "Component3.Checked=1",
+          "[Extra.Components]", "Count=2", "Component2.PackName=extra", "Component2.Size=20",
+          "[Files]", "Count=4", "File4.FileSize=100"});
+  Package("extra.dat");
+  Package("core.dat");
+  plan.ReadInstallModules(settings, installFirebird25, files);
+  EXPECT_EQ(SelectedModules(), (std::vector<std::string>{"", "Extra"}));
+  plan.ReadComponents(settings.SetupInfPath, settings, files);
+  ASSERT_EQ(plan.ComponentList.size(), 2u);
+  EXPECT_EQ(plan.ComponentList[0].Index, 3);
+  EXPECT_EQ(plan.ComponentList[0].PackName, "core");
+  EXPECT_EQ(plan.ComponentList[1].Index, 2);
+  EXPECT_EQ(GetRequiredSpace(settings.SetupInfPath), 100);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ bool KeyExists(HKEY root, const std::string& key) {
 
 TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded) {
   InitFolderGlobals();
+  InitVariableTables();  // the shell's folders, where the uninstall shortcut goes
   PlanFolder folder;
   const std::string packages = folder.Dir() + "csomag";
   const std::string destination = folder.Dir() + "KELVORA \xC3\x89V";  // KELVORA ÉV
@@ -144,6 +145,8 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\KelvoraStepsRun\\2025"));
   const std::string entry = std::string(kUninstallKeyPrefix) + "Morvel Run Teszt";
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, entry));
+  const std::string uninstallLink = ExpandVariables("$UserPrograms$") + "\\Uninstall Morvel Run Teszt.lnk";
+  EXPECT_TRUE(Exists(uninstallLink));
   const InstallActionList expected = {
       {InstallActionKind::MakeDir, year},
       {InstallActionKind::CopyFile, year + "\\velt2025.exe"},
@@ -151,6 +154,8 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
       {InstallActionKind::CopyFile, year + "\\Sablonok\\sz\xC3\xA1mla.txt"},
       {InstallActionKind::CopyFile, year + "\\extra.dll"},
       {InstallActionKind::CreateIcon, links + "\\Morvel 2025.lnk"},
+      // Made before the engine copy it points to is in the shared folder.
+      {InstallActionKind::CreateIcon, uninstallLink},
       {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun\\2025"},
       {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun\\2025;Path"},
       {InstallActionKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + entry},
@@ -164,8 +169,7 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   ReadUninstallLog(undo, uninstallLog);
   EXPECT_EQ(undo.size(), expected.size());
   UninstallScope scope;
-  scope.Roots = DefaultUninstallRoots(uninstallLog);
-  scope.Roots.push_back(links);
+  scope.ProtectedFolders = WellKnownFolders();
   scope.InUseByOthers = OtherInstallationsActions(uninstallLog);
   UninstallApplication(undo, uninstallLog, scope, SystemUninstall(), progress);
 
@@ -174,6 +178,7 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   EXPECT_FALSE(Exists(year + "\\extra.dll"));
   EXPECT_FALSE(Exists(uninstallLog));
   EXPECT_FALSE(Exists(links + "\\Morvel 2025.lnk"));
+  EXPECT_FALSE(Exists(uninstallLink));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\KelvoraStepsRun\\2025"));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, entry));
   // Not recorded, so not undone: the script's folders, the install log, the

@@ -158,6 +158,30 @@ TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
   EXPECT_EQ(progress.errors[0].substr(progress.errors[0].find("\r\n\n")), "\r\n\nFile: " + dest + "\\a.txt");
 }
 
+TEST_F(Unpacking, AFileIsRecordedOnlyOnceItHasTakenItsTargetsPlace) {
+  Archive("data1.dat", {{"a.txt", "x"}, {"b.txt", "y"}});
+  // A folder of the user's stands where a.txt goes: the move over it fails.
+  fs::create_directories(FromU8(dest + "/a.txt/keep"));
+  UnpackSettings settings;
+  settings.InstallDatPath = dest + "/install.dat";
+  TBackupFile backup;
+  InstallActionList actions;
+  RecordingProgress progress;
+  UpdateFilesAsNeccessary(packages + "/", {}, settings, backup,
+                          {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress);
+  EXPECT_EQ(progress.errors.size(), 1u);
+  EXPECT_TRUE(actions.empty());  // a later uninstall must not delete the user's a.txt
+  EXPECT_FALSE(fs::exists(FromU8(dest + "/install.dat")));
+  EXPECT_TRUE(fs::exists(FromU8(dest + "/a.txt/keep")));
+
+  fs::remove_all(FromU8(dest + "/a.txt"));
+  UpdateFilesAsNeccessary(packages + "/", {}, settings, backup,
+                          {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress);
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt"},
+                                        {InstallActionKind::CopyFile, dest + "\\b.txt"}}));
+  EXPECT_EQ(Bytes(FromU8(settings.InstallDatPath)), "progressBarMax=0\r\nprogressBarPos=100\r\n");
+}
+
 TEST_F(Unpacking, AnUnattendedRunTakesTheNextVolumesAndFailsWhenOneIsMissing) {
   testkit::ArchiveOptions split;
   split.volumeSize = 600;
@@ -282,6 +306,15 @@ TEST_F(ScriptSteps, FoldersCountFromZeroAndBlankOnesAreSkipped) {
   CreateAdditionalFolders(folders, system);
   EXPECT_EQ(forced, (std::vector<std::string>{Path("d") + "\\Mentés"}));
   SetUserVariables({});
+}
+
+TEST_F(ScriptSteps, FoldersAndFontsFollowCountWhateverLinesTheSectionHas) {
+  Script("[Folders]\r\nCount=3\r\nFolder2=C:\\Adat\r\n"
+         "[Fonts]\r\nCount=2000000000\r\nFont1999999999.FontName=Late\r\nFont1999999999.FontFile=C:\\late.ttf\r\n"
+         "Font0.FontName=Early\r\n");
+  EXPECT_EQ(ReadFolders(ScriptPath()), (std::vector<std::string>{"C:\\Adat"}));
+  EXPECT_EQ(ReadFonts(ScriptPath()),
+            (std::vector<TFontRecord>{{"Early", ""}, {"Late", "C:\\late.ttf"}}));
 }
 
 TEST_F(ScriptSteps, EachMissingFaceIsInstalledFromAllItsFilesOnce) {

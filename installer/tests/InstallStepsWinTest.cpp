@@ -247,7 +247,7 @@ TEST_F(InstallStepsWin, AnUninstallRemovesExactlyWhatTheLogRecords) {
   ASSERT_EQ(undo.size(), actions.size());
 
   UninstallScope scope;
-  scope.Roots = {dest, root + "\\Links"};
+  scope.ProtectedFolders = {root};
   // Another installation records the key above this installation's.
   scope.InUseByOthers = {{UninstallKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\KelvoraStepsTest;Other"}};
   UninstallApplication(undo, log, scope, SystemUninstall(), progress);

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -303,13 +305,19 @@ class InteractiveRunTest : public BootstrapperRoadTest {
   DWORD WalkWizard(const std::wstring& title, std::wstring command = {}) {
     if (command.empty()) command = L"\"" + (folder_ / "Installer.exe").wstring() + L"\"";
     const Engine engine = StartEngine(command);
-    // The engine's own questions are answered Yes as they come up.
+    // The engine's own questions are answered Yes as they come up, its
+    // error dialogs with OK (and counted).
     std::atomic<bool> walking{true};
+    errorsAnswered_ = 0;
     std::thread answering([&] {
       while (walking) {
-        HWND wizard = FindWindowW(nullptr, title.c_str());
+        // The engine's message boxes carry the wizard's title too.
+        HWND wizard = FindWindowW(L"KvForm", title.c_str());
         if (HWND yes = wizard ? FindProcessButton(engine.id, wizard, L"&Igen") : nullptr) {
           PostMessageW(yes, BM_CLICK, 0, 0);
+        } else if (HWND ok = wizard ? FindProcessButton(engine.id, wizard, L"OK") : nullptr) {
+          SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
+          ++errorsAnswered_;
         }
         Sleep(50);
       }
@@ -336,6 +344,8 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     answering.join();
     return ExitCodeOf(engine, 0, "the wizard did not reach its end");
   }
+
+  std::atomic<int> errorsAnswered_{0};
 };
 
 TEST_F(InteractiveRunTest, UserWalkingThroughTheWizardInstallsThePackage) {
@@ -396,6 +406,21 @@ TEST_F(BootstrapperRoadTest, FileThatCannotBeWrittenFailsTheRun) {
   const std::string status = ReadAll(YearFolder() / "install.dat");
   EXPECT_NE(status.find("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"), std::string::npos)
       << status;
+  // The run went to the error page, not through the Finish page.
+  EXPECT_FALSE(fs::exists(YearFolder() / "uninstall.log"));
+}
+
+TEST_F(InteractiveRunTest, ArchiveErrorShowsItsDialogAndEndsOnTheErrorPage) {
+  WritePackage();
+  fs::create_directories(destination_);
+  // A folder stands where the archive's first file goes.
+  fs::create_directories(YearFolder() / "olvass_el.txt");
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
+  EXPECT_EQ(errorsAnswered_, 1);
+  // The rest of the archive was never written, and the run is not recorded
+  // as an installation: the Finish page never came.
+  EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok" / "szamla.txt"));
+  EXPECT_FALSE(fs::exists(YearFolder() / "uninstall.log"));
 }
 
 TEST_F(BootstrapperRoadTest, DestinationThatCannotBeCreatedFailsTheRun) {
@@ -517,6 +542,167 @@ TEST_F(BootstrapperRoadTest, DriveSwitchNamingNoDriveInstallsNothing) {
   WritePackage();
   EXPECT_EQ(RunEngine("installMode=minimal skipFinishScreen=true /y2025 /dQ /silent"), 1u);
   EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+}
+
+TEST_F(BootstrapperRoadTest, FirstInstallationGetsItsUninstallShortcutAndRecordsIt) {
+  wchar_t common[MAX_PATH] = {}, programs[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, common, CSIDL_PROGRAM_FILES_COMMON, FALSE));
+  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, programs, CSIDL_PROGRAMS, FALSE));
+  // No engine copy in the shared folder yet: the Finish page places it,
+  // after the shortcuts were made.
+  std::error_code ec;
+  fs::remove(fs::path(common) / "Brindlecor Shared" / "setup.exe", ec);
+  WritePackage();
+  std::string script = PackageScript();
+  // The script is in code page 1250; the title's other "%" stays as typed.
+  script.replace(script.find("Language=11"), 11,
+                 "Language=11\r\nApplication=MorvelShortcutTest\r\n"
+                 "UnInstallIconTitle=Elt\xE1vol\xEDt\xE1s - %s (100%)");
+  WriteAll(folder_ / "setup.inf", script);
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+
+  const fs::path link = fs::path(programs) / L"Elt\u00E1vol\u00EDt\u00E1s - MorvelShortcutTest (100%).lnk";
+  EXPECT_TRUE(fs::exists(link));
+  const std::string log = ReadAll(YearFolder() / "uninstall.log");
+  const std::string recorded = "\\Elt\xE1vol\xEDt\xE1s - MorvelShortcutTest (100%).lnk\r\n";
+  const std::size_t line = log.find("Create Icon: ");
+  ASSERT_NE(line, std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.find("\r\n", line) + 2 - recorded.size(), recorded.size()), recorded) << log;
+  fs::remove(link, ec);
+}
+
+// An installation on another drive than the script's, with files beside the
+// destination's year folder and in the system's shared folders; a second
+// installation that shares one of them.
+class UninstallEverywhereTest : public InteractiveRunTest {
+ protected:
+  static fs::path Special(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
+    return fs::path(path);
+  }
+  void SetUp() override {
+    InteractiveRunTest::SetUp();
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    system_ = Special(CSIDL_SYSTEM) / ("kv-" + name + ".dll");
+    common_ = Special(CSIDL_PROGRAM_FILES_COMMON) / ("kv-" + name);
+    programs_ = Special(CSIDL_PROGRAM_FILES) / ("kv-" + name);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove(system_, ec);
+    fs::remove_all(common_, ec);
+    fs::remove_all(programs_, ec);
+    InteractiveRunTest::TearDown();
+  }
+  // The package script of an application: the year folder's two files, and
+  // with `everywhere` also files in the destination's root, the system
+  // folder and the program-files folder; always the common-files file.
+  std::string Script(const std::string& application, const fs::path& destination, bool everywhere) const {
+    std::string script = PackageScript();
+    script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=" + application);
+    script.replace(script.find(destination_.string()), destination_.string().size(), destination.string());
+    std::string files =
+        "File3.CompID=1\r\nFile3.SourceFile=shared.dll\r\nFile3.TargetFile=" + (common_ / "shared.dll").string() + "\r\n";
+    if (everywhere) {
+      files +=
+          "File4.CompID=1\r\nFile4.SourceFile=velt2025.exe\r\nFile4.TargetFile=$DefaultDestination$\\velt2025.exe\r\n"
+          "File5.CompID=1\r\nFile5.SourceFile=kvsys.dll\r\nFile5.TargetFile=" + system_.string() + "\r\n"
+          "File6.CompID=1\r\nFile6.SourceFile=prog.dat\r\nFile6.TargetFile=" + (programs_ / "Data" / "prog.dat").string() + "\r\n";
+    }
+    script.replace(script.find("[Files]\r\nCount=2\r\n"), 18,
+                   "[Files]\r\nCount=" + std::string(everywhere ? "6" : "3") + "\r\n" + files);
+    return script;
+  }
+  void WritePackageFor(const std::string& application, const fs::path& destination, bool everywhere) {
+    WriteAll(folder_ / "setup.inf", Script(application, destination, everywhere));
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(5000, 'x'), time);
+    archive.AddFile("velt2025.exe", "not a program", time);
+    archive.AddFile("kvsys.dll", "system", time);
+    archive.AddFile("shared.dll", "shared", time);
+    archive.AddFile("prog.dat", "program data", time);
+    archive.Finish();
+  }
+  // The paths a log records: files and shortcuts, and folders made.
+  static std::string Lower(const fs::path& path) {
+    std::string text = path.string();
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+  static bool Recorded(const std::vector<fs::path>& paths, const fs::path& path) {
+    return std::any_of(paths.begin(), paths.end(), [&](const fs::path& p) { return Lower(p) == Lower(path); });
+  }
+  static void RecordedPaths(const std::string& log, std::vector<fs::path>& files, std::vector<fs::path>& folders) {
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      for (const char* prefix : {"Copy File: ", "Create Icon: "}) {
+        if (line.rfind(prefix, 0) == 0) files.push_back(fs::path(line.substr(std::strlen(prefix))));
+      }
+      if (line.rfind("Make Dir: ", 0) == 0) folders.push_back(fs::path(line.substr(10)));
+    }
+  }
+  // Uninstalls through the engine copy in the shared folder, as the Start
+  // menu's uninstall shortcut does.
+  DWORD Uninstall(const fs::path& log) {
+    const fs::path shared = Special(CSIDL_PROGRAM_FILES_COMMON) / "Brindlecor Shared" / "setup.exe";
+    return WalkWizard(L"Morvel 2025 - Installer Dorvane",
+                      L"\"" + shared.wstring() + L"\" /u /l" + log.wstring());
+  }
+
+  fs::path system_, common_, programs_;
+};
+
+TEST_F(UninstallEverywhereTest, InstallationOnAnotherDriveIsRemovedWholeButASharedFileStays) {
+  // The second installation, on the script's drive, shares the file in the
+  // common-files folder.
+  const fs::path second = folder_ / "second";
+  WritePackageFor("MorvelSecondTest", second, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path secondLog = second / "2025" / "uninstall.log";
+  ASSERT_TRUE(fs::exists(secondLog));
+
+  // The installation on D:, while the script's Path is on C:.
+  ASSERT_EQ(destination_.string().substr(0, 2), "C:");
+  const fs::path onD = "D" + destination_.string().substr(1);
+  WritePackageFor("MorvelDriveTest", destination_, true);
+  ASSERT_EQ(RunEngine(std::string(kBootstrapperArgs).replace(0, 14, "installDrive=D")), 0u);
+  const fs::path log = onD / "2025" / "uninstall.log";
+  const std::string recorded = ReadAll(log);
+  std::vector<fs::path> files, folders;
+  RecordedPaths(recorded, files, folders);
+  for (const fs::path& expected : {onD / "velt2025.exe", onD / "2025" / "olvass_el.txt", system_,
+                                   common_ / "shared.dll", programs_ / "Data" / "prog.dat"}) {
+    EXPECT_TRUE(Recorded(files, expected)) << expected << "\n" << recorded;
+    EXPECT_TRUE(fs::exists(expected)) << expected;
+  }
+  // The status file belongs to the bootstrapper, not to the installation.
+  fs::remove(onD / "2025" / "install.dat");
+
+  EXPECT_EQ(Uninstall(log), 0u);
+  for (const fs::path& file : files) {
+    if (Lower(file) == Lower(common_ / "shared.dll")) continue;
+    EXPECT_FALSE(fs::exists(file)) << file;
+  }
+  for (const fs::path& made : folders) {
+    if (Lower(made) == Lower(common_)) continue;
+    EXPECT_FALSE(fs::exists(made)) << made;
+  }
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_FALSE(fs::exists(onD / "velt2025.exe"));
+  EXPECT_FALSE(fs::exists(programs_ / "Data"));
+  // Still recorded by the second installation's log.
+  EXPECT_EQ(ReadAll(common_ / "shared.dll"), "shared");
+
+  EXPECT_EQ(Uninstall(secondLog), 0u);
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+  EXPECT_FALSE(fs::exists(second / "2025" / "olvass_el.txt"));
+  std::error_code ec;
+  fs::remove_all(onD, ec);
 }
 
 }  // namespace

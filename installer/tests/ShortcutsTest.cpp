@@ -67,8 +67,39 @@ TEST_F(ShortcutLists, IconsOfSelectedModulesThenTheUninstallShortcut) {
                                  "C:\\Program Files\\Common Files\\Brindlecor Shared\\setup.exe",
                                  1,
                                  "",
-                                 false};
+                                 false,
+                                 true};
   EXPECT_EQ(list[2], uninstall);
+}
+
+TEST(UninstallShortcutTitle, EveryPercentSIsTheNameAndAnyOtherPercentStaysAsTyped) {
+  const struct {
+    const char* pattern;
+    const char* title;
+  } cases[] = {
+      {"Uninstall %s", "Uninstall Kelvora Morvel 2025"},
+      {"Eltávolítás: %s (100%)", "Eltávolítás: Kelvora Morvel 2025 (100%)"},
+      {"%s - %s", "Kelvora Morvel 2025 - Kelvora Morvel 2025"},
+      {"%d %% %", "%d %% %"},
+      {"Eltávolítás", "Eltávolítás"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UninstallShortcutTitle(c.pattern, "Kelvora Morvel 2025"), c.title) << c.pattern;
+}
+
+TEST_F(ShortcutLists, MissingEntriesAreSkippedAndCountIsNotCappedByTheLines) {
+  settings.UninstallEnabled = false;
+  Script("[Icons]\r\nCount=5\r\nIcon4.Title=Fourth\r\n"
+         "[Registry]\r\nCount=2000000000\r\nReg1999999999.SubKey=Software\\Late\r\nReg2.ValueName=  \r\n");
+  std::vector<TIconRecord> icons;
+  std::vector<TRegistryRecord> values;
+  ReadIcons(modules, settings, icons);
+  ReadRegistryEntries(modules, settings, values);
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].Title, "Fourth");
+  // A missing entry never writes the default value of HKEY_CURRENT_USER.
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].SubKey, "Software\\Late");
 }
 
 TEST_F(ShortcutLists, NoUninstallShortcutOrEntryWhenUninstallIsOffOrRunning) {
@@ -178,6 +209,27 @@ TEST(CreatingShortcuts, MakesExistingTargetsNotExcludedAndRecordsEachLink) {
   system.answer.clear();  // the link was not saved
   actions.clear();
   CreateIcons({Icon("F")}, modules, {}, system, actions, progress);
+  EXPECT_TRUE(actions.empty());
+}
+
+TEST(CreatingShortcuts, TheUninstallShortcutIsMadeBeforeTheEngineCopyIsInPlace) {
+  // A first installation: the shared folder's engine copy comes on the
+  // Finish page, after the shortcuts.
+  FakeShortcuts system;
+  TIconRecord uninstall = Icon("Uninstall Morvel 2025");
+  uninstall.TargetFile = uninstall.IconFile = "C:\\Common\\Brindlecor Shared\\setup.exe";
+  uninstall.Uninstaller = true;
+  TIconRecord other = uninstall;
+  other.Title = "Not the uninstaller";
+  other.Uninstaller = false;
+  InstallActionList actions;
+  CopyProgress progress;
+  CreateIcons({other, uninstall}, {{"", true, true, false, true}}, {}, system, actions, progress);
+  EXPECT_EQ(system.made, (std::vector<std::string>{"Uninstall Morvel 2025"}));
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateIcon, "C:\\Links\\Uninstall Morvel 2025.lnk"}}));
+  // The user's choice not to have shortcuts still holds for it.
+  actions.clear();
+  CreateIcons({uninstall}, {{"", true, true, false, true}}, {true, true}, system, actions, progress);
   EXPECT_TRUE(actions.empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "CopyProgress.h"
 #include "StepsTestSupport.h"
+#include "w32Utils.h"
 
 namespace kv::installer {
 namespace {
@@ -139,42 +140,49 @@ TEST(UninstallEntry, TheLogPathComesFromTheCommandLine) {
   for (const auto& c : cases) EXPECT_EQ(UninstallLogPathFromCommand(c.command), c.log) << c.command;
 }
 
-TEST(UninstallScopeRules, OnlyPathsBelowARootAndWithoutWalkingUpAreDeleted) {
-  const std::vector<std::string> roots = {"C:\\KELVORA.WIN\\2025", "\\\\srv\\share\\Kelvora\\"};
+TEST(UninstallScopeRules, AnyAbsolutePathIsDeletableExceptRootsProtectedFoldersAndWalkingUp) {
+  const std::vector<std::string> protectedFolders = {"C:\\Windows\\", "C:\\Windows\\system32",
+                                                     "C:\\Program Files\\Common Files"};
   const struct {
     const char* path;
-    bool inside;
+    bool deletable;
   } cases[] = {
       {"C:\\KELVORA.WIN\\2025\\Bin\\a.exe", true},
-      {"c:\\kelvora.win\\2025\\a.exe", true},
-      {"C:/KELVORA.WIN/2025/a.exe", true},
+      {"D:\\KELVORA.WIN\\velt2025.exe", true},  // another drive, the destination's root
+      {"D:\\KELVORA.WIN", true},
+      {"C:/Windows/System32/gds32.dll", true},  // a file in the system folder
+      {"C:\\Program Files\\Common Files\\Kelvora\\shared.dll", true},
       {"\\\\SRV\\Share\\kelvora\\x.dat", true},
-      {"C:\\KELVORA.WIN\\2025", false},  // the root itself
+      {"E:\\Sajat mappa\\Morvel", true},  // a folder chosen on the Destination page
+      {"C:\\", false},  // a drive root
+      {"D:", false},
+      {"\\\\srv\\share\\", false},
+      {"C:\\Windows", false},
+      {"c:\\windows\\", false},
+      {"C:\\WINDOWS\\System32\\", false},
+      {"C:\\Program Files\\Common Files", false},
       {"C:\\KELVORA.WIN\\2025\\..\\2024\\a.exe", false},
       {"C:\\KELVORA.WIN\\2025\\...\\a.exe", false},
       {"C:\\KELVORA.WIN\\2025\\. \\a.exe", false},
-      {"C:\\KELVORA.WIN\\20250\\a.exe", false},
-      {"C:\\Windows\\System32\\gds32.dll", false},
-      {"D:\\KELVORA.WIN\\2025\\a.exe", false},
+      {"C:\\Windows\\.", false},
       {"KELVORA.WIN\\2025\\a.exe", false},
       {"\\KELVORA.WIN\\2025\\a.exe", false},
       {"\\\\?\\C:\\KELVORA.WIN\\2025\\a.exe", false},
+      {"   ", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(PathInsideRoots(c.path, roots), c.inside) << c.path;
-  EXPECT_TRUE(PathInsideRoots("C:\\anything\\x", {}));
-  EXPECT_FALSE(PathInsideRoots("C:\\", {}));
-  EXPECT_FALSE(PathInsideRoots("C:\\a\\..\\x", {}));
+  for (const auto& c : cases) EXPECT_EQ(DeletablePath(c.path, protectedFolders), c.deletable) << c.path;
 }
 
-TEST(UninstallScopeRules, TheDefaultRootsAreTheDestinationAndTheLogsFolder) {
-  SetDefaultDestination("C:\\KELVORA.WIN\\2025");
-  const auto roots = DefaultUninstallRoots("D:\\Logs\\Morvel\\uninstall.log");
-  EXPECT_EQ(roots.front(), "C:\\KELVORA.WIN\\2025");
-  EXPECT_EQ(roots.back(), "D:\\Logs\\Morvel");
-  EXPECT_TRUE(PathInsideRoots("D:\\Logs\\Morvel\\x.dat", roots));
-  EXPECT_FALSE(PathInsideRoots("D:\\Logs\\x.dat", roots));
-  SetDefaultDestination("");
+TEST(UninstallScopeRules, TheWellKnownFoldersAreProtected) {
+  SetFolderGlobals("C:\\Windows", "C:\\Windows\\system32", "C:\\Temp", "C:\\Engine");
+  const auto folders = WellKnownFolders();
+  EXPECT_FALSE(DeletablePath("C:\\Windows", folders));
+  EXPECT_FALSE(DeletablePath("C:\\Windows\\System32", folders));
+  EXPECT_FALSE(DeletablePath("C:\\Temp", folders));
+  EXPECT_TRUE(DeletablePath("C:\\Windows\\System32\\gds32.dll", folders));
+  EXPECT_TRUE(DeletablePath("C:\\Engine", folders));
+  ClearFolderGlobals();
 }
 
 TEST(UninstallScopeRules, OnlyKeysTwoLevelsBelowTheRootAreDeletedWhole) {
@@ -237,7 +245,7 @@ TEST_F(UninstallRun, UndoesFilesShortcutsValuesKeysThenFoldersDeepestFirst) {
       {UninstallKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\Kelvora\\Missing"},
   };
   CopyProgress progress;
-  UninstallApplication(actions, log, {{"C:\\K", "C:\\Start"}, {}}, m, progress);
+  UninstallApplication(actions, log, {}, m, progress);
   const std::vector<std::string> expected = {
       "del C:\\K\\2025\\Bin\\a.exe",
       "del C:\\K\\2025\\b.dll",
@@ -254,19 +262,25 @@ TEST_F(UninstallRun, UndoesFilesShortcutsValuesKeysThenFoldersDeepestFirst) {
   EXPECT_EQ(progress.Position(), 10);  // eight non-folder actions and two folders
 }
 
-TEST_F(UninstallRun, LeavesWhatLiesOutsideTheInstallationOrWhatOthersStillUse) {
+TEST_F(UninstallRun, UndoesEveryRecordWhereverItPointsButLeavesWhatOthersStillUse) {
   FakeMachine m;
   m.files = {"C:\\Windows\\System32\\gds32.dll", "C:\\K\\2025\\..\\2024\\main.exe", "C:\\K\\2025\\shared.dll",
-             "C:\\Start\\program.exe", "C:\\K\\2025\\own.dll"};
-  m.folders = {"C:\\Windows\\Fonts2"};
+             "C:\\Start\\program.exe", "C:\\K\\2025\\own.dll", "D:\\KELVORA.WIN\\velt2025.exe", "relative.dll"};
+  m.folders = {"C:\\Windows\\Fonts2", "C:\\Windows", "D:\\KELVORA.WIN", "D:\\", "Relative"};
   m.keys = {"Software", "Software\\Kelvora", "Software\\Kelvora\\2025"};
   const UninstallActionList actions = {
       {UninstallKind::CopyFile, "C:\\Windows\\System32\\gds32.dll"},
       {UninstallKind::CopyFile, "C:\\K\\2025\\..\\2024\\main.exe"},
       {UninstallKind::CopyFile, "C:\\K\\2025\\shared.dll"},
       {UninstallKind::CopyFile, "C:\\K\\2025\\own.dll"},
+      {UninstallKind::CopyFile, "D:\\KELVORA.WIN\\velt2025.exe"},
+      {UninstallKind::CopyFile, "relative.dll"},
       {UninstallKind::CreateIcon, "C:\\Start\\program.exe"},  // not a shortcut
       {UninstallKind::MakeDir, "C:\\Windows\\Fonts2"},
+      {UninstallKind::MakeDir, "C:\\Windows"},
+      {UninstallKind::MakeDir, "D:\\KELVORA.WIN"},
+      {UninstallKind::MakeDir, "D:\\"},
+      {UninstallKind::MakeDir, "Relative"},
       {UninstallKind::CreateRegKey, "HKEY_CURRENT_USER;Software"},
       {UninstallKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\Kelvora"},
       {UninstallKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\Kelvora;Path"},
@@ -274,7 +288,7 @@ TEST_F(UninstallRun, LeavesWhatLiesOutsideTheInstallationOrWhatOthersStillUse) {
       {UninstallKind::WriteRegValue, "NO_SUCH_ROOT;Software\\Kelvora;Own"},
   };
   UninstallScope scope;
-  scope.Roots = {"C:\\K\\2025", "C:\\Start"};
+  scope.ProtectedFolders = {"C:\\Windows\\"};
   // Another year's log: the same shared file, a value in the same key.
   scope.InUseByOthers = {{UninstallKind::CopyFile, "c:\\k\\2025\\SHARED.dll"},
                          {UninstallKind::WriteRegValue, "HKEY_CURRENT_USER;software\\kelvora\\2024;Path"},
@@ -282,8 +296,12 @@ TEST_F(UninstallRun, LeavesWhatLiesOutsideTheInstallationOrWhatOthersStillUse) {
   CopyProgress progress;
   UninstallApplication(actions, "C:\\K\\2025\\u.log", scope, m, progress);
   const std::vector<std::string> expected = {
+      "del C:\\Windows\\System32\\gds32.dll",
       "del C:\\K\\2025\\own.dll",
+      "del D:\\KELVORA.WIN\\velt2025.exe",
       "delvalue 2 Software\\Kelvora [Own]",
+      "rmdir D:\\KELVORA.WIN",
+      "rmdir C:\\Windows\\Fonts2",
   };
   EXPECT_EQ(m.done, expected);
 }
