@@ -360,15 +360,6 @@ bool TInstallerMainForm::RunInstallSteps() {
     // is not recorded as an installation.
     std::string message;
     for (const auto& error : unpackErrors_) message += (message.empty() ? "" : "\r\n") + error;
-    // The bootstrapper learns of the failure from install.dat: its year
-    // folder is made even when the archive wrote nothing into it.
-    if (!text::IsBlank(run.InstallDatPath)) {
-      try {
-        ForceFolder(FolderPartOf(run.InstallDatPath));
-      } catch (const std::exception&) {
-        // No folder, no status file: the exit code still tells.
-      }
-    }
     ApplicationEventsException(message, *this);
     return false;
   }
