@@ -289,11 +289,14 @@ TEST(SummaryPage, LinesFollowThePagesOfTheRun) {
   EXPECT_EQ(lines.back(), "\t\tEgyedi");
 }
 
-TEST(CopyPage, FileListProgressMax) {
-  ScriptFile file("[Files]\r\nCount=7\r\n[Components]\r\nCount=2\r\n");
+TEST(CopyPage, FileListProgressMaxCountsTheEntriesTheListsRead) {
+  // One step per file (and per component when those are read too); a
+  // missing entry is not read, so it is no step.
+  ScriptFile file("[Files]\r\nCount=2000000000\r\nFile1.SourceFile=a\r\nFile7.SourceFile=b\r\n"
+                  "[Components]\r\nCount=2\r\nComponent2.PackName=data1\r\nComponent3.PackName=beyond\r\n");
   TExtIniFile script(file.Path(), false);
-  EXPECT_EQ(FileListProgressMax(script, true), 7);
-  EXPECT_EQ(FileListProgressMax(script, false), 9);
+  EXPECT_EQ(FileListProgressMax(script, true), 2);
+  EXPECT_EQ(FileListProgressMax(script, false), 3);
 }
 
 TEST(CopyPage, LockedFilesMessage) {
