@@ -20,6 +20,9 @@ class TPicture : public forms::CustomControl {
   // A bitmap drawn stretched over the control (owned).
   void SetBitmap(forms::UniqueBitmap bitmap);
   void SetHandCursor(bool hand) { handCursor_ = hand; }
+  // Leaves the sibling controls that lie above it out of its painting, so a
+  // picture drawn later does not hide them (the title under the close cross).
+  void SetClipSiblings(bool clip) { SetStyleBit(WS_CLIPSIBLINGS, clip); }
 
   std::function<void()> OnClick;
   std::function<void(int button, int x, int y)> OnMouseDown;

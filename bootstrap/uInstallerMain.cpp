@@ -128,6 +128,7 @@ void TInstallerMainFrm::BuildControls() {
 
   imgWindowTitle = &bg.Add<TPicture>("imgWindowTitle");
   imgWindowTitle->SetBounds(0, 0, kClientWidth, kTitleHeight);
+  imgWindowTitle->SetClipSiblings(true);
   imgWindowTitle->SetFill(RGB(12, 36, 66));
   imgWindowTitle->SetFont(SegoeUi(10, true));
   imgWindowTitle->SetCaption("Morvel telepítő");

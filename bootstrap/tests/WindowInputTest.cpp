@@ -109,9 +109,19 @@ TEST(WindowInputTest, AClickOnTheCloseCrossEndsTheProgram) {
   WaitForInputIdle(process.Get(), 10000);
   SetForegroundWindow(window);
 
-  // The cross: 31 x 31 pixels at the right end of the title.
+  // The cross: 31 x 31 pixels at the right end of the title, seen there (not
+  // painted over by the title) and taking the click there.
   POINT cross{709 - 15, 15};
   ClientToScreen(window, &cross);
+  const COLORREF titleFill = RGB(12, 36, 66);
+  COLORREF seen = titleFill;
+  for (int i = 0; i < 100 && (seen == titleFill || seen == CLR_INVALID); ++i) {
+    Sleep(20);
+    HDC screen = GetDC(nullptr);
+    seen = GetPixel(screen, cross.x, cross.y);
+    ReleaseDC(nullptr, screen);
+  }
+  EXPECT_NE(seen, titleFill) << "the title is painted over the close cross";
   ClickOnScreen(cross);
 
   const DWORD ended = WaitForSingleObject(process.Get(), 10000);
