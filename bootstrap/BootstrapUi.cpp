@@ -47,7 +47,7 @@ void logFileVersionInfo(IBootstrapUi& ui, std::string_view prefix, std::string_v
            delphi::FormatDateTime("yyyy.mm.dd hh:nn:ss", date, delphi::DefaultFormatSettings()) + "\"   -   fileVersion = \"" +
            ui.fileVersion4Digits(name) + "\"");
   } catch (const std::exception& e) {
-    ui.logError("logFileVersionInfo (" + std::string(fn) + ") >>> " + e.what());
+    ui.logError("logFileVersionInfo (" + std::string(fn) + ") >>> " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
   }
 }
 

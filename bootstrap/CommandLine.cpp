@@ -104,7 +104,7 @@ void readDebugSettings(std::string_view settingsFn, TBootstrapState& state, IBoo
     }
   } catch (const std::exception& e) {
     // An unreadable settings file leaves erasing as it was (on at start-up).
-    ui.logError("readDebugSettings > " + std::string(settingsFn) + " > " + e.what());
+    ui.logError("readDebugSettings > " + std::string(settingsFn) + " > " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
   }
 }
 

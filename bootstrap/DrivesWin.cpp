@@ -6,6 +6,7 @@
 
 #include "Drives.h"
 #include "Win32Text.h"
+#include "kvBaseNoDbStringFuncs.h"
 #include "kvRegistry.h"
 #include "kvWindowsUtils.h"
 
@@ -16,7 +17,7 @@ std::string readLastInstallDrive(IBootstrapUi& ui) {
     return driveLetterOf(
         kvlib::regReadString(HKEY_CURRENT_USER, kKelvoraRegistryKey, constSettingName_lastUpdateDrive, ""));
   } catch (const std::exception& e) {
-    ui.logError("readLastInstallDrive > " + std::string(e.what()));
+    ui.logError("readLastInstallDrive > " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
     return {};
   }
 }
@@ -27,7 +28,7 @@ void storeLastInstallDrive(IBootstrapUi& ui, std::string_view folder) {
     if (!letter.empty())
       kvlib::regWriteString(HKEY_CURRENT_USER, kKelvoraRegistryKey, constSettingName_lastUpdateDrive, letter);
   } catch (const std::exception& e) {
-    ui.logError("storeLastInstallDrive > " + std::string(folder) + " > " + e.what());
+    ui.logError("storeLastInstallDrive > " + std::string(folder) + " > " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
   }
 }
 

@@ -211,7 +211,7 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
       if (!process.queryExitCode(exitCode)) exitCode = kStillActive;
     }
   } catch (const std::exception& e) {
-    ui.logError("runInstallerWithProgress > " + std::string(e.what()), true);
+    ui.logError("runInstallerWithProgress > " + kvlib::utf8OrSystemAnsiToUtf8(e.what()), true);
     result = false;
   }
   process.close();

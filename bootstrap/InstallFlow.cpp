@@ -39,7 +39,7 @@ bool startInstallFlow(TBootstrapContext& ctx, std::string_view driveCaptionIn,
   try {
     doAllInstallAndUpdateProcess(ctx);
   } catch (const std::exception& e) {
-    ctx.ui.logError("btnStartClick > " + std::string(e.what()));
+    ctx.ui.logError("btnStartClick > " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
   }
   return true;
 }
@@ -100,7 +100,7 @@ void doAllInstallAndUpdateProcess(TBootstrapContext& ctx) {
       eraseTempFiles(state, ui);
       if (status == "SUCCESS") ctx.storeLastInstallDrive(state.fKelvoraWinFolder);
     } catch (const std::exception& e) {
-      ui.logError("doAllInstallAndUpdateProcess > " + yearStr + " > " + e.what());
+      ui.logError("doAllInstallAndUpdateProcess > " + yearStr + " > " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
     }
   }
 }

@@ -65,7 +65,7 @@ void fillInstallerSettingsByJsonStr(TBootstrapState& state, IBootstrapUi& ui, st
     }
     if (state.years.count() > 0 && ticked == 0) state.years.at(0).checked = true;
   } catch (const std::exception& e) {
-    ui.logError("fillInstallerSettingsByJsonStr >>> " + std::string(e.what()));
+    ui.logError("fillInstallerSettingsByJsonStr >>> " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
   }
 }
 
@@ -99,7 +99,7 @@ bool getInstallersFromServer(TBootstrapContext& ctx) {
     state.fLastInstallersJsonText = answer.success ? answer.text : std::string();
     state.fLastGetInstallersCommunicationError = answer.errorMessage;
   } catch (const std::exception& e) {
-    ctx.ui.logError("getInstallersFromServer >>> " + std::string(e.what()), true);
+    ctx.ui.logError("getInstallersFromServer >>> " + kvlib::utf8OrSystemAnsiToUtf8(e.what()), true);
     result = false;
   }
   state.fLastGetInstallersCommunicationSeconds = static_cast<int>(

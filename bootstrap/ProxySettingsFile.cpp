@@ -145,7 +145,7 @@ void loadProxySettingsFile(std::string_view fn, kvlib::THttpCommonSettings& sett
   try {
     readProxySettingsText(joinLines(readWholeFile(fn)), settings);
   } catch (const std::exception& e) {
-    ui.logError("loadProxySettings > " + std::string(fn) + " > " + e.what(), true);
+    ui.logError("loadProxySettings > " + std::string(fn) + " > " + kvlib::utf8OrSystemAnsiToUtf8(e.what()), true);
   }
 }
 
@@ -159,7 +159,7 @@ bool saveProxySettingsFile(std::string_view fn, const kvlib::THttpCommonSettings
     if (!out) throw std::runtime_error("a fájl írása nem sikerült");
     return true;
   } catch (const std::exception& e) {
-    ui.logError("saveProxySettings > " + std::string(fn) + " > " + e.what(), true);
+    ui.logError("saveProxySettings > " + std::string(fn) + " > " + kvlib::utf8OrSystemAnsiToUtf8(e.what()), true);
     return false;
   }
 }

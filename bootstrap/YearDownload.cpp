@@ -95,7 +95,7 @@ bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::
       ctx.ui.logError("    nem sikerült letölteni a fájlt >>> url = " + q(url) + "   fn = " + q(fn) + " >>> " + error);
     return ok;
   } catch (const std::exception& e) {
-    ctx.ui.logError("downloadTheFile >>> url = " + q(url) + "   fn = " + q(fn) + " >>> " + e.what());
+    ctx.ui.logError("downloadTheFile >>> url = " + q(url) + "   fn = " + q(fn) + " >>> " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
     return false;
   }
 }
@@ -243,7 +243,7 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
           downloadSuccess = true;
         }
       } catch (const std::exception& e) {
-        ui.logError("A következő hiba történt a frissítőfájlok másolása során: " + std::string(e.what()));
+        ui.logError("A következő hiba történt a frissítőfájlok másolása során: " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
       }
     }
     if (!copied) {

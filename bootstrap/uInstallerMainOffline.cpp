@@ -9,6 +9,7 @@
 #include "OfflineMode.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
+#include "kvBaseNoDbStringFuncs.h"
 #include "uInstallerMain.h"
 
 namespace kv::bootstrap {
@@ -22,7 +23,7 @@ void TInstallerMainFrm::checkLocalOfflineInstall() {
     state_.fLocalInstallPath = folder;
     state_.fDownloadInstallersJson = false;
   } catch (const std::exception& e) {
-    logError(std::string("checkLocalOfflineInstall > ") + e.what(), true);
+    logError(std::string("checkLocalOfflineInstall > ") + kvlib::utf8OrSystemAnsiToUtf8(e.what()), true);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Win32Text.h"
+#include "kvBaseNoDbStringFuncs.h"
 
 namespace kv::kvlib {
 namespace {
@@ -159,7 +160,7 @@ void TwebUpdate2Api_getInstallers::fonBeforeGet(TnHttpCommunication&, std::strin
     fSuccess = false;
     url = getUrl();
   } catch (const std::exception& e) {
-    addError("TwebUpdate2Api_getInstallers.onBeforeGet >>> " + std::string(e.what()));
+    addError("TwebUpdate2Api_getInstallers.onBeforeGet >>> " + utf8OrSystemAnsiToUtf8(e.what()));
   }
 }
 
@@ -181,7 +182,7 @@ void TwebUpdate2Api_getInstallers::fonAfterHttpGet(TnHttpCommunication& nHttpCom
       addError(installersStatusErrorText(response->StatusCode(), res));
     }
   } catch (const std::exception& e) {
-    addError("getInstallers.onAfterHttpGet ( statusCode: " + statusCode + " ) >>> " + e.what());
+    addError("getInstallers.onAfterHttpGet ( statusCode: " + statusCode + " ) >>> " + utf8OrSystemAnsiToUtf8(e.what()));
   }
 }
 
@@ -215,7 +216,7 @@ void TwebUpdate2Api_downloadFile::fonBeforeGet(TnHttpCommunication& nHttpCommuni
     nHttpCommunication.methodgetDataStream = std::move(stream);
     fCreatedFile = fn;
   } catch (const std::exception& e) {
-    addError("TwebUpdate2Api_downloadFile.onBeforeGet >>> " + std::string(e.what()));
+    addError("TwebUpdate2Api_downloadFile.onBeforeGet >>> " + utf8OrSystemAnsiToUtf8(e.what()));
     // Without a file to write there is nothing to fetch: stream mode without a
     // target makes the call end before any request, and the body never piles
     // up in memory.
@@ -235,7 +236,7 @@ void TwebUpdate2Api_downloadFile::fonAfterHttpGet(TnHttpCommunication& nHttpComm
     }
   } catch (const std::exception& e) {
     fSuccess = false;
-    addError("TwebUpdate2Api_downloadFile.onAfterHttpGet >>> " + std::string(e.what()));
+    addError("TwebUpdate2Api_downloadFile.onAfterHttpGet >>> " + utf8OrSystemAnsiToUtf8(e.what()));
   }
   if (!fSuccess) discardDestination(nHttpCommunication);
 }
