@@ -18,11 +18,7 @@ constexpr char kLocalInterBaseSection[] = "Local InterBase";
 
 bool ServerWindowExists(const wchar_t* windowClass) { return FindWindowW(windowClass, nullptr) != nullptr; }
 
-LONG SetStringValue(const win::RegKey& key, const std::string& name, const std::string& value) {
-  const std::wstring data = win::Widen(value);
-  return RegSetValueExW(key.Get(), win::Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-}
+using win::WriteStringValue;
 
 std::vector<std::string> ValueNames(const win::RegKey& key) {
   std::vector<std::string> names;
@@ -152,7 +148,7 @@ void SetFirebirdDefaultInstance(const std::string& folder) {
   win::RegKey instances;
   if (instances.Create(HKEY_LOCAL_MACHINE, kFirebirdInstancesKey, KEY_SET_VALUE, win::RegistryView::Default32) ==
       ERROR_SUCCESS)
-    SetStringValue(instances, kFirebirdDefaultInstanceValue, folder);
+    WriteStringValue(instances, kFirebirdDefaultInstanceValue, folder);
 }
 
 void ClearFirebirdCompatFlags() {
@@ -171,7 +167,7 @@ void SetFirebirdRunAsAdmin() {
   if (layers.Create(HKEY_CURRENT_USER, kCompatLayersKey, KEY_SET_VALUE, win::RegistryView::Default32) !=
       ERROR_SUCCESS)
     return;
-  for (const std::string& name : RunAsAdminValueNames(folder)) SetStringValue(layers, name, "RUNASADMIN");
+  for (const std::string& name : RunAsAdminValueNames(folder)) WriteStringValue(layers, name, "RUNASADMIN");
 }
 
 void KelvoraIniUpdate(bool freshInstall, bool writeDatabaseIni) {

@@ -1,6 +1,7 @@
 #include "InstallerUtils.h"
 
 #include "TextEncoding.h"
+#include "w32Utils.h"
 
 namespace kv::installer {
 
@@ -19,6 +20,14 @@ std::string FileNamePartOf(const std::string& path) {
   const auto pos = path.find_last_of("\\:");
   return pos == std::string::npos ? path : path.substr(pos + 1);
 }
+
+std::string FontsFolder(const std::string& shellFontsFolder, const std::string& windowsDir) {
+  if (!IsBlankText(shellFontsFolder)) return IncludeTrailingChar(shellFontsFolder, '\\');
+  if (IsBlankText(windowsDir)) return {};
+  return IncludeTrailingChar(windowsDir, '\\') + "Fonts\\";
+}
+
+std::string FontRegistryValueName(const std::string& faceName) { return faceName + " (TrueType)"; }
 
 void AddUniqueFaceName(std::vector<std::string>& list, const std::string& faceName) {
   for (const std::string& name : list)

@@ -109,15 +109,29 @@ bool FontInstalled(const std::string& faceName) {
 
 int InstallFont(const std::string& fontFile, const std::string& faceName, bool onlyIfMissing) {
   if (onlyIfMissing && FontInstalled(faceName)) return 0;
-  const std::string fontsFolder =
+  const std::string fontsFolder = FontsFolder(
       RegReadStringDef(SystemRegistry(), RootKey::rkCurrentUser,
-                       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Fonts", "");
-  // Without the user's Fonts folder the target would be a bare file name,
-  // copied wherever the process stands; nothing is installed instead.
+                       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Fonts", ""),
+      WindowsDir());
+  // Before start-up there is no Windows folder either: the target would be a
+  // bare file name, copied wherever the process stands.
   if (IsBlankText(fontsFolder)) return 0;
-  const std::string target = IncludeTrailingChar(fontsFolder, '\\') + FileNamePartOf(fontFile);
+  const std::string fileName = FileNamePartOf(fontFile);
+  const std::string target = fontsFolder + fileName;
   if (!FileExists(target)) CopyFileW(win::Widen(fontFile).c_str(), win::Widen(target).c_str(), FALSE);
-  return AddFontResourceW(win::Widen(target).c_str());
+  const int added = AddFontResourceW(win::Widen(target).c_str());
+  if (added > 0) {
+    // The font table forgets the font at the next restart; the registry
+    // entry is what Windows loads it from then. The native view is the one
+    // the system reads (the flag is ignored on 32-bit Windows).
+    win::RegKey fonts;
+    if (fonts.Create(HKEY_LOCAL_MACHINE, kFontsRegistryKey, KEY_SET_VALUE, win::RegistryView::Force64) ==
+        ERROR_SUCCESS)
+      win::WriteStringValue(fonts, FontRegistryValueName(faceName), fileName);
+    // Running programs learn of the new font; nobody is waited for.
+    PostMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+  }
+  return added;
 }
 
 bool IsWow64() {

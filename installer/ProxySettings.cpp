@@ -37,10 +37,7 @@ std::runtime_error WriteError(const std::string& keyPath, const std::string& wha
 }
 
 void WriteString(const win::RegKey& key, const std::string& keyPath, const char* name, const std::string& text) {
-  const std::wstring value = win::Widen(text);
-  const LONG rc = RegSetValueExW(key.Get(), win::Widen(name).c_str(), 0, REG_SZ,
-                                 reinterpret_cast<const BYTE*>(value.c_str()),
-                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  const LONG rc = win::WriteStringValue(key, name, text);
   if (rc != ERROR_SUCCESS) throw WriteError(keyPath + "\\" + name, "\xC3\xADr\xC3\xA1s", rc);
 }
 

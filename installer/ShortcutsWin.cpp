@@ -107,7 +107,7 @@ class WinRegistryAccess : public RegistryAccess {
   bool WriteString(RootKey root, const std::string& key, const std::string& name, const std::string& value) override {
     win::RegKey k;
     if (k.Open(RootKeyHandle(root), key, KEY_SET_VALUE) != ERROR_SUCCESS) return false;
-    return SetString(k.Get(), name, value);
+    return win::WriteStringValue(k, name, value) == ERROR_SUCCESS;
   }
   std::optional<std::string> ReadLayers(const std::string& program) override {
     win::RegKey k;
@@ -126,19 +126,12 @@ class WinRegistryAccess : public RegistryAccess {
   }
   void WriteLayers(const std::string& program, const std::string& layers) override {
     win::RegKey k;
-    if (k.Open(HKEY_CURRENT_USER, kLayersKey, KEY_SET_VALUE) == ERROR_SUCCESS) SetString(k.Get(), program, layers);
+    if (k.Open(HKEY_CURRENT_USER, kLayersKey, KEY_SET_VALUE) == ERROR_SUCCESS) win::WriteStringValue(k, program, layers);
   }
   void DeleteLayers(const std::string& program) override {
     win::RegKey k;
     if (k.Open(HKEY_CURRENT_USER, kLayersKey, KEY_SET_VALUE) == ERROR_SUCCESS)
       RegDeleteValueW(k.Get(), Widen(program).c_str());
-  }
-
- private:
-  static bool SetString(HKEY key, const std::string& name, const std::string& value) {
-    const std::wstring data = Widen(value);
-    return RegSetValueExW(key, Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
   }
 };
 

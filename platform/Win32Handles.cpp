@@ -38,4 +38,10 @@ std::optional<DWORD> ReadDwordValue(const RegKey& key, const wchar_t* name) {
   return value;
 }
 
+LONG WriteStringValue(const RegKey& key, const std::string& name, const std::string& value) {
+  const std::wstring data = Widen(value);
+  return RegSetValueExW(key.Get(), Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
 }  // namespace kv::win

@@ -120,5 +120,8 @@ class RegKey {
 // A REG_DWORD value of an open key; none when it is missing, of another type
 // or not four bytes long.
 std::optional<DWORD> ReadDwordValue(const RegKey& key, const wchar_t* name);
+// Writes a REG_SZ value (UTF-8 in, UTF-16 stored) into an open key; the
+// error code of RegSetValueExW (0 on success).
+LONG WriteStringValue(const RegKey& key, const std::string& name, const std::string& value);
 
 }  // namespace kv::win

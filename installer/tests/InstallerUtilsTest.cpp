@@ -65,6 +65,22 @@ TEST(ServiceRules, OnlyAMissingOrUnnamableServiceMeansNothingToStop) {
   for (std::uint32_t failure : {0u, 5u, 1055u, 1072u}) EXPECT_FALSE(ServiceOpenErrorMeansAbsent(failure)) << failure;
 }
 
+TEST(FontPlaces, TheShellsFontsFolderOrTheWindowsFoldersAndATrueTypeEntry) {
+  const struct {
+    const char* shell;
+    const char* windows;
+    const char* folder;
+  } cases[] = {
+      {"C:\\Windows\\Fonts", "C:\\Windows\\", "C:\\Windows\\Fonts\\"},
+      {"D:\\Betuk\\", "C:\\Windows\\", "D:\\Betuk\\"},
+      {"", "C:\\WINDOWS\\", "C:\\WINDOWS\\Fonts\\"},
+      {"  ", "C:\\Windows", "C:\\Windows\\Fonts\\"},
+      {"", "", ""},  // before start-up: nowhere, rather than beside the process
+  };
+  for (const auto& c : cases) EXPECT_EQ(FontsFolder(c.shell, c.windows), c.folder) << c.shell << "|" << c.windows;
+  EXPECT_EQ(FontRegistryValueName("Open Sans"), "Open Sans (TrueType)");
+}
+
 TEST(FontList, EachFaceNameOnceWhateverItsCase) {
   std::vector<std::string> list;
   for (const char* name : {"Arial", "ARIAL", "Tahoma", "arial", "Tahoma Bold"}) AddUniqueFaceName(list, name);

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "DbServerWinTestSupport.h"
 #include "InstallerScripts.h"
 #include "InstallerUtils.h"
 #include "TextEncoding.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
 
 namespace kv::installer {
 namespace {
@@ -107,18 +110,63 @@ class FontInstall : public ::testing::Test {
     while (RemoveFontResourceW(win::Widen(target_).c_str())) {
     }
     DeleteFileW(win::Widen(target_).c_str());
+    win::RegKey fonts;
+    if (fonts.Open(HKEY_LOCAL_MACHINE, kFontsRegistryKey, KEY_SET_VALUE, win::RegistryView::Force64) == ERROR_SUCCESS)
+      RegDeleteValueW(fonts.Get(), win::Widen(FontRegistryValueName(kFace)).c_str());
+  }
+  // The font's entry in the native view of the registry; none when absent.
+  static std::optional<std::string> RegisteredFile() {
+    win::RegKey fonts;
+    if (fonts.Open(HKEY_LOCAL_MACHINE, kFontsRegistryKey, KEY_READ, win::RegistryView::Force64) != ERROR_SUCCESS)
+      return std::nullopt;
+    wchar_t data[MAX_PATH] = {};
+    DWORD size = sizeof(data) - sizeof(wchar_t), type = 0;
+    if (RegQueryValueExW(fonts.Get(), win::Widen(FontRegistryValueName(kFace)).c_str(), nullptr, &type,
+                         reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS || type != REG_SZ)
+      return std::nullopt;
+    return win::Narrow(data);
   }
 
   Sandbox box_{"kv-fonts"};
   std::string font_, source_, target_;
 };
 
-TEST_F(FontInstall, CopiesIntoTheFontsFolderAndAddsTheFamily) {
+// A top-level window of this thread that counts the font-change news.
+struct FontChangeListener {
+  static inline int changes = 0;
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_FONTCHANGE) ++changes;
+    return DefWindowProcW(window, message, w, l);
+  }
+  FontChangeListener() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KvFontChangeListener";
+    RegisterClassW(&wc);
+    window = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                             nullptr);
+    changes = 0;
+  }
+  ~FontChangeListener() { DestroyWindow(window); }
+  int Pumped() const {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    return changes;
+  }
+  HWND window = nullptr;
+};
+
+TEST_F(FontInstall, CopiesIntoTheFontsFolderAddsTheFamilyAndRegistersItForTheNextStart) {
   ASSERT_FALSE(FontInstalled(kFace));
+  const FontChangeListener listener;
+  ASSERT_NE(listener.window, nullptr);
   EXPECT_GT(InstallFont(source_, kFace, true), 0);
   EXPECT_EQ(ReadFile(target_), font_);
   EXPECT_TRUE(FontInstalled(kFace));
   EXPECT_TRUE(FontInstalled("kvtest sans mono"));
+  EXPECT_EQ(RegisteredFile(), "kvtestmono.ttf");
+  EXPECT_EQ(listener.Pumped(), 1);
   // Installed already: nothing to do when only a missing font is wanted.
   EXPECT_EQ(InstallFont(source_, kFace, true), 0);
 }
@@ -133,10 +181,25 @@ TEST_F(FontInstall, AFilePresentInTheFontsFolderIsNotCopiedAgainButStillAdded) {
   EXPECT_TRUE(FontInstalled(kFace));
 }
 
+TEST_F(FontInstall, WithoutTheShellsFontsFolderTheWindowsFoldersFontsIsUsed) {
+  ASSERT_EQ(text::AsciiLower(target_), text::AsciiLower(WindowsDir() + "Fonts\\kvtestmono.ttf"));
+  const char* shellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  win::RegKey key;
+  ASSERT_EQ(key.Open(HKEY_CURRENT_USER, shellFolders, KEY_ALL_ACCESS), ERROR_SUCCESS);
+  const std::string saved = RegReadStringDef(RootKey::rkCurrentUser, shellFolders, "Fonts", "");
+  ASSERT_EQ(win::WriteStringValue(key, "Fonts", ""), ERROR_SUCCESS);
+  const int added = InstallFont(source_, kFace, false);
+  win::WriteStringValue(key, "Fonts", saved);
+  EXPECT_GT(added, 0);
+  EXPECT_EQ(ReadFile(target_), font_);
+  EXPECT_EQ(RegisteredFile(), "kvtestmono.ttf");
+}
+
 TEST_F(FontInstall, AFileThatIsNoFontAddsNothing) {
   testing::WriteFile(source_, "not a font");
   EXPECT_EQ(InstallFont(source_, kFace, false), 0);
   EXPECT_FALSE(FontInstalled(kFace));
+  EXPECT_EQ(RegisteredFile(), std::nullopt);
 }
 
 // ---- Services.
