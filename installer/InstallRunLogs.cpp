@@ -38,10 +38,24 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) noexcept {
   }
 }
 
+// The bytes that end the file's last line when it lacks a line end ("\n"
+// after a lone CR, CR LF after anything else); none for an empty or missing
+// file or one that ends with a line end.
+std::string MissingLineEnd(const std::string& path) {
+  std::ifstream in(PathOf(path), std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() <= 0) return {};
+  in.seekg(-1, std::ios::end);
+  const int last = in.get();
+  if (last == '\n') return {};
+  return last == '\r' ? "\n" : "\r\n";
+}
+
 bool AppendToFile(const std::string& path, const std::string& bytes) noexcept {
   try {
+    const std::string lineEnd = MissingLineEnd(path);
     std::ofstream out(PathOf(path), std::ios::binary | std::ios::app);
     if (!out) return false;
+    out.write(lineEnd.data(), static_cast<std::streamsize>(lineEnd.size()));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return !out.fail();
@@ -129,7 +143,8 @@ void LogInstallerEvent(const std::string& tempDir, const std::string& text, delp
   if (!tempDir.empty()) fs::create_directories(PathOf(tempDir), ignored);
   const std::string path = EventLogPath(tempDir);
   if (text == kDeleteEventLog) {
-    fs::remove(PathOf(path), ignored);
+    // The log file only: a folder of that name is not the log.
+    if (!fs::is_directory(PathOf(path), ignored)) fs::remove(PathOf(path), ignored);
     return;
   }
   AppendToFile(path, Cp1250Lines({EventLogLine(now, text)}));

@@ -1,10 +1,8 @@
 #include "DelphiFormat.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -536,24 +534,6 @@ int DayOfWeek(DateTime value) {
   long long ms = 0;
   SplitDateTime(value, days, ms);
   return static_cast<int>(((days + kEpochOffset + 4) % 7 + 7) % 7) + 1;
-}
-
-DateTime NowLocal() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      now.time_since_epoch()).count() % 1000;
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
-  DateTime out = 0;
-  TryEncodeDateTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                     tm.tm_sec > 59 ? 59 : tm.tm_sec, static_cast<int>(ms)},
-                    out);
-  return out;
 }
 
 bool TryDosDateTimeToDateTime(std::uint32_t dos, DateTime& out) {

@@ -37,7 +37,9 @@ DateTimeParts DecodeDateTime(DateTime value);
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(DateTime value);
 
-// The local clock now.
+// The local clock now: on Windows the system's local time (whatever a TZ
+// variable of the environment says, DelphiNowWin.cpp), elsewhere the C
+// runtime's (DelphiNow.cpp).
 DateTime NowLocal();
 
 // A packed DOS date and time (date in the high word, two-second time in the

@@ -258,6 +258,33 @@ TEST_F(RunLogsTest, EventLogAppendsTimedLinesAndDeleteRemovesIt) {
   EXPECT_NO_THROW(LogInstallerEvent(tempDir, "DELETE", At(2026, 1, 1, 0, 0, 0)));
 }
 
+TEST_F(RunLogsTest, AnEventStartsOnALineOfItsOwnWhateverTheLogsLastLine) {
+  const std::string tempDir = U8(root) + "/";
+  const fs::path log = root / "kelvora-installer.log";
+  const struct {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"x", "x\r\n2024.03.07 10:00:00 - Event: e\r\n"},
+      {"x\r", "x\r\n2024.03.07 10:00:00 - Event: e\r\n"},
+      {"x\n", "x\n2024.03.07 10:00:00 - Event: e\r\n"},
+      {"x\r\n", "x\r\n2024.03.07 10:00:00 - Event: e\r\n"},
+      {"", "2024.03.07 10:00:00 - Event: e\r\n"},
+  };
+  for (const auto& c : cases) {
+    Put(log, c.before);
+    LogInstallerEvent(tempDir, "e", At(2024, 3, 7, 10, 0, 0));
+    EXPECT_EQ(Bytes(log), c.after) << c.before;
+  }
+}
+
+TEST_F(RunLogsTest, DeleteRemovesTheLogFileButNoFolderOfItsName) {
+  const fs::path folder = root / "kelvora-installer.log";
+  fs::create_directories(folder);
+  LogInstallerEvent(U8(root) + "/", "DELETE", At(2026, 1, 1, 0, 0, 0));
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
 TEST_F(RunLogsTest, EventLogThatCannotBeWrittenDoesNotStopTheRun) {
   fs::create_directories(root / "Temp" / "kelvora-installer.log");  // a folder where the log should be
   EXPECT_NO_THROW(LogInstallerEvent(U8(root / "Temp") + "/", "Download done: x", At(2025, 1, 1, 0, 0, 0)));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +256,35 @@ TEST_F(BootstrapperRoadTest, LockedFileFailsTheRunAndIsListedInInstallDat) {
   EXPECT_NE(status.find("olvass_el.txt\r\nlockedFiles.end\r\n"), std::string::npos) << status;
   // Nothing is written while a file is locked.
   EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok"));
+}
+
+// The local time as the logs write it.
+std::string LocalTimeText(const SYSTEMTIME& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u.%02u.%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond);
+  return text;
+}
+
+TEST_F(BootstrapperRoadTest, TimesFollowTheSystemClockWhateverTheEnvironmentsTimeZoneSays) {
+  WritePackage();
+  // A zone eleven hours (or five) away from the system's, as the C runtime
+  // reads it from the environment.
+  TIME_ZONE_INFORMATION zone{};
+  GetTimeZoneInformation(&zone);
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TZ", zone.Bias == -660 ? L"KVT+05" : L"KVT-11"));
+  SYSTEMTIME before{}, after{};
+  GetLocalTime(&before);
+  const DWORD code = RunEngine(kBootstrapperArgs);
+  GetLocalTime(&after);
+  SetEnvironmentVariableW(L"TZ", nullptr);
+  ASSERT_EQ(code, 0u);
+  const std::string log = ReadAll(YearFolder() / "uninstall.log");
+  const std::size_t at = log.find("Installation Started: ");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string started = log.substr(at + 22, 19);
+  EXPECT_LE(LocalTimeText(before), started);
+  EXPECT_GE(LocalTimeText(after), started);
 }
 
 // A user at the wizard: every enabled Next is pressed until the finish page's
