@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -332,7 +333,9 @@ class InteractiveRunTest : public BootstrapperRoadTest {
 
   // Starts the engine (this package's, without options, by default) and
   // walks its wizard to the end.
-  DWORD WalkWizard(const std::wstring& title, std::wstring command = {}) {
+  // `onPage` sees the shown wizard before each click (a user filling in a page).
+  DWORD WalkWizard(const std::wstring& title, std::wstring command = {},
+                   const std::function<void(HWND wizard)>& onPage = {}) {
     if (command.empty()) command = L"\"" + (folder_ / "Installer.exe").wstring() + L"\"";
     const Engine engine = StartEngine(command);
     // The engine's own questions are answered Yes as they come up, its
@@ -359,6 +362,7 @@ class InteractiveRunTest : public BootstrapperRoadTest {
       // is still being created.
       HWND wizard = FindWindowW(nullptr, title.c_str());
       if (!wizard || !IsWindowVisible(wizard) || !IsWindowEnabled(wizard)) continue;
+      if (onPage) onPage(wizard);
       // A user clicks once the wizard has done what the last click started:
       // the click is sent and waited for.
       HWND finish = FindButton(wizard, L"Finish");
@@ -676,16 +680,86 @@ class UninstallEverywhereTest : public InteractiveRunTest {
       if (line.rfind("Make Dir: ", 0) == 0) folders.push_back(fs::path(line.substr(10)));
     }
   }
-  // Uninstalls through the engine copy in the shared folder, as the Start
-  // menu's uninstall shortcut does.
+  // Uninstalls through the engine copy in the shared folder with the
+  // command line of the uninstall entry.
   DWORD Uninstall(const fs::path& log) {
     const fs::path shared = Special(CSIDL_PROGRAM_FILES_COMMON) / "Brindlecor Shared" / "setup.exe";
     return WalkWizard(L"Morvel 2025 - Installer Dorvane",
-                      L"\"" + shared.wstring() + L"\" /u /l" + log.wstring());
+                      L"\"" + shared.wstring() + L"\" /u /l\"" + log.wstring() + L"\"");
   }
 
   fs::path system_, common_, programs_;
 };
+
+// A shown window of the process other than `except` that holds an edit box.
+struct DialogWithEdit {
+  DWORD process;
+  HWND except;
+  HWND found = nullptr;
+  HWND edit = nullptr;
+};
+BOOL CALLBACK FindEditChild(HWND child, LPARAM data) {
+  wchar_t cls[16] = {};
+  GetClassNameW(child, cls, 16);
+  if (std::wstring(cls) != L"Edit" || !IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<HWND*>(data) = child;
+  return FALSE;
+}
+BOOL CALLBACK FindDialogWithEdit(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<DialogWithEdit*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != search->process || window == search->except || !IsWindowVisible(window)) return TRUE;
+  HWND edit = nullptr;
+  EnumChildWindows(window, FindEditChild, reinterpret_cast<LPARAM>(&edit));
+  if (!edit) return TRUE;
+  search->found = window;
+  search->edit = edit;
+  return FALSE;
+}
+
+TEST_F(UninstallEverywhereTest, InstallationIntoAFolderChosenOnTheDestinationPageIsRemovedWhole) {
+  std::string script = Script("MorvelChosenTest", destination_, false);
+  // The destination dialog's OK is named apart from the message boxes' OK.
+  script += "[Destination Dialog]\r\nOKButton=Rendben\r\n";
+  WritePackageFor("MorvelChosenTest", destination_, false);
+  WriteAll(folder_ / "setup.inf", script);
+  const fs::path chosen = folder_ / "Sajat mappa";
+  bool typed = false;
+  ASSERT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane", {},
+                       [&](HWND wizard) {
+                         // The user presses Change, types another folder than the script's and
+                         // confirms it.
+                         HWND change = FindButton(wizard, L"Change");
+                         if (typed || !change || !IsWindowVisible(change)) return;
+                         DWORD process = 0;
+                         GetWindowThreadProcessId(wizard, &process);
+                         PostMessageW(change, BM_CLICK, 0, 0);
+                         for (int tick = 0; tick < 100 && !typed; ++tick) {
+                           Sleep(50);
+                           DialogWithEdit dialog{process, wizard};
+                           EnumWindows(FindDialogWithEdit, reinterpret_cast<LPARAM>(&dialog));
+                           HWND ok = dialog.found ? FindButton(dialog.found, L"Rendben") : nullptr;
+                           if (!ok) continue;
+                           SendMessageW(dialog.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.wstring().c_str()));
+                           SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
+                           typed = true;
+                         }
+                       }),
+            0u);
+  ASSERT_TRUE(typed);
+  const fs::path log = chosen / "2025" / "uninstall.log";
+  ASSERT_TRUE(fs::exists(chosen / "2025" / "olvass_el.txt"));
+  std::vector<fs::path> files, folders;
+  RecordedPaths(ReadAll(log), files, folders);
+  ASSERT_TRUE(Recorded(files, chosen / "2025" / "Sablonok" / "szamla.txt"));
+
+  EXPECT_EQ(Uninstall(log), 0u);
+  for (const fs::path& file : files) EXPECT_FALSE(fs::exists(file)) << file;
+  for (const fs::path& made : folders) EXPECT_FALSE(fs::exists(made)) << made;
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+}
 
 TEST_F(UninstallEverywhereTest, InstallationOnAnotherDriveIsRemovedWholeButASharedFileStays) {
   // The second installation, on the script's drive, shares the file in the
