@@ -12,8 +12,7 @@
 
 #include "Win32Handles.h"
 #include "Win32Text.h"
-#include "httpfuncs2Errors.h"
-#include "httpfuncs2Texts.h"
+#include "WinHttpErrors.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -26,11 +25,9 @@ struct WinHttpHandleTraits {
 };
 using UniqueInternetHandle = win::OwnedHandle<WinHttpHandleTraits>;
 
-// The network's reason in words: the user's text for the failures the base
-// library knows, the system's text otherwise.
-std::string NetworkReason(DWORD code) {
-  return kvlib::translateErrorMessageIfCan(kvlib::winHttpFailureReason(code));
-}
+// The network's reason in words: the user's text for the socket errors both
+// programs explain, the system's text otherwise.
+std::string NetworkReason(DWORD code) { return net::WinHttpFailureInWords(code); }
 
 [[noreturn]] void FailLast(const std::string& what) {
   const DWORD code = GetLastError();

@@ -7,9 +7,10 @@
 #include <mutex>
 #include <vector>
 
+#include "NetworkErrors.h"
 #include "Win32Handles.h"
-#include "httpfuncs2Errors.h"
 #include "Win32Text.h"
+#include "WinHttpErrors.h"
 #include "kvBaseNoDbStringFuncs.h"
 
 namespace kv::kvlib {
@@ -26,7 +27,7 @@ constexpr UINT kRunOnOwnerThread = WM_APP + 1;
 constexpr wchar_t kSyncWindowClass[] = L"KelvoraHttpEventWindow";
 
 [[noreturn]] void fail(std::string_view what, DWORD code) {
-  throw ENetHTTPClientException(std::string(what) + ": " + winHttpFailureReason(code));
+  throw ENetHTTPClientException(std::string(what) + ": " + net::WinHttpFailureReason(code));
 }
 
 [[noreturn]] void failLast(std::string_view what) { fail(what, GetLastError()); }
@@ -329,7 +330,7 @@ std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, st
     if (contentLength >= 0 && readCount != contentLength) {
       throw ENetHTTPClientException("Error receiving data from " + std::string(url) + ": the connection ended after " +
                                     std::to_string(readCount) + " of " + std::to_string(contentLength) +
-                                    " bytes\r\nSocket Error # 10054");
+                                    " bytes\r\n" + net::SocketErrorLine(10054));
     }
   }
   return std::make_shared<THTTPResponse>(static_cast<int>(status), statusText, std::move(responseHeaders),

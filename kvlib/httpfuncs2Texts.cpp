@@ -1,8 +1,6 @@
 #include "httpfuncs2Texts.h"
 
-#include <array>
-
-#include "DelphiFormat.h"
+#include "NetworkErrors.h"
 #include "TextEncoding.h"
 
 #ifdef _WIN32
@@ -13,48 +11,6 @@
 
 namespace kv::kvlib {
 namespace {
-
-// The advice lines repeated in several texts.
-constexpr std::string_view kProxyAdvice =
-    "A számítógépe proxy-kiszolgálón keresztül csatlakozik az internethez ( Ellenőrizze a Kelvora főmenüben a "
-    "\"Beállítások\" - \"Internetkapcsolat\" adatait )";
-constexpr std::string_view kNoInternet = "Nincs internetkapcsolata";
-constexpr std::string_view kFirewall = "A tűzfala nem enged internethozzáférést a programunknak";
-constexpr std::string_view kRetry = "Egyedi hiba történt a kommunikáció során (próbálja újra)";
-
-std::string joinCrLf(std::initializer_list<std::string_view> lines) {
-  std::string out;
-  bool first = true;
-  for (std::string_view line : lines) {
-    if (!first) out += "\r\n";
-    out += line;
-    first = false;
-  }
-  return out;
-}
-
-struct SocketErrorText {
-  int code;
-  std::string text;
-};
-
-const std::array<SocketErrorText, 5>& socketErrorTexts() {
-  static const std::array<SocketErrorText, 5> table = {{
-      {10053, joinCrLf({"A kapcsolatot az Ön hálózata megszakította. Lehetséges okai:",
-                        "A tűzfala vagy víruskereső programja megszakította az adatátvitelt", kRetry})},
-      {10054, joinCrLf({"A kapcsolatot az Ön hálózata megszakította. Lehetséges okai:", kNoInternet, kFirewall,
-                        kProxyAdvice, kRetry})},
-      {10060, joinCrLf({"Nem sikerült kapcsolatba lépni a szerverrel a megadott határidőn belül ( time out ). "
-                        "Lehetséges okai:",
-                        kNoInternet, kFirewall, kProxyAdvice})},
-      {11001, "Nem sikerült kapcsolatba lépni a szerverrel, lehetséges, hogy a hálózati kártya le van tiltva."},
-      {11002, joinCrLf({"Az Ön számítógépe DNS- vagy Proxy szerver hibát érzékelt. Lehetséges okai:", "", kProxyAdvice,
-                        "A számítógépén beállított DNS kiszolgáló nem érhető el. ( Ellenőrizze, hogy "
-                        "internetböngészőjébe egy beírt weboldal megjelenik-e )",
-                        kRetry})},
-  }};
-  return table;
-}
 
 bool formUnsafe(unsigned char c) {
   // Besides the characters a form body must escape, "+" is escaped too: left
@@ -105,15 +61,8 @@ std::string charsetOf(std::string_view contentType) {
 std::string translateErrorMessageIfCan(std::string_view networkErrorStr) {
   std::string result(networkErrorStr);
   for (const std::string& line : textToLines(trimControls(networkErrorStr))) {
+    if (auto text = net::SocketErrorLineUserText(line)) result = *text;
     const std::string u = uppercaseTrim(line);
-    const size_t hash = u.find('#');
-    if (trimControls(std::string_view(u).substr(0, hash)) == "SOCKET ERROR") {
-      const std::string digits = hash == std::string::npos ? std::string() : OnlyNumbers(u.substr(hash + 1));
-      const int code = delphi::StrToIntDef(digits, 0);
-      for (const auto& entry : socketErrorTexts()) {
-        if (entry.code == code) result = entry.text;
-      }
-    }
     if (u.rfind("HTTP/", 0) == 0 && u.find(' ') != std::string::npos) {
       if (u.find("INTERNAL SERVER ERROR") != std::string::npos) {
         return "Szerver nem elérhető, próbálja később! (internal server error 500)";

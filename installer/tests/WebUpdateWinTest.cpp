@@ -444,7 +444,7 @@ TEST_F(WebUpdateTest, ServerThatNeverAnswersEndsWithATimeOutWhileTheWindowIsServ
     EXPECT_GE(ticks, 5) << pack;                       // messages were handled while it waited
     EXPECT_EQ(unattended.ExitCode, 1) << pack;
     ASSERT_EQ(pumping.reports.size(), 1u) << pack;
-    // The reason in words, as the base library says it.
+    // The reason in words, as both programs say it.
     EXPECT_NE(pumping.reports[0].find("( time out )"), std::string::npos) << pumping.reports[0];
     EXPECT_FALSE(FileExists(packages / (std::string(pack) + ".dat"))) << pack;
   }

@@ -5,35 +5,16 @@
 
 #include <string>
 
+#include "NetworkErrorsExpectedTexts.h"
+
 namespace kv::kvlib::testing {
 
-inline const std::string k10053 =
-    "A kapcsolatot az Ön hálózata megszakította. Lehetséges okai:\r\n"
-    "A tűzfala vagy víruskereső programja megszakította az adatátvitelt\r\n"
-    "Egyedi hiba történt a kommunikáció során (próbálja újra)";
-inline const std::string k10054 =
-    "A kapcsolatot az Ön hálózata megszakította. Lehetséges okai:\r\n"
-    "Nincs internetkapcsolata\r\n"
-    "A tűzfala nem enged internethozzáférést a programunknak\r\n"
-    "A számítógépe proxy-kiszolgálón keresztül csatlakozik az internethez ( Ellenőrizze a Kelvora főmenüben a "
-    "\"Beállítások\" - \"Internetkapcsolat\" adatait )\r\n"
-    "Egyedi hiba történt a kommunikáció során (próbálja újra)";
-inline const std::string k10060 =
-    "Nem sikerült kapcsolatba lépni a szerverrel a megadott határidőn belül ( time out ). Lehetséges okai:\r\n"
-    "Nincs internetkapcsolata\r\n"
-    "A tűzfala nem enged internethozzáférést a programunknak\r\n"
-    "A számítógépe proxy-kiszolgálón keresztül csatlakozik az internethez ( Ellenőrizze a Kelvora főmenüben a "
-    "\"Beállítások\" - \"Internetkapcsolat\" adatait )";
-inline const std::string k11001 =
-    "Nem sikerült kapcsolatba lépni a szerverrel, lehetséges, hogy a hálózati kártya le van tiltva.";
-inline const std::string k11002 =
-    "Az Ön számítógépe DNS- vagy Proxy szerver hibát érzékelt. Lehetséges okai:\r\n"
-    "\r\n"
-    "A számítógépe proxy-kiszolgálón keresztül csatlakozik az internethez ( Ellenőrizze a Kelvora főmenüben a "
-    "\"Beállítások\" - \"Internetkapcsolat\" adatait )\r\n"
-    "A számítógépén beállított DNS kiszolgáló nem érhető el. ( Ellenőrizze, hogy internetböngészőjébe egy beírt "
-    "weboldal megjelenik-e )\r\n"
-    "Egyedi hiba történt a kommunikáció során (próbálja újra)";
+using net::testing::k10053;
+using net::testing::k10054;
+using net::testing::k10060;
+using net::testing::k11001;
+using net::testing::k11002;
+
 inline const std::string k500 = "Szerver nem elérhető, próbálja később! (internal server error 500)";
 inline const std::string k404Prefix = "A szerver nem elérhető! Kérjük próbálja később. Eredeti hibaüzenet:";
 

@@ -1,27 +1,14 @@
-#include "httpfuncs2Errors.h"
+#include "WinHttpErrors.h"
 
+#include <windows.h>
 #include <winhttp.h>
 
+#include "NetworkErrors.h"
+#include "TextEncoding.h"
 #include "Win32Text.h"
-#include "kvBaseNoDbStringFuncs.h"
 
-namespace kv::kvlib {
-
+namespace kv::net {
 namespace {
-
-// The translation of network errors speaks in socket error numbers; each
-// WinHTTP failure that stands for one of them names it on a line of its own.
-int socketErrorFor(DWORD winHttpError) {
-  switch (winHttpError) {
-    case ERROR_WINHTTP_TIMEOUT: return 10060;
-    case ERROR_WINHTTP_CONNECTION_ERROR: return 10054;
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return 11001;
-    case ERROR_WINHTTP_CANNOT_CONNECT: return 10061;
-    default:
-      // Some systems pass the socket's own error through.
-      return winHttpError >= 10000 && winHttpError < 12000 ? static_cast<int>(winHttpError) : 0;
-  }
-}
 
 // Words for the failures a transfer meets, where the system has no text.
 const char* fallbackWinHttpText(DWORD code) {
@@ -47,6 +34,7 @@ const char* fallbackWinHttpText(DWORD code) {
   }
 }
 
+// WinHTTP's own texts live in its module; the system's table has the rest.
 std::string systemErrorText(DWORD code) {
   wchar_t* buffer = nullptr;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
@@ -54,14 +42,14 @@ std::string systemErrorText(DWORD code) {
                                  GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
                                  nullptr);
   std::string text;
-  if (n > 0 && buffer) text = trimControls(win::Narrow(std::wstring_view(buffer, n)));
+  if (n > 0 && buffer) text = text::Trim(win::Narrow(std::wstring_view(buffer, n)));
   if (buffer) LocalFree(buffer);
   return text;
 }
 
 }  // namespace
 
-std::string winHttpErrorText(DWORD code) {
+std::string WinHttpErrorText(unsigned long code) {
   std::string text = systemErrorText(code);
   if (text.empty()) {
     const char* fallback = fallbackWinHttpText(code);
@@ -70,10 +58,28 @@ std::string winHttpErrorText(DWORD code) {
   return text;
 }
 
-std::string winHttpFailureReason(DWORD code) {
-  std::string reason = "(" + std::to_string(code) + ") " + winHttpErrorText(code);
-  if (const int socketError = socketErrorFor(code)) reason += "\r\nSocket Error # " + std::to_string(socketError);
+// The translation of network errors speaks in socket error numbers.
+int SocketErrorForWinHttp(unsigned long code) {
+  switch (code) {
+    case ERROR_WINHTTP_TIMEOUT: return 10060;
+    case ERROR_WINHTTP_CONNECTION_ERROR: return 10054;
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return 11001;
+    case ERROR_WINHTTP_CANNOT_CONNECT: return 10061;
+    default:
+      // Some systems pass the socket's own error through.
+      return code >= 10000 && code < 12000 ? static_cast<int>(code) : 0;
+  }
+}
+
+std::string WinHttpFailureReason(unsigned long code) {
+  std::string reason = "(" + std::to_string(code) + ") " + WinHttpErrorText(code);
+  if (const int socketError = SocketErrorForWinHttp(code)) reason += "\r\n" + SocketErrorLine(socketError);
   return reason;
 }
 
-}  // namespace kv::kvlib
+std::string WinHttpFailureInWords(unsigned long code) {
+  if (auto text = SocketErrorUserText(SocketErrorForWinHttp(code))) return *text;
+  return WinHttpFailureReason(code);
+}
+
+}  // namespace kv::net
