@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "IBFBFuncs.h"
 #include "InstallerScripts.h"
+#include "InstallerUtils.h"
 
 namespace kv::installer {
 
@@ -82,9 +84,12 @@ void StopAllDatabaseServices();
 // True when no window of the class looked at is left.
 bool StopDatabaseServer();
 // When a server is installed and the folder's Firebird server is older than
-// version: stops the server and, once it is stopped, deletes the folder.
-// The result is whether the server stopped; false when nothing was due.
-bool RemoveOldFirebirdServer(const std::string& folder, const std::string& version);
+// version: stops the server and deletes the folder once its window is gone
+// and its services have reached STOPPED within the wait (pump runs between
+// looks). The result is whether the server stopped; false when nothing was
+// due. A service that does not stop keeps the folder and goes to the event log.
+bool RemoveOldFirebirdServer(const std::string& folder, const std::string& version, const ServiceStopWait& wait = {},
+                             const std::function<void()>& pump = {});
 // Deletes the folder with everything in it, ignoring every failure. Refuses
 // what IsDeletableFolderTree refuses, never descends into a linked folder
 // (it removes the link) and leaves hidden and system subfolders.
@@ -95,7 +100,8 @@ void DeleteFolderTree(const std::string& folder);
 // FileOpenError or FileCreateError.
 void SetFirebirdConfValue(const std::string& folder, const std::string& name, const std::string& value);
 // Removes the server's start-up entry "Firebird" and records folder as the
-// default instance. A blank folder leaves the recorded instance as it is.
+// default instance. A blank folder (no server found) changes nothing at all:
+// another server's instance and start-up entry stay.
 void SetFirebirdDefaultInstance(const std::string& folder);
 // Deletes the current user's compatibility layers of the server's programs.
 void ClearFirebirdCompatFlags();

@@ -7,6 +7,7 @@
 
 #include "ExtIniFiles.h"
 #include "FBInstall.h"
+#include "InstallRunLogs.h"
 #include "InstallerUtils.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -111,14 +112,28 @@ bool StopDatabaseServer() {
   return !ServerWindowExists(windowClass);
 }
 
-bool RemoveOldFirebirdServer(const std::string& folder, const std::string& version) {
+bool RemoveOldFirebirdServer(const std::string& folder, const std::string& version, const ServiceStopWait& wait,
+                             const std::function<void()>& pump) {
   if (!DatabaseServerInstalled() || !FirebirdServerOlderThan(folder, version)) return false;
   // A server that is still running keeps its files open; deleting around it
   // would leave a running server without its configuration and a folder
-  // that is neither the old server nor gone.
-  const bool stopped = StopDatabaseServer();
-  if (stopped) DeleteFolderTree(folder);
-  return stopped;
+  // that is neither the old server nor gone. The stop control only asks:
+  // the services are waited for until they report STOPPED.
+  if (!StopDatabaseServer()) return false;
+  const std::vector<std::string> running = WaitUntilServicesStopped(
+      {kFbGuardianServiceName, kFbServerServiceName, kInterBaseServiceName}, wait,
+      [](const std::string& name) { return ServiceStopped(name); },
+      [&pump](std::chrono::milliseconds period) {
+        if (pump) pump();
+        Sleep(static_cast<DWORD>(period.count()));
+      });
+  for (const std::string& name : running) {
+    LogInstallerEvent("The service " + name + " did not stop within " + std::to_string(wait.limit.count()) +
+                      " ms; the old server folder " + folder + " is kept.");
+  }
+  if (!running.empty()) return false;
+  DeleteFolderTree(folder);
+  return true;
 }
 
 void DeleteFolderTree(const std::string& folder) {
@@ -137,14 +152,14 @@ void SetFirebirdConfValue(const std::string& folder, const std::string& name, co
 }
 
 void SetFirebirdDefaultInstance(const std::string& folder) {
+  // No server folder was found: the instance another server recorded stays,
+  // and so does its guardian's start at logon.
+  if (IsBlankText(folder)) return;
   const char* runKey = IsWow64() ? "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run"
                                  : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
   win::RegKey run;
   if (run.Open(HKEY_LOCAL_MACHINE, runKey, KEY_SET_VALUE, win::RegistryView::Default32) == ERROR_SUCCESS)
     RegDeleteValueW(run.Get(), L"Firebird");
-  // No server folder was found: the instance another server recorded stays
-  // rather than becoming an empty text that no client can find a server by.
-  if (IsBlankText(folder)) return;
   win::RegKey instances;
   if (instances.Create(HKEY_LOCAL_MACHINE, kFirebirdInstancesKey, KEY_SET_VALUE, win::RegistryView::Default32) ==
       ERROR_SUCCESS)

@@ -1,6 +1,6 @@
 // The database server's installation as the engine sees it: which server
 // program stands in a folder and whether its version is the one this
-// installer ships (compared as plain texts), and the administrator-rights
+// installer ships (compared number by number), and the administrator-rights
 // probe the wizard's creation makes. Deciding code is portable
 // (IBFBFuncsCore.cpp) over the ServerFiles seam; the forms without it ask
 // the machine (IBFBFuncs.cpp, Windows).
@@ -30,9 +30,10 @@ const ServerFiles& SystemServerFiles();
 
 // The product version as four numbers joined by points ("2.5.4.26856").
 std::string ServerVersionText(const TVersionRecord& record);
-// Versions compare as texts, character by character (so "10.0.0.1" is below
-// "2.5.4.26856"): true when required sorts after version.
-bool VersionTextBelow(const std::string& version, const std::string& required);
+// Versions compare number by number (CompareDottedVersions): "2.5.10.1" is
+// newer than "2.5.9", "10.0.0.1" newer than "2.5.4.26856". True when
+// required is newer than version.
+bool ServerVersionBelow(const std::string& version, const std::string& required);
 
 // The program that stands for the server in the folder (a "\" is added when
 // missing): the first that exists of "bin\fb_inet_server.exe",

@@ -27,7 +27,9 @@ std::string ServerVersionText(const TVersionRecord& record) {
          std::to_string(record.ProductRelease) + "." + std::to_string(record.ProductBuild);
 }
 
-bool VersionTextBelow(const std::string& version, const std::string& required) { return required > version; }
+bool ServerVersionBelow(const std::string& version, const std::string& required) {
+  return CompareDottedVersions(version, required) < 0;
+}
 
 std::string ServerProgramIn(const ServerFiles& files, const std::string& folder, bool interBase) {
   // A blank folder would turn the candidates into paths relative to wherever
@@ -43,7 +45,7 @@ std::string ServerProgramIn(const ServerFiles& files, const std::string& folder,
 
 bool ServerVersionOlderThan(const ServerFiles& files, const std::string& folder, const std::string& required) {
   const TVersionRecord record = ServerVersionIn(files, folder, true);
-  return record.Valid && VersionTextBelow(ServerVersionText(record), required);
+  return record.Valid && ServerVersionBelow(ServerVersionText(record), required);
 }
 
 bool ServerVersionDiffers(const ServerFiles& files, const std::string& folder, const std::string& expected,
@@ -59,7 +61,7 @@ bool FirebirdServerOlderThan(const ServerFiles& files, const std::string& folder
   const std::string program = FirebirdProgramIn(files, folder);
   if (program.empty()) return false;
   const TVersionRecord record = files.VersionOf(program);
-  return record.Valid && VersionTextBelow(ServerVersionText(record), required);
+  return record.Valid && ServerVersionBelow(ServerVersionText(record), required);
 }
 
 }  // namespace kv::installer

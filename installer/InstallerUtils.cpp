@@ -81,4 +81,19 @@ bool ServiceOpenErrorMeansAbsent(std::uint32_t error) {
   return error == kServiceDoesNotExist || error == kInvalidName || error == kInvalidHandle;
 }
 
+std::vector<std::string> WaitUntilServicesStopped(const std::vector<std::string>& serviceNames,
+                                                  const ServiceStopWait& wait,
+                                                  const std::function<bool(const std::string&)>& stopped,
+                                                  const std::function<void(std::chrono::milliseconds)>& sleep) {
+  std::vector<std::string> running;
+  for (std::chrono::milliseconds waited{0};; waited += wait.poll) {
+    running.clear();
+    for (const std::string& name : serviceNames) {
+      if (!stopped(name)) running.push_back(name);
+    }
+    if (running.empty() || waited >= wait.limit) return running;
+    sleep(wait.poll);
+  }
+}
+
 }  // namespace kv::installer

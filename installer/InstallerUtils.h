@@ -6,7 +6,9 @@
 // "Windows" calls the system (InstallerUtilsWin.cpp).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -131,5 +133,22 @@ void AlterFBWindowsService(const std::string& serviceName, const std::string& pr
 // Sends the stop control and, when it was accepted or the service does not
 // exist, sets the start type to disabled. True in those two cases.
 bool StopAndDisableService(const std::string& serviceName);
+
+// How long an old server's services are waited for before its folder may
+// go, and how often they are looked at: the one place of these periods.
+struct ServiceStopWait {
+  std::chrono::milliseconds limit{30000};
+  std::chrono::milliseconds poll{100};
+};
+// Looks at the services until every one is stopped or the wait's limit has
+// passed, sleeping a poll period between looks. The names of the services
+// still not stopped (empty: all stopped).
+std::vector<std::string> WaitUntilServicesStopped(const std::vector<std::string>& serviceNames,
+                                                  const ServiceStopWait& wait,
+                                                  const std::function<bool(const std::string&)>& stopped,
+                                                  const std::function<void(std::chrono::milliseconds)>& sleep);
+// Windows: the service has reached STOPPED; one that does not exist counts
+// as stopped.
+bool ServiceStopped(const std::string& serviceName);
 
 }  // namespace kv::installer

@@ -220,4 +220,13 @@ bool StopAndDisableService(const std::string& serviceName) {
   return stopped;
 }
 
+bool ServiceStopped(const std::string& serviceName) {
+  const win::ServiceHandle manager = OpenManager();
+  if (!manager) return false;
+  const win::ServiceHandle service = OpenNamedService(manager, serviceName, SERVICE_QUERY_STATUS);
+  if (!service) return ServiceOpenErrorMeansAbsent(GetLastError());
+  SERVICE_STATUS status{};
+  return QueryServiceStatus(service.Get(), &status) && status.dwCurrentState == SERVICE_STOPPED;
+}
+
 }  // namespace kv::installer

@@ -89,6 +89,7 @@ std::unique_ptr<TMessageForm> CreateLangMessageDialog(std::string_view msg, TMsg
   Place(message, layout.message);
 
   TMessageForm* self = form.get();
+  forms::Button* defaultButton = nullptr;
   for (const MessageDialogButton& b : layout.buttons) {
     auto& button = form->Add<forms::Button>(std::string(b.name), b.caption);
     button.SetModalResult(b.modalResult);
@@ -96,7 +97,11 @@ std::unique_ptr<TMessageForm> CreateLangMessageDialog(std::string_view msg, TMsg
     button.SetCancel(b.isCancel);
     if (b.button == mbHelp) button.OnClick = [self] { self->HelpButtonClick(); };
     Place(button, b.bounds);
+    if (b.isDefault) defaultButton = &button;
   }
+  // The marked default button has the focus when the dialog opens, so Enter
+  // presses it wherever it stands in the row.
+  if (defaultButton) form->OnActivate = [defaultButton] { defaultButton->SetFocus(); };
   return form;
 }
 

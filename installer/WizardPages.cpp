@@ -22,4 +22,14 @@ int NextPageIndex(PageSet pages, int page) {
   return -1;
 }
 
+int PreviousPageIndex(PageSet pages, int page) {
+  if (page > pgCopyFiles) return -1;
+  for (int previous = page - 1; previous >= 0; --previous) {
+    if (pages.Contains(previous)) return previous;
+  }
+  return -1;
+}
+
+bool BackEnabledOn(int page, int firstPageIndex) { return page != firstPageIndex && page <= pgCopyFiles; }
+
 }  // namespace kv::installer

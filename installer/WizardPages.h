@@ -54,5 +54,12 @@ int FirstPageIndex(PageSet pages);
 int LastPageIndex(PageSet pages);
 // The next page of the set after `page`, or -1 when there is none.
 int NextPageIndex(PageSet pages, int page);
+// The page Back shows: the previous page of the set, -1 when there is none.
+// Nothing leads back from the pages after the copy page: what it installed
+// is never installed a second time.
+int PreviousPageIndex(PageSet pages, int page);
+// Back is enabled on every page but the first of the set and those after the
+// copy page.
+bool BackEnabledOn(int page, int firstPageIndex);
 
 }  // namespace kv::installer

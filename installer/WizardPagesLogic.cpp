@@ -174,6 +174,28 @@ std::string MegabytesText(std::int64_t bytes) {
   return delphi::Format("%.2f MB", {static_cast<double>(bytes) / 1048576.0}, delphi::HungarianFormatSettings());
 }
 
+std::string MegabytesGroupedText(std::int64_t bytes) {
+  return delphi::Format("%.2n MB", {static_cast<double>(bytes) / 1048576.0}, delphi::HungarianFormatSettings());
+}
+
+ComponentSums SumCheckedComponents(std::vector<TComponentRecord>& components,
+                                   const std::vector<ComponentListItem>& items) {
+  ComponentSums sums;
+  for (TComponentRecord& component : components) {
+    for (const ComponentListItem& item : items) {
+      if (item.Caption != component.Name) continue;
+      component.Selected = item.Checked;
+      if (item.Checked) {
+        sums.required += component.Size;
+        sums.download += component.PackSize;
+      }
+      break;
+    }
+  }
+  for (const ComponentListItem& item : items) sums.anyChecked = sums.anyChecked || item.Checked;
+  return sums;
+}
+
 DriveRow MakeDriveRow(char letter, const std::string& name, std::int64_t totalBytes, std::int64_t freeBytes,
                       std::int64_t requiredBytes) {
   DriveRow row;

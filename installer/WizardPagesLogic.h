@@ -13,6 +13,8 @@
 namespace kv::installer {
 
 class TExtIniFile;
+struct TComponentRecord;
+struct ComponentListItem;
 
 // "\n" written in a script text stands for a line break.
 std::string ExpandLineBreaks(const std::string& text, const std::string& marker);
@@ -83,6 +85,8 @@ std::string DestinationOnDrive(const std::string& destination, char letter);
 
 // "%.2f MB" of a byte count, with the engine's number settings.
 std::string MegabytesText(std::int64_t bytes);
+// "%.2n MB" (thousands separated) of a byte count, as the components page shows sizes.
+std::string MegabytesGroupedText(std::int64_t bytes);
 
 // One row of the drive list.
 struct DriveRow {
@@ -140,6 +144,20 @@ bool FreshDatabaseConfigDue(bool windows, bool programYearDefined, bool serverAr
 // older than 2.5.4.26856.
 bool InstallFirebird25Due(bool serverArchivePresent, bool writeDatabaseIni, bool serverFolderKnown,
                           bool serverOlder);
+
+// ---- components page -------------------------------------------------------
+
+// What the components page sums over the checked items of its list, in 64
+// bits: a few large components pass 2 GB together.
+struct ComponentSums {
+  std::int64_t required = 0;  // Size of the checked components
+  std::int64_t download = 0;  // PackSize of the checked components
+  bool anyChecked = false;    // any listed item checked: Next is enabled
+};
+// Sets each listed component's Selected to its item's check state (by name)
+// and sums the checked ones.
+ComponentSums SumCheckedComponents(std::vector<TComponentRecord>& components,
+                                   const std::vector<ComponentListItem>& items);
 
 // ---- icon pages ----------------------------------------------------------
 

@@ -40,23 +40,39 @@ bool FinishScreenSkipped(const std::string& skipFinishScreenParam) {
   return value.empty() || value == "true";
 }
 
+void BusyButtonStates::Take(int page, const States& enabled) {
+  page_ = page;
+  states_ = enabled;
+}
+
+std::optional<BusyButtonStates::States> BusyButtonStates::Release(int currentPage) {
+  const int page = page_;
+  page_ = -1;
+  if (page < 0 || page != currentPage) return std::nullopt;
+  return states_;
+}
+
+std::string QuotedProgramPath(const std::string& path) {
+  if (path.find(' ') == std::string::npos) return path;
+  return "\"" + path + "\"";
+}
+
 std::vector<FinishedRunStart> FinishedRunStarts(const FinishedRunInputs& in) {
   std::vector<FinishedRunStart> starts;
-  starts.push_back({in.installExeTarget, in.installExeTarget, false, true});
+  starts.push_back({QuotedProgramPath(in.installExeTarget), in.installExeTarget, false, true});
 
   std::string folder = in.destination;
   if (folder.empty() || folder.back() != '\\') folder += '\\';
   const std::string settingsTool = in.destination + "\\firebird\\installer\\FirebirdSettings.exe";
-  starts.push_back({settingsTool + " funcname=install fbver=\"fb40\" prgdestpath=\"" + folder + "\"", settingsTool,
-                    false, true});
+  starts.push_back({QuotedProgramPath(settingsTool) + " funcname=install fbver=\"fb40\" prgdestpath=\"" + folder + "\"",
+                    settingsTool, false, true});
 
   starts.push_back({in.runAfterCommand, std::string(), true, true});
 
   // The main program updates itself only when a person installed it; a run
   // started by the bootstrapper ("installMode=") leaves it alone.
   const std::string program = in.destination + in.expand("\\velt$varProgramYear$.exe");
-  starts.push_back({in.destination + in.expand("\\velt$varProgramYear$.exe HOTUPDATE"), program, false,
-                    text::IsBlank(in.installModeParam)});
+  starts.push_back({QuotedProgramPath(program) + " HOTUPDATE", program, false, text::IsBlank(in.installModeParam)});
   return starts;
 }
 

@@ -213,6 +213,12 @@ void TInstallerMainForm::FormCreate() {
   }
   errorFinishMemo_->Clear();
 
+  // The year list is filled before the first page is shown: the Install Type
+  // page may be that page, and its texts name the selected year.
+  cxProgramYear_->SetItems(setup_.yearItems);
+  cxProgramYear_->SetItemIndex(setup_.selectedYear);
+  cxProgramYearSelect();
+
   if (!run.SilentMode) {
     notebook_->SetActivePage(setup_.firstPageIndex);
     cbInstallFirebird40_->SetVisible(machine_.FileExists(folders.programDir + "firebird40.dat"));
@@ -227,10 +233,6 @@ void TInstallerMainForm::FormCreate() {
     return;
   }
   if (!run.SilentMode) NotebookPageChanged();
-
-  cxProgramYear_->SetItems(setup_.yearItems);
-  cxProgramYear_->SetItemIndex(setup_.selectedYear);
-  cxProgramYearSelect();
 
   const std::string guardianLink = ExpandVariables("$UserStartup$\\FireBird Guardian.lnk");
   if (machine_.FileExists(guardianLink)) DeleteFileW(win::Widen(guardianLink).c_str());
@@ -261,6 +263,10 @@ void TInstallerMainForm::FormActivate() {
       } else {
         notebook_->SetActivePage(first);
       }
+    } else {
+      // A script that shows no page installs nothing: that is no success.
+      LogInstallerEvent("No page of the wizard is visible; nothing was installed.");
+      Run().SetExitCodeFailed();
     }
   }
   if (CurrentPage() != pgErrorFinish) RequestClose();
@@ -286,11 +292,13 @@ void TInstallerMainForm::ShowErrorPage() {
 void TInstallerMainForm::NotebookPageChanged() {
   forms::Application::Instance().ProcessMessages();
   const int page = CurrentPage();
-  backButton_->SetEnabled(page != setup_.firstPageIndex);
+  backButton_->SetEnabled(BackEnabledOn(page, setup_.firstPageIndex));
   nextButton_->SetEnabled(page != setup_.lastPageIndex);
 
   TExtIniFile script(Run().SetupInfPath, true);
   if (!RunPageWork(page, script)) return;
+  // A page whose work ended on the error page leaves the error page's title.
+  if (page != pgErrorFinish && CurrentPage() == pgErrorFinish) return;
 
   const std::string section = PageSection(page, Run().UninstallMode);
   if (section.empty()) return;
@@ -352,12 +360,8 @@ void TInstallerMainForm::NextButtonClick() {
 }
 
 void TInstallerMainForm::BackButtonClick() {
-  for (int page = CurrentPage() - 1; page >= 0; --page) {
-    if (visiblePages_.Contains(page)) {
-      notebook_->SetActivePage(page);
-      return;
-    }
-  }
+  const int previous = PreviousPageIndex(visiblePages_, CurrentPage());
+  if (previous >= 0) notebook_->SetActivePage(previous);
 }
 
 void TInstallerMainForm::CancelButtonClick() { Close(); }

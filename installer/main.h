@@ -23,6 +23,7 @@
 #include "UninstallLog.h"
 #include "WebUpdate.h"
 #include "WizardPagesLogic.h"
+#include "WizardShell.h"
 #include "backup.h"
 
 namespace kv::forms {
@@ -172,7 +173,7 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   bool installFirebird25_ = false;
   std::vector<DriveRow> driveRows_;
   ComponentChecklist checklist_;
-  bool busyButtons_[3] = {};
+  BusyButtonStates busyButtons_;
 
   // The lists of the run.
   InstallPlan plan_;

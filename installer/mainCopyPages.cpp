@@ -176,6 +176,8 @@ void TInstallerMainForm::UninstallCopyFilesPageShow(TExtIniFile& script) {
 }
 
 void TInstallerMainForm::CopyFilesClosingSteps(TExtIniFile& script) {
+  // The error page's buttons and captions are its own.
+  if (CurrentPage() == pgErrorFinish) return;
   cancelButton_->SetEnabled(true);
   cancelButton_->SetText(script.ReadString("Buttons", "CloseButton", "Close"));
   backButton_->SetEnabled(false);
@@ -280,7 +282,7 @@ bool TInstallerMainForm::InstallDatabaseServer(TExtIniFile& script) {
   try {
     if (!text::IsBlank(firebirdServerFolder_) && FileExists(ProgramDir() + "firebird.dat") &&
         ServerVersionOlderThan(firebirdServerFolder_, kFirebirdVersion)) {
-      if (!RemoveOldFirebirdServer(firebirdServerFolder_, kFirebirdVersion)) {
+      if (!RemoveOldFirebirdServer(firebirdServerFolder_, kFirebirdVersion, {}, [this] { ProcessMessages(); })) {
         progressBar_->SetVisible(true);
         ApplicationEventsException(std::string(kOldServerRunningText), *this);
         return false;
@@ -309,7 +311,12 @@ bool TInstallerMainForm::InstallDatabaseServer(TExtIniFile& script) {
     } else if (cbInstallFirebird40_->Checked()) {
       backupFile_->Restore((web ? packageFolder : ProgramDir()) + "firebird40.dat", "");
     }
-    FindFirebirdServerFolder(classicServer_, 2, 5, firebirdServerFolder_);
+    // A search of its own for the 2.5 server: the install-type page took the
+    // first folder of any kind, and that may be an empty leftover or the old
+    // server's folder just deleted above.
+    std::string serverFolder;
+    FindFirebirdServerFolder(classicServer_, 2, 5, serverFolder);
+    firebirdServerFolder_ = serverFolder;
     if (FileExists(firebirdServerFolder_ + "\\firebird.conf")) {
       SetFirebirdConfValue(firebirdServerFolder_, "CpuAffinityMask", "255");
       SetFirebirdConfValue(firebirdServerFolder_, "GCPolicy", "background");
@@ -374,9 +381,9 @@ bool TInstallerMainForm::RunInstallSteps() {
   if (const std::optional<std::string> failure = UpdateRegistry(registryList_, plan_.FileList, GetOSVersion(),
                                                                 SystemRegistryAccess(), installActions_, *this,
                                                                 registerComponentsText_)) {
-    // Reported, not raised: the error page shows now and the remaining steps
-    // still run; the closing steps then stay on the error page.
+    // Reported, not raised: the error page shows now, and the run ends there.
     ApplicationEventsException(*failure, *this);
+    return false;
   }
   label("CreateInstallLogFile");
   CreateInstallLogFile(run.SetupInfPath, delphi::NowLocal(), *this, updateSystemText_);

@@ -35,7 +35,8 @@ void TInstallerMainForm::BuildPageControls() {
   cxOpSystem_->SetItemIndex(0);
   proxySettingsButton_ = &kind.Add<forms::Button>(
       "ProxySettingsButton", "Proxy-kiszolg\xC3\xA1l\xC3\xB3 be\xC3\xA1ll\xC3\xADt\xC3\xA1sai (csak szakembereknek!)");
-  proxySettingsButton_->SetBounds(300, 78, 220, 23);
+  // A row of its own below the year and the system: the caption is long.
+  proxySettingsButton_->SetBounds(24, 112, 330, 23);
   proxySettingsButton_->OnClick = [this] {
     if (auto stored = ShowProxySettingsDialog(this)) {
       // Web() hands the window's values to the transfer client on each use.

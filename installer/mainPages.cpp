@@ -110,12 +110,13 @@ void TInstallerMainForm::ShowBusyPanel(const std::vector<forms::Control*>& hidde
     for (forms::Control* c : hidden) c->SetVisible(false);
     processingLabel_->SetText(caption);
     processingPanel_->SetVisible(true);
-    for (int i = 0; i < 3; ++i) {
-      busyButtons_[i] = buttons[i]->Enabled();
-      buttons[i]->SetEnabled(false);
-    }
+    busyButtons_.Take(CurrentPage(), {backButton_->Enabled(), nextButton_->Enabled(), cancelButton_->Enabled()});
+    for (forms::Button* b : buttons) b->SetEnabled(false);
   } else {
-    for (int i = 0; i < 3; ++i) buttons[i]->SetEnabled(busyButtons_[i]);
+    // A page that became current meanwhile (the error page) keeps its own buttons.
+    if (const auto states = busyButtons_.Release(CurrentPage())) {
+      for (int i = 0; i < 3; ++i) buttons[i]->SetEnabled((*states)[static_cast<std::size_t>(i)]);
+    }
     for (forms::Control* c : hidden) c->SetVisible(true);
     processingPanel_->SetVisible(false);
   }
@@ -254,6 +255,8 @@ bool TInstallerMainForm::LeaveInstallKindPage() {
   } else {
     present = FileExists(ProgramDir() + "firebird.dat");
   }
+  // The web test may have ended on the error page: nothing of this page goes on.
+  if (CurrentPage() != pgInstallKind) return false;
 
   if (!text::IsBlank(firebirdServerFolder_) && present &&
       ServerVersionOlderThan(firebirdServerFolder_, kFirebirdVersion)) {
@@ -487,14 +490,13 @@ bool TInstallerMainForm::CustomizePageShow(TExtIniFile& script) {
   dnSizeLabel_->SetVisible(web);
   if (web) {
     downloadSizeLabel_->SetText(script.ReadString("Components Page", "DownloadSize", ""));
-    dnSizeLabel_->SetText(delphi::Format("%.2n MB", {0.0}, delphi::HungarianFormatSettings()));
+    dnSizeLabel_->SetText(MegabytesGroupedText(0));
   }
   customizeInfoLabel_->SetText(script.ReadString("Components Page", "Info", ""));
   auto showAvailable = [this] {
     const std::string destination = eDestination_->Text();
     const std::int64_t free = destination.empty() ? 0 : GetDiskSpace(destination[0], true);
-    avSpaceLabel_->SetText(delphi::Format("%.2n MB", {static_cast<double>(free) / 1048576.0},
-                                          delphi::HungarianFormatSettings()));
+    avSpaceLabel_->SetText(MegabytesGroupedText(free));
   };
   showAvailable();
   clbComponentsClickCheck();
@@ -518,6 +520,8 @@ bool TInstallerMainForm::CustomizePageShow(TExtIniFile& script) {
         }
         ShowBusyPanel(hidden, {}, false);
       }
+      // The download may have ended on the error page: nothing of this page goes on.
+      if (CurrentPage() != pgCustomize) return false;
       // Without the update's script nothing is known about what needs an
       // update: an empty list here is a failed check, never "up to date".
       if (!downloaded) {
@@ -571,28 +575,10 @@ void TInstallerMainForm::FillComponentChecklist() {
 
 void TInstallerMainForm::clbComponentsClickCheck() {
   HourglassCursor hourglass;
-  std::int32_t required = 0;
-  std::int32_t download = 0;
-  bool anyChecked = false;
-  for (auto& component : plan_.ComponentList) {
-    for (const auto& item : checklist_.Items) {
-      if (item.Caption != component.Name) continue;
-      component.Selected = item.Checked;
-      if (item.Checked) {
-        // Sums as the page always showed them: 32-bit, wrapping like the list's sizes.
-        required = static_cast<std::int32_t>(static_cast<std::uint32_t>(required) + static_cast<std::uint32_t>(component.Size));
-        download =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(download) + static_cast<std::uint32_t>(component.PackSize));
-      }
-      break;
-    }
-  }
-  for (const auto& item : checklist_.Items) anyChecked = anyChecked || item.Checked;
-  rqSpaceLabel_->SetText(
-      delphi::Format("%.2n MB", {static_cast<double>(required) / 1048576.0}, delphi::HungarianFormatSettings()));
-  dnSizeLabel_->SetText(
-      delphi::Format("%.2n MB", {static_cast<double>(download) / 1048576.0}, delphi::HungarianFormatSettings()));
-  nextButton_->SetEnabled(anyChecked);
+  const ComponentSums sums = SumCheckedComponents(plan_.ComponentList, checklist_.Items);
+  rqSpaceLabel_->SetText(MegabytesGroupedText(sums.required));
+  dnSizeLabel_->SetText(MegabytesGroupedText(sums.download));
+  nextButton_->SetEnabled(sums.anyChecked);
 }
 
 void TInstallerMainForm::clbComponentsClick() {

@@ -17,21 +17,26 @@ using testing::TableServerFiles;
 constexpr char kShipped[] = "2.5.4.26856";
 constexpr char kX86[] = "C:\\Program Files (x86)";
 
-TEST(ServerVersions, CompareAsPlainTexts) {
+TEST(ServerVersions, CompareNumberByNumber) {
   struct Row {
     const char* found;
+    const char* required;
     bool older;
   };
   const Row rows[] = {
-      {"2.5.2.26540", true},
-      {"2.5.4.26856", false},
-      {"3.0.10.33601", false},
-      {"10.0.0.1", true},   // "1" sorts before "2"
-      {"2.5.10.1", true},   // "1" sorts before "4"
-      {"2.5.4.26857", false},
-      {"", true},
+      {"2.5.2.26540", kShipped, true},
+      {"2.5.4.26856", kShipped, false},
+      {"3.0.10.33601", kShipped, false},
+      {"10.0.0.1", kShipped, false},
+      {"2.5.10.1", kShipped, false},
+      {"2.5.4.9999", kShipped, true},  // fewer digits, still a smaller number
+      {"2.5.4.26857", kShipped, false},
+      {"2.5.9", "2.5.10.1", true},
+      {"2.5.10.1", "2.5.9", false},
+      {"", kShipped, true},
   };
-  for (const Row& row : rows) EXPECT_EQ(VersionTextBelow(row.found, kShipped), row.older) << row.found;
+  for (const Row& row : rows)
+    EXPECT_EQ(ServerVersionBelow(row.found, row.required), row.older) << row.found << " / " << row.required;
 }
 
 TEST(ServerVersions, VersionTextIsTheProductVersionsFourNumbers) {

@@ -101,12 +101,13 @@ TEST_F(DbServerMachine, NoFireBirdFolderLeavesTheServerFolderEmpty) {
   EXPECT_FALSE(classic);
 }
 
-TEST_F(DbServerMachine, VersionsOfRealProgramsCompareAsTexts) {
+TEST_F(DbServerMachine, VersionsOfRealProgramsCompareNumberByNumber) {
   struct Row {
     const char* version;
     bool older;
   };
-  const Row rows[] = {{"2.5.2.26540", true}, {"2.5.4.26856", false}, {"3.0.10.33601", false}, {"10.0.0.1", true}};
+  const Row rows[] = {{"2.5.2.26540", true},   {"2.5.4.26856", false}, {"3.0.10.33601", false},
+                      {"10.0.0.1", false},     {"2.5.10.1", false},    {"2.5.4.9999", true}};
   for (const Row& row : rows) {
     const std::string folder = box_.Path() + row.version + "\\";
     MakeServerProgram(folder + "bin\\fbserver.exe", row.version, "9.9.9.9");
@@ -243,11 +244,14 @@ TEST_F(DbServerMachine, DefaultInstanceIsRecordedAndTheStartUpEntryRemoved) {
   EXPECT_EQ(run.Read(), std::nullopt);
   EXPECT_EQ(defaultInstance_.Read(), "C:\\Program Files (x86)\\Firebird\\Firebird_2_5\\");
 
-  // No server folder found: the start-up entry still goes, the instance stays.
+  // No server folder found: nothing changes, another server's guardian keeps
+  // its start at logon and its instance stays.
   run.Set("fbguard.exe");
-  SetFirebirdDefaultInstance("");
-  EXPECT_EQ(run.Read(), std::nullopt);
-  EXPECT_EQ(defaultInstance_.Read(), "C:\\Program Files (x86)\\Firebird\\Firebird_2_5\\");
+  for (const char* blank : {"", "  "}) {
+    SetFirebirdDefaultInstance(blank);
+    EXPECT_EQ(run.Read(), "fbguard.exe");
+    EXPECT_EQ(defaultInstance_.Read(), "C:\\Program Files (x86)\\Firebird\\Firebird_2_5\\");
+  }
 }
 
 class CompatLayers : public DbServerMachine {

@@ -14,9 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ArchiveWriter.h"
 #include "Win32Handles.h"
@@ -152,6 +154,17 @@ TEST_F(InstallerExeTest, UnattendedRunWithoutPackagesFailsWithoutADialog) {
   WriteAll(folder_ / "setup.inf", Script());
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
   EXPECT_EQ(RunEngine("-silent"), 1u);
+}
+
+TEST_F(InstallerExeTest, UnattendedRunThatShowsNoPageFailsAndEnds) {
+  // Every page hidden, or its key unreadable as a number.
+  WriteAll(folder_ / "setup.inf",
+           "[Configuration]\r\nLanguage=11\r\nPath=" + destination_.string() +
+               "\r\n[Variables]\r\n$varProgramYear$=2025\r\n[Install Type Page]\r\nVisible=0\r\n"
+               "[Destination Page]\r\nVisible=igen\r\n[Copy Files Page]\r\nVisible=0\r\n"
+               "[Components]\r\nCount=1\r\nComponent1.PackName=data1\r\nComponent1.Size=100\r\n");
+  WriteAll(folder_ / "data1.dat", "EC2");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
 }
 
 TEST_F(InstallerExeTest, ScriptThatCannotBeOpenedFailsTheUnattendedRunWithoutADialog) {
@@ -292,27 +305,36 @@ TEST_F(BootstrapperRoadTest, TimesFollowTheSystemClockWhateverTheEnvironmentsTim
 // button shows, which is pressed then.
 class InteractiveRunTest : public BootstrapperRoadTest {
  protected:
-  struct ButtonSearch {
-    const std::wstring* caption;
+  // A control by its text: the whole text, or (shown controls only) its beginning.
+  struct ChildSearch {
+    const std::wstring* text;
+    bool shownPrefix = false;
     HWND found = nullptr;
   };
-  static BOOL CALLBACK MatchCaption(HWND child, LPARAM data) {
-    auto* search = reinterpret_cast<ButtonSearch*>(data);
-    wchar_t text[128] = {};
-    GetWindowTextW(child, text, 128);
-    if (*search->caption != text) return TRUE;
+  static BOOL CALLBACK MatchChild(HWND child, LPARAM data) {
+    auto* search = reinterpret_cast<ChildSearch*>(data);
+    wchar_t text[256] = {};
+    GetWindowTextW(child, text, 256);
+    const bool match = search->shownPrefix ? IsWindowVisible(child) && std::wstring(text).rfind(*search->text, 0) == 0
+                                           : *search->text == text;
+    if (!match) return TRUE;
     search->found = child;
     return FALSE;
   }
   static HWND FindButton(HWND parent, const std::wstring& caption) {
-    ButtonSearch search{&caption};
-    EnumChildWindows(parent, MatchCaption, reinterpret_cast<LPARAM>(&search));
+    ChildSearch search{&caption};
+    EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+  // A shown control of the wizard whose text begins with prefix.
+  static HWND FindShownText(HWND wizard, const std::wstring& prefix) {
+    ChildSearch search{&prefix, true};
+    EnumChildWindows(wizard, MatchChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
   }
 
   struct DialogSearch {
     DWORD process;
-    HWND wizard;
     const std::wstring* caption;
     HWND found = nullptr;
   };
@@ -320,15 +342,96 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     auto* search = reinterpret_cast<DialogSearch*>(data);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process != search->process || window == search->wizard || !IsWindowVisible(window)) return TRUE;
+    if (process != search->process || !IsWindowVisible(window)) return TRUE;
     search->found = FindButton(window, *search->caption);
     return search->found ? FALSE : TRUE;
   }
-  // A button of another shown window of the process (a message box).
-  static HWND FindProcessButton(DWORD process, HWND wizard, const std::wstring& caption) {
-    DialogSearch search{process, wizard, &caption};
+  // A button of a shown window of the process.
+  static HWND FindProcessButton(DWORD process, const std::wstring& caption) {
+    DialogSearch search{process, &caption};
     EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
+  }
+
+  static std::wstring TextOf(HWND window) {
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    return text;
+  }
+  // A user's click: the mouse goes to the middle of the control and its left
+  // button goes down and up there, through the system's input queue. A
+  // disabled control does not take it.
+  static void RealClick(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    SetForegroundWindow(GetAncestor(control, GA_ROOT));
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT input[2] = {};
+    input[0].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].type = INPUT_MOUSE;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof(INPUT));
+  }
+  // Waits until the engine has handled what came before (its window answers).
+  static void Settle(HWND wizard) {
+    for (int i = 0; i < 4; ++i) {
+      Sleep(100);
+      SendMessageTimeoutW(wizard, WM_NULL, 0, 0, SMTO_NORMAL, 5000, nullptr);
+    }
+  }
+
+  // Presses the given buttons of the engine's other shown windows (its
+  // message boxes) as they come up, while it exists.
+  class Answerer {
+   public:
+    // The wizard itself has none of these buttons; a message box may carry
+    // its title.
+    Answerer(DWORD process, std::vector<std::wstring> captions)
+        : thread_([this, process, captions] {
+            while (running_) {
+              for (const std::wstring& caption : captions) {
+                if (HWND button = FindProcessButton(process, caption)) {
+                  PostMessageW(button, BM_CLICK, 0, 0);
+                }
+              }
+              Sleep(50);
+            }
+          }) {}
+    ~Answerer() {
+      running_ = false;
+      thread_.join();
+    }
+
+   private:
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+  };
+
+  // The shown windows of the process and their controls' texts, for a
+  // failure's message.
+  struct Description {
+    DWORD process;
+    std::wstring text;
+  };
+  static BOOL CALLBACK DescribeChild(HWND child, LPARAM data) {
+    if (IsWindowVisible(child)) reinterpret_cast<Description*>(data)->text += L" <" + TextOf(child) + L">";
+    return TRUE;
+  }
+  static BOOL CALLBACK DescribeWindow(HWND window, LPARAM data) {
+    auto* out = reinterpret_cast<Description*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != out->process || !IsWindowVisible(window)) return TRUE;
+    out->text += L"[" + TextOf(window) + L"]";
+    EnumChildWindows(window, DescribeChild, data);
+    out->text += L"\n";
+    return TRUE;
+  }
+  static std::string DescribeWindows(DWORD process) {
+    Description out{process};
+    EnumWindows(DescribeWindow, reinterpret_cast<LPARAM>(&out));
+    return kv::win::Narrow(out.text);
   }
 
   // Starts the engine (this package's, without options, by default) and
@@ -346,9 +449,9 @@ class InteractiveRunTest : public BootstrapperRoadTest {
       while (walking) {
         // The engine's message boxes carry the wizard's title too.
         HWND wizard = FindWindowW(L"KvForm", title.c_str());
-        if (HWND yes = wizard ? FindProcessButton(engine.id, wizard, L"&Igen") : nullptr) {
+        if (HWND yes = wizard ? FindProcessButton(engine.id, L"&Igen") : nullptr) {
           PostMessageW(yes, BM_CLICK, 0, 0);
-        } else if (HWND ok = wizard ? FindProcessButton(engine.id, wizard, L"OK") : nullptr) {
+        } else if (HWND ok = wizard ? FindProcessButton(engine.id, L"OK") : nullptr) {
           SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
           ++errorsAnswered_;
         }
@@ -408,6 +511,137 @@ TEST_F(InteractiveRunTest, CustomInstallThroughEveryPageIntoANewFolder) {
   EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
   EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
   EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+}
+
+TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
+  // The Install Type page comes first and offers the web update, whose site
+  // cannot be reached: its test and its script download fail in busy steps.
+  std::string script = PackageScript();
+  script.replace(script.find("[Install Type Page]\r\n"), 21,
+                 "[Install Type Page]\r\nWebUpdateEnabled=1\r\nDefaultSelected=3\r\n"
+                 "Description=Telepitesi tipus (2025)\r\n");
+  script.replace(script.find("[Destination Page]\r\nVisible=1"), 29, "[Destination Page]\r\nVisible=0");
+  script.replace(script.find("[Configuration]\r\n"), 17, "[Configuration]\r\nInternetUpdateSite=http://127.0.0.1:9/\r\n");
+  const std::string uninstallLog = (folder_ / "uninstall.log").string();
+  const std::string logKey = "UnInstallLogFile=$DefaultDestination$\\2025\\uninstall.log";
+  script.replace(script.find(logKey), logKey.size(), "UnInstallLogFile=" + uninstallLog);
+  WriteAll(folder_ / "setup.inf", script);
+  WriteAll(folder_ / "data1.dat", "EC2");
+
+  const std::wstring title = L"Morvel 2025 - Installer Dorvane";
+  const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
+  // A failed check leaves no engine behind.
+  struct EndEngine {
+    HANDLE process;
+    ~EndEngine() { TerminateProcess(process, 99); }
+  } end{engine.process.Get()};
+  const Answerer answerer(engine.id, {L"OK", L"&Igen"});
+  HWND wizard = nullptr;
+  for (int tick = 0; tick < 200 && !(wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard)); ++tick) {
+    Sleep(50);
+    wizard = FindWindowW(nullptr, title.c_str());
+  }
+  ASSERT_TRUE(wizard) << "the wizard did not show";
+  Settle(wizard);
+
+  // The first page names the year the list holds.
+  HWND description = FindShownText(wizard, L"Telepitesi tipus");
+  ASSERT_TRUE(description);
+  EXPECT_EQ(TextOf(description), L"Telepitesi tipus (2025)");
+  // The proxy button's caption fits inside it.
+  HWND proxy = FindButton(wizard, L"Proxy-kiszolg\u00E1l\u00F3 be\u00E1ll\u00EDt\u00E1sai (csak szakembereknek!)");
+  ASSERT_TRUE(proxy);
+  {
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Sans Serif");
+    HGDIOBJ previous = SelectObject(dc, font);
+    const std::wstring caption = TextOf(proxy);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    RECT client{};
+    GetClientRect(proxy, &client);
+    EXPECT_LE(size.cx + 8, client.right) << "caption " << size.cx << " px, button " << client.right << " px";
+  }
+
+  // Next, clicked as a user does; the failures are answered with OK.
+  HWND next = FindButton(wizard, L"Next");
+  ASSERT_TRUE(next && IsWindowEnabled(next));
+  RealClick(next);
+  HWND finish = nullptr;
+  for (int tick = 0; tick < 400 && !finish; ++tick) {
+    Sleep(50);
+    finish = FindButton(wizard, L"Finish");
+  }
+  ASSERT_TRUE(finish) << "the error page did not show:\n" << DescribeWindows(engine.id);
+  Settle(wizard);
+  HWND back = FindButton(wizard, L"Back");
+  ASSERT_TRUE(back);
+  EXPECT_FALSE(IsWindowEnabled(back));
+  EXPECT_FALSE(IsWindowEnabled(next));
+  EXPECT_TRUE(IsWindowEnabled(finish));
+
+  // A click on Back changes nothing: the finish page never shows.
+  RealClick(back);
+  Settle(wizard);
+  EXPECT_FALSE(fs::exists(uninstallLog));
+  EXPECT_EQ(FindButton(wizard, L"Finish"), finish);
+
+  RealClick(finish);
+  EXPECT_EQ(ExitCodeOf(engine, 15000, "the error page's Finish"), 0u);
+  EXPECT_FALSE(fs::exists(uninstallLog));
+}
+
+TEST_F(InteractiveRunTest, FinishedRunStartsProgramsUnderAFolderWithABlankQuoted) {
+  destination_ = folder_ / "KV TEST";
+  WritePackage();
+  std::string script = PackageScript();
+  script.replace(script.find("[Finish Page]"), 13, "[ReadMe Notes Page]\r\nVisible=1\r\nTitle=Olvass el\r\n[Finish Page]");
+  WriteAll(folder_ / "setup.inf", script);
+  // The recording stub stands for the main program, the settings tool and a
+  // program an unquoted command line would start instead.
+  const fs::path stub = ThisProgramFolder() / "kv_recording_stub.exe";
+  ASSERT_TRUE(fs::exists(stub)) << stub;
+  fs::create_directories(destination_ / "firebird" / "installer");
+  fs::copy_file(stub, destination_ / "velt2025.exe");
+  fs::copy_file(stub, destination_ / "firebird" / "installer" / "FirebirdSettings.exe");
+  fs::copy_file(stub, folder_ / "KV.exe");
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path eventLog = fs::path(temp) / "kelvora-installer.log";
+
+  // On the read-me page, after the copy page, Back is disabled.
+  int readmeSeen = 0;
+  bool backEnabledThere = false;
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane", {},
+                       [&](HWND wizard) {
+                         if (!FindShownText(wizard, L"Olvass el")) return;
+                         ++readmeSeen;
+                         HWND back = FindButton(wizard, L"Back");
+                         backEnabledThere = backEnabledThere || (back && IsWindowEnabled(back));
+                       }),
+            0u);
+  EXPECT_GT(readmeSeen, 0);
+  EXPECT_FALSE(backEnabledThere);
+
+  std::string dest = destination_.string();
+  for (char& c : dest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const auto recorded = [](const fs::path& path) { return ReadAll(path); };
+  for (int tick = 0; tick < 200 && recorded(destination_ / "velt2025.args.log").empty(); ++tick) Sleep(50);
+  EXPECT_EQ(recorded(destination_ / "velt2025.args.log"), "velt2025.exe\tHOTUPDATE\r\n");
+  for (int tick = 0; tick < 200 && recorded(destination_ / "firebird" / "installer" / "FirebirdSettings.args.log").empty();
+       ++tick)
+    Sleep(50);
+  EXPECT_EQ(recorded(destination_ / "firebird" / "installer" / "FirebirdSettings.args.log"),
+            "FirebirdSettings.exe\tfuncname=install fbver=\"fb40\" prgdestpath=\"" + dest + "\\\"\r\n");
+  EXPECT_FALSE(fs::exists(folder_ / "KV.args.log"));
+  // The event log names the command line that was started.
+  const std::string log = ReadAll(eventLog);
+  EXPECT_NE(log.find("Started application on finished installation: \"" + dest + "\\velt2025.exe\" HOTUPDATE\r\n"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(InteractiveRunTest, UninstallThroughTheEngineCopyRemovesWhatTheInstallationMade) {
@@ -548,6 +782,76 @@ TEST_F(WebUpdateRunTest, UnreachableSiteFailsTheRunWithItsErrorInInstallDat) {
   const std::string status = ReadAll(year_ / "install.dat");
   EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
   EXPECT_NE(status.find("errorMessage.end\r\n"), std::string::npos) << status;
+}
+
+// A string value of HKLM as the engine's 32-bit process sees it, put back
+// as it was afterwards.
+class MachineValue {
+ public:
+  MachineValue(std::string key, std::wstring name) : key_(std::move(key)), name_(std::move(name)), saved_(Read()) {}
+  ~MachineValue() {
+    if (saved_) {
+      Set(*saved_);
+    } else {
+      Delete();
+    }
+  }
+  std::optional<std::wstring> Read() const {
+    kv::win::RegKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, key_, KEY_QUERY_VALUE) != ERROR_SUCCESS) return std::nullopt;
+    wchar_t data[1024] = {};
+    DWORD size = sizeof(data) - sizeof(wchar_t);
+    DWORD type = 0;
+    if (RegQueryValueExW(key.Get(), name_.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+      return std::nullopt;
+    return std::wstring(data);
+  }
+  void Set(const std::wstring& value) const {
+    kv::win::RegKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, key_, KEY_SET_VALUE), ERROR_SUCCESS) << key_;
+    RegSetValueExW(key.Get(), name_.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  }
+  void Delete() const {
+    kv::win::RegKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, key_, KEY_SET_VALUE) == ERROR_SUCCESS) RegDeleteValueW(key.Get(), name_.c_str());
+  }
+
+ private:
+  std::string key_;
+  std::wstring name_;
+  std::optional<std::wstring> saved_;
+};
+
+TEST_F(BootstrapperRoadTest, CopyPageSeeksThe25ServerItselfAndLeavesAnotherServersEntriesAlone) {
+  WritePackage();
+  // Another server's default instance and its guardian's start at logon.
+  const MachineValue instance("SOFTWARE\\Firebird Project\\Firebird Server\\Instances", L"DefaultInstance");
+  const MachineValue startUp("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", L"Firebird");
+  const std::wstring other = L"D:\\Other Firebird\\";
+  instance.Set(other);
+  startUp.Set(L"\"D:\\Other Firebird\\bin\\fbguard.exe\" -a");
+  // Under both program folders' FireBird folder only an empty leftover: the
+  // Install Type page takes it, the 2.5 server's search finds nothing.
+  std::vector<fs::path> made;
+  for (const char* base : {"C:\\Program Files\\FireBird", "C:\\Program Files (x86)\\FireBird"}) {
+    const fs::path folder = fs::path(base) / "Leftover";
+    if (fs::exists(base)) {
+      ASSERT_FALSE(fs::exists(folder)) << folder;
+      made.push_back(folder);
+    } else {
+      made.push_back(base);
+    }
+    fs::create_directories(folder);
+  }
+  const DWORD code = RunEngine(kBootstrapperArgs);
+  for (const fs::path& path : made) fs::remove_all(path);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(instance.Read(), std::optional<std::wstring>(other));
+  EXPECT_EQ(startUp.Read(), std::optional<std::wstring>(L"\"D:\\Other Firebird\\bin\\fbguard.exe\" -a"));
+  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
 }
 
 TEST_F(BootstrapperRoadTest, DebugSwitchIsNotTakenForADrive) {

@@ -81,6 +81,40 @@ TEST(FontPlaces, TheShellsFontsFolderOrTheWindowsFoldersAndATrueTypeEntry) {
   EXPECT_EQ(FontRegistryValueName("Open Sans"), "Open Sans (TrueType)");
 }
 
+TEST(ServiceRules, StoppedServicesAreWaitedForWithinTheLimit) {
+  using std::chrono::milliseconds;
+  const ServiceStopWait wait{milliseconds(1000), milliseconds(100)};
+  struct Case {
+    const char* what;
+    int guardianStopsAfterLooks;  // -1: never
+    int serverStopsAfterLooks;
+    std::vector<std::string> running;
+    int sleeps;
+  } cases[] = {
+      {"both stopped already", 0, 0, {}, 0},
+      {"the server stops on the fourth look", 0, 3, {}, 3},
+      {"the guardian never stops", -1, 2, {"guardian"}, 10},
+  };
+  for (const Case& c : cases) {
+    int looks = 0;
+    int sleeps = 0;
+    milliseconds slept{0};
+    auto stopped = [&](const std::string& name) {
+      const int after = name == "guardian" ? c.guardianStopsAfterLooks : c.serverStopsAfterLooks;
+      return after >= 0 && looks >= after;
+    };
+    const std::vector<std::string> running = WaitUntilServicesStopped(
+        {"guardian", "server"}, wait, stopped, [&](milliseconds period) {
+          ++sleeps;
+          ++looks;
+          slept += period;
+        });
+    EXPECT_EQ(running, c.running) << c.what;
+    EXPECT_EQ(sleeps, c.sleeps) << c.what;
+    EXPECT_LE(slept, wait.limit) << c.what;
+  }
+}
+
 TEST(FontList, EachFaceNameOnceWhateverItsCase) {
   std::vector<std::string> list;
   for (const char* name : {"Arial", "ARIAL", "Tahoma", "arial", "Tahoma Bold"}) AddUniqueFaceName(list, name);

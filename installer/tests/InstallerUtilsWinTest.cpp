@@ -9,8 +9,10 @@
 
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "DbServerWinTestSupport.h"
+#include "FBInstall.h"
 #include "InstallerScripts.h"
 #include "InstallerUtils.h"
 #include "TextEncoding.h"
@@ -371,6 +373,38 @@ TEST_F(Services, AServiceThatIsNotRunningIsNeitherStoppedNorDisabled) {
   CreateFbGuardianService(folder_);
   EXPECT_FALSE(StopAndDisableService(kFbGuardianServiceName));
   EXPECT_EQ(QueryConfig(kFbGuardianServiceName).start, kServiceAutoStart);
+}
+
+TEST_F(Services, AnOldServersFolderGoesOnlyOnceItsServiceHasStopped) {
+  const std::string old = box_.Path() + "Firebird_2_1\\";
+  MakeServerProgram(old + "bin\\fbserver.exe", "2.1.5.18497");
+  testing::WriteFile(old + "firebird.conf", "x");
+  defaultInstance_.Set(old);
+  CreateFbServerService(old);
+  ASSERT_TRUE(StartServiceByName(kFbServerServiceName));
+  ASSERT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
+  EXPECT_FALSE(ServiceStopped(kFbServerServiceName));
+  EXPECT_TRUE(ServiceStopped("KvNoSuchService"));
+
+  // The server is slow to stop: after a short wait its folder is still there.
+  const std::string hold = old + "bin\\fbserver.holdstop";
+  testing::WriteFile(hold, "");
+  const ServiceStopWait shortWait{std::chrono::milliseconds(300), std::chrono::milliseconds(20)};
+  EXPECT_FALSE(RemoveOldFirebirdServer(old, "2.5.4.26856", shortWait));
+  EXPECT_TRUE(Exists(old + "firebird.conf"));
+  EXPECT_EQ(ServiceState(kFbServerServiceName), static_cast<DWORD>(SERVICE_STOP_PENDING));
+
+  // It stops while the next removal waits, and the folder goes once it has.
+  std::thread release([&] {
+    Sleep(300);
+    DeleteFileW(win::Widen(hold).c_str());
+  });
+  const ServiceStopWait wait{std::chrono::milliseconds(15000), std::chrono::milliseconds(20)};
+  const bool removed = RemoveOldFirebirdServer(old, "2.5.4.26856", wait);
+  release.join();
+  EXPECT_TRUE(removed);
+  EXPECT_EQ(ServiceState(kFbServerServiceName), static_cast<DWORD>(SERVICE_STOPPED));
+  EXPECT_FALSE(Exists(old + "firebird.conf"));
 }
 
 TEST_F(Services, AMissingServiceCountsAsStoppedButCannotBeStarted) {

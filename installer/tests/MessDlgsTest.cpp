@@ -53,14 +53,17 @@ TEST_F(LangMessageDlgTest, PressingAButtonReturnsItsModalResult) {
   }
 }
 
-TEST_F(LangMessageDlgTest, EscapePressesTheCancelButtonAndEnterTheFocusedOne) {
+TEST_F(LangMessageDlgTest, EscapePressesTheCancelButtonAndEnterTheDefaultOne) {
   struct Case {
     TMsgDlgButtons buttons;
     UINT key;
     int result;
   };
+  // The default button is OK, else Yes, else Retry, wherever it stands.
   for (const Case c : {Case{{mbYes, mbNo}, VK_ESCAPE, 7}, Case{{mbOK, mbCancel}, VK_ESCAPE, 2},
-                       Case{{mbOK}, VK_ESCAPE, 1}, Case{{mbYes, mbNo}, VK_RETURN, 6}}) {
+                       Case{{mbOK}, VK_ESCAPE, 1}, Case{{mbYes, mbNo}, VK_RETURN, 6},
+                       Case{{mbAbort, mbRetry, mbIgnore}, VK_RETURN, 4}, Case{{mbYes, mbOK}, VK_RETURN, 1},
+                       Case{{mbYes, mbNo, mbCancel}, VK_RETURN, 6}, Case{{mbNo, mbAll}, VK_RETURN, 7}}) {
     WhenShown([&](TMessageForm&) { PostMessageW(GetFocus(), WM_KEYDOWN, c.key, 1); });
     EXPECT_EQ(LangMessageDlg("?", mtConfirmation, c.buttons, 0, 11), c.result) << c.key;
   }

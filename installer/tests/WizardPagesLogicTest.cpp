@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ExtIniFiles.h"
+#include "InstallModules.h"
 #include "TextEncoding.h"
 
 namespace kv::installer {
@@ -194,6 +195,39 @@ TEST(DestinationPage, DriveRowsInMegabytes) {
   EXPECT_EQ(row.free, "1.50 MB");
   EXPECT_EQ(row.required, "0.00 MB");
   EXPECT_EQ(MegabytesText(1048576LL * 3 + 5243), "3.01 MB");
+}
+
+TEST(ComponentsPage, SumsOfTheCheckedComponentsPass2GB) {
+  std::vector<TComponentRecord> components(3);
+  components[0].Name = "Morvel 2025";
+  components[0].Size = 1500000000;
+  components[0].PackSize = 1500000000;
+  components[1].Name = "Sablonok";
+  components[1].Size = 1500000000;
+  components[1].PackSize = 1500000000;
+  components[2].Name = "Dokumentumok";
+  components[2].Size = 7;
+  components[2].Selected = true;
+  std::vector<ComponentListItem> items(3);
+  items[0].Caption = "Morvel 2025";
+  items[0].Checked = true;
+  items[1].Caption = "Sablonok";
+  items[1].Checked = true;
+  items[2].Caption = "Dokumentumok";
+
+  const ComponentSums sums = SumCheckedComponents(components, items);
+  EXPECT_EQ(sums.required, 3000000000LL);
+  EXPECT_EQ(sums.download, 3000000000LL);
+  EXPECT_TRUE(sums.anyChecked);
+  EXPECT_EQ(MegabytesGroupedText(sums.required), "2 861.02 MB");
+  EXPECT_TRUE(components[0].Selected);
+  EXPECT_FALSE(components[2].Selected);  // follows its unchecked item
+
+  for (auto& item : items) item.Checked = false;
+  const ComponentSums none = SumCheckedComponents(components, items);
+  EXPECT_EQ(none.required, 0);
+  EXPECT_FALSE(none.anyChecked);
+  EXPECT_EQ(MegabytesGroupedText(none.required), "0.00 MB");
 }
 
 TEST(DestinationPage, SelectedDriveRowMovesTheDestination) {

@@ -7,6 +7,13 @@
 namespace kv::installer {
 namespace {
 
+// The script's year variable, as the expansion gives it.
+std::string ExpandYear2025(const std::string& text) {
+  std::string out = text;
+  out.replace(out.find("$varProgramYear$"), 16, "2025");
+  return out;
+}
+
 TEST(WizardShell, PageSectionsOfNormalAndUninstallRuns) {
   EXPECT_EQ(PageSection(pgWelcome, false), "Welcome Page");
   EXPECT_EQ(PageSection(pgWelcome, true), "unWelcome");
@@ -45,11 +52,7 @@ TEST(WizardShell, FinishedRunStartsTheProgramsInOrder) {
   in.destination = "C:\\KELVORA.WIN\\2025";
   in.installExeTarget = "C:\\KELVORA.WIN\\Shared\\install.exe";
   in.runAfterCommand = "  ";
-  in.expand = [](const std::string& s) {
-    std::string out = s;
-    out.replace(out.find("$varProgramYear$"), 16, "2025");
-    return out;
-  };
+  in.expand = ExpandYear2025;
   auto starts = FinishedRunStarts(in);
   ASSERT_EQ(starts.size(), 4u);
   EXPECT_EQ(starts[0].commandLine, "C:\\KELVORA.WIN\\Shared\\install.exe");
@@ -65,6 +68,65 @@ TEST(WizardShell, FinishedRunStartsTheProgramsInOrder) {
 
   in.installModeParam = "minimal";
   EXPECT_FALSE(FinishedRunStarts(in)[3].allowed);
+}
+
+TEST(WizardShell, FinishedRunQuotesProgramPathsThatHoldABlank) {
+  FinishedRunInputs in;
+  in.destination = "C:\\KV TEST";
+  in.installExeTarget = "C:\\KV TEST\\Shared\\install.exe";
+  in.runAfterCommand = "C:\\Tools\\after.exe /q";
+  in.expand = ExpandYear2025;
+  const auto starts = FinishedRunStarts(in);
+  ASSERT_EQ(starts.size(), 4u);
+  EXPECT_EQ(starts[0].commandLine, "\"C:\\KV TEST\\Shared\\install.exe\"");
+  EXPECT_EQ(starts[0].requiredFile, "C:\\KV TEST\\Shared\\install.exe");
+  // The arguments stay as they were, the destination in them quoted already.
+  EXPECT_EQ(starts[1].commandLine,
+            "\"C:\\KV TEST\\firebird\\installer\\FirebirdSettings.exe\" funcname=install fbver=\"fb40\" "
+            "prgdestpath=\"C:\\KV TEST\\\"");
+  EXPECT_EQ(starts[1].requiredFile, "C:\\KV TEST\\firebird\\installer\\FirebirdSettings.exe");
+  EXPECT_EQ(starts[2].commandLine, "C:\\Tools\\after.exe /q");  // the script's own command line
+  EXPECT_EQ(starts[3].commandLine, "\"C:\\KV TEST\\velt2025.exe\" HOTUPDATE");
+  EXPECT_EQ(starts[3].requiredFile, "C:\\KV TEST\\velt2025.exe");
+}
+
+TEST(WizardShell, BusyPanelGivesTheButtonsBackOnlyToThePageThatLentThem) {
+  BusyButtonStates busy;
+  EXPECT_EQ(busy.Release(pgCustomize), std::nullopt);  // nothing taken
+
+  busy.Take(pgCustomize, {true, false, true});
+  EXPECT_EQ(busy.Release(pgCustomize), (BusyButtonStates::States{true, false, true}));
+  EXPECT_EQ(busy.Release(pgCustomize), std::nullopt);  // given back once
+
+  // The step ended on the error page: its disabled Back and Next stand.
+  busy.Take(pgCustomize, {true, true, true});
+  EXPECT_EQ(busy.Release(pgErrorFinish), std::nullopt);
+  EXPECT_EQ(busy.Release(pgCustomize), std::nullopt);
+
+  busy.Take(pgInstallKind, {false, true, true});
+  EXPECT_EQ(busy.Release(pgFinished), std::nullopt);
+}
+
+TEST(WizardShell, BackNeverLeadsBackOverTheCopyPage) {
+  PageSet pages;
+  for (int page : {pgInstallKind, pgDestination, pgCopyFiles, pgReadme, pgFinished}) pages.Include(page);
+  pages.Include(pgErrorFinish);
+  struct Case {
+    int page;
+    int previous;
+    bool enabled;
+  } cases[] = {
+      {pgInstallKind, -1, false},   // the first page
+      {pgDestination, pgInstallKind, true},
+      {pgCopyFiles, pgDestination, true},  // the copy page disables Back itself while it works
+      {pgReadme, -1, false},
+      {pgFinished, -1, false},
+      {pgErrorFinish, -1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PreviousPageIndex(pages, c.page), c.previous) << c.page;
+    EXPECT_EQ(BackEnabledOn(c.page, FirstPageIndex(pages)), c.enabled) << c.page;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // A stand-in for the database server's programs as Windows services: started
-// by the service control manager it reports running, and stops when asked.
-// It records every start (StubRecord.h), so a test sees the command line the
-// service was configured with. Started by hand, it only records and exits
-// with the code it was told; its version resource (ServiceStub.rc) is the
+// by the service control manager it reports running, and stops when asked
+// (as slowly as it is told, StubRecord.h). It records every start, so a test
+// sees the command line the service was configured with. Started by hand, it
+// only records and exits with the code it was told; its version resource (ServiceStub.rc) is the
 // block tests rewrite to make server programs of any version.
 #include <windows.h>
 
@@ -35,6 +35,7 @@ void WINAPI ServiceMain(DWORD, wchar_t** argv) {
   g_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   Report(SERVICE_RUNNING);
   WaitForSingleObject(g_stop, INFINITE);
+  while (kv::stubs::ToldToHoldStop()) Sleep(20);
   Report(SERVICE_STOPPED);
 }
 

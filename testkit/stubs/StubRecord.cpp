@@ -82,4 +82,8 @@ int ToldExitCode() {
   return value.empty() ? 0 : std::atoi(Utf8(value).c_str());
 }
 
+bool ToldToHoldStop() {
+  return GetFileAttributesW((ProgramStem() + L".holdstop").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace kv::stubs

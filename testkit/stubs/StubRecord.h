@@ -5,6 +5,8 @@
 //    "<program path without .exe>.args.log" beside the program.
 //  - Exit code: the number in "<program path without .exe>.exitcode" beside
 //    the program, else %KV_STUB_EXIT_CODE%, else 0.
+//  - A service slow to stop: while "<program path without .exe>.holdstop"
+//    exists beside the program, the service stub stays in STOP_PENDING.
 // The names follow the file the stub was copied to, so one stub serves as
 // several programs at once.
 #pragma once
@@ -17,5 +19,6 @@ namespace kv::stubs {
 std::wstring ArgumentsAsTyped();
 void RecordInvocation();
 int ToldExitCode();
+bool ToldToHoldStop();
 
 }  // namespace kv::stubs
