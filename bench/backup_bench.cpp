@@ -25,10 +25,13 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "BenchArchive.h"
 #include "backup.h"
 
 namespace fs = std::filesystem;
 using kv::installer::TBackupFile;
+using kv::bench::ArchiveInfo;
+using kv::bench::MakeArchive;
 using kv::testkit::ArchiveWriter;
 
 namespace {
@@ -38,83 +41,6 @@ constexpr int kRuns = 5;
 
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
-}
-
-// Content of three kinds: text that packs well, records that pack somewhat,
-// and noise that is stored as it is.
-class ContentSource {
- public:
-  explicit ContentSource(unsigned seed) : random_(seed) {}
-
-  std::string Next(size_t size) {
-    std::string s;
-    s.reserve(size);
-    const unsigned kind = random_() % 10;
-    if (kind < 5) {
-      static const char* words[] = {"számla ", "könyvelés ", "főkönyv ", "partner ", "2025 ",
-                                    "ÁFA ", "egyenleg ", "bizonylat ", "\r\n", "Kelvora "};
-      while (s.size() < size) {
-        s += words[random_() % 10];
-        if (random_() % 8 == 0) s += std::to_string(random_() % 100000);
-      }
-    } else if (kind < 8) {
-      uint32_t value = random_();
-      while (s.size() < size) {
-        value += random_() % 64;
-        s.append(reinterpret_cast<const char*>(&value), 4);
-        s.append(4, static_cast<char>(random_() % 3));
-      }
-    } else {
-      while (s.size() < size) {
-        const uint32_t r = random_();
-        s.append(reinterpret_cast<const char*>(&r), 4);
-      }
-    }
-    s.resize(size);
-    return s;
-  }
-
-  size_t FileSize() {
-    // Mostly small files, some large ones, as in a program year's package.
-    const unsigned pick = random_() % 100;
-    if (pick < 60) return 1024 + random_() % (64 * 1024);
-    if (pick < 90) return 64 * 1024 + random_() % (1024 * 1024);
-    return 1024 * 1024 + random_() % (8 * 1024 * 1024);
-  }
-
- private:
-  std::mt19937 random_;
-};
-
-struct ArchiveInfo {
-  uint64_t contentBytes = 0;
-  uint64_t packedBytes = 0;
-  int files = 0;
-};
-
-ArchiveInfo MakeArchive(const std::string& path, uint64_t contentBytes) {
-  ContentSource source(42);
-  kv::testkit::FileOptions options;
-  options.blocks = kv::testkit::BlockKind::Smallest;
-  options.level = 1;  // the packer's "fastest" setting
-  ArchiveInfo info;
-  ArchiveWriter writer(path);
-  while (info.contentBytes < contentBytes) {
-    const size_t size = std::min<uint64_t>(source.FileSize(), contentBytes - info.contentBytes);
-    char name[64];
-    std::snprintf(name, sizeof name, "C:\\Bench\\f%05d.bin", info.files++);
-    writer.BeginFile(name, ArchiveWriter::DosTime(2025, 1, 15, 10, 22, 4), options);
-    for (size_t done = 0; done < size;) {
-      const size_t piece = std::min<size_t>(size - done, 1 << 20);
-      writer.Write(source.Next(piece));
-      done += piece;
-    }
-    writer.EndFile();
-    info.contentBytes += size;
-  }
-  writer.Finish();
-  info.packedBytes = fs::file_size(path);
-  return info;
 }
 
 // The blocks of a one-volume archive, walked with stdio and without the

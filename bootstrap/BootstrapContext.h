@@ -4,6 +4,7 @@
 // fakes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "BootstrapUi.h"
 #include "DelphiFormat.h"
 #include "EngineRunner.h"
+#include "PaceGate.h"
 
 namespace kv::bootstrap {
 
@@ -53,6 +55,8 @@ struct TBootstrapContext {
   // Remembers the drive of a folder after a successful year (the registry in
   // the program).
   std::function<void(std::string_view folder)> storeLastInstallDrive = [](std::string_view) {};
+  // The monotonic clock that paces the progress display.
+  PaceGate::Clock steadyNow = &std::chrono::steady_clock::now;
 };
 
 }  // namespace kv::bootstrap

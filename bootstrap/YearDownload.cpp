@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "TextEncoding.h"
+#include "ThrottledProgress.h"
 #include "ZipArchive.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvBaseNoDbStringFuncs.h"
@@ -34,9 +35,10 @@ void listFilesForErasing(TBootstrapState& state, const std::string& folder) {
     if (!listedNoCase(state.fTempFileNames, f)) state.fTempFileNames.push_back(f);
 }
 
-TReceiveDataEvent transferProgress(TBootstrapContext& ctx, std::function<std::string()> title) {
-  return [&ctx, title](std::int64_t total, std::int64_t read, bool& abort) {
-    ctx.ui.adjustProgressBarGuiItems(title(), percentOf(static_cast<long double>(read), static_cast<long double>(total)));
+TReceiveDataEvent transferProgress(TBootstrapContext& ctx, TThrottledProgress& progress,
+                                   std::function<std::string()> title) {
+  return [&ctx, &progress, title](std::int64_t total, std::int64_t read, bool& abort) {
+    progress.step(title(), percentOf(static_cast<long double>(read), static_cast<long double>(total)));
     abort = ctx.state.fAllInstallationAborted;
   };
 }
@@ -80,15 +82,17 @@ bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::
     }
     state.fTempFileNames.push_back(fn);
     std::string error;
+    TThrottledProgress progress(ctx.ui, ctx.steadyNow);
     const bool ok = ctx.web.downloadFile(
         state.fWebUpdate2ApiCommonSettings, url, fn, kvlib::kYearFileTimeoutMs,
-        transferProgress(ctx,
+        transferProgress(ctx, progress,
                          [&state] {
                            return state.fDownloadInstallerInfo.empty()
                                       ? std::string("Telepítő letöltése...")
                                       : "Telepítő letöltése ( " + state.fDownloadInstallerInfo + " )";
                          }),
         error);
+    progress.finish();
     if (ok)
       ctx.ui.log("    sikerült letölteni a fájlt >>> url = " + q(url) + "   fn = " + q(fn) + "   result = true");
     else
@@ -98,6 +102,17 @@ bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::
     ctx.ui.logError("downloadTheFile >>> url = " + q(url) + "   fn = " + q(fn) + " >>> " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
     return false;
   }
+}
+
+void unpackPackage(TBootstrapContext& ctx, const std::string& zipFn, const std::string& destFolder) {
+  auto archive = zip::ZipArchive::OpenFile(kvlib::fsPath(zipFn));
+  TThrottledProgress progress(ctx.ui, ctx.steadyNow);
+  archive.ExtractAll(kvlib::fsPath(destFolder), [&](const zip::ZipEntry& entry, std::uint64_t position) {
+    progress.step("Kicsomagolás folyamatban (" + entryDisplayName(entry.name) + ")",
+                  percentOf(static_cast<long double>(position), static_cast<long double>(entry.compressedSize)));
+    ctx.ui.processMessages();
+  });
+  progress.finish();
 }
 
 bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderIn, std::string_view destFolderIn,
@@ -136,9 +151,11 @@ bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderI
 
   ui.log("downloadUpdater >>> url = " + q(url) + "   destFn=" + q(zipFn));
   std::string error;
-  bool ok = ctx.web.downloadFile(state.fWebUpdate2ApiCommonSettings, url, zipFn, kvlib::kInstallerPackageTimeoutMs,
-                                 transferProgress(ctx, [] { return std::string("Frissítőprogram letöltése..."); }),
-                                 error);
+  TThrottledProgress downloadProgress(ui, ctx.steadyNow);
+  bool ok = ctx.web.downloadFile(
+      state.fWebUpdate2ApiCommonSettings, url, zipFn, kvlib::kInstallerPackageTimeoutMs,
+      transferProgress(ctx, downloadProgress, [] { return std::string("Frissítőprogram letöltése..."); }), error);
+  downloadProgress.finish();
   ui.log(std::string("   downloadUpdater >>> downloadSuccess = ") + (ok ? "true" : "false"));
   if (state.fAllInstallationAborted) return false;
   if (!ok) {
@@ -164,13 +181,7 @@ bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderI
 
   ui.log("      downloadUpdater >>> a letöltött frissítőprogram kicsomagolása   >>>  destFolder = " + q(destFolder));
   kvlib::ForceDirectories(destFolder);
-  auto archive = zip::ZipArchive::OpenFile(kvlib::fsPath(zipFn));
-  archive.ExtractAll(kvlib::fsPath(destFolder), [&](const zip::ZipEntry& entry, std::uint64_t position) {
-    ui.adjustProgressBarGuiItems("Kicsomagolás folyamatban (" + entryDisplayName(entry.name) + ")",
-                                 percentOf(static_cast<long double>(position),
-                                           static_cast<long double>(entry.compressedSize)));
-    ui.processMessages();
-  });
+  unpackPackage(ctx, zipFn, destFolder);
 
   const std::string engine = kvlib::Legyenavege("\\", destFolder) + "installer.exe";
   bool result = false;

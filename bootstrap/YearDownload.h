@@ -24,6 +24,10 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
 // One file; true when the server answered with status 200.
 bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::string& fn);
 
+// Every entry of the ZIP package into destFolder (sub-folders made, files
+// replaced), the progress display following it; an unreadable archive throws.
+void unpackPackage(TBootstrapContext& ctx, const std::string& zipFn, const std::string& destFolder);
+
 // Package download, digest check, unpacking into destFolder; true when
 // "installer.exe" lies in destFolder afterwards.
 bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolder, std::string_view destFolder,

@@ -467,9 +467,11 @@ void TInstallerMainFrm::adjustProgressBarGuiItems(std::string_view titleText, in
   percentage = std::clamp(percentage, 0, 100);
   const int width = ClientWidth();
   lProgressTitle->SetBounds(0, 288, width, 22);
-  lProgressTitle->SetTextAndRepaint(titleText);
+  // A label repaints the window behind it: only a text that changes is set.
+  if (lProgressTitle->Text() != titleText) lProgressTitle->SetTextAndRepaint(titleText);
   lProgressValue->SetBounds(0, 338, width, 22);
-  lProgressValue->SetTextAndRepaint(std::to_string(percentage) + "%");
+  const std::string value = std::to_string(percentage) + "%";
+  if (lProgressValue->Text() != value) lProgressValue->SetTextAndRepaint(value);
   const int trackWidth = imgProgressBackground->Width();
   imgProgressBackground->SetBounds(width / 2 - trackWidth / 2, 320, trackWidth, imgProgressBackground->Height());
   const int fill = std::min(trackWidth, static_cast<int>(std::ceil(percentage / 100.0 * trackWidth)));

@@ -43,6 +43,12 @@ if(KV_SANITIZE_THREAD)
   add_link_options(-fsanitize=thread)
 endif()
 
+if(KV_SHIPPING)
+  # What users download carries no debug information and no symbols.
+  add_compile_options(-g0)
+  add_link_options(-s)
+endif()
+
 if(WIN32)
   # The programs are Unicode at the Win32 boundary; the engine's ANSI calls
   # name their A functions explicitly.

@@ -24,13 +24,25 @@ function(kv_fuzzer name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()
 
-# kv_check_imports(<target>): a test that the program imports system DLLs only.
+# kv_check_imports(<target>): a test that the program is a 32-bit (i386) PE
+# program that imports system DLLs only. In the shipping build it also checks
+# the size users download (at most 6 MB) and carries the label `shipped`.
 function(kv_check_imports target)
   if(NOT WIN32)
     return()
   endif()
   find_program(KV_OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)
-  add_test(NAME ${target}_imports_system_dlls_only
-    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${KV_OBJDUMP} -DPROGRAM=$<TARGET_FILE:${target}>
+  if(KV_SHIPPING)
+    set(name ${target}_shipped_size_format_imports)
+    set(limit -DMAX_BYTES=6291456)
+  else()
+    set(name ${target}_imports_system_dlls_only)
+    set(limit)
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${KV_OBJDUMP} -DPROGRAM=$<TARGET_FILE:${target}> ${limit}
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckImports.cmake)
+  if(KV_SHIPPING)
+    set_tests_properties(${name} PROPERTIES LABELS shipped)
+  endif()
 endfunction()

@@ -9,6 +9,10 @@
 
 namespace kv::installer {
 
+// The least time between two changes of the copy page's bar and labels while
+// archives unpack or packages download.
+inline constexpr int kCopyViewPeriodMs = 80;
+
 class CopyProgress {
  public:
   virtual ~CopyProgress() = default;

@@ -12,6 +12,7 @@
 
 #include "CopyProgress.h"
 #include "EventHttpClient.h"
+#include "CopyPageView.h"
 #include "Form.h"
 #include "InstallActions.h"
 #include "InstallModules.h"
@@ -84,8 +85,12 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   void ShowStatus(const std::string& text) override;
   void ShowPercent(const std::string& text) override;
   void ShowFile(const std::string& text) override;
+  // Shows what changed and lets pending messages be processed, at most once
+  // per copy-view period: the unpacking calls it for every block.
   void ProcessMessages() override;
   void ShowErrorDialog(const std::string& text) override;
+  // Shows the progress as it stands and processes pending messages now.
+  void ProcessMessagesNow();
 
  protected:
   void Changed() override;
@@ -208,6 +213,9 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
     forms::Timer timer_{"Timer", 1000};
   };
   std::unique_ptr<WebView> webView_;
+  // The copy page's bar and value labels, made with their first use.
+  std::unique_ptr<CopyPageView> copyView_;
+  CopyPageView& CopyView();
   std::unique_ptr<WebUpdate> webUpdate_;
   bool installerUpdateRequired_ = false;
 

@@ -56,9 +56,16 @@ std::string RunningProgramPath() {
 // ---- CopyProgress ---------------------------------------------------------------
 
 void TInstallerMainForm::ShowStatus(const std::string& text) { progressStatusLabel_->SetText(text); }
-void TInstallerMainForm::ShowPercent(const std::string& text) { copyLabel1_->SetText(text); }
-void TInstallerMainForm::ShowFile(const std::string& text) { copyLabel2_->SetText(text); }
-void TInstallerMainForm::ProcessMessages() { forms::Application::Instance().ProcessMessages(); }
+void TInstallerMainForm::ShowPercent(const std::string& text) { CopyView().SetPercent(text); }
+void TInstallerMainForm::ShowFile(const std::string& text) { CopyView().SetFile(text); }
+void TInstallerMainForm::ProcessMessages() { CopyView().Pump(); }
+void TInstallerMainForm::ProcessMessagesNow() { CopyView().PumpNow(); }
+CopyPageView& TInstallerMainForm::CopyView() {
+  if (!copyView_) {
+    copyView_ = std::make_unique<CopyPageView>(*progressBar_, *copyLabel1_, *copyLabel2_, downloadPackageDoneValue_);
+  }
+  return *copyView_;
+}
 void TInstallerMainForm::ShowErrorDialog(const std::string& text) {
   // The archive reader's errors use the standard dialog; nobody answers one
   // in an unattended run, so it goes to the event log there. Either way the
@@ -72,9 +79,9 @@ void TInstallerMainForm::ShowErrorDialog(const std::string& text) {
   MessageBoxW(Handle(), win::Widen(text).c_str(), win::Widen(Caption()).c_str(), MB_ICONERROR | MB_OK);
 }
 void TInstallerMainForm::Changed() {
-  // The bar counts in ints; the steps' counts fit.
-  progressBar_->SetRange(0, static_cast<int>(Max()));
-  progressBar_->SetPosition(static_cast<int>(Position()));
+  CopyPageView& view = CopyView();
+  view.SetRange(Max());
+  view.SetPosition(Position());
 }
 
 // ---- the web update's view ---------------------------------------------------------
@@ -83,21 +90,20 @@ void TInstallerMainForm::WebView::ShowStatus(const std::string& text) { form_.pr
 void TInstallerMainForm::WebView::ShowPackage(const std::string& sizeText, const std::string& doneText) {
   form_.downloadPackagePathLabel_->SetText(form_.downloadPackagePathHint_);
   form_.downloadPackageSizeValue_->SetText(sizeText);
-  form_.downloadPackageDoneValue_->SetText(doneText);
+  form_.CopyView().SetDone(doneText);
+  form_.CopyView().Show();
 }
-void TInstallerMainForm::WebView::ShowDone(const std::string& doneText) {
-  form_.downloadPackageDoneValue_->SetText(doneText);
-}
+void TInstallerMainForm::WebView::ShowDone(const std::string& doneText) { form_.CopyView().SetDone(doneText); }
 void TInstallerMainForm::WebView::ShowSpeed(const std::string& speedText) {
   form_.downloadPackageSpeedValue_->SetText(speedText);
 }
 void TInstallerMainForm::WebView::SetProgressRange(std::int64_t maximum) {
   progressDivisor_ = ProgressBarDivisor(maximum);
-  form_.progressBar_->SetRange(0, static_cast<int>(maximum / progressDivisor_));
-  form_.progressBar_->SetPosition(0);
+  form_.CopyView().SetRange(maximum / progressDivisor_);
+  form_.CopyView().Show();
 }
 void TInstallerMainForm::WebView::SetProgressPosition(std::int64_t position) {
-  form_.progressBar_->SetPosition(static_cast<int>(position / progressDivisor_));
+  form_.CopyView().SetPosition(position / progressDivisor_);
 }
 TInstallerMainForm::WebView::WebView(TInstallerMainForm& form) : form_(form) {
   timer_.OnTimer = [this] {
@@ -105,7 +111,7 @@ TInstallerMainForm::WebView::WebView(TInstallerMainForm& form) : form_(form) {
   };
 }
 void TInstallerMainForm::WebView::SetTimerOn(bool on) { timer_.SetEnabled(on); }
-void TInstallerMainForm::WebView::Pump() { forms::Application::Instance().ProcessMessages(); }
+void TInstallerMainForm::WebView::Pump() { form_.ProcessMessages(); }
 void TInstallerMainForm::WebView::ShowErrorDialog(const std::string& text) {
   LangMessageDlg(text, mtError, {mbOK}, 0, Run().LanguageIndex);
 }
@@ -159,11 +165,11 @@ void TInstallerMainForm::UninstallCopyFilesPageShow(TExtIniFile& script) {
   nextButton_->SetEnabled(false);
   try {
     ShowStatus(kCollectingUninstallText);
-    ProcessMessages();
+    ProcessMessagesNow();
     uninstallActions_.clear();
     ReadUninstallLog(uninstallActions_, run.UninstallLogPath);
     ShowStatus(kUninstallingText);
-    ProcessMessages();
+    ProcessMessagesNow();
     UninstallScope scope;
     scope.ProtectedFolders = WellKnownFolders();
     scope.InUseByOthers = OtherInstallationsActions(run.UninstallLogPath);
@@ -251,7 +257,7 @@ void TInstallerMainForm::CopyFilesPageShow(TExtIniFile& script) {
     ReadRegistryEntries(plan_.ModuleList, shortcutSettings, registryList_);
     iconList_.clear();
     ReadIcons(plan_.ModuleList, shortcutSettings, iconList_);
-    ProcessMessages();
+    ProcessMessagesNow();
     if (plan_.ComponentList.empty()) plan_.ReadComponents(run.SetupInfPath, settings, SystemFileProbe());
     FileListRun fileRun{setup_.logErrorPath, lockedFiles_, run.DebugInfoEnabled ? &run.DebugInfoList : nullptr};
     const bool ok = plan_.BuildFileList(settings, fileRun, SystemFileProbe());
@@ -349,7 +355,7 @@ bool TInstallerMainForm::RunInstallSteps() {
   RunState& run = Run();
   auto label = [this](const char* text) {
     debugLabel_->SetText(text);
-    ProcessMessages();
+    ProcessMessagesNow();
   };
   const InstallStepsSystem system = SystemInstallSteps([this] { ProcessMessages(); });
 

@@ -224,7 +224,7 @@ TnHttpInThread::TnHttpInThread(bool proxyServerEnable, bool iBasicAuthenticatio,
                                                  iProxyUserName, iProxyPassword, iProxyPort)) {}
 
 TnHttpInThread::~TnHttpInThread() {
-  WaitFor();
+  waitForThread();
   if (http) http->postDatas = nullptr;
   http.reset();
   FonBeforeGet = nullptr;
@@ -239,6 +239,14 @@ void TnHttpInThread::Start() {
 }
 
 void TnHttpInThread::WaitFor() {
+  if (!thread_.Valid()) return;
+  waitForThread();
+  // The last receive-data step of the transfer reaches its handler before the
+  // owner reads the outcome.
+  if (http) http->deliverPendingWork();
+}
+
+void TnHttpInThread::waitForThread() {
   if (!thread_.Valid()) return;
   HANDLE handle = thread_.Get();
   for (;;) {

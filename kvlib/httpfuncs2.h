@@ -79,6 +79,9 @@ class TnHttpCommunication {
   // The receive-data event; it runs on the thread that created this object.
   const TReceiveDataEvent& onWork() const { return fHTTP->OnReceiveData(); }
   void setOnWork(TReceiveDataEvent handler) { fHTTP->setOnReceiveData(std::move(handler)); }
+  // On the creating thread: the receive-data step a worker left and that has
+  // not run yet.
+  void deliverPendingWork() { fHTTP->deliverPendingReceiveData(); }
 
   // Both reach the client at the next call.
   THTTPSecureProtocols SecureProtocols() const { return FSecureProtocols; }
@@ -178,8 +181,9 @@ class TnHttpInThread {
   // what the thread wrote is then visible to the caller.
   bool Finished() const { return finished_.load(std::memory_order_acquire); }
   // Waits until the thread has finished, meanwhile handling the messages other
-  // threads send to this one (the receive-data event arrives that way).
-  // Returns at once for a thread never started.
+  // threads send to this one, then runs the receive-data event for the last
+  // step the transfer left (the window thread's own message loop takes the
+  // steps before it). Returns at once for a thread never started.
   void WaitFor();
   // The error that ended the thread body early; empty when none.
   const std::string& FatalException() const { return fatalException_; }
@@ -200,6 +204,8 @@ class TnHttpInThread {
  private:
   static unsigned __stdcall threadProc(void* self);
   void Execute();
+  // Waits until the thread body has returned, handling sent messages.
+  void waitForThread();
 
   Tnhttpmethod FhttpMethod = nhM_get;
   TNHttpPostProcNotification FonBeforePost;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "NetworkErrors.h"
@@ -34,7 +35,7 @@ constexpr wchar_t kSyncWindowClass[] = L"KelvoraHttpEventWindow";
 
 LRESULT CALLBACK syncWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kRunOnOwnerThread) {
-    (*reinterpret_cast<std::function<void()>*>(lParam))();
+    reinterpret_cast<TNetHTTPClient*>(lParam)->deliverPendingReceiveData();
     return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -142,22 +143,42 @@ void TNetHTTPClient::raiseReceiveData(std::int64_t contentLength, std::int64_t r
     onReceiveData_(this, contentLength, readCount, abort);
     return;
   }
-  // The handler belongs to the creating (window) thread: it runs there, while
-  // this thread waits, when that thread next handles its messages.
-  std::exception_ptr error;
-  std::function<void()> call = [&] {
-    try {
-      onReceiveData_(this, contentLength, readCount, abort);
-    } catch (...) {
-      error = std::current_exception();
-    }
-  };
-  SendMessageW(syncWindow_, kRunOnOwnerThread, 0, reinterpret_cast<LPARAM>(&call));
-  if (error) std::rethrow_exception(error);
+  // The handler belongs to the creating (window) thread. The transfer leaves
+  // its count for it and goes on; one message at a time tells that thread,
+  // and the steps that come before it is handled only move the count on.
+  pendingLength_.store(contentLength, std::memory_order_relaxed);
+  pendingRead_.store(readCount, std::memory_order_relaxed);
+  if (!pending_.exchange(true, std::memory_order_acq_rel)) {
+    PostMessageW(syncWindow_, kRunOnOwnerThread, 0, reinterpret_cast<LPARAM>(this));
+  }
+  if (abortRequested_.load(std::memory_order_acquire)) {
+    std::lock_guard lock(errorLock_);
+    if (eventError_) std::rethrow_exception(std::exchange(eventError_, nullptr));
+    abort = true;
+  }
+}
+
+void TNetHTTPClient::deliverPendingReceiveData() {
+  if (!pending_.exchange(false, std::memory_order_acq_rel) || !onReceiveData_) return;
+  bool abort = false;
+  try {
+    onReceiveData_(this, pendingLength_.load(std::memory_order_relaxed), pendingRead_.load(std::memory_order_relaxed),
+                   abort);
+  } catch (...) {
+    std::lock_guard lock(errorLock_);
+    eventError_ = std::current_exception();
+    abort = true;
+  }
+  if (abort) abortRequested_.store(true, std::memory_order_release);
 }
 
 std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, std::string_view url, std::istream* body,
                                                        const TNameValueArray& headers, std::ostream* target) {
+  abortRequested_.store(false, std::memory_order_relaxed);
+  {
+    std::lock_guard lock(errorLock_);
+    eventError_ = nullptr;
+  }
   std::wstring wideUrl = win::Widen(url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof(parts);

@@ -2,14 +2,21 @@
 // request per call over WinHTTP, with connection, send and response time-outs,
 // a proxy with its user and password, a set of TLS versions, the HTTP version,
 // redirects, and a receive-data event that runs on the thread that created the
-// client (the window's thread), whichever thread performs the request.
+// client (the window's thread), whichever thread performs the request. A
+// transfer on another thread never waits for that thread: it leaves its latest
+// count there and goes on; the window thread takes the count when it next
+// handles its messages (steps that came meanwhile are folded into it) or when
+// its owner hands over what is still waiting.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -87,6 +94,10 @@ class TNetHTTPClient {
 
   const TReceiveDataEvent& OnReceiveData() const { return onReceiveData_; }
   void setOnReceiveData(TReceiveDataEvent handler) { onReceiveData_ = std::move(handler); }
+  // On the creating thread: runs the receive-data event for the count that a
+  // transfer on another thread left and that has not been handled yet (the
+  // last step of a finished transfer included); nothing when none waits.
+  void deliverPendingReceiveData();
 
   // One request. The body, when given, is sent from its current position to
   // its end; the response body goes into `target` when given (the response
@@ -112,6 +123,15 @@ class TNetHTTPClient {
   TReceiveDataEvent onReceiveData_;
   DWORD ownerThread_;
   HWND syncWindow_ = nullptr;
+  // The latest count of a transfer on another thread, whether the window
+  // thread has been told of it and not yet taken it, and what the event
+  // answered there: the abort flag and an error it raised.
+  std::atomic<std::int64_t> pendingLength_{0};
+  std::atomic<std::int64_t> pendingRead_{0};
+  std::atomic<bool> pending_{false};
+  std::atomic<bool> abortRequested_{false};
+  std::mutex errorLock_;
+  std::exception_ptr eventError_;
 };
 
 }  // namespace kv::kvlib

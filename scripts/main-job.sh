@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# The main job: builds both programs, serves a sample web-update site on
-# 127.0.0.1, installs its program year with installKelvora under Wine as a
-# user's unattended run would ("/SILENT /Y<year> /DRIVE=C"), and prints what
-# happened: the bootstrapper's log, the engine's install.dat and the installed
-# files.
+# The main job: builds both programs as they are shipped (the `release`
+# preset), serves a sample web-update site on 127.0.0.1, installs its program
+# year with installKelvora under Wine as a user's unattended run would
+# ("/SILENT /Y<year> /DRIVE=C"), and prints what happened: the bootstrapper's
+# log, the engine's install.dat, the installed files and how long the year
+# took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/install-deps.sh
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target Installer installKelvora kvpack
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
 
-build="$root/build/windows"
+build="$root/build/release"
 job="$build/main-job"
 year=2025
 
@@ -47,8 +48,10 @@ rm -rf "$WINEPREFIX/drive_c/KELVORA.WIN"
 
 echo "Installing Morvel $year with installKelvora /SILENT /Y$year /DRIVE=C"
 set +e
+started=$(date +%s.%N)
 (cd "$job/bootstrapper" && timeout 600 wine ./installKelvora.exe /SILENT "/Y$year" /DRIVE=C)
 code=$?
+ended=$(date +%s.%N)
 set -e
 echo "installKelvora exit code: $code"
 
@@ -62,6 +65,8 @@ echo "--- C:\\KELVORA.WIN\\$year\\install.dat"
 if [ -f "$dest/install.dat" ]; then iconv -f CP1250 -t UTF-8 "$dest/install.dat"; else echo "(not written)"; fi
 echo "--- installed files"
 if [ -d "$dest" ]; then (cd "$dest" && find . -type f | sort); else echo "(none)"; fi
+
+LC_ALL=C awk -v a="$started" -v b="$ended" 'BEGIN { printf "The year took %.1f s\n", b - a }'
 
 if [ -f "$dest/olvass_el.txt" ] && ! grep -q "installStatus=ERROR" "$dest/install.dat" 2>/dev/null; then
   echo "RESULT: MORVEL $year=SUCCESS"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds both presets and runs every test: the Windows programs and their
-# tests under Wine, the portable libraries natively under ASan/UBSan (the
-# threaded archive reader also under ThreadSanitizer), then the fuzzers for a
-# short bounded time. Exit code is non-zero on any failure.
+# Builds the presets and runs every test: the Windows programs and their
+# tests under Wine, the shipped programs of the `release` preset (size, format,
+# imports, and the engine's end-to-end runs), the portable libraries natively
+# under ASan/UBSan (the threaded archive reader also under ThreadSanitizer),
+# then the fuzzers for a short bounded time. Exit code is non-zero on any
+# failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,6 +16,9 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+cmake --build --preset release -j "$jobs" --target installer_exe_tests
 
 status=0
 ctest --preset native -j "$jobs" || status=1
@@ -31,6 +36,7 @@ wine_env_up "$root/build/windows"
 # One program at a time: the window tests share one display, and a window of
 # another test program could take their activation.
 ctest --preset windows -j 1 || status=1
+ctest --preset release -j 1 || status=1
 
 bash scripts/run-fuzzers.sh "$root/build/native" "${KV_FUZZ_SECONDS:-20}" || status=1
 

@@ -175,6 +175,27 @@ TEST_F(HttpThreadTest, ACallbackThatIsNotSetIsSkipped) {
   EXPECT_EQ(post->FatalException(), "");
 }
 
+TEST_F(HttpThreadTest, ATransferNeverWaitsForTheWindowThreadAndItsLastStepComesWithTheWait) {
+  auto thread = newThread();
+  std::vector<std::int64_t> reads;
+  thread->http->setOnWork([&](TNetHTTPClient*, std::int64_t total, std::int64_t read, bool&) {
+    EXPECT_EQ(total, 20000);
+    reads.push_back(read);
+  });
+  thread->setOnBeforeGet(
+      [](TnHttpCommunication&, std::string& url) { url = TestServer::url("/webupdate2/2025/slow.dat"); });
+  thread->setOnAfterHttpGet([](TnHttpCommunication&, const std::string&) {});
+  thread->Start();
+  // This thread handles no message while the data comes: the transfer goes
+  // on all the same.
+  for (int i = 0; i < 2000 && !thread->Finished(); ++i) Sleep(5);
+  ASSERT_TRUE(thread->Finished());
+  EXPECT_TRUE(reads.empty());
+  thread->WaitFor();
+  EXPECT_EQ(reads, (std::vector<std::int64_t>{20000}));
+  EXPECT_EQ(thread->http->lasterror, "");
+}
+
 TEST_F(HttpThreadTest, AnErrorInACallbackEndsTheThreadAndIsKept) {
   auto thread = newThread();
   thread->setOnBeforeGet([](TnHttpCommunication&, std::string&) { throw std::runtime_error("hiba a visszahívásban"); });

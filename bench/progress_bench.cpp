@@ -1,0 +1,300 @@
+// What the progress display costs where the user waits, under Wine. Each
+// figure is a ratio of two timings taken in the same run (the median of
+// several rounds of each, the two kinds taking turns):
+//
+//   progress_bench download URL FOLDER
+//       the bootstrapper's download path (its client, its progress handler
+//       and its real window) against a bare WinHTTP read loop of the same URL
+//       (goal: at least 0.7)
+//   progress_bench unpack FOLDER
+//       the bootstrapper's unpacking of a ZIP package with its progress
+//       against the same unpacking without progress (goal: at least 0.8)
+//   progress_bench restore FOLDER [--size MB]
+//       the engine's Restore of a package archive (default 200 MB of file
+//       content) with the copy page's progress view against Restore without
+//       a view (goal: at least 0.8)
+//
+// scripts/bench.sh builds the `bench` preset, serves the download from a
+// local server and runs all three. Figures say something only from a Release
+// build without sanitizers.
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "BenchArchive.h"
+#include "CopyPageView.h"
+#include "CopyProgress.h"
+#include "Form.h"
+#include "InstallActions.h"
+#include "InstallSteps.h"
+#include "StdControls.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
+#include "WebUpdateClientWin.h"
+#include "YearDownload.h"
+#include "ZipArchive.h"
+#include "ZipArchiveWriter.h"
+#include "backup.h"
+#include "uInstallerMain.h"
+
+namespace fs = std::filesystem;
+using namespace kv;
+
+namespace {
+
+constexpr int kRounds = 5;
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "progress_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// Runs both kinds in turns and prints their medians and the ratio.
+void Compare(const char* what, const char* fastName, const std::function<void()>& fast, const char* measuredName,
+             const std::function<void()>& measured, double goal) {
+  std::vector<double> fastTimes, measuredTimes;
+  for (int i = 0; i < kRounds; ++i) {
+    fastTimes.push_back(Seconds(fast));
+    measuredTimes.push_back(Seconds(measured));
+  }
+  const double f = Median(fastTimes), m = Median(measuredTimes);
+  std::printf("%s\n  %-52s %8.3f s\n  %-52s %8.3f s\n  ratio %.2f (goal: at least %.1f) %s\n", what, fastName, f,
+              measuredName, m, f / m, goal, f / m >= goal ? "met" : "NOT MET");
+  std::fflush(stdout);
+}
+
+// ---- the bootstrapper's window ---------------------------------------------------
+
+// The real client for downloads; the installer list the window asks for at
+// its start comes from here, so no server of the maker is needed.
+class BenchWeb : public bootstrap::IWebUpdateClient {
+ public:
+  void setServerHost(std::string host) override { real_.setServerHost(std::move(host)); }
+  bootstrap::TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings&, bool, std::int64_t) override {
+    return {true, "http://127.0.0.1/projectSetup/api/installers.json",
+            R"({"installerUrl":"installer.zip","installerMD5":"","installers":[{"year":2025,"defaultExpiration":"2099.12.31"}]})",
+            ""};
+  }
+  bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url, const std::string& destFn,
+                    std::int64_t timeoutMs, const bootstrap::TReceiveDataEvent& progress,
+                    std::string& errorMessage) override {
+    return real_.downloadFile(settings, url, destFn, timeoutMs, progress, errorMessage);
+  }
+
+ private:
+  bootstrap::TWebUpdateClientWin real_;
+};
+
+std::string SelfPath() {
+  wchar_t path[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+  return win::Narrow(std::wstring(path, n));
+}
+
+// The bootstrapper's window on its progress screen.
+std::unique_ptr<bootstrap::TInstallerMainFrm> ShowBootstrapperWindow() {
+  auto frm = std::make_unique<bootstrap::TInstallerMainFrm>(kvlib::TStrings{SelfPath()}, SelfPath(),
+                                                            std::make_unique<BenchWeb>());
+  if (!frm->FormCreate()) Fail("the bootstrapper's window did not start");
+  frm->CenterOnScreen();
+  frm->Show();
+  frm->setProgressGui("Telepítés", 0);
+  forms::Application::Instance().ProcessMessages();
+  return frm;
+}
+
+// ---- download ----------------------------------------------------------------------
+
+struct InternetHandleTraits {
+  static HANDLE Invalid() { return nullptr; }
+  static void Close(HANDLE h) { WinHttpCloseHandle(h); }
+};
+using InternetHandle = win::OwnedHandle<InternetHandleTraits>;
+
+// GET of the URL, every byte read and dropped.
+std::uint64_t BareWinHttpRead(const std::string& url) {
+  std::wstring wide = win::Widen(url);
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof(parts);
+  parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = DWORD(-1);
+  if (!WinHttpCrackUrl(wide.c_str(), 0, 0, &parts)) Fail("bad URL " + url);
+  const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+  const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                            std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  InternetHandle session(WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                     WINHTTP_NO_PROXY_BYPASS, 0));
+  InternetHandle connection(WinHttpConnect(session.Get(), host.c_str(), parts.nPort, 0));
+  InternetHandle request(WinHttpOpenRequest(connection.Get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                            WINHTTP_DEFAULT_ACCEPT_TYPES, 0));
+  if (!request.Valid() || !WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, nullptr, 0, 0, 0) ||
+      !WinHttpReceiveResponse(request.Get(), nullptr)) {
+    Fail("bare request of " + url + " failed");
+  }
+  std::vector<char> chunk(64 * 1024);
+  std::uint64_t total = 0;
+  for (;;) {
+    DWORD n = 0;
+    if (!WinHttpReadData(request.Get(), chunk.data(), static_cast<DWORD>(chunk.size()), &n)) Fail("read failed");
+    if (n == 0) break;
+    total += n;
+  }
+  return total;
+}
+
+int Download(const std::string& url, const fs::path& folder) {
+  fs::create_directories(folder);
+  auto frm = ShowBootstrapperWindow();
+  const std::string target = win::Narrow((folder / L"download.dat").wstring());
+  const std::uint64_t size = BareWinHttpRead(url);
+  std::printf("%s: %.1f MB\n", url.c_str(), static_cast<double>(size) / (1 << 20));
+  Compare(
+      "Download", "bare WinHTTP read loop", [&] { BareWinHttpRead(url); },
+      "bootstrapper: its client, progress handler and window",
+      [&] {
+        if (!bootstrap::downloadTheFile(frm->Context(), url, target)) Fail("the bootstrapper's download failed");
+      },
+      0.7);
+  return 0;
+}
+
+// ---- unpack -------------------------------------------------------------------------
+
+// A package as the installer's: the engine (packs somewhat), its script and
+// a few data files; about 12 MB packed.
+std::string MakePackage() {
+  bench::ContentSource source(7);
+  std::vector<zip::ZipWriterEntry> entries;
+  entries.push_back({"Installer.exe", source.Next(6 << 20)});
+  entries.push_back({"setup.inf", source.Next(64 << 10)});
+  for (int i = 0; i < 6; ++i) entries.push_back({"data" + std::to_string(i) + ".bin", source.Next(3 << 20)});
+  return zip::WriteZip(entries);
+}
+
+int Unpack(const fs::path& folder) {
+  fs::create_directories(folder);
+  const fs::path zipPath = folder / L"package.zip";
+  {
+    const std::string bytes = MakePackage();
+    FILE* out = _wfopen(zipPath.c_str(), L"wb");
+    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) Fail("cannot write the package");
+    std::fclose(out);
+    std::printf("ZIP package: %.1f MB\n", static_cast<double>(bytes.size()) / (1 << 20));
+  }
+  auto frm = ShowBootstrapperWindow();
+  const fs::path bare = folder / L"bare", shown = folder / L"shown";
+  fs::create_directories(bare);
+  fs::create_directories(shown);
+  Compare(
+      "ZIP unpack", "without progress",
+      [&] { zip::ZipArchive::OpenFile(zipPath).ExtractAll(bare); }, "bootstrapper: with its progress and window",
+      [&] {
+        bootstrap::unpackPackage(frm->Context(), win::Narrow(zipPath.wstring()), win::Narrow(shown.wstring()));
+      },
+      0.8);
+  return 0;
+}
+
+// ---- restore ------------------------------------------------------------------------
+
+// The copy page's progress as the wizard forwards it to its view.
+class CopyPageProgress : public installer::CopyProgress {
+ public:
+  explicit CopyPageProgress(installer::CopyPageView& view) : view_(view) {}
+  void ShowPercent(const std::string& text) override { view_.SetPercent(text); }
+  void ShowFile(const std::string& text) override { view_.SetFile(text); }
+  void ProcessMessages() override { view_.Pump(); }
+
+ protected:
+  void Changed() override {
+    view_.SetRange(Max());
+    view_.SetPosition(Position());
+  }
+
+ private:
+  installer::CopyPageView& view_;
+};
+
+int Restore(const fs::path& folder, std::uint64_t sizeMb) {
+  fs::create_directories(folder);
+  const std::string archive = win::Narrow((folder / L"data1.dat").wstring());
+  const bench::ArchiveInfo info = bench::MakeArchive(archive, sizeMb << 20);
+  std::printf("Package archive: %d files, %.1f MB of content, %.1f MB packed\n", info.files,
+              static_cast<double>(info.contentBytes) / (1 << 20), static_cast<double>(info.packedBytes) / (1 << 20));
+
+  const std::string dest = win::Narrow((folder / L"dest").wstring());
+  std::vector<installer::TFileRecord> files;
+  for (std::size_t i = 0; i < info.names.size(); ++i) {
+    installer::TFileRecord record;
+    record.Index = static_cast<std::int32_t>(i + 1);
+    record.SourceFile = info.names[i];
+    record.TargetFile = dest + info.names[i].substr(info.names[i].rfind('\\'));
+    record.Flags = installer::ffNeedsUpdate;
+    files.push_back(record);
+  }
+  const std::string installDat = win::Narrow((folder / L"install.dat").wstring());
+
+  forms::Form form(nullptr, "CopyPage");
+  form.SetCaption("Fájlok másolása");
+  form.SetClientSize(500, 140);
+  auto& bar = form.Add<forms::ProgressBar>("ProgressBar");
+  bar.SetBounds(16, 16, 468, 18);
+  auto& percent = form.Add<forms::Label>("Label1");
+  percent.SetBounds(16, 48, 468, 18);
+  auto& file = form.Add<forms::Label>("Label2");
+  file.SetBounds(16, 80, 468, 18);
+  form.CenterOnScreen();
+  form.Show();
+  forms::Application::Instance().ProcessMessages();
+  installer::CopyPageView view(bar, percent, file, nullptr);
+  CopyPageProgress shownProgress(view);
+  installer::CopyProgress noView;
+
+  auto restore = [&](installer::CopyProgress& progress) {
+    installer::TBackupFile backup;
+    installer::InstallActionList actions;
+    installer::PackageUnpacker unpacker(backup, files, actions, progress, installDat);
+    progress.Reset(100);
+    if (!backup.Restore(archive, "")) Fail("Restore failed");
+  };
+  Compare(
+      "Restore", "without a view", [&] { restore(noView); }, "with the copy page's progress view",
+      [&] { restore(shownProgress); }, 0.8);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string what = argc > 1 ? argv[1] : "";
+  if (what == "download" && argc == 4) return Download(argv[2], fs::path(win::Widen(argv[3])));
+  if (what == "unpack" && argc == 3) return Unpack(fs::path(win::Widen(argv[2])));
+  if (what == "restore" && (argc == 3 || argc == 5)) {
+    const std::uint64_t sizeMb = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 200;
+    return Restore(fs::path(win::Widen(argv[2])), sizeMb);
+  }
+  std::fprintf(stderr,
+               "usage: progress_bench download URL FOLDER | unpack FOLDER | restore FOLDER [--size MB]\n");
+  return 2;
+}

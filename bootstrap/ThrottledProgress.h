@@ -1,0 +1,36 @@
+// The progress display as a download or the unpacking drives it: a step
+// reaches the window only when what it shows (title or percentage) changes,
+// and then at most once per progress period; the step held back last is shown
+// when the work ends, so the display always ends on the work's last step.
+#pragma once
+
+#include <string>
+
+#include "BootstrapUi.h"
+#include "PaceGate.h"
+
+namespace kv::bootstrap {
+
+class TThrottledProgress {
+ public:
+  TThrottledProgress(IBootstrapUi& ui, PaceGate::Clock clock);
+
+  // The display shows `titleText` and `percentage` (clamped to 0..100, as
+  // the display does) now or, when the last change was too recent, later.
+  void step(std::string titleText, int percentage);
+  // Shows the last step when it was held back.
+  void finish();
+
+ private:
+  void show();
+
+  IBootstrapUi& ui_;
+  PaceGate pace_;
+  std::string title_;
+  int percentage_ = 0;
+  bool held_ = false;  // title_/percentage_ differ from what the display shows
+  std::string shownTitle_;
+  int shownPercentage_ = -1;
+};
+
+}  // namespace kv::bootstrap

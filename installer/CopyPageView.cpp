@@ -1,0 +1,50 @@
+#include "CopyPageView.h"
+
+#include "Application.h"
+
+namespace kv::installer {
+
+CopyPageView::CopyPageView(forms::ProgressBar& bar, forms::Label& percent, forms::Label& file, forms::Label* done,
+                           std::chrono::milliseconds period)
+    : bar_(bar), percent_(percent), file_(file), done_(done), pace_(period) {
+  shown_.percent = percent_.Text();
+  shown_.file = file_.Text();
+  if (done_) shown_.done = done_->Text();
+  wanted_ = shown_;
+}
+
+void CopyPageView::SetRange(std::int64_t maximum) {
+  wanted_.max = maximum;
+  wanted_.position = 0;
+}
+void CopyPageView::SetPosition(std::int64_t position) { wanted_.position = position; }
+void CopyPageView::SetPercent(const std::string& text) { wanted_.percent = text; }
+void CopyPageView::SetFile(const std::string& text) { wanted_.file = text; }
+void CopyPageView::SetDone(const std::string& text) { wanted_.done = text; }
+
+void CopyPageView::Pump() {
+  if (pace_.Due()) PumpNow();
+}
+
+void CopyPageView::PumpNow() {
+  Show();
+  forms::Application::Instance().ProcessMessages();
+}
+
+void CopyPageView::Show() {
+  // The bar counts in ints; the steps' counts fit.
+  if (wanted_.max != shown_.max) {
+    bar_.SetRange(0, static_cast<int>(wanted_.max));
+    shown_.max = wanted_.max;
+    shown_.position = -1;
+  }
+  if (wanted_.position != shown_.position) {
+    bar_.SetPosition(static_cast<int>(wanted_.position));
+    shown_.position = wanted_.position;
+  }
+  if (wanted_.percent != shown_.percent) percent_.SetText(shown_.percent = wanted_.percent);
+  if (wanted_.file != shown_.file) file_.SetText(shown_.file = wanted_.file);
+  if (done_ && wanted_.done != shown_.done) done_->SetText(shown_.done = wanted_.done);
+}
+
+}  // namespace kv::installer

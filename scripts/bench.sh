@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (build presets `bench`, in the tree of the shipped
+# programs, and `bench-native`: Release, no sanitizers) and runs them: under Wine, what the progress display costs in
+# the bootstrapper's download and unpacking and in the engine's Restore (each
+# a ratio of two timings of one run); natively, the package-archive reader
+# against zlib. Benchmarks are never part of the tests. Optional argument: the
+# Restore package's content size in MB (default 200).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+size_mb=${1:-200}
+
+bash scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset bench -j "$(nproc)"
+cmake --preset bench-native >/dev/null
+cmake --build --preset bench-native -j "$(nproc)"
+
+build="$root/build/release"
+work="$build/bench-run"
+state="$work/server"
+source scripts/wine-env.sh
+cleanup() {
+  bash testkit/webserver/stop.sh "$state" >/dev/null 2>&1 || true
+  wine_env_down
+}
+trap cleanup EXIT
+wine_env_up "$build"
+
+# The download: a 12.6 MB file (the size of the package that was shipped with
+# debug information) from the local web-update server.
+rm -rf "$work"
+mkdir -p "$work/site/projectSetup/api" "$state"
+head -c $((12600 * 1024)) /dev/urandom > "$work/site/projectSetup/api/installer.zip"
+python3 testkit/webserver/kv_update_server.py --root "$work/site" --port 0 --port-file "$state/site.port" \
+  --pid-file "$state/site.pid" --idle-timeout 300 --max-lifetime 1800 </dev/null >"$state/site.out" 2>&1 &
+for _ in $(seq 100); do [ -s "$state/site.port" ] && break; sleep 0.05; done
+port=$(cat "$state/site.port")
+
+bench="$build/bench/progress_bench.exe"
+wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/installer.zip" "$(winepath -w "$work/download")"
+wine "$bench" unpack "$(winepath -w "$work/unpack")"
+wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
+
+echo "Package-archive reader (native):"
+"$root/build/bench-native/bench/backup_bench" --size "$size_mb"
