@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the presets and runs every test: the Windows programs and their
-# tests under Wine, the shipped programs of the `release` preset (size, format,
-# imports, and the engine's end-to-end runs), the portable libraries natively
-# under ASan/UBSan (the threaded archive reader also under ThreadSanitizer),
-# then the fuzzers for a short bounded time. Exit code is non-zero on any
-# failure.
+# tests under Wine; the shipped programs of the `release` preset (size, format,
+# imports, the engine's end-to-end runs, and the main job's year through the
+# shipped installKelvora); the portable libraries natively under ASan/UBSan
+# (the threaded archive reader also under ThreadSanitizer); then the fuzzers
+# for a short bounded time. Exit code is non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -37,6 +37,8 @@ wine_env_up "$root/build/windows"
 # another test program could take their activation.
 ctest --preset windows -j 1 || status=1
 ctest --preset release -j 1 || status=1
+# The shipped bootstrapper end to end: the main job installs its sample year.
+bash scripts/main-job.sh || status=1
 
 bash scripts/run-fuzzers.sh "$root/build/native" "${KV_FUZZ_SECONDS:-20}" || status=1
 
