@@ -18,11 +18,6 @@ std::string stringMember(const nlohmann::ordered_json& obj, const char* key) {
   return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string withBackslash(std::string folder) {
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
-  return folder;
-}
-
 void writeBytes(const std::string& fn, const std::string& bytes) {
   std::ofstream out(kvlib::fsPath(fn), std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("nem írható: " + fn);
@@ -65,7 +60,7 @@ std::string deployFileToFtp(TAdminModeContext& ctx, std::string_view tempFolder)
         ftpCmdFn + "\"");
     return {};
   }
-  const std::string folder = withBackslash(std::string(tempFolder));
+  const std::string folder = kvlib::Legyenavege("\\", tempFolder);
   const std::string batFn =
       folder + "uploadToFtp_" +
       delphi::FormatDateTime("yyyymmddhhnnsszzz", ctx.now(), delphi::DefaultFormatSettings()) + ".bat";
@@ -123,7 +118,7 @@ bool doUpdateInstallersJson(TAdminModeContext& ctx, std::string_view installerJs
     }
     doc.erase("installerMD5");
     doc["installerMD5"] = actFileHashStr;
-    const std::string folder = withBackslash(kvlib::trimControls(destFolder));
+    const std::string folder = kvlib::Legyenavege("\\", kvlib::trimControls(destFolder));
     const std::string destJsonFn = folder + std::string(kvlib::getJsonFileName());
     // ASCII only, so that the code-page conversion of the save changes no
     // character of the list.

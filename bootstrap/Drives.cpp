@@ -17,12 +17,6 @@ std::string driveLetterOf(std::string_view text) {
 
 namespace {
 
-std::string joinLines(const TStrings& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
 void addDrives(TBootstrapState& state, const TStrings& entries, bool network) {
   for (const auto& entry : entries) {
     std::string key = kvlib::uppercaseTrim(entry);
@@ -43,8 +37,8 @@ void listFixedOrNetworkDriveLetters(TBootstrapState& state, IBootstrapUi& ui, co
                                     std::string_view lastDrive) {
   state.drives.clear();
   state.fNetworkDriveLetters.clear();
-  ui.log("ListDrivesOfType - DRIVE_FIXED :\r\n" + joinLines(fixedDrives));
-  ui.log("ListDrivesOfType - DRIVE_REMOTE :\r\n" + joinLines(remoteDrives));
+  ui.log("ListDrivesOfType - DRIVE_FIXED :\r\n" + kvlib::linesToText(fixedDrives));
+  ui.log("ListDrivesOfType - DRIVE_REMOTE :\r\n" + kvlib::linesToText(remoteDrives));
   addDrives(state, fixedDrives, false);
   addDrives(state, remoteDrives, true);
   if (state.drives.count() == 0) state.drives.add(getDriveItemByLetter("C"));

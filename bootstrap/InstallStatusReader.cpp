@@ -47,32 +47,14 @@ TStrings statusFileLines(std::string_view bytes) {
   return kvlib::textToLines(text::Cp1250ToUtf8(bytes));
 }
 
-namespace {
-
-// The value's decimal digits as a 32-bit number; false without a digit or on
-// overflow.
-bool digitsToInt(std::string_view value, std::int32_t& out) {
-  const std::string digits = kvlib::OnlyNumbers(value);
-  if (digits.empty()) return false;
-  std::int64_t n = 0;
-  for (char c : digits) {
-    n = n * 10 + (c - '0');
-    if (n > std::numeric_limits<std::int32_t>::max()) return false;
-  }
-  out = static_cast<std::int32_t>(n);
-  return true;
-}
-
-}  // namespace
-
 TProgressReading parseProgressInfo(const TStrings& lines) {
   TProgressReading r;
   std::string value;
   bool maxOk = false, posOk = false;
   if (kvlib::getListIndexByItemName_caseInSensitive(lines, "progressBarMax", value) >= 0)
-    maxOk = digitsToInt(value, r.progressMax);
+    maxOk = kvlib::digitsToInt(value, r.progressMax);
   if (kvlib::getListIndexByItemName_caseInSensitive(lines, "progressBarPos", value) >= 0)
-    posOk = digitsToInt(value, r.progressPos);
+    posOk = kvlib::digitsToInt(value, r.progressPos);
   if (kvlib::getListIndexByItemName_caseInSensitive(lines, "installStatus", value) >= 0)
     r.isErrorOnInstall = kvlib::uppercaseTrim(value) == "ERROR";
   if (kvlib::getListIndexByItemName_caseInSensitive(lines, "errorKind", value) >= 0)

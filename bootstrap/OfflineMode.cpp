@@ -9,19 +9,6 @@ namespace kv::bootstrap {
 
 namespace {
 
-// The decimal digits as a 32-bit integer; false without a digit or on overflow.
-bool digitsToInt(std::string_view text, int& value) {
-  std::string digits = kvlib::OnlyNumbers(text);
-  if (digits.empty()) return false;
-  const std::size_t nonZero = digits.find_first_not_of('0');
-  digits = nonZero == std::string::npos ? "0" : digits.substr(nonZero);
-  if (digits.size() > 10) return false;
-  const long long v = std::stoll(digits);
-  if (v > std::numeric_limits<std::int32_t>::max()) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
 std::string fileNameOf(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\/");
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -47,7 +34,7 @@ int offlineInstallYear(std::string_view programFolder) {
     if (eq == std::string::npos) continue;
     if (kvlib::uppercaseTrim(line.substr(0, eq)) != "$VARPROGRAMYEAR$") continue;
     int year = 0;
-    if (!digitsToInt(std::string_view(line).substr(eq + 1), year) || year <= 2000) return -1;
+    if (!kvlib::digitsToInt(std::string_view(line).substr(eq + 1), year) || year <= 2000) return -1;
     return year;
   }
   return -1;
@@ -62,7 +49,7 @@ bool needsRelaunch(std::string_view programPath) {
   const std::size_t q = folder.find('\\', p + marker.size());
   if (q == std::string::npos) return false;
   int number = 0;
-  return digitsToInt(std::string_view(folder).substr(p, q - p + 1), number);
+  return kvlib::digitsToInt(std::string_view(folder).substr(p, q - p + 1), number);
 }
 
 std::string relaunchExeName(std::string_view programPath, delphi::DateTime now) {

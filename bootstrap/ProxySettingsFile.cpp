@@ -71,17 +71,7 @@ std::string readWholeFile(std::string_view fn) {
 // UTF-8 lines (byte-order mark skipped), each followed by CR LF.
 std::string joinLines(std::string_view raw) {
   if (raw.substr(0, kBom.size()) == kBom) raw.remove_prefix(kBom.size());
-  std::string out;
-  std::size_t i = 0;
-  while (i < raw.size()) {
-    std::size_t end = raw.find_first_of("\r\n", i);
-    if (end == std::string_view::npos) end = raw.size();
-    out.append(raw.substr(i, end - i));
-    out += "\r\n";
-    if (end < raw.size() && raw[end] == '\r' && end + 1 < raw.size() && raw[end + 1] == '\n') ++end;
-    i = end + 1;
-  }
-  return out;
+  return kvlib::linesToText(kvlib::textToLines(raw));
 }
 
 }  // namespace

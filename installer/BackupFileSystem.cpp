@@ -10,18 +10,6 @@ namespace kv::installer {
 
 namespace fs = std::filesystem;
 
-fs::path ToFsPath(const std::string& enginePath) {
-#ifdef _WIN32
-  return PathFromUtf8(enginePath);
-#else
-  std::string path = enginePath;
-  for (auto& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return PathFromUtf8(path);
-#endif
-}
-
 namespace {
 
 constexpr int kDosFirstYear = 1980;

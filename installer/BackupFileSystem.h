@@ -12,12 +12,9 @@
 #include <optional>
 #include <string>
 
-namespace kv::installer {
+#include "w32Utils.h"
 
-// Paths here are the engine's: UTF-8 with backslashes as Windows writes them.
-// On a POSIX host the backslashes become slashes, so tests can use the same
-// rules on real temporary folders.
-std::filesystem::path ToFsPath(const std::string& enginePath);
+namespace kv::installer {
 
 // DOS date and time (date in the high 16 bits, time in the low 16 bits) in
 // local time, as archives store them and as the engine compares file ages.

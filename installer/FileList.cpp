@@ -24,19 +24,6 @@ constexpr const char* kDatabaseClientName = "gds32.dll";
 std::filesystem::path PathOf(const std::string& utf8) { return PathFromUtf8(utf8); }
 using text::IsBlank;
 
-// The file name part of a Windows path (after the last "\" or ":").
-std::string_view FileNameOf(std::string_view path) {
-  const std::size_t cut = path.find_last_of("\\:");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
-// The extension with its dot; empty when the file name has none.
-std::string_view ExtensionOf(std::string_view path) {
-  const std::string_view name = FileNameOf(path);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
-}
-
 // Code page 1250's capital letters outside ASCII and their small forms.
 unsigned char Cp1250Lower(unsigned char b) {
   switch (b) {
@@ -62,11 +49,6 @@ std::string Cp1250Lines(const std::vector<std::string>& lines) {
 const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 
 }  // namespace
-
-bool LocalFileExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(PathOf(path), ec);
-}
 
 bool FileProbe::FileExists(const std::string& path) const { return LocalFileExists(path); }
 
@@ -152,10 +134,9 @@ bool InstallPlan::BuildFileList(const PlanSettings& settings, FileListRun& run, 
 
   for (const auto& module : ModuleList) {
     if (!module.Selected) continue;
-    const std::string section = module.Name.empty() ? kFilesSection : module.Name + "." + kFilesSection;
+    const std::string section = ModuleSection(module, kFilesSection);
     for (const int i : script.NumberedEntries(section, "File", 1)) {
-      const std::string prefix = "File" + std::to_string(i) + ".";
-      auto key = [&](const char* name) { return prefix + name; };
+      auto key = [&](const char* name) { return NumberedKey("File", i, name); };
 
       TFileRecord f;
       f.Index = i;

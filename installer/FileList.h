@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "w32Utils.h"
+
 namespace kv::installer {
 
 class TExtIniFile;
@@ -54,9 +56,6 @@ struct TFileRecord {
 
   bool Has(TFileFlag flag) const { return (Flags & flag) != 0; }
 };
-
-// A file (not a folder) of that name exists.
-bool LocalFileExists(const std::string& path);
 
 // What the file list asks of the files on the machine. The Windows build
 // passes SystemFileProbe(); tests pass a table.

@@ -2,20 +2,15 @@
 
 #include "Win32Handles.h"
 #include "Win32Text.h"
+#include "w32Utils.h"
 
 namespace kv::installer {
 namespace {
 
 class WindowsServerFiles : public ServerFiles {
  public:
-  bool FileExists(const std::string& path) const override {
-    const DWORD a = GetFileAttributesW(win::Widen(path).c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  }
-  bool FolderExists(const std::string& path) const override {
-    const DWORD a = GetFileAttributesW(win::Widen(path).c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  }
+  bool FileExists(const std::string& path) const override { return FileAttributesSayFile(path); }
+  bool FolderExists(const std::string& path) const override { return FileAttributesSayFolder(path); }
   std::vector<std::string> SubFolders(const std::string& folder) const override {
     std::vector<std::string> names;
     WIN32_FIND_DATAW entry{};

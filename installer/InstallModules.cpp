@@ -18,18 +18,17 @@ constexpr const char* kFilesSection = "Files";
 
 using text::IsBlank;
 
-// The default module owns the bare section; a named one "<Name>.<section>".
+}  // namespace
+
 std::string ModuleSection(const TInstallModuleRecord& module, const char* section) {
   return module.Name.empty() ? section : module.Name + "." + section;
 }
 
-std::string Key(const char* prefix, int i, const char* key = nullptr) {
+std::string NumberedKey(const char* prefix, int i, const char* key) {
   std::string name = prefix + std::to_string(i);
   if (key) name.append(".").append(key);
   return name;
 }
-
-}  // namespace
 
 void InstallPlan::ReadInstallModules(const PlanSettings& settings, bool& installFirebird25, const FileProbe& files) {
   TExtIniFile script(settings.SetupInfPath);
@@ -38,13 +37,13 @@ void InstallPlan::ReadInstallModules(const PlanSettings& settings, bool& install
 
   for (const int i : script.NumberedEntries(kModulesSection, "Name", 1)) {
     TInstallModuleRecord module;
-    module.Name = script.ReadString(kModulesSection, Key("Name", i), "");
+    module.Name = script.ReadString(kModulesSection, NumberedKey("Name", i), "");
     if (IsBlank(module.Name)) continue;
     module.PackExists =
-        files.FileExists(settings.ProgramDir + script.ReadString(kModulesSection, Key("PackName", i), ""));
+        files.FileExists(settings.ProgramDir + script.ReadString(kModulesSection, NumberedKey("PackName", i), ""));
     module.ParamGiven =
-        HasParam(settings.Params, script.ReadString(kModulesSection, Key("Parameter", i), ""));
-    module.ParamRequired = script.ReadBool(kModulesSection, Key("ParamRq", i), false);
+        HasParam(settings.Params, script.ReadString(kModulesSection, NumberedKey("Parameter", i), ""));
+    module.ParamRequired = script.ReadBool(kModulesSection, NumberedKey("ParamRq", i), false);
     if (module.Name == kFirebirdModuleName) {
       module.Selected = installFirebird25 || settings.WriteDatabaseIni;
     } else {
@@ -85,10 +84,10 @@ void InstallPlan::ReadComponents(const std::string& scriptPath, const PlanSettin
     const std::string section = ModuleSection(module, kComponentsSection);
     for (const int i : script.NumberedEntries(section, "Component", 1)) {
       auto read = [&](const char* key, const char* fallback) {
-        return script.ReadString(section, Key("Component", i, key), fallback);
+        return script.ReadString(section, NumberedKey("Component", i, key), fallback);
       };
-      auto readInt = [&](const char* key) { return script.ReadInteger(section, Key("Component", i, key), 0); };
-      auto readBool = [&](const char* key) { return script.ReadBool(section, Key("Component", i, key), false); };
+      auto readInt = [&](const char* key) { return script.ReadInteger(section, NumberedKey("Component", i, key), 0); };
+      auto readBool = [&](const char* key) { return script.ReadBool(section, NumberedKey("Component", i, key), false); };
 
       TComponentRecord c;
       c.Index = i;
@@ -131,7 +130,7 @@ void InstallPlan::ReadComponents(const std::string& scriptPath, const PlanSettin
         if (c.PackName == kWebSetupPackName) {
           c.Enabled = false;
           c.Checked = true;
-          RunAfterCommand = ReadExpandedString(script, section, Key("Component", i, "TargetDir"), "") +
+          RunAfterCommand = ReadExpandedString(script, section, NumberedKey("Component", i, "TargetDir"), "") +
                             "\\setup.exe /restart";
         } else {
           c.Enabled = false;
@@ -190,8 +189,8 @@ std::string GetSelectedModuleNames(const std::vector<TInstallModuleRecord>& modu
 bool PackagesPresent(const std::string& scriptPath, const std::string& programDir) {
   TExtIniFile script(scriptPath);
   for (const int i : script.NumberedEntries(kComponentsSection, "Component", 1)) {
-    if (script.ReadInteger(kComponentsSection, Key("Component", i, "Size"), 0) <= 0) continue;
-    const std::string packName = script.ReadString(kComponentsSection, Key("Component", i, "PackName"), "");
+    if (script.ReadInteger(kComponentsSection, NumberedKey("Component", i, "Size"), 0) <= 0) continue;
+    const std::string packName = script.ReadString(kComponentsSection, NumberedKey("Component", i, "PackName"), "");
     if (LocalFileExists(programDir + packName + ".dat")) return true;
   }
   return false;
@@ -202,7 +201,7 @@ bool PackagesPresent() { return PackagesPresent(Run().SetupInfPath, ProgramDir()
 std::int64_t GetRequiredSpace(const std::string& scriptPath) {
   TExtIniFile script(scriptPath);
   std::int64_t total = 0;
-  for (const int i : script.NumberedEntries(kFilesSection, "File", 1)) total += script.ReadInteger(kFilesSection, Key("File", i, "FileSize"), 0);
+  for (const int i : script.NumberedEntries(kFilesSection, "File", 1)) total += script.ReadInteger(kFilesSection, NumberedKey("File", i, "FileSize"), 0);
   return total;
 }
 

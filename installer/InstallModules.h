@@ -29,6 +29,12 @@ struct TInstallModuleRecord {
   bool Selected = false;
 };
 
+// The script section of a module: the default module owns the bare section,
+// a named one "<Name>.<section>".
+std::string ModuleSection(const TInstallModuleRecord& module, const char* section);
+// The key of a numbered script entry: "<prefix><i>", or "<prefix><i>.<key>".
+std::string NumberedKey(const char* prefix, int i, const char* key = nullptr);
+
 struct TComponentRecord {
   std::int32_t Index = 0;  // the component's number in its section, from 1
   bool Checked = false;

@@ -20,31 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool FolderExists(const std::string& path) {
-  std::error_code ec;
-  return fs::is_directory(ToFsPath(path), ec);
-}
-
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(ToFsPath(path), ec);
-}
-
 // The folder part of a path, without its final separator.
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('\\');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string ExtensionOf(const std::string& path) {
-  const std::string name = FileNameOf(path);
-  const std::size_t dot = name.find_last_of('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
 // Copies over an existing file. The copy goes to a new file first (the
@@ -130,7 +109,7 @@ void PackageUnpacker::OnRestoreFile(std::string& filename, bool& doRestore) {
   // The reader makes the folder with all its parents; the innermost is what
   // this file needed, recorded once, by the first file written into it.
   const std::string folder = FolderOf(filename);
-  if (!folder.empty() && !FolderExists(folder)) actions_.push_back({InstallActionKind::MakeDir, folder});
+  if (!folder.empty() && !LocalFolderExists(folder)) actions_.push_back({InstallActionKind::MakeDir, folder});
 }
 
 void PackageUnpacker::OnFileWritten(const std::string& filename) {
@@ -205,7 +184,7 @@ void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TCompo
       // A missing archive is skipped: Restore answers false, nothing else.
       if (archive.Path.empty()) continue;
       const bool restored = backup.Restore(archive.Path, "");
-      if (!restored && settings.Unattended && backup.ErrorCode() == 0 && FileExists(archive.Path)) {
+      if (!restored && settings.Unattended && backup.ErrorCode() == 0 && LocalFileExists(archive.Path)) {
         progress.ShowErrorDialog(UnpackCancelledText(archive.Path));
       }
     }
@@ -213,10 +192,10 @@ void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TCompo
 
   const std::string destination = ExpandVariables("$DefaultDestination$");
   const std::string webUpdate = destination + "\\" + settings.ProgramYear + "\\webupdate\\";
-  if (FileExists(webUpdate + "setup.exe") && settings.WebUpdateKindOffered) {
+  if (LocalFileExists(webUpdate + "setup.exe") && settings.WebUpdateKindOffered) {
     const std::string source = IncludeTrailingChar(folder, '\\');
-    if (FileExists(source + "setup.inf")) CopyOver(source + "setup.inf", webUpdate + "setup.inf");
-    if (FileExists(source + "download.inf")) CopyOver(source + "download.inf", webUpdate + "setup.inf");
+    if (LocalFileExists(source + "setup.inf")) CopyOver(source + "setup.inf", webUpdate + "setup.inf");
+    if (LocalFileExists(source + "download.inf")) CopyOver(source + "download.inf", webUpdate + "setup.inf");
   }
 
   for (const char* desktop : {"$AllUserDesktop$", "$UserDesktop$"}) {
@@ -252,7 +231,7 @@ std::vector<std::string> ReadFolders(const std::string& scriptPath) {
 void CreateAdditionalFolders(const std::vector<std::string>& folderList, const InstallStepsSystem& system) {
   for (const auto& entry : folderList) {
     const std::string folder = ExpandVariables(entry);
-    if (!FolderExists(folder)) system.ForceFolder(folder);
+    if (!LocalFolderExists(folder)) system.ForceFolder(folder);
   }
 }
 
@@ -274,7 +253,7 @@ void InstallNewFonts(const std::vector<TFontRecord>& fontList, const InstallStep
     const std::string& face = font.FontName;
     if (done.count(face) || system.FontInstalled(face)) continue;
     for (const auto& file : fontList) {
-      if (file.FontName == face && FileExists(file.FontFile)) system.InstallFont(file.FontFile, face);
+      if (file.FontName == face && LocalFileExists(file.FontFile)) system.InstallFont(file.FontFile, face);
     }
     done.insert(face);
   }

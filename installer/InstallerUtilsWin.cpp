@@ -16,16 +16,6 @@ namespace {
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(win::Widen(path).c_str()); }
 
-bool DirectoryExists(const std::string& path) {
-  const DWORD a = Attributes(path);
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool FileExists(const std::string& path) {
-  const DWORD a = Attributes(path);
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 // The runtime's folder-tree creation: walks up to a folder that exists (or a
 // drive), then creates each level. Running out of path before reaching one
 // (a path without any separator) is an error rather than a folder relative to
@@ -33,7 +23,7 @@ bool FileExists(const std::string& path) {
 bool ForceDirectories(const std::string& path) {
   if (path.empty()) throw FolderCreateError("Unable to create directory");
   const std::string dir = ExcludeTrailingChar(path, '\\');
-  if (dir.size() < 3 || DirectoryExists(dir) || FolderPartOf(dir) == dir) return true;
+  if (dir.size() < 3 || FileAttributesSayFolder(dir) || FolderPartOf(dir) == dir) return true;
   return ForceDirectories(FolderPartOf(dir)) && CreateDirectoryW(win::Widen(dir).c_str(), nullptr) != 0;
 }
 
@@ -118,7 +108,7 @@ int InstallFont(const std::string& fontFile, const std::string& faceName, bool o
   if (IsBlankText(fontsFolder)) return 0;
   const std::string fileName = FileNamePartOf(fontFile);
   const std::string target = fontsFolder + fileName;
-  if (!FileExists(target)) CopyFileW(win::Widen(fontFile).c_str(), win::Widen(target).c_str(), FALSE);
+  if (!FileAttributesSayFile(target)) CopyFileW(win::Widen(fontFile).c_str(), win::Widen(target).c_str(), FALSE);
   const int added = AddFontResourceW(win::Widen(target).c_str());
   if (added > 0) {
     // The font table forgets the font at the next restart; the registry

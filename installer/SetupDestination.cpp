@@ -13,14 +13,10 @@
 #include "RunState.h"
 #include "StdControls.h"
 #include "Win32Text.h"
+#include "w32Utils.h"
 
 namespace kv::installer {
 namespace {
-
-bool FolderExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(win::Widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
 
 std::string UpperAscii(std::string text) {
   for (char& c : text)
@@ -45,7 +41,7 @@ TDestinationChangeForm::QuietDriveErrors::QuietDriveErrors() {
 
 TDestinationChangeForm::QuietDriveErrors::~QuietDriveErrors() { SetThreadErrorMode(previous, nullptr); }
 
-std::string FindExistingParentFolder(const std::string& path) { return FindExistingParentFolder(path, FolderExists); }
+std::string FindExistingParentFolder(const std::string& path) { return FindExistingParentFolder(path, FileAttributesSayFolder); }
 
 std::string GetDriveCurrentDir(char letter) { return forms::DriveCurrentDirectory(letter); }
 

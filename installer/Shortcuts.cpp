@@ -8,15 +8,6 @@ namespace kv::installer {
 
 namespace {
 
-// The default module owns the bare section; a named one "<Name>.<section>".
-std::string ModuleSection(const TInstallModuleRecord& module, const char* section) {
-  return module.Name.empty() ? section : module.Name + "." + section;
-}
-
-std::string Key(const char* prefix, int i, const char* key) {
-  return prefix + std::to_string(i) + "." + key;
-}
-
 std::string FramedExclusions(std::string exclusions) {
   if (exclusions.empty() || exclusions.front() != ';') exclusions.insert(exclusions.begin(), ';');
   if (exclusions.back() != ';') exclusions.push_back(';');
@@ -78,15 +69,15 @@ void ReadIcons(const std::vector<TInstallModuleRecord>& modules, const ShortcutS
     const std::string section = ModuleSection(module, "Icons");
     for (const int i : script.NumberedEntries(section, "Icon", 1)) {
       TIconRecord icon;
-      icon.Placement = script.ReadString(section, Key("Icon", i, "Placement"), "");
-      icon.TargetFile = ExpandVariables(script.ReadString(section, Key("Icon", i, "File"), ""));
-      icon.Parameters = script.ReadString(section, Key("Icon", i, "Parameters"), "");
-      icon.WorkFolder = ExpandVariables(script.ReadString(section, Key("Icon", i, "WorkFolder"), ""));
-      icon.Title = script.ReadString(section, Key("Icon", i, "Title"), "");
-      icon.IconFile = ExpandVariables(script.ReadString(section, Key("Icon", i, "IconFile"), ""));
-      icon.IconIndex = script.ReadInteger(section, Key("Icon", i, "IconIndex"), 0);
-      icon.Exclusions = FramedExclusions(script.ReadString(section, Key("Icon", i, "Exclusions"), ""));
-      icon.MainIcon = script.ReadInteger(section, Key("Icon", i, "MainIcon"), 0) == 1;
+      icon.Placement = script.ReadString(section, NumberedKey("Icon", i, "Placement"), "");
+      icon.TargetFile = ExpandVariables(script.ReadString(section, NumberedKey("Icon", i, "File"), ""));
+      icon.Parameters = script.ReadString(section, NumberedKey("Icon", i, "Parameters"), "");
+      icon.WorkFolder = ExpandVariables(script.ReadString(section, NumberedKey("Icon", i, "WorkFolder"), ""));
+      icon.Title = script.ReadString(section, NumberedKey("Icon", i, "Title"), "");
+      icon.IconFile = ExpandVariables(script.ReadString(section, NumberedKey("Icon", i, "IconFile"), ""));
+      icon.IconIndex = script.ReadInteger(section, NumberedKey("Icon", i, "IconIndex"), 0);
+      icon.Exclusions = FramedExclusions(script.ReadString(section, NumberedKey("Icon", i, "Exclusions"), ""));
+      icon.MainIcon = script.ReadInteger(section, NumberedKey("Icon", i, "MainIcon"), 0) == 1;
       iconList.push_back(std::move(icon));
     }
   }
@@ -101,13 +92,13 @@ void ReadRegistryEntries(const std::vector<TInstallModuleRecord>& modules, const
     const std::string section = ModuleSection(module, "Registry");
     for (const int i : script.NumberedEntries(section, "Reg", 1)) {
       TRegistryRecord record;
-      record.RootName = script.ReadString(section, Key("Reg", i, "RootKey"), "HKEY_CURRENT_USER");
+      record.RootName = script.ReadString(section, NumberedKey("Reg", i, "RootKey"), "HKEY_CURRENT_USER");
       record.Root = RootKeyFromName(record.RootName);
-      record.SubKey = script.ReadString(section, Key("Reg", i, "SubKey"), "");
-      record.ValueName = script.ReadString(section, Key("Reg", i, "ValueName"), "");
-      record.Value = ExpandVariables(script.ReadString(section, Key("Reg", i, "ValueData"), ""));
-      record.CreateKey = script.ReadInteger(section, Key("Reg", i, "CreateKey"), 0) == 1;
-      record.OverwriteValue = script.ReadInteger(section, Key("Reg", i, "OverwriteValue"), 0) == 1;
+      record.SubKey = script.ReadString(section, NumberedKey("Reg", i, "SubKey"), "");
+      record.ValueName = script.ReadString(section, NumberedKey("Reg", i, "ValueName"), "");
+      record.Value = ExpandVariables(script.ReadString(section, NumberedKey("Reg", i, "ValueData"), ""));
+      record.CreateKey = script.ReadInteger(section, NumberedKey("Reg", i, "CreateKey"), 0) == 1;
+      record.OverwriteValue = script.ReadInteger(section, NumberedKey("Reg", i, "OverwriteValue"), 0) == 1;
       registryList.push_back(std::move(record));
     }
   }

@@ -67,16 +67,11 @@ void CreateLink(ComRef<IShellLinkW>& link) {
   if (FAILED(hr)) throw std::runtime_error("could not create the shell link object (error " + HResultText(hr) + ")");
 }
 
-bool IsFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 std::string Text(const std::vector<wchar_t>& buffer) { return Narrow(std::wstring(buffer.data())); }
 
 class WinShortcuts : public ShortcutSystem {
  public:
-  bool FileExists(const std::string& path) override { return IsFile(path); }
+  bool FileExists(const std::string& path) override { return FileAttributesSayFile(path); }
   std::string MakeShortcut(const TIconRecord& icon) override {
     return CreateShortcut(icon.Placement, icon.Title, icon.TargetFile, icon.Parameters, icon.WorkFolder,
                           icon.IconFile, icon.IconIndex);
@@ -156,14 +151,14 @@ std::string CreateShortcut(const std::string& placement, const std::string& titl
   ComRef<IPersistFile> file;
   if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put()))))
     file->Save(Widen(base + ".lnk").c_str(), TRUE);
-  if (IsFile(base + ".lnk")) return base + ".lnk";
-  if (IsFile(base + ".pif")) return base + ".pif";
+  if (FileAttributesSayFile(base + ".lnk")) return base + ".lnk";
+  if (FileAttributesSayFile(base + ".pif")) return base + ".pif";
   return {};
 }
 
 TShellLinkRecord GetShortcutInfo(const std::string& linkPath) {
   TShellLinkRecord info;
-  if (!IsFile(linkPath)) return info;
+  if (!FileAttributesSayFile(linkPath)) return info;
   info.Exists = true;
   ComApartment com;
   ComRef<IShellLinkW> link;

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "TextEncoding.h"
+
 namespace kv::installer {
 
 namespace {
@@ -26,8 +28,6 @@ std::string_view LastCharacter(std::string_view s) {
   while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
   return s.substr(start);
 }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::optional<TColor> HexColor(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
@@ -117,8 +117,7 @@ TColor MarkupColor(std::string_view text) {
       {"navy", 0x800000},   {"olive", 0x008080}, {"purple", 0x800080}, {"red", 0x0000FF},
       {"silver", 0xC0C0C0}, {"teal", 0x808000},  {"white", 0xFFFFFF}, {"yellow", 0x00FFFF},
   }};
-  std::string lower(text);
-  for (char& c : lower) c = LowerAscii(c);
+  const std::string lower = text::AsciiLower(text);
   for (const Named& n : kNames)
     if (n.name == lower) return n.color;
   return 0;
@@ -173,8 +172,8 @@ int DrawMarkupText(MarkupRect rect, MarkupCanvas& canvas, std::string_view text,
         FlushMarkupWord(state);
         std::string tag;
         ++i;
-        while (i < text.size() && text[i] != '>' && text[i] != '\0') tag += LowerAscii(text[i++]);
-        ApplyTag(state, tag, tabWidth, savedColor);
+        while (i < text.size() && text[i] != '>' && text[i] != '\0') tag += text[i++];
+        ApplyTag(state, text::AsciiLower(tag), tabWidth, savedColor);
         if (i < text.size() && text[i] == '>')
           ++i;
         else

@@ -10,6 +10,7 @@
 #include "UninstallLog.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
+#include "w32Utils.h"
 
 namespace kv::installer {
 
@@ -34,19 +35,13 @@ std::string ReadString(HKEY key, const std::wstring& name) {
 
 class WinUninstallSystem : public UninstallSystem {
  public:
-  bool FileExists(const std::string& path) override {
-    const DWORD a = GetFileAttributesW(Widen(path).c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  }
+  bool FileExists(const std::string& path) override { return FileAttributesSayFile(path); }
   void DeleteFileForced(const std::string& path) override {
     const std::wstring wide = Widen(path);
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_ARCHIVE);
     DeleteFileW(wide.c_str());
   }
-  bool FolderExists(const std::string& path) override {
-    const DWORD a = GetFileAttributesW(Widen(path).c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  }
+  bool FolderExists(const std::string& path) override { return FileAttributesSayFolder(path); }
   void RemoveEmptyFolder(const std::string& path) override { RemoveDirectoryW(Widen(path).c_str()); }
   void DeleteRegValue(RootKey root, const std::string& key, const std::string& valueName) override {
     win::RegKey k;

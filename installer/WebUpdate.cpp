@@ -50,11 +50,6 @@ std::vector<std::string> LoadLinesIfExists(const std::string& path) {
   return text::SplitLines(bytes);
 }
 
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::uint32_t SystemTickCount() { return GetTickCount(); }
 
 }  // namespace
@@ -289,7 +284,7 @@ bool WebUpdate::DownloadPackages(const std::string& baseUrl, std::vector<TCompon
 bool WebUpdate::MovePackages(const std::vector<std::string>& downloaded) {
   ForceFolder(settings_.PackageFolder);
   for (const std::string& source : downloaded) {
-    const std::string target = IncludeTrailingChar(settings_.PackageFolder, '\\') + FileNameOf(source);
+    const std::string target = IncludeTrailingChar(settings_.PackageFolder, '\\') + std::string(FileNameOf(source, "\\/:"));
     const bool cleared = !FileExistsW(target) || DeleteFileW8(target);
     // The old package left in place would be installed as if it were the
     // new one.

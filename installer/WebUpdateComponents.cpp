@@ -4,29 +4,13 @@
 #include "ExtIniFiles.h"
 #include "FileMd5.h"
 #include "InstallerScripts.h"
+#include "TextEncoding.h"
 #include "WebUpdateRules.h"
+#include "w32Utils.h"
 
 namespace kv::installer {
 
 namespace {
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string ExtensionOf(const std::string& path) {
-  const std::string name = FileNameOf(path);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
 
 std::string DosTimeText(std::int32_t dos) {
   delphi::DateTime value{};
@@ -86,11 +70,11 @@ ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int nu
       }
     }
 
-    const std::string extension = LowerAscii(ExtensionOf(target));
+    const std::string extension = text::AsciiLower(ExtensionOf(target, "\\/:"));
     if (extension == ".exe" || extension == ".dll") {
       readVersions();
       if (answer.NeedsUpdate) {
-        answer.Description += LowerAscii(FileNameOf(target)) + "\r\n";
+        answer.Description += text::AsciiLower(FileNameOf(target, "\\/:")) + "\r\n";
         answer.Description += "OldDate=" + (exists ? DosTimeText(probe.FileTimeStamp(target)) : "N/A") + "\r\n";
         answer.Description += "NewDate=" + (time == 0 ? "N/A" : DosTimeText(time)) + "\r\n";
         answer.Description += "OldVerM=" + installedModule + "\r\n";

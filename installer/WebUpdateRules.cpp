@@ -4,19 +4,12 @@
 #include <iterator>
 
 #include "DelphiFormat.h"
+#include "TextEncoding.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
 
 namespace {
-
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // Delphi's Trim: characters of code 32 and below at both ends.
 std::string_view TrimControls(std::string_view text) {
@@ -50,7 +43,7 @@ bool SafePackName(std::string_view packName) {
   // Windows drops trailing blanks and dots, and opens a device for these
   // names whatever extension follows.
   if (packName.back() == ' ' || packName.back() == '.') return false;
-  const std::string stem = LowerAscii(packName.substr(0, packName.find('.')));
+  const std::string stem = text::AsciiLower(packName.substr(0, packName.find('.')));
   static const char* const kDevices[] = {"con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4",
                                          "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2", "lpt3",
                                          "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
@@ -70,14 +63,14 @@ std::int64_t ProgressBarDivisor(std::int64_t maximum) {
 
 std::string LastModifiedLine(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
-    if (LowerAscii(TrimControls(line)).rfind("last-modified:", 0) == 0) return line;
+    if (text::AsciiLower(TrimControls(line)).rfind("last-modified:", 0) == 0) return line;
   }
   return {};
 }
 
 bool SameLastModified(const std::vector<std::string>& linesA, const std::vector<std::string>& linesB) {
   if (linesA.empty() || linesB.empty()) return false;
-  return LowerAscii(LastModifiedLine(linesA)) == LowerAscii(LastModifiedLine(linesB));
+  return text::AsciiLower(LastModifiedLine(linesA)) == text::AsciiLower(LastModifiedLine(linesB));
 }
 
 std::string KiloBytesText(double bytes) {

@@ -139,6 +139,9 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   void FillDestinationList();
   void FillComponentChecklist();
   PlanSettings MakePlanSettings() const;
+  // Reads the install modules again; the 2.5 server choice takes what the
+  // reading decides only once the reading is complete.
+  void RereadInstallModules(const PlanSettings& settings);
   ShortcutSettings MakeShortcutSettings() const;
   UnpackSettings MakeUnpackSettings() const;
   InstallKindChoice SelectedKindChoice() const;

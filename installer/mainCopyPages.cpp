@@ -36,8 +36,6 @@ namespace kv::installer {
 
 namespace {
 
-bool FileExists(const std::string& path) { return LocalFileExists(path); }
-
 // A delete or copy that fails is left as it is: the run goes on.
 void ReplaceFileWithCopy(const std::string& source, const std::string& target) {
   ForceFolder(FolderPartOf(target));
@@ -248,9 +246,7 @@ void TInstallerMainForm::CopyFilesPageShow(TExtIniFile& script) {
       ProcessMessages();
     };
     if (plan_.ModuleList.empty()) {
-      bool installFirebird25 = installFirebird25_;
-      plan_.ReadInstallModules(settings, installFirebird25, SystemFileProbe());
-      installFirebird25_ = installFirebird25;
+      RereadInstallModules(settings);
     }
     const ShortcutSettings shortcutSettings = MakeShortcutSettings();
     registryList_.clear();
@@ -286,7 +282,7 @@ bool TInstallerMainForm::InstallDatabaseServer(TExtIniFile& script) {
   int setupResult = 0;
   progressBar_->SetVisible(false);
   try {
-    if (!text::IsBlank(firebirdServerFolder_) && FileExists(ProgramDir() + "firebird.dat") &&
+    if (!text::IsBlank(firebirdServerFolder_) && LocalFileExists(ProgramDir() + "firebird.dat") &&
         ServerVersionOlderThan(firebirdServerFolder_, kFirebirdVersion)) {
       if (!RemoveOldFirebirdServer(firebirdServerFolder_, kFirebirdVersion, {}, [this] { ProcessMessages(); })) {
         progressBar_->SetVisible(true);
@@ -323,7 +319,7 @@ bool TInstallerMainForm::InstallDatabaseServer(TExtIniFile& script) {
     std::string serverFolder;
     FindFirebirdServerFolder(classicServer_, 2, 5, serverFolder);
     firebirdServerFolder_ = serverFolder;
-    if (FileExists(firebirdServerFolder_ + "\\firebird.conf")) {
+    if (LocalFileExists(firebirdServerFolder_ + "\\firebird.conf")) {
       SetFirebirdConfValue(firebirdServerFolder_, "CpuAffinityMask", "255");
       SetFirebirdConfValue(firebirdServerFolder_, "GCPolicy", "background");
     }
@@ -407,10 +403,10 @@ bool TInstallerMainForm::RunInstallSteps() {
   ExecuteExternalInstallerFiles(plan_.FileList, system, *this);
   label("AlterFBWindowsService");
   const std::string folder = firebird25Folder_ + "\\";
-  if (FileExists(firebird25Folder_ + "\\bin\\fbserver.exe")) {
+  if (LocalFileExists(firebird25Folder_ + "\\bin\\fbserver.exe")) {
     AlterFBWindowsService("FirebirdGuardianDefaultInstance", "fbguard.exe", folder);
     AlterFBWindowsService("FirebirdServerDefaultInstance", "fbserver.exe", folder);
-  } else if (FileExists(firebird25Folder_ + "\\bin\\fb_inet_server.exe")) {
+  } else if (LocalFileExists(firebird25Folder_ + "\\bin\\fb_inet_server.exe")) {
     AlterFBWindowsService("FirebirdServerDefaultInstance", "fb_inet_server.exe", folder);
   }
   label("Done all.");

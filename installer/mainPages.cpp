@@ -40,13 +40,6 @@ unsigned DriveTypeOf(const std::string& path) {
   return GetDriveTypeW(win::Widen(path.substr(0, 3)).c_str());
 }
 
-bool FileExists(const std::string& path) { return LocalFileExists(path); }
-
-bool FolderExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(win::Widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // The hourglass while a page works; the arrow comes back in every case.
 class HourglassCursor {
  public:
@@ -253,7 +246,7 @@ bool TInstallerMainForm::LeaveInstallKindPage() {
                             [this](const std::string& text) { ShowPlainError(text); });
     LogInstallerEvent("WebFileExists done");
   } else {
-    present = FileExists(ProgramDir() + "firebird.dat");
+    present = LocalFileExists(ProgramDir() + "firebird.dat");
   }
   // The web test may have ended on the error page: nothing of this page goes on.
   if (CurrentPage() != pgInstallKind) return false;
@@ -383,9 +376,7 @@ bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
   // An earlier installation elsewhere: its main shortcut shows where.
   bool keepPage = false;
   try {
-    bool installFirebird25 = installFirebird25_;
-    plan_.ReadInstallModules(MakePlanSettings(), installFirebird25, SystemFileProbe());
-    installFirebird25_ = installFirebird25;
+    RereadInstallModules(MakePlanSettings());
     ReadIcons(plan_.ModuleList, MakeShortcutSettings(), iconList_);
     const TIconRecord* main = nullptr;
     for (const auto& icon : iconList_) {
@@ -435,14 +426,14 @@ bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
     }
   }
 
-  if (!FolderExists(destination)) {
+  if (!FileAttributesSayFolder(destination)) {
     if (run.SilentMode) {
       ForceFolder(destination);
       // Nobody is there to read the message: without its folder the run
       // fails here instead of reporting an installation that wrote nothing.
       // A run already marked as failed (a drive that is not fixed or network)
       // goes on: the copy page installs nothing then.
-      if (!FolderExists(destination) && run.ExitCode == 0) {
+      if (!FileAttributesSayFolder(destination) && run.ExitCode == 0) {
         throw std::runtime_error(script.ReadString("ErrorMessages", "CantCreateFolder", kDefaultCantCreateFolder) +
                                  " (" + destination + ")");
       }
@@ -450,7 +441,7 @@ bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
       const std::string question = script.ReadString("DlgMessages", "FolderNotExists", kDefaultFolderNotExists);
       if (LangMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0, run.LanguageIndex) != forms::mrYes) return false;
       ForceFolder(destination);
-      if (!FolderExists(destination)) {
+      if (!FileAttributesSayFolder(destination)) {
         LangMessageDlg(script.ReadString("ErrorMessages", "CantCreateFolder", kDefaultCantCreateFolder), mtError,
                        {mbOK}, 0, run.LanguageIndex);
         return false;
@@ -463,18 +454,16 @@ bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
     freshInstall_ = true;
     writeDatabaseIni_ = false;
   } else if (FreshDatabaseConfigDue(WindowsSystemSelected(), UserVariableDefined("$varProgramYear$"),
-                                    FileExists(ProgramDir() + "firebird.dat"), DatabaseServerInstalled(),
-                                    FileExists(ExpandVariables(
+                                    LocalFileExists(ProgramDir() + "firebird.dat"), DatabaseServerInstalled(),
+                                    LocalFileExists(ExpandVariables(
                                         "$DefaultDestination$\\$varProgramYear$\\velt$varProgramYear$.ini")))) {
     freshInstall_ = true;
     writeDatabaseIni_ = true;
   }
   installFirebird25_ = InstallFirebird25Due(
-      FileExists(ProgramDir() + "firebird.dat"), writeDatabaseIni_, !text::IsBlank(firebirdServerFolder_),
+      LocalFileExists(ProgramDir() + "firebird.dat"), writeDatabaseIni_, !text::IsBlank(firebirdServerFolder_),
       !text::IsBlank(firebirdServerFolder_) && ServerVersionOlderThan(firebirdServerFolder_, kFirebirdVersion));
-  bool installFirebird25 = installFirebird25_;
-  plan_.ReadInstallModules(MakePlanSettings(), installFirebird25, SystemFileProbe());
-  installFirebird25_ = installFirebird25;
+  RereadInstallModules(MakePlanSettings());
   return true;
 }
 
@@ -538,15 +527,11 @@ bool TInstallerMainForm::CustomizePageShow(TExtIniFile& script) {
           WindowsSystemSelected() &&
           CheckRequiredInstallerVersion(path, OwnInstallerVersion(),
                                         [this](const std::string& text) { ShowPlainError(text); });
-      bool installFirebird25 = installFirebird25_;
-      plan_.ReadInstallModules(MakePlanSettings(), installFirebird25, SystemFileProbe());
-      installFirebird25_ = installFirebird25;
+      RereadInstallModules(MakePlanSettings());
       plan_.ReadComponents(path, MakePlanSettings(), SystemFileProbe());
       FillComponentChecklist();
     } else {
-      bool installFirebird25 = installFirebird25_;
-      plan_.ReadInstallModules(MakePlanSettings(), installFirebird25, SystemFileProbe());
-      installFirebird25_ = installFirebird25;
+      RereadInstallModules(MakePlanSettings());
       plan_.ReadComponents(Run().SetupInfPath, MakePlanSettings(), SystemFileProbe());
       FillComponentChecklist();
     }
@@ -633,7 +618,7 @@ void TInstallerMainForm::cbDoNotCreateIconsClick() {
 
 void TInstallerMainForm::Question1PageShow() {
   needMorvelIcon_->SetChecked(
-      !FileExists(ExpandVariables("$UserDesktop$\\VELT" + UserVariableValue("$varProgramYear$") + ".lnk")));
+      !LocalFileExists(ExpandVariables("$UserDesktop$\\VELT" + UserVariableValue("$varProgramYear$") + ".lnk")));
 }
 
 // ---- page 9 -----------------------------------------------------------------------
@@ -688,6 +673,12 @@ PlanSettings TInstallerMainForm::MakePlanSettings() const {
     return ComponentNeedsUpdate(script, number, SystemComponentFileProbe());
   };
   return settings;
+}
+
+void TInstallerMainForm::RereadInstallModules(const PlanSettings& settings) {
+  bool installFirebird25 = installFirebird25_;
+  plan_.ReadInstallModules(settings, installFirebird25, SystemFileProbe());
+  installFirebird25_ = installFirebird25;
 }
 
 ShortcutSettings TInstallerMainForm::MakeShortcutSettings() const {

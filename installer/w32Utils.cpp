@@ -1,12 +1,48 @@
 #include "w32Utils.h"
 
 #include <algorithm>
+#include <system_error>
 #include <vector>
 
 #include "DelphiFormat.h"
+#include "FilePath.h"
 #include "TextEncoding.h"
 
 namespace kv::installer {
+
+std::filesystem::path ToFsPath(const std::string& enginePath) {
+#ifdef _WIN32
+  return PathFromUtf8(enginePath);
+#else
+  std::string path = enginePath;
+  for (auto& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return PathFromUtf8(path);
+#endif
+}
+
+bool LocalFileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(ToFsPath(path), ec);
+}
+
+bool LocalFolderExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(ToFsPath(path), ec);
+}
+
+std::string_view FileNameOf(std::string_view path, std::string_view separators) {
+  const std::size_t cut = path.find_last_of(separators);
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string_view ExtensionOf(std::string_view path, std::string_view separators) {
+  const std::string_view name = FileNameOf(path, separators);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
 namespace {
 
 struct Folders {

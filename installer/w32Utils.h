@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,23 @@ int RunAndWait(const std::string& program, const std::string& parameters,
 // signalled while this thread's window messages are handled through `pump`
 // (default: dispatch whatever is queued), so the windows keep painting.
 void WaitPumpingMessages(void* handle, const std::function<void()>& pump = {});
+
+// ---- Paths and files.
+// Paths here are the engine's: UTF-8 with backslashes as Windows writes them.
+// On a POSIX host the backslashes become slashes, so tests can use the same
+// rules on real temporary folders.
+std::filesystem::path ToFsPath(const std::string& enginePath);
+// The path names an existing file (a folder does not count) / folder.
+bool LocalFileExists(const std::string& path);
+bool LocalFolderExists(const std::string& path);
+// Windows: the same questions as the file attributes answer them, where a
+// folder path may also end with a backslash.
+bool FileAttributesSayFile(const std::string& path);
+bool FileAttributesSayFolder(const std::string& path);
+// The file name part of a Windows path: after the last of `separators`.
+std::string_view FileNameOf(std::string_view path, std::string_view separators = "\\:");
+// The extension of that file name with its dot; empty when it has none.
+std::string_view ExtensionOf(std::string_view path, std::string_view separators = "\\:");
 
 // ---- Files (Windows).
 // Last-write time (local) as a packed DOS date and time of the first file

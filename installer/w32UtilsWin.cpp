@@ -94,6 +94,16 @@ void WaitPumpingMessages(void* handle, const std::function<void()>& pump) {
   }
 }
 
+bool FileAttributesSayFile(const std::string& path) {
+  const DWORD a = GetFileAttributesW(win::Widen(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FileAttributesSayFolder(const std::string& path) {
+  const DWORD a = GetFileAttributesW(win::Widen(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 int GetFileTimeStamp(const std::string& path) {
   WIN32_FIND_DATAW data{};
   const win::UniqueFindHandle find(FindFirstFileW(win::Widen(path).c_str(), &data));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -86,6 +87,18 @@ std::string OnlyNumbers(std::string_view str) {
     if (c >= '0' && c <= '9') out += c;
   }
   return out;
+}
+
+bool digitsToInt(std::string_view text, std::int32_t& value) {
+  const std::string digits = OnlyNumbers(text);
+  if (digits.empty()) return false;
+  std::int64_t n = 0;
+  for (char c : digits) {
+    n = n * 10 + (c - '0');
+    if (n > std::numeric_limits<std::int32_t>::max()) return false;
+  }
+  value = static_cast<std::int32_t>(n);
+  return true;
 }
 
 std::string Legyenavege(std::string_view mi, std::string_view minek) {
@@ -283,6 +296,12 @@ TStrings textToLines(std::string_view text) {
   }
   if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
+}
+
+std::string linesToText(const TStrings& lines) {
+  std::string out;
+  for (const auto& line : lines) out.append(line).append("\r\n");
+  return out;
 }
 
 std::string utf8ToSystemAnsi(std::string_view utf8) {

@@ -30,6 +30,9 @@ std::string charFilter(std::string_view filter, std::string_view text);
 std::string charFilterPositive(std::string_view filterIN, std::string_view text);
 // Only the characters "0" to "9".
 std::string OnlyNumbers(std::string_view str);
+// The text's decimal digits (whatever else stands between them) as a 32-bit
+// number; false without a digit or when the number is larger.
+bool digitsToInt(std::string_view text, std::int32_t& value);
 
 // `minek` with the suffix `mi` ensured (ASCII case-insensitive); `mi` alone
 // when `minek` is empty.
@@ -83,6 +86,8 @@ std::string getActTs(delphi::DateTime now);
 // Splits a text into lines at CR LF, lone CR or lone LF; a final line break
 // adds no empty line.
 TStrings textToLines(std::string_view text);
+// The lines, each followed by CR LF.
+std::string linesToText(const TStrings& lines);
 
 // The text in the system's ANSI code page; characters it lacks become its
 // default character.
