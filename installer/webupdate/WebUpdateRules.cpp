@@ -9,17 +9,6 @@
 
 namespace kv::installer {
 
-namespace {
-
-// Delphi's Trim: characters of code 32 and below at both ends.
-std::string_view TrimControls(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
-
 std::string WebFileUrl(std::string_view baseUrl, std::string_view fileName) {
   return IncludeTrailingChar(baseUrl, '/') + std::string(fileName);
 }
@@ -31,24 +20,6 @@ bool InstallerOlderThanRequired(std::string_view ownVersion, std::string_view re
 bool InstalledVersionOlder(std::string_view installedVersion, std::string_view scriptVersion) {
   if (scriptVersion.empty()) return false;
   return CompareDottedVersions(installedVersion, scriptVersion) < 0;
-}
-
-bool SafePackName(std::string_view packName) {
-  if (packName.empty() || packName.find("..") != std::string_view::npos) return false;
-  for (const char c : packName) {
-    if (static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {
-      return false;
-    }
-  }
-  // Windows drops trailing blanks and dots, and opens a device for these
-  // names whatever extension follows.
-  if (packName.back() == ' ' || packName.back() == '.') return false;
-  const std::string stem = text::AsciiLower(packName.substr(0, packName.find('.')));
-  static const char* const kDevices[] = {"con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4",
-                                         "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2", "lpt3",
-                                         "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
-  return std::none_of(std::begin(kDevices), std::end(kDevices),
-                      [&](const char* device) { return TrimControls(stem) == device; });
 }
 
 std::string UnsafePackNameReport(std::string_view downloadErrorText, std::string_view packName) {
@@ -63,7 +34,7 @@ std::int64_t ProgressBarDivisor(std::int64_t maximum) {
 
 std::string LastModifiedLine(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
-    if (text::AsciiLower(TrimControls(line)).rfind("last-modified:", 0) == 0) return line;
+    if (text::AsciiLower(text::Trim(line)).rfind("last-modified:", 0) == 0) return line;
   }
   return {};
 }

@@ -1,7 +1,6 @@
 // The archive reader's Windows side: DOS date-times converted as Windows
 // converts them, so a restored file reads back through GetFileTimeStamp with
-// exactly its stored time, and the standard message dialogs the reader falls
-// back on when no handler takes its errors or its disk prompt.
+// exactly its stored time.
 #pragma once
 
 #include "BackupFileSystem.h"
@@ -19,10 +18,5 @@ class WinBackupFileSystem : public BackupFileSystem {
 
 // The instance the wizard's reader is created with.
 BackupFileSystem& WindowsBackupFileSystem();
-
-// Binds the reader's fallback dialogs: its error as an error box with OK, the
-// volume prompt as an information box with OK and Cancel, both with the
-// standard English texts.
-void UseStandardDialogs(TBackupFile& backup);
 
 }  // namespace kv::installer

@@ -21,6 +21,12 @@ inline constexpr const char* kRazavozModuleName = "RAZAVOZ";
 inline constexpr const char* kWebSetupPackName = "websetup";
 inline constexpr const char* kFirebird40PackName = "firebird40";
 
+// A package name from the script becomes "<name>.dat" in the temporary and the
+// package folder and a file name on the update site, so it must be a plain
+// file name: not empty, no "..", no drive colon or path separator, none of the
+// characters Windows refuses in a file name, and no device name (CON, NUL...).
+bool SafePackName(std::string_view packName);
+
 struct TInstallModuleRecord {
   std::string Name;  // as the script writes it; empty for the default module
   bool PackExists = false;

@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "CustomControl.h"
 #include "DelphiFormat.h"
+#include "BackupDialogs.h"
 #include "BackupWin.h"
 #include "ExtIniFiles.h"
 #include "FileVersionRecord.h"

@@ -2,19 +2,11 @@
 
 #include <windows.h>
 
-#include "MessDlgs.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
-
-namespace {
-
-// The language whose dialog texts are the standard English ones.
-constexpr int kEnglish = 1;
-
-}  // namespace
 
 int32_t WinBackupFileSystem::FileAge(const std::string& path) {
   if (!IsFile(path)) return -1;
@@ -40,15 +32,6 @@ bool WinBackupFileSystem::SetDosTime(const std::string& path, int32_t dos) {
 BackupFileSystem& WindowsBackupFileSystem() {
   static WinBackupFileSystem instance;
   return instance;
-}
-
-void UseStandardDialogs(TBackupFile& backup) {
-  backup.ShowErrorDialog = [](const std::string& text) {
-    LangMessageDlg(text, mtError, {mbOK}, 0, kEnglish);
-  };
-  backup.AskOkCancelDialog = [](const std::string& text) {
-    return LangMessageDlg(text, mtInformation, {mbOK, mbCancel}, 0, kEnglish) == forms::mrOk;
-  };
 }
 
 }  // namespace kv::installer

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "InstallModules.h"
+
 namespace kv::installer {
 
 // The address of a file on the update site: the base gets one "/" when it
@@ -25,11 +27,6 @@ bool InstallerOlderThanRequired(std::string_view ownVersion, std::string_view re
 // and a script that names none never asks for an update.
 bool InstalledVersionOlder(std::string_view installedVersion, std::string_view scriptVersion);
 
-// A package name from the script becomes "<name>.dat" in the temporary and the
-// package folder and a file name on the update site, so it must be a plain
-// file name: not empty, no "..", no drive colon or path separator, none of the
-// characters Windows refuses in a file name, and no device name (CON, NUL...).
-bool SafePackName(std::string_view packName);
 // The error page's text for a package whose name is refused; nothing was
 // fetched or written for it.
 std::string UnsafePackNameReport(std::string_view downloadErrorText, std::string_view packName);

@@ -1,0 +1,205 @@
+// Installer.exe under a user at the wizard: the pages walked through with
+// real clicks, the error page, the programs a finished run starts, the
+// archive's error dialog and an uninstall through the engine's copy.
+
+#include "InstallerExeTestSupport.h"
+
+namespace installer_exe {
+namespace {
+
+TEST_F(InteractiveRunTest, UserWalkingThroughTheWizardInstallsThePackage) {
+  WritePackage();
+  fs::create_directories(destination_);
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
+  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+  EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+  // Without "installMode=" no status file is written.
+  EXPECT_FALSE(fs::exists(YearFolder() / "install.dat"));
+  EXPECT_TRUE(fs::exists(YearFolder() / "uninstall.log"));
+}
+
+TEST_F(InteractiveRunTest, CustomInstallThroughEveryPageIntoANewFolder) {
+  WritePackage();
+  std::string script = PackageScript();
+  const std::string kindPage = "[Install Type Page]\r\nVisible=1\r\n";
+  script.replace(script.find(kindPage), kindPage.size(),
+                 "[Install Type Page]\r\nVisible=1\r\nCustom=Egyedi\r\nCustomEnabled=1\r\nDefaultSelected=3\r\n"
+                 "[Welcome Page]\r\nVisible=1\r\nCount=1\r\nLine0=<b>$ApplicationName$</b>\r\n"
+                 "[Icon Folder Page]\r\nVisible=1\r\nDefaultIconFolder=Kelvora teszt\r\n"
+                 "[Setup Summary Page]\r\nVisible=1\r\n");
+  WriteAll(folder_ / "setup.inf", script);
+  // The destination does not exist: the user is asked and agrees.
+  ASSERT_FALSE(fs::exists(destination_));
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
+  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+  EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+}
+
+TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
+  // The Install Type page comes first and offers the web update, whose site
+  // cannot be reached: its test and its script download fail in busy steps.
+  std::string script = PackageScript();
+  script.replace(script.find("[Install Type Page]\r\n"), 21,
+                 "[Install Type Page]\r\nWebUpdateEnabled=1\r\nDefaultSelected=3\r\n"
+                 "Description=Telepitesi tipus (2025)\r\n");
+  script.replace(script.find("[Destination Page]\r\nVisible=1"), 29, "[Destination Page]\r\nVisible=0");
+  script.replace(script.find("[Configuration]\r\n"), 17, "[Configuration]\r\nInternetUpdateSite=http://127.0.0.1:9/\r\n");
+  const std::string uninstallLog = (folder_ / "uninstall.log").string();
+  const std::string logKey = "UnInstallLogFile=$DefaultDestination$\\2025\\uninstall.log";
+  script.replace(script.find(logKey), logKey.size(), "UnInstallLogFile=" + uninstallLog);
+  WriteAll(folder_ / "setup.inf", script);
+  WriteAll(folder_ / "data1.dat", "EC2");
+
+  const std::wstring title = L"Morvel 2025 - Installer Dorvane";
+  const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
+  // A failed check leaves no engine behind.
+  struct EndEngine {
+    HANDLE process;
+    ~EndEngine() { TerminateProcess(process, 99); }
+  } end{engine.process.Get()};
+  const Answerer answerer(engine.id, {L"OK", L"&Igen"});
+  HWND wizard = nullptr;
+  for (int tick = 0; tick < 200 && !(wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard)); ++tick) {
+    Sleep(50);
+    wizard = FindWindowW(nullptr, title.c_str());
+  }
+  ASSERT_TRUE(wizard) << "the wizard did not show";
+  Settle(wizard);
+
+  // The first page names the year the list holds.
+  HWND description = FindShownText(wizard, L"Telepitesi tipus");
+  ASSERT_TRUE(description);
+  EXPECT_EQ(TextOf(description), L"Telepitesi tipus (2025)");
+  // The proxy button's caption fits inside it.
+  HWND proxy = FindButton(wizard, L"Proxy-kiszolg\u00E1l\u00F3 be\u00E1ll\u00EDt\u00E1sai (csak szakembereknek!)");
+  ASSERT_TRUE(proxy);
+  {
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Sans Serif");
+    HGDIOBJ previous = SelectObject(dc, font);
+    const std::wstring caption = TextOf(proxy);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    RECT client{};
+    GetClientRect(proxy, &client);
+    EXPECT_LE(size.cx + 8, client.right) << "caption " << size.cx << " px, button " << client.right << " px";
+  }
+
+  // Next, clicked as a user does; the failures are answered with OK.
+  HWND next = FindButton(wizard, L"Next");
+  ASSERT_TRUE(next && IsWindowEnabled(next));
+  RealClick(next);
+  HWND finish = nullptr;
+  for (int tick = 0; tick < 400 && !finish; ++tick) {
+    Sleep(50);
+    finish = FindButton(wizard, L"Finish");
+  }
+  ASSERT_TRUE(finish) << "the error page did not show:\n" << DescribeWindows(engine.id);
+  Settle(wizard);
+  HWND back = FindButton(wizard, L"Back");
+  ASSERT_TRUE(back);
+  EXPECT_FALSE(IsWindowEnabled(back));
+  EXPECT_FALSE(IsWindowEnabled(next));
+  EXPECT_TRUE(IsWindowEnabled(finish));
+
+  // A click on Back changes nothing: the finish page never shows.
+  RealClick(back);
+  Settle(wizard);
+  EXPECT_FALSE(fs::exists(uninstallLog));
+  EXPECT_EQ(FindButton(wizard, L"Finish"), finish);
+
+  RealClick(finish);
+  EXPECT_EQ(ExitCodeOf(engine, 15000, "the error page's Finish"), 0u);
+  EXPECT_FALSE(fs::exists(uninstallLog));
+}
+
+TEST_F(InteractiveRunTest, FinishedRunStartsProgramsUnderAFolderWithABlankQuoted) {
+  destination_ = folder_ / "KV TEST";
+  WritePackage();
+  std::string script = PackageScript();
+  script.replace(script.find("[Finish Page]"), 13, "[ReadMe Notes Page]\r\nVisible=1\r\nTitle=Olvass el\r\n[Finish Page]");
+  WriteAll(folder_ / "setup.inf", script);
+  // The recording stub stands for the main program, the settings tool and a
+  // program an unquoted command line would start instead.
+  const fs::path stub = ThisProgramFolder() / "kv_recording_stub.exe";
+  ASSERT_TRUE(fs::exists(stub)) << stub;
+  fs::create_directories(destination_ / "firebird" / "installer");
+  fs::copy_file(stub, destination_ / "velt2025.exe");
+  fs::copy_file(stub, destination_ / "firebird" / "installer" / "FirebirdSettings.exe");
+  fs::copy_file(stub, folder_ / "KV.exe");
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path eventLog = fs::path(temp) / "kelvora-installer.log";
+
+  // On the read-me page, after the copy page, Back is disabled.
+  int readmeSeen = 0;
+  bool backEnabledThere = false;
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane", {},
+                       [&](HWND wizard) {
+                         if (!FindShownText(wizard, L"Olvass el")) return;
+                         ++readmeSeen;
+                         HWND back = FindButton(wizard, L"Back");
+                         backEnabledThere = backEnabledThere || (back && IsWindowEnabled(back));
+                       }),
+            0u);
+  EXPECT_GT(readmeSeen, 0);
+  EXPECT_FALSE(backEnabledThere);
+
+  std::string dest = destination_.string();
+  for (char& c : dest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const auto recorded = [](const fs::path& path) { return ReadAll(path); };
+  for (int tick = 0; tick < 200 && recorded(destination_ / "velt2025.args.log").empty(); ++tick) Sleep(50);
+  EXPECT_EQ(recorded(destination_ / "velt2025.args.log"), "velt2025.exe\tHOTUPDATE\r\n");
+  for (int tick = 0; tick < 200 && recorded(destination_ / "firebird" / "installer" / "FirebirdSettings.args.log").empty();
+       ++tick)
+    Sleep(50);
+  EXPECT_EQ(recorded(destination_ / "firebird" / "installer" / "FirebirdSettings.args.log"),
+            "FirebirdSettings.exe\tfuncname=install fbver=\"fb40\" prgdestpath=\"" + dest + "\\\"\r\n");
+  EXPECT_FALSE(fs::exists(folder_ / "KV.args.log"));
+  // The event log names the command line that was started.
+  const std::string log = ReadAll(eventLog);
+  EXPECT_NE(log.find("Started application on finished installation: \"" + dest + "\\velt2025.exe\" HOTUPDATE\r\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(InteractiveRunTest, UninstallThroughTheEngineCopyRemovesWhatTheInstallationMade) {
+  WritePackage();
+  // The application's name decides where the engine keeps its script copy.
+  std::string script = PackageScript();
+  script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=MorvelUninstallTest");
+  WriteAll(folder_ / "setup.inf", script);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  ASSERT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
+
+  wchar_t common[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, common, CSIDL_PROGRAM_FILES_COMMON, FALSE));
+  const fs::path shared = fs::path(common) / "Brindlecor Shared";
+  ASSERT_TRUE(fs::exists(shared / "setup.exe"));
+  ASSERT_TRUE(fs::exists(shared / "MorvelUninstallTest" / "setup.inf"));
+
+  const std::wstring command = L"\"" + (shared / "setup.exe").wstring() + L"\" /u /l" +
+                               (YearFolder() / "uninstall.log").wstring();
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane", command), 0u);
+  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+  EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok" / "szamla.txt"));
+}
+
+TEST_F(InteractiveRunTest, ArchiveErrorShowsItsDialogAndEndsOnTheErrorPage) {
+  WritePackage();
+  fs::create_directories(destination_);
+  // A folder stands where the archive's first file goes.
+  fs::create_directories(YearFolder() / "olvass_el.txt");
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
+  EXPECT_GE(errorsAnswered_, 1);  // the archive error's dialog came up and was answered
+  // The rest of the archive was never written, and the run is not recorded
+  // as an installation: the Finish page never came.
+  EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok" / "szamla.txt"));
+  EXPECT_FALSE(fs::exists(YearFolder() / "uninstall.log"));
+}
+
+}  // namespace
+}  // namespace installer_exe

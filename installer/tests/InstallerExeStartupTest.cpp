@@ -1,0 +1,100 @@
+// Installer.exe started unattended: how a run ends with and without its
+// packages, pages, script, drive or uninstall log.
+
+#include "InstallerExeTestSupport.h"
+
+namespace installer_exe {
+namespace {
+
+TEST_F(InstallerExeTest, UnattendedRunWithPackagesEndsWithZeroAndLogsItsCommandLine) {
+  WriteAll(folder_ / "setup.inf", Script());
+  WriteAll(folder_ / "data1.dat", "EC2");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const std::string params = ReadAll(folder_ / "setup-params.log");
+  EXPECT_NE(params.find("installDrive=C\r\nacceptEULA=true\r\n"), std::string::npos) << params;
+  EXPECT_NE(params.find("/silent\r\n"), std::string::npos);
+}
+
+TEST_F(InstallerExeTest, FinishedUnattendedRunLogsTheProgramsItWouldStart) {
+  WriteAll(folder_ / "setup.inf", Script());
+  WriteAll(folder_ / "data1.dat", "EC2");
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path eventLog = fs::path(temp) / "kelvora-installer.log";
+  EXPECT_EQ(RunEngine(std::string(kBootstrapperArgs) + " skipFinishScreen=false"), 0u);
+  const std::string log = ReadAll(eventLog);
+  // The destination box shows its text in capitals.
+  std::string destination = destination_.string();
+  for (char& c : destination) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string hotUpdate = destination + "\\velt2025.exe HOTUPDATE";
+  EXPECT_NE(log.find(" - Event: Starting application on finished installation: " + hotUpdate + "\r\n"),
+            std::string::npos)
+      << log;
+  // Started by the bootstrapper: the main program's hot update never starts.
+  EXPECT_EQ(log.find("Started application on finished installation: " + hotUpdate), std::string::npos);
+}
+
+TEST_F(InstallerExeTest, UnattendedRunBehindTheBackdropEndsLikeABareOne) {
+  std::string script = Script();
+  script.insert(script.find("Language=11"), "Background=0\r\n");
+  WriteAll(folder_ / "setup.inf", script);
+  WriteAll(folder_ / "data1.dat", "EC2");
+  EXPECT_EQ(RunEngine(std::string(kBootstrapperArgs) + " /devel"), 0u);
+}
+
+TEST_F(InstallerExeTest, UnattendedRunWithoutPackagesFailsWithoutADialog) {
+  WriteAll(folder_ / "setup.inf", Script());
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  EXPECT_EQ(RunEngine("-silent"), 1u);
+}
+
+TEST_F(InstallerExeTest, UnattendedRunThatShowsNoPageFailsAndEnds) {
+  // Every page hidden, or its key unreadable as a number.
+  WriteAll(folder_ / "setup.inf",
+           "[Configuration]\r\nLanguage=11\r\nPath=" + destination_.string() +
+               "\r\n[Variables]\r\n$varProgramYear$=2025\r\n[Install Type Page]\r\nVisible=0\r\n"
+               "[Destination Page]\r\nVisible=igen\r\n[Copy Files Page]\r\nVisible=0\r\n"
+               "[Components]\r\nCount=1\r\nComponent1.PackName=data1\r\nComponent1.Size=100\r\n");
+  WriteAll(folder_ / "data1.dat", "EC2");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+}
+
+TEST_F(InstallerExeTest, ScriptThatCannotBeOpenedFailsTheUnattendedRunWithoutADialog) {
+  WriteAll(folder_ / "setup.inf", Script());
+  WriteAll(folder_ / "data1.dat", "EC2");
+  // Held open without sharing, as by another program.
+  kv::win::UniqueHandle held(CreateFileW((folder_ / "setup.inf").wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held.Valid());
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+}
+
+TEST_F(InstallerExeTest, ReadingTheScriptLeavesItAsItWas) {
+  const std::string script = "; comment kept\r\n" + Script() + "\r\n\r\n";
+  WriteAll(folder_ / "setup.inf", script);
+  WriteAll(folder_ / "data1.dat", "EC2");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  EXPECT_EQ(ReadAll(folder_ / "setup.inf"), script);
+}
+
+TEST_F(InstallerExeTest, DriveThatIsNotFixedOrNetworkFailsTheRun) {
+  WriteAll(folder_ / "setup.inf", Script());
+  WriteAll(folder_ / "data1.dat", "EC2");
+  EXPECT_EQ(RunEngine("installDrive=Q installMode=minimal /silent"), 1u);
+}
+
+TEST_F(InstallerExeTest, UnattendedUninstallWithoutItsLogFails) {
+  WriteAll(folder_ / "setup.inf", Script());
+  EXPECT_EQ(RunEngine("/u /lC:\\no\\such.log /silent installMode=minimal"), 1u);
+}
+
+TEST_F(InstallerExeTest, LoopingVariableEndsTheUnattendedRunAsAFailure) {
+  WriteAll(folder_ / "setup.inf",
+           "[Configuration]\r\nPath=" + destination_.string() +
+               "\r\n[Variables]\r\n$varProgramYear$=2025\r\n$loop$=a$loop$\r\n[StartUp]\r\nCopyTarget=$loop$\r\n"
+               "[Install Type Page]\r\nWebUpdateEnabled=1\r\nVisible=1\r\n");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+}
+
+}  // namespace
+}  // namespace installer_exe

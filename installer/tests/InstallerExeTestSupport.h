@@ -1,0 +1,455 @@
+// The fixtures of the Installer.exe end-to-end runs: the real engine copied
+// into a package folder beside its setup.inf, started as the bootstrapper
+// starts it (or walked through by a user at the wizard, or updating from the
+// local web-update site), judged by its exit code and the files it leaves.
+#pragma once
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ArchiveWriter.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
+#include "httpfuncs2TestServer.h"
+
+namespace installer_exe {
+
+namespace fs = std::filesystem;
+
+inline fs::path ThisProgramFolder() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return fs::path(path).parent_path();
+}
+
+inline std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteAll(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A package folder with the engine in it; removed afterwards.
+class InstallerExeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              (std::string("kv-engine-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::copy_file(ThisProgramFolder().parent_path() / "Installer.exe", folder_ / "Installer.exe");
+    destination_ = folder_ / "dest";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+
+  std::string Script(const std::string& extra = {}) const {
+    return "[Configuration]\r\nTopBanner=Morvel 2025\r\nLanguage=11\r\nPath=" + destination_.string() +
+           "\r\n[Variables]\r\n$varProgramYear$=2025\r\n"
+           "[Install Type Page]\r\nVisible=1\r\n[Destination Page]\r\nVisible=1\r\n"
+           "[Copy Files Page]\r\nVisible=1\r\n[Finish Page]\r\nVisible=1\r\n"
+           "[Components]\r\nCount=1\r\nComponent1.PackName=data1\r\nComponent1.Size=100\r\n" +
+           extra;
+  }
+
+  // A started engine: its process and its first thread, closed with it.
+  struct Engine {
+    kv::win::UniqueHandle process;
+    kv::win::UniqueHandle thread;
+    DWORD id = 0;
+  };
+  Engine StartEngine(std::wstring command) {
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               folder_.wstring().c_str(), &si, &pi));
+    return {kv::win::UniqueHandle(pi.hProcess), kv::win::UniqueHandle(pi.hThread), pi.dwProcessId};
+  }
+  // The exit code once the engine has ended (99, and a failure, when it has not).
+  static DWORD ExitCodeOf(const Engine& engine, DWORD waitMs, const std::string& what) {
+    if (WaitForSingleObject(engine.process.Get(), waitMs) != WAIT_OBJECT_0) {
+      TerminateProcess(engine.process.Get(), 99);
+      ADD_FAILURE() << "the engine did not end by itself: " << what;
+      return 99;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(engine.process.Get(), &code);
+    return code;
+  }
+
+  // Starts the engine and waits; a run that shows a window nobody answers
+  // fails the test instead of hanging it.
+  DWORD RunEngine(const std::string& arguments) {
+    const Engine engine =
+        StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\" " + kv::win::Widen(arguments));
+    return ExitCodeOf(engine, 30000, arguments);
+  }
+
+  static constexpr const char* kBootstrapperArgs =
+      "installDrive=C acceptEULA=true installMode=minimal createShortCut_Morvel=true "
+      "skipFinishScreen=true /y2025 /silent";
+
+  fs::path folder_;
+  fs::path destination_;
+};
+
+
+// The package the bootstrapper hands over: a script that names the files of
+// data1.dat and where they go.
+class BootstrapperRoadTest : public InstallerExeTest {
+ protected:
+  std::string PackageScript() const {
+    return "[Configuration]\r\nTopBanner=Morvel 2025\r\nLanguage=11\r\nPath=" + destination_.string() +
+           "\r\nUnInstallLogFile=$DefaultDestination$\\2025\\uninstall.log\r\n"
+           "[Variables]\r\n$varProgramYear$=2025\r\n"
+           "[Install Type Page]\r\nVisible=1\r\n[Destination Page]\r\nVisible=1\r\n"
+           "[Copy Files Page]\r\nVisible=1\r\n[Finish Page]\r\nVisible=1\r\n"
+           "[Components]\r\nCount=1\r\nComponent1.Name=Morvel 2025\r\nComponent1.PackName=data1\r\n"
+           "Component1.Size=100\r\nComponent1.Checked=1\r\n"
+           "[Files]\r\nCount=2\r\n"
+           "File1.CompID=1\r\nFile1.SourceFile=olvass_el.txt\r\n"
+           "File1.TargetFile=$DefaultDestination$\\2025\\olvass_el.txt\r\n"
+           "File2.CompID=1\r\nFile2.SourceFile=Sablonok\\szamla.txt\r\n"
+           "File2.TargetFile=$DefaultDestination$\\2025\\Sablonok\\szamla.txt\r\n";
+  }
+  void WritePackage() {
+    WriteAll(folder_ / "setup.inf", PackageScript());
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(5000, 'x'), time);
+    archive.Finish();
+  }
+  fs::path YearFolder() const { return destination_ / "2025"; }
+};
+
+
+// A user at the wizard: every enabled Next is pressed until the finish page's
+// button shows, which is pressed then.
+class InteractiveRunTest : public BootstrapperRoadTest {
+ protected:
+  // A control by its text: the whole text, or (shown controls only) its beginning.
+  struct ChildSearch {
+    const std::wstring* text;
+    bool shownPrefix = false;
+    HWND found = nullptr;
+  };
+  static BOOL CALLBACK MatchChild(HWND child, LPARAM data) {
+    auto* search = reinterpret_cast<ChildSearch*>(data);
+    wchar_t text[256] = {};
+    GetWindowTextW(child, text, 256);
+    const bool match = search->shownPrefix ? IsWindowVisible(child) && std::wstring(text).rfind(*search->text, 0) == 0
+                                           : *search->text == text;
+    if (!match) return TRUE;
+    search->found = child;
+    return FALSE;
+  }
+  static HWND FindButton(HWND parent, const std::wstring& caption) {
+    ChildSearch search{&caption};
+    EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+  // A shown control of the wizard whose text begins with prefix.
+  static HWND FindShownText(HWND wizard, const std::wstring& prefix) {
+    ChildSearch search{&prefix, true};
+    EnumChildWindows(wizard, MatchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  struct DialogSearch {
+    DWORD process;
+    const std::wstring* caption;
+    HWND found = nullptr;
+  };
+  static BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<DialogSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != search->process || !IsWindowVisible(window)) return TRUE;
+    search->found = FindButton(window, *search->caption);
+    return search->found ? FALSE : TRUE;
+  }
+  // A button of a shown window of the process.
+  static HWND FindProcessButton(DWORD process, const std::wstring& caption) {
+    DialogSearch search{process, &caption};
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  static std::wstring TextOf(HWND window) {
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    return text;
+  }
+  // A user's click: the mouse goes to the middle of the control and its left
+  // button goes down and up there, through the system's input queue. A
+  // disabled control does not take it.
+  static void RealClick(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    SetForegroundWindow(GetAncestor(control, GA_ROOT));
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT input[2] = {};
+    input[0].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].type = INPUT_MOUSE;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof(INPUT));
+  }
+  // Waits until the engine has handled what came before (its window answers).
+  static void Settle(HWND wizard) {
+    for (int i = 0; i < 4; ++i) {
+      Sleep(100);
+      SendMessageTimeoutW(wizard, WM_NULL, 0, 0, SMTO_NORMAL, 5000, nullptr);
+    }
+  }
+
+  // Presses the given buttons of the engine's other shown windows (its
+  // message boxes) as they come up, while it exists.
+  class Answerer {
+   public:
+    // The wizard itself has none of these buttons; a message box may carry
+    // its title.
+    Answerer(DWORD process, std::vector<std::wstring> captions)
+        : thread_([this, process, captions] {
+            while (running_) {
+              for (const std::wstring& caption : captions) {
+                if (HWND button = FindProcessButton(process, caption)) {
+                  PostMessageW(button, BM_CLICK, 0, 0);
+                }
+              }
+              Sleep(50);
+            }
+          }) {}
+    ~Answerer() {
+      running_ = false;
+      thread_.join();
+    }
+
+   private:
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+  };
+
+  // The shown windows of the process and their controls' texts, for a
+  // failure's message.
+  struct Description {
+    DWORD process;
+    std::wstring text;
+  };
+  static BOOL CALLBACK DescribeChild(HWND child, LPARAM data) {
+    if (IsWindowVisible(child)) reinterpret_cast<Description*>(data)->text += L" <" + TextOf(child) + L">";
+    return TRUE;
+  }
+  static BOOL CALLBACK DescribeWindow(HWND window, LPARAM data) {
+    auto* out = reinterpret_cast<Description*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != out->process || !IsWindowVisible(window)) return TRUE;
+    out->text += L"[" + TextOf(window) + L"]";
+    EnumChildWindows(window, DescribeChild, data);
+    out->text += L"\n";
+    return TRUE;
+  }
+  static std::string DescribeWindows(DWORD process) {
+    Description out{process, {}};
+    EnumWindows(DescribeWindow, reinterpret_cast<LPARAM>(&out));
+    return kv::win::Narrow(out.text);
+  }
+
+  // Starts the engine (this package's, without options, by default) and
+  // walks its wizard to the end.
+  // `onPage` sees the shown wizard before each click (a user filling in a page).
+  DWORD WalkWizard(const std::wstring& title, std::wstring command = {},
+                   const std::function<void(HWND wizard)>& onPage = {}) {
+    if (command.empty()) command = L"\"" + (folder_ / "Installer.exe").wstring() + L"\"";
+    const Engine engine = StartEngine(command);
+    // The engine's own questions are answered Yes as they come up, its
+    // error dialogs with OK (and counted).
+    std::atomic<bool> walking{true};
+    errorsAnswered_ = 0;
+    std::thread answering([&] {
+      while (walking) {
+        // The engine's message boxes carry the wizard's title too.
+        HWND wizard = FindWindowW(L"KvForm", title.c_str());
+        if (HWND yes = wizard ? FindProcessButton(engine.id, L"&Igen") : nullptr) {
+          PostMessageW(yes, BM_CLICK, 0, 0);
+        } else if (HWND ok = wizard ? FindProcessButton(engine.id, L"OK") : nullptr) {
+          SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
+          ++errorsAnswered_;
+        }
+        Sleep(50);
+      }
+    });
+    int finishSeen = 0;
+    for (int tick = 0; tick < 400; ++tick) {
+      if (WaitForSingleObject(engine.process.Get(), 50) == WAIT_OBJECT_0) break;
+      // Only a shown wizard takes clicks: the window exists (hidden) while it
+      // is still being created.
+      HWND wizard = FindWindowW(nullptr, title.c_str());
+      if (!wizard || !IsWindowVisible(wizard) || !IsWindowEnabled(wizard)) continue;
+      if (onPage) onPage(wizard);
+      // A user clicks once the wizard has done what the last click started:
+      // the click is sent and waited for.
+      HWND finish = FindButton(wizard, L"Finish");
+      HWND next = FindButton(wizard, L"Next");
+      HWND button = finish && IsWindowEnabled(finish) ? finish : next && IsWindowEnabled(next) ? next : nullptr;
+      // The finish page may give way to the error page at once: the last
+      // click waits until the wizard has stayed on its page for a moment.
+      finishSeen = button && button == finish ? finishSeen + 1 : 0;
+      if (finishSeen > 0 && finishSeen < 5) continue;
+      if (button) SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
+    }
+    walking = false;
+    answering.join();
+    return ExitCodeOf(engine, 0, "the wizard did not reach its end");
+  }
+
+  std::atomic<int> errorsAnswered_{0};
+};
+
+
+// A web update from one of the test site's years: the engine's own folder
+// holds no real package, everything comes from the site (download.inf, the
+// database server's archive, data1.dat with its size and digest in the
+// script). The web update of the Windows system installs into
+// <drive>:\\kelvora.win, where the bootstrapper reads install.dat.
+class WebUpdateRunTest : public BootstrapperRoadTest {
+ protected:
+  void SetUp() override {
+    BootstrapperRoadTest::SetUp();
+    ASSERT_GT(kv::kvlib::testing::TestServer::sitePort(), 0)
+        << "no port file in " << kv::kvlib::testing::TestServer::stateFolder();
+    fs::remove_all(year_);
+  }
+  void TearDown() override {
+    fs::remove_all(year_);
+    BootstrapperRoadTest::TearDown();
+  }
+  DWORD RunWebUpdate(const std::string& site) {
+    std::string script = PackageScript();
+    script.replace(script.find("[Install Type Page]\r\n"), 21, "[Install Type Page]\r\nWebUpdateEnabled=1\r\n");
+    script.replace(script.find("[Configuration]\r\n"), 17,
+                   "[Configuration]\r\nInternetUpdateSite=" + site + "\r\n");
+    WriteAll(folder_ / "setup.inf", script);
+    WriteAll(folder_ / "data1.dat", "EC2");  // the engine starts only beside a package
+    return RunEngine("installDrive=C installMode=wwwupdate skipFinishScreen=true /y2025 /silent");
+  }
+  static std::string Site(const std::string& path) { return kv::kvlib::testing::TestServer::url(path); }
+
+  const fs::path year_ = fs::path("C:\\KELVORA.WIN") / "2025";
+};
+
+
+// An installation on another drive than the script's, with files beside the
+// destination's year folder and in the system's shared folders; a second
+// installation that shares one of them.
+class UninstallEverywhereTest : public InteractiveRunTest {
+ protected:
+  static fs::path Special(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
+    return fs::path(path);
+  }
+  void SetUp() override {
+    InteractiveRunTest::SetUp();
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    system_ = Special(CSIDL_SYSTEM) / ("kv-" + name + ".dll");
+    common_ = Special(CSIDL_PROGRAM_FILES_COMMON) / ("kv-" + name);
+    programs_ = Special(CSIDL_PROGRAM_FILES) / ("kv-" + name);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove(system_, ec);
+    fs::remove_all(common_, ec);
+    fs::remove_all(programs_, ec);
+    InteractiveRunTest::TearDown();
+  }
+  // The package script of an application: the year folder's two files, and
+  // with `everywhere` also files in the destination's root, the system
+  // folder and the program-files folder; always the common-files file.
+  std::string Script(const std::string& application, const fs::path& destination, bool everywhere) const {
+    std::string script = PackageScript();
+    script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=" + application);
+    script.replace(script.find(destination_.string()), destination_.string().size(), destination.string());
+    std::string files =
+        "File3.CompID=1\r\nFile3.SourceFile=shared.dll\r\nFile3.TargetFile=" + (common_ / "shared.dll").string() + "\r\n";
+    if (everywhere) {
+      files +=
+          "File4.CompID=1\r\nFile4.SourceFile=velt2025.exe\r\nFile4.TargetFile=$DefaultDestination$\\velt2025.exe\r\n"
+          "File5.CompID=1\r\nFile5.SourceFile=kvsys.dll\r\nFile5.TargetFile=" + system_.string() + "\r\n"
+          "File6.CompID=1\r\nFile6.SourceFile=prog.dat\r\nFile6.TargetFile=" + (programs_ / "Data" / "prog.dat").string() + "\r\n";
+    }
+    script.replace(script.find("[Files]\r\nCount=2\r\n"), 18,
+                   "[Files]\r\nCount=" + std::string(everywhere ? "6" : "3") + "\r\n" + files);
+    return script;
+  }
+  void WritePackageFor(const std::string& application, const fs::path& destination, bool everywhere) {
+    WriteAll(folder_ / "setup.inf", Script(application, destination, everywhere));
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(5000, 'x'), time);
+    archive.AddFile("velt2025.exe", "not a program", time);
+    archive.AddFile("kvsys.dll", "system", time);
+    archive.AddFile("shared.dll", "shared", time);
+    archive.AddFile("prog.dat", "program data", time);
+    archive.Finish();
+  }
+  // The paths a log records: files and shortcuts, and folders made.
+  static std::string Lower(const fs::path& path) {
+    std::string text = path.string();
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+  static bool Recorded(const std::vector<fs::path>& paths, const fs::path& path) {
+    return std::any_of(paths.begin(), paths.end(), [&](const fs::path& p) { return Lower(p) == Lower(path); });
+  }
+  static void RecordedPaths(const std::string& log, std::vector<fs::path>& files, std::vector<fs::path>& folders) {
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      for (const char* prefix : {"Copy File: ", "Create Icon: "}) {
+        if (line.rfind(prefix, 0) == 0) files.push_back(fs::path(line.substr(std::strlen(prefix))));
+      }
+      if (line.rfind("Make Dir: ", 0) == 0) folders.push_back(fs::path(line.substr(10)));
+    }
+  }
+  // Uninstalls through the engine copy in the shared folder with the
+  // command line of the uninstall entry.
+  DWORD Uninstall(const fs::path& log) {
+    const fs::path shared = Special(CSIDL_PROGRAM_FILES_COMMON) / "Brindlecor Shared" / "setup.exe";
+    return WalkWizard(L"Morvel 2025 - Installer Dorvane",
+                      L"\"" + shared.wstring() + L"\" /u /l\"" + log.wstring() + L"\"");
+  }
+
+  fs::path system_, common_, programs_;
+};
+
+
+}  // namespace installer_exe

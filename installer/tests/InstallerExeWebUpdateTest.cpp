@@ -1,0 +1,56 @@
+// Installer.exe updating from the local web-update site: the year's script
+// and package downloaded and installed, and the runs the update refuses.
+
+#include "InstallerExeTestSupport.h"
+
+namespace installer_exe {
+namespace {
+
+TEST_F(WebUpdateRunTest, WebUpdateDownloadsTheYearsScriptAndPackageAndInstallsThem) {
+  EXPECT_EQ(RunWebUpdate(Site("/webupdate3/")), 0u);
+  EXPECT_EQ(ReadAll(year_ / "olvass_el.txt"), "Morvel 2025 web\r\n");
+  EXPECT_EQ(ReadAll(year_ / "Sablonok" / "szamla.txt"), std::string(3000, 'y'));
+  // The bootstrapper follows the run through install.dat in the year folder.
+  const std::string status = ReadAll(year_ / "install.dat");
+  EXPECT_EQ(status.rfind("progressBarMax=", 0), 0u) << status;
+  EXPECT_EQ(status.find("ERROR"), std::string::npos) << status;
+  // The downloaded package took the place of the one beside the engine.
+  EXPECT_EQ(ReadAll(folder_ / "data1.dat").size(), 203u);
+}
+
+TEST_F(WebUpdateRunTest, LowerCaseDigestAndAnOlderRequiredEngineByNumberInstall) {
+  // The site's script asks for engine 5.9.0.0 (this one is 5.10.0.0, older
+  // only as text) and writes the package's digest in lower case.
+  EXPECT_EQ(RunWebUpdate(Site("/webupdate5/")), 0u);
+  EXPECT_EQ(ReadAll(year_ / "olvass_el.txt"), "Morvel 2025 web\r\n");
+  const std::string status = ReadAll(year_ / "install.dat");
+  EXPECT_EQ(status.rfind("progressBarMax=", 0), 0u) << status;
+  EXPECT_EQ(ReadAll(folder_ / "data1.dat").size(), 203u);
+}
+
+TEST_F(WebUpdateRunTest, PackageNameLeavingItsFolderIsRefusedAndTheRunFails) {
+  // Component1.PackName=..\\..\\..\\victim: from the temporary folder that is C:\\victim.dat.
+  const fs::path victim = "C:\\victim.dat";
+  WriteAll(victim, "not the server's");
+  const std::size_t asked = kv::kvlib::testing::TestServer::requestsWith("victim").size();
+  EXPECT_EQ(RunWebUpdate(Site("/webupdate4/")), 1u);
+  EXPECT_EQ(ReadAll(victim), "not the server's");
+  EXPECT_FALSE(fs::exists(folder_ / "victim.dat"));
+  EXPECT_EQ(kv::kvlib::testing::TestServer::requestsWith("victim").size(), asked);
+  EXPECT_FALSE(fs::exists(year_ / "olvass_el.txt"));
+  // The error page's text reaches the bootstrapper.
+  const std::string status = ReadAll(year_ / "install.dat");
+  EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
+  EXPECT_NE(status.find("\"..\\..\\..\\victim\" csomagn"), std::string::npos) << status;
+  fs::remove(victim);
+}
+
+TEST_F(WebUpdateRunTest, UnreachableSiteFailsTheRunWithItsErrorInInstallDat) {
+  EXPECT_EQ(RunWebUpdate("http://127.0.0.1:9/"), 1u);
+  const std::string status = ReadAll(year_ / "install.dat");
+  EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
+  EXPECT_NE(status.find("errorMessage.end\r\n"), std::string::npos) << status;
+}
+
+}  // namespace
+}  // namespace installer_exe
