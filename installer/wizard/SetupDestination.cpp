@@ -12,23 +12,18 @@
 #include "MessDlgs.h"
 #include "RunState.h"
 #include "StdControls.h"
+#include "TextEncoding.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
 namespace {
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 // "N: \\SERVER\SHARE" for a network drive, "C: [LABEL]" for a labelled one.
 std::string DriveDescription(char letter) {
-  if (const std::optional<std::string> remote = SystemRemoteName(letter)) return UpperAscii(*remote);
+  if (const std::optional<std::string> remote = SystemRemoteName(letter)) return text::AsciiUpper(*remote);
   const std::string label = GetVolumeLabel(std::string(1, letter) + ":\\");
-  return label.empty() ? std::string() : "[" + UpperAscii(label) + "]";
+  return label.empty() ? std::string() : "[" + text::AsciiUpper(label) + "]";
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ void TInstallerMainForm::FormCreate() {
 
   debugLabel_->SetText("");
   copyLabel2_->SetText("");
-  slCustomize_->SetLines({});
+  customize_.slCustomize->SetLines({});
   firstActivation_ = true;
   hasAdminRights_ = CheckAdminRights();
   lockedFiles_.clear();

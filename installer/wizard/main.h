@@ -180,8 +180,30 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   bool writeDatabaseIni_ = false;
   bool installFirebird25_ = false;
   std::vector<DriveRow> driveRows_;
-  ComponentChecklist checklist_;
   BusyButtonStates busyButtons_;
+
+  // The Customize page: the components' checklist and what they take.
+  struct CustomizePage {
+    ComponentChecklist checklist;  // behind the check boxes, read by the copy page
+    forms::Label* infoLabel = nullptr;
+    forms::CheckListBox* clbComponents = nullptr;
+    forms::Panel* sizePanel = nullptr;
+    forms::Label* downloadSizeLabel = nullptr;
+    forms::Label* dnSizeLabel = nullptr;
+    forms::Label* requiredSpaceLabel = nullptr;
+    forms::Label* rqSpaceLabel = nullptr;
+    forms::Label* availableSpaceLabel = nullptr;
+    forms::Label* avSpaceLabel = nullptr;
+    forms::Panel* infoPanel = nullptr;
+    TStringsLabel* slCustomize = nullptr;
+  } customize_;
+  // The shortcut page: the folder name and the shortcuts to make.
+  struct IconPage {
+    forms::Label* infoLabel = nullptr;
+    forms::Edit* eIcon = nullptr;
+    forms::ListBox* iconsList = nullptr;
+    forms::CheckBox* cbDoNotCreateIcons = nullptr;
+  } icons_;
 
   // The lists of the run.
   InstallPlan plan_;
@@ -261,21 +283,6 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   forms::Button* changeButton_ = nullptr;
   forms::Label* destinationListLabel_ = nullptr;
   forms::ListView* lvDestinations_ = nullptr;
-  forms::Label* customizeInfoLabel_ = nullptr;
-  forms::CheckListBox* clbComponents_ = nullptr;
-  forms::Panel* customizeSizePanel_ = nullptr;
-  forms::Label* downloadSizeLabel_ = nullptr;
-  forms::Label* dnSizeLabel_ = nullptr;
-  forms::Label* requiredSpaceLabel_ = nullptr;
-  forms::Label* rqSpaceLabel_ = nullptr;
-  forms::Label* availableSpaceLabel_ = nullptr;
-  forms::Label* avSpaceLabel_ = nullptr;
-  forms::Panel* customizeInfoPanel_ = nullptr;
-  TStringsLabel* slCustomize_ = nullptr;
-  forms::Label* iconInfoLabel_ = nullptr;
-  forms::Edit* eIcon_ = nullptr;
-  forms::ListBox* iconsList_ = nullptr;
-  forms::CheckBox* cbDoNotCreateIcons_ = nullptr;
   forms::CheckBox* needMorvelIcon_ = nullptr;
   forms::Label* summaryInfoLabel_ = nullptr;
   forms::Memo* summaryMemo_ = nullptr;

@@ -117,7 +117,7 @@ void TInstallerMainForm::WebView::ReportError(const std::string& report) {
   ApplicationEventsException(report, form_);
 }
 std::optional<bool> TInstallerMainForm::WebView::ComponentChecked(const std::string& name) {
-  for (const auto& item : form_.checklist_.Items) {
+  for (const auto& item : form_.customize_.checklist.Items) {
     if (item.Caption == name) return item.Checked;
   }
   return std::nullopt;
@@ -142,7 +142,7 @@ void TInstallerMainForm::ShowPlainError(const std::string& text) {
 UnpackSettings TInstallerMainForm::MakeUnpackSettings() const {
   UnpackSettings settings;
   settings.Kind = SelectedKindChoice();
-  settings.CheckList = checklist_.Items;
+  settings.CheckList = customize_.checklist.Items;
   settings.CopyFilesText = copyFilesText_;
   settings.InstallDatPath = Run().InstallDatPath;
   settings.ProgramYear = SelectedYearText();
@@ -376,7 +376,7 @@ bool TInstallerMainForm::RunInstallSteps() {
   SetFileAttributes(plan_.FileList, SystemFileProbe());
   label("CreateIcons");
   IconChoices choices;
-  choices.DoNotCreateIcons = cbDoNotCreateIcons_->Checked();
+  choices.DoNotCreateIcons = icons_.cbDoNotCreateIcons->Checked();
   choices.NeedMORVELIcon = needMorvelIcon_->Checked();
   CreateIcons(iconList_, plan_.ModuleList, choices, SystemShortcuts(), installActions_, *this);
   label("UpdateRegistry");

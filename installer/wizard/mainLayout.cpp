@@ -75,45 +75,45 @@ void TInstallerMainForm::BuildPageControls() {
   lvDestinations_->OnSelectItem = [this](int row, bool selected) { lvDestinationsSelectItem(row, selected); };
 
   forms::Panel& customize = page(pgCustomize);
-  customizeInfoLabel_ = &customize.Add<forms::Label>("CustomizeInfoLabel");
-  customizeInfoLabel_->SetBounds(24, 4, width - 48, 16);
-  clbComponents_ = &customize.Add<forms::CheckListBox>("clbComponents");
-  clbComponents_->SetBounds(24, 24, 300, 190);
-  clbComponents_->OnChange = [this] { clbComponentsClick(); };
-  clbComponents_->OnClickCheck = [this] {
-    for (std::size_t i = 0; i < checklist_.Items.size(); ++i) {
-      checklist_.Items[i].Checked = clbComponents_->Checked(static_cast<int>(i));
+  customize_.infoLabel = &customize.Add<forms::Label>("CustomizeInfoLabel");
+  customize_.infoLabel->SetBounds(24, 4, width - 48, 16);
+  customize_.clbComponents = &customize.Add<forms::CheckListBox>("clbComponents");
+  customize_.clbComponents->SetBounds(24, 24, 300, 190);
+  customize_.clbComponents->OnChange = [this] { clbComponentsClick(); };
+  customize_.clbComponents->OnClickCheck = [this] {
+    for (std::size_t i = 0; i < customize_.checklist.Items.size(); ++i) {
+      customize_.checklist.Items[i].Checked = customize_.clbComponents->Checked(static_cast<int>(i));
     }
     clbComponentsClickCheck();
   };
-  customizeSizePanel_ = &customize.Add<forms::Panel>("CustomizeSizePanel");
-  customizeSizePanel_->SetBounds(332, 24, width - 356, 72);
+  customize_.sizePanel = &customize.Add<forms::Panel>("CustomizeSizePanel");
+  customize_.sizePanel->SetBounds(332, 24, width - 356, 72);
   auto sizeRow = [this](forms::Label*& caption, forms::Label*& value, const char* a, const char* b, int top) {
-    caption = &customizeSizePanel_->Add<forms::Label>(a);
+    caption = &customize_.sizePanel->Add<forms::Label>(a);
     caption->SetBounds(4, top, 100, 16);
-    value = &customizeSizePanel_->Add<forms::Label>(b);
+    value = &customize_.sizePanel->Add<forms::Label>(b);
     value->SetBounds(104, top, 80, 16);
     value->SetAlignment(forms::TextAlignment::Right);
   };
-  sizeRow(downloadSizeLabel_, dnSizeLabel_, "DownloadSizeLabel", "DnSizeLabel", 4);
-  sizeRow(requiredSpaceLabel_, rqSpaceLabel_, "RequiredSpaceLabel", "RqSpaceLabel", 26);
-  sizeRow(availableSpaceLabel_, avSpaceLabel_, "AvailableSpaceLabel", "AvSpaceLabel", 48);
-  customizeInfoPanel_ = &customize.Add<forms::Panel>("CustomizeInfoPanel");
-  customizeInfoPanel_->SetBounds(24, 220, width - 48, 96);
-  slCustomize_ = &customizeInfoPanel_->Add<TStringsLabel>("slCustomize");
-  slCustomize_->SetBounds(4, 4, width - 56, 88);
+  sizeRow(customize_.downloadSizeLabel, customize_.dnSizeLabel, "DownloadSizeLabel", "DnSizeLabel", 4);
+  sizeRow(customize_.requiredSpaceLabel, customize_.rqSpaceLabel, "RequiredSpaceLabel", "RqSpaceLabel", 26);
+  sizeRow(customize_.availableSpaceLabel, customize_.avSpaceLabel, "AvailableSpaceLabel", "AvSpaceLabel", 48);
+  customize_.infoPanel = &customize.Add<forms::Panel>("CustomizeInfoPanel");
+  customize_.infoPanel->SetBounds(24, 220, width - 48, 96);
+  customize_.slCustomize = &customize_.infoPanel->Add<TStringsLabel>("slCustomize");
+  customize_.slCustomize->SetBounds(4, 4, width - 56, 88);
 
   forms::Panel& icons = page(pgCreateIcon);
-  iconInfoLabel_ = &icons.Add<forms::Label>("IconInfoLabel");
-  iconInfoLabel_->SetBounds(24, 4, width - 48, 32);
-  eIcon_ = &icons.Add<forms::Edit>("eIcon");
-  eIcon_->SetBounds(24, 40, width - 48, 22);
-  iconsList_ = &icons.Add<forms::ListBox>("IconsList", static_cast<DWORD>(LBS_SORT));
-  iconsList_->SetBounds(24, 68, width - 48, 210);
-  iconsList_->OnChange = [this] { IconsListClick(); };
-  cbDoNotCreateIcons_ = &icons.Add<forms::CheckBox>("cbDoNotCreateIcons");
-  cbDoNotCreateIcons_->SetBounds(24, 290, width - 48, 18);
-  cbDoNotCreateIcons_->OnClick = [this] { cbDoNotCreateIconsClick(); };
+  icons_.infoLabel = &icons.Add<forms::Label>("IconInfoLabel");
+  icons_.infoLabel->SetBounds(24, 4, width - 48, 32);
+  icons_.eIcon = &icons.Add<forms::Edit>("eIcon");
+  icons_.eIcon->SetBounds(24, 40, width - 48, 22);
+  icons_.iconsList = &icons.Add<forms::ListBox>("IconsList", static_cast<DWORD>(LBS_SORT));
+  icons_.iconsList->SetBounds(24, 68, width - 48, 210);
+  icons_.iconsList->OnChange = [this] { IconsListClick(); };
+  icons_.cbDoNotCreateIcons = &icons.Add<forms::CheckBox>("cbDoNotCreateIcons");
+  icons_.cbDoNotCreateIcons->SetBounds(24, 290, width - 48, 18);
+  icons_.cbDoNotCreateIcons->OnClick = [this] { cbDoNotCreateIconsClick(); };
 
   forms::Panel& question = page(pgQuestion1);
   forms::Label& questionLabel = question.Add<forms::Label>(

@@ -174,8 +174,8 @@ void TInstallerMainForm::cxInstallKindSelect() {
   const int selected = cxInstallKind_->ItemIndex();
   if (selected != rememberedKind_) {
     plan_.ComponentList.clear();
-    checklist_ = {};
-    clbComponents_->ClearItems();
+    customize_.checklist = {};
+    customize_.clbComponents->ClearItems();
   }
   cxInstallKindEnter();
   const bool web = WebUpdateKindSelected();
@@ -353,8 +353,8 @@ void TInstallerMainForm::eDestinationChange() {
   SetDefaultDestination(destination);
   if (destination != rememberedDestination_) {
     plan_.ComponentList.clear();
-    checklist_ = {};
-    clbComponents_->ClearItems();
+    customize_.checklist = {};
+    customize_.clbComponents->ClearItems();
   }
   rememberedDestination_ = destination;
 }
@@ -369,8 +369,8 @@ void TInstallerMainForm::ChangeButtonClick() {
 
 bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
   RunState& run = Run();
-  cbDoNotCreateIcons_->SetEnabled(true);
-  cbDoNotCreateIcons_->SetChecked(false);
+  icons_.cbDoNotCreateIcons->SetEnabled(true);
+  icons_.cbDoNotCreateIcons->SetChecked(false);
   const std::string destination = eDestination_->Text();
 
   // An earlier installation elsewhere: its main shortcut shows where.
@@ -403,8 +403,8 @@ bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
           redirectShortcut =
               LangMessageDlg(kRedirectShortcutQuestion, mtWarning, {mbYes, mbNo}, 0, kHungarian) == forms::mrYes;
         }
-        cbDoNotCreateIcons_->SetEnabled(false);
-        cbDoNotCreateIcons_->SetChecked(!redirectShortcut);
+        icons_.cbDoNotCreateIcons->SetEnabled(false);
+        icons_.cbDoNotCreateIcons->SetChecked(!redirectShortcut);
         shortcutRedirected_ = redirectShortcut;
       }
     }
@@ -471,29 +471,29 @@ bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
 
 bool TInstallerMainForm::CustomizePageShow(TExtIniFile& script) {
   const bool web = WebUpdateKindSelected();
-  availableSpaceLabel_->SetText(script.ReadString("Destination Page", "Available", ""));
-  requiredSpaceLabel_->SetText(script.ReadString("Destination Page", "Required", ""));
+  customize_.availableSpaceLabel->SetText(script.ReadString("Destination Page", "Available", ""));
+  customize_.requiredSpaceLabel->SetText(script.ReadString("Destination Page", "Required", ""));
   installTitleLabel_->SetText(ReadExpandedString(script, "Components Page", "Title", ""));
   installDescriptionLabel_->SetText(ReadExpandedString(script, "Components Page", "Description", ""));
-  downloadSizeLabel_->SetVisible(web);
-  dnSizeLabel_->SetVisible(web);
+  customize_.downloadSizeLabel->SetVisible(web);
+  customize_.dnSizeLabel->SetVisible(web);
   if (web) {
-    downloadSizeLabel_->SetText(script.ReadString("Components Page", "DownloadSize", ""));
-    dnSizeLabel_->SetText(MegabytesGroupedText(0));
+    customize_.downloadSizeLabel->SetText(script.ReadString("Components Page", "DownloadSize", ""));
+    customize_.dnSizeLabel->SetText(MegabytesGroupedText(0));
   }
-  customizeInfoLabel_->SetText(script.ReadString("Components Page", "Info", ""));
+  customize_.infoLabel->SetText(script.ReadString("Components Page", "Info", ""));
   auto showAvailable = [this] {
     const std::string destination = eDestination_->Text();
     const std::int64_t free = destination.empty() ? 0 : GetDiskSpace(destination[0], true);
-    avSpaceLabel_->SetText(MegabytesGroupedText(free));
+    customize_.avSpaceLabel->SetText(MegabytesGroupedText(free));
   };
   showAvailable();
   clbComponentsClickCheck();
 
-  if (clbComponents_->ItemCount() == 0) {
+  if (customize_.clbComponents->ItemCount() == 0) {
     if (web) {
-      const std::vector<forms::Control*> hidden{customizeInfoLabel_, clbComponents_, customizeSizePanel_,
-                                                customizeInfoPanel_};
+      const std::vector<forms::Control*> hidden{customize_.infoLabel, customize_.clbComponents, customize_.sizePanel,
+                                                customize_.infoPanel};
       std::string path;
       bool downloaded = false;
       {
@@ -549,32 +549,32 @@ bool TInstallerMainForm::CustomizePageShow(TExtIniFile& script) {
 }
 
 void TInstallerMainForm::FillComponentChecklist() {
-  checklist_ = plan_.FillComponentList(MakePlanSettings());
-  clbComponents_->ClearItems();
-  for (const auto& item : checklist_.Items) {
-    const int index = clbComponents_->AddItem(item.Caption);
-    clbComponents_->SetChecked(index, item.Checked);
-    clbComponents_->SetItemEnabled(index, item.Enabled);
+  customize_.checklist = plan_.FillComponentList(MakePlanSettings());
+  customize_.clbComponents->ClearItems();
+  for (const auto& item : customize_.checklist.Items) {
+    const int index = customize_.clbComponents->AddItem(item.Caption);
+    customize_.clbComponents->SetChecked(index, item.Checked);
+    customize_.clbComponents->SetItemEnabled(index, item.Enabled);
   }
 }
 
 void TInstallerMainForm::clbComponentsClickCheck() {
   HourglassCursor hourglass;
-  const ComponentSums sums = SumCheckedComponents(plan_.ComponentList, checklist_.Items);
-  rqSpaceLabel_->SetText(MegabytesGroupedText(sums.required));
-  dnSizeLabel_->SetText(MegabytesGroupedText(sums.download));
+  const ComponentSums sums = SumCheckedComponents(plan_.ComponentList, customize_.checklist.Items);
+  customize_.rqSpaceLabel->SetText(MegabytesGroupedText(sums.required));
+  customize_.dnSizeLabel->SetText(MegabytesGroupedText(sums.download));
   nextButton_->SetEnabled(sums.anyChecked);
 }
 
 void TInstallerMainForm::clbComponentsClick() {
   HourglassCursor hourglass;
-  const int index = clbComponents_->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(checklist_.Items.size())) return;
-  const std::string& name = checklist_.Items[static_cast<std::size_t>(index)].Caption;
+  const int index = customize_.clbComponents->ItemIndex();
+  if (index < 0 || index >= static_cast<int>(customize_.checklist.Items.size())) return;
+  const std::string& name = customize_.checklist.Items[static_cast<std::size_t>(index)].Caption;
   for (const auto& component : plan_.ComponentList) {
     if (component.Name == name) {
-      slCustomize_->SetLinesText(component.Description);
-      slCustomize_->Repaint();
+      customize_.slCustomize->SetLinesText(component.Description);
+      customize_.slCustomize->Repaint();
       return;
     }
   }
@@ -585,33 +585,33 @@ void TInstallerMainForm::clbComponentsClick() {
 void TInstallerMainForm::CreateIconPageShow(TExtIniFile& script) {
   const RunState& run = Run();
   const std::string s = "Icon Folder Page";
-  eIcon_->SetEnabled(script.ReadBool(s, "CanChange", true));
-  iconsList_->SetEnabled(script.ReadBool(s, "CanSelectExist", true));
-  if (cbDoNotCreateIcons_->Enabled()) cbDoNotCreateIcons_->SetEnabled(script.ReadBool(s, "CanDisableCreate", true));
-  iconInfoLabel_->SetText(script.ReadString(s, "Info", ""));
+  icons_.eIcon->SetEnabled(script.ReadBool(s, "CanChange", true));
+  icons_.iconsList->SetEnabled(script.ReadBool(s, "CanSelectExist", true));
+  if (icons_.cbDoNotCreateIcons->Enabled()) icons_.cbDoNotCreateIcons->SetEnabled(script.ReadBool(s, "CanDisableCreate", true));
+  icons_.infoLabel->SetText(script.ReadString(s, "Info", ""));
   std::string folder = ReadExpandedString(script, s, "DefaultIconFolder", "");
   if (WebUpdateKindSelected()) folder = ReplaceProgramYear(folder, setup_.yearText, SelectedYearText());
-  eIcon_->SetText(folder);
-  cbDoNotCreateIcons_->SetText(script.ReadString(s, "DisableText", ""));
-  FillProgramGroupList(2, *iconsList_);
-  iconsList_->SetItemIndex(iconsList_->AddItem(eIcon_->Text()));
+  icons_.eIcon->SetText(folder);
+  icons_.cbDoNotCreateIcons->SetText(script.ReadString(s, "DisableText", ""));
+  FillProgramGroupList(2, *icons_.iconsList);
+  icons_.iconsList->SetItemIndex(icons_.iconsList->AddItem(icons_.eIcon->Text()));
   if (!run.SilentMode) return;
-  cbDoNotCreateIcons_->SetChecked(ShortcutsRefused(run.CreateShortcutParam));
-  if (!cbDoNotCreateIcons_->Checked() && !text::IsBlank(run.ShortcutNameParam)) eIcon_->SetText(run.ShortcutNameParam);
+  icons_.cbDoNotCreateIcons->SetChecked(ShortcutsRefused(run.CreateShortcutParam));
+  if (!icons_.cbDoNotCreateIcons->Checked() && !text::IsBlank(run.ShortcutNameParam)) icons_.eIcon->SetText(run.ShortcutNameParam);
   nextButton_->Click();
 }
 
 void TInstallerMainForm::IconsListClick() {
-  const int index = iconsList_->ItemIndex();
-  if (index >= 0) eIcon_->SetText(iconsList_->Item(index));
+  const int index = icons_.iconsList->ItemIndex();
+  if (index >= 0) icons_.eIcon->SetText(icons_.iconsList->Item(index));
 }
 
 void TInstallerMainForm::cbDoNotCreateIconsClick() {
-  const bool off = cbDoNotCreateIcons_->Checked();
-  eIcon_->SetEnabled(!off);
-  iconsList_->SetEnabled(!off);
-  eIcon_->SetColor(off ? forms::clBtnFace : forms::clWindow);
-  iconsList_->SetColor(off ? forms::clBtnFace : forms::clWindow);
+  const bool off = icons_.cbDoNotCreateIcons->Checked();
+  icons_.eIcon->SetEnabled(!off);
+  icons_.iconsList->SetEnabled(!off);
+  icons_.eIcon->SetColor(off ? forms::clBtnFace : forms::clWindow);
+  icons_.iconsList->SetColor(off ? forms::clBtnFace : forms::clWindow);
 }
 
 // ---- page 8 -----------------------------------------------------------------------
@@ -638,12 +638,12 @@ void TInstallerMainForm::SummaryPageShow(TExtIniFile& script) {
   in.kindItem = kind >= 0 && kind < static_cast<int>(kinds_.items.size()) ? kinds_.items[static_cast<std::size_t>(kind)]
                                                                           : std::string();
   in.listsComponents = WebUpdateKindSelected() || CustomKindSelected();
-  for (const auto& item : checklist_.Items) {
+  for (const auto& item : customize_.checklist.Items) {
     if (item.Checked) in.checkedComponents.push_back(item.Caption);
   }
   in.iconPageShown = visiblePages_.Contains(pgCreateIcon);
-  in.iconsRefused = cbDoNotCreateIcons_->Checked();
-  in.iconFolder = eIcon_->Text();
+  in.iconsRefused = icons_.cbDoNotCreateIcons->Checked();
+  in.iconFolder = icons_.eIcon->Text();
   summaryMemo_->SetLines(SummaryLines(ReadSummaryTexts(script), in));
   summaryInfoLabel_->SetText(script.ReadString("Setup Summary Page", "Info", ""));
   summaryNextLabel_->SetText(script.ReadString("Setup Summary Page", "Next", ""));
