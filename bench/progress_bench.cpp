@@ -1,10 +1,12 @@
 // What the progress display costs where the user waits, under Wine. Each
-// figure is a ratio of two timings taken in the same run (the median of
-// several rounds of each, the two kinds taking turns):
+// figure is a ratio of two timings taken in the same run (the best of several
+// rounds of each, the two kinds taking turns, so that what else the machine
+// does weighs on neither):
 //
 //   progress_bench download URL FOLDER
 //       the bootstrapper's download path (its client, its progress handler
 //       and its real window) against a bare WinHTTP read loop of the same URL
+//       that stores what it reads in a file as the bootstrapper does
 //       (goal: at least 0.7)
 //   progress_bench unpack FOLDER
 //       the bootstrapper's unpacking of a ZIP package with its progress
@@ -53,7 +55,7 @@ using namespace kv;
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 
 double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -61,25 +63,20 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "progress_bench: %s\n", what.c_str());
   std::exit(1);
 }
 
-// Runs both kinds in turns and prints their medians and the ratio.
+// Runs both kinds in turns and prints their best times and the ratio.
 void Compare(const char* what, const char* fastName, const std::function<void()>& fast, const char* measuredName,
              const std::function<void()>& measured, double goal) {
-  std::vector<double> fastTimes, measuredTimes;
+  double f = 1e300, m = 1e300;
   for (int i = 0; i < kRounds; ++i) {
-    fastTimes.push_back(Seconds(fast));
-    measuredTimes.push_back(Seconds(measured));
+    f = std::min(f, Seconds(fast));
+    m = std::min(m, Seconds(measured));
   }
-  const double f = Median(fastTimes), m = Median(measuredTimes);
   std::printf("%s\n  %-52s %8.3f s\n  %-52s %8.3f s\n  ratio %.2f (goal: at least %.1f) %s\n", what, fastName, f,
               measuredName, m, f / m, goal, f / m >= goal ? "met" : "NOT MET");
   std::fflush(stdout);
@@ -113,6 +110,16 @@ std::string SelfPath() {
   return win::Narrow(std::wstring(path, n));
 }
 
+// A window that has just appeared is still being mapped and painted for a
+// while; the figures are of one the user has been looking at.
+void LetTheWindowSettle() {
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+       std::chrono::steady_clock::now() < until;) {
+    forms::Application::Instance().ProcessMessages();
+    Sleep(10);
+  }
+}
+
 // The bootstrapper's window on its progress screen.
 std::unique_ptr<bootstrap::TInstallerMainFrm> ShowBootstrapperWindow() {
   auto frm = std::make_unique<bootstrap::TInstallerMainFrm>(kvlib::TStrings{SelfPath()}, SelfPath(),
@@ -121,7 +128,7 @@ std::unique_ptr<bootstrap::TInstallerMainFrm> ShowBootstrapperWindow() {
   frm->CenterOnScreen();
   frm->Show();
   frm->setProgressGui("Telepítés", 0);
-  forms::Application::Instance().ProcessMessages();
+  LetTheWindowSettle();
   return frm;
 }
 
@@ -133,8 +140,8 @@ struct InternetHandleTraits {
 };
 using InternetHandle = win::OwnedHandle<InternetHandleTraits>;
 
-// GET of the URL, every byte read and dropped.
-std::uint64_t BareWinHttpRead(const std::string& url) {
+// GET of the URL into the file `target`.
+std::uint64_t BareWinHttpRead(const std::string& url, const fs::path& target) {
   std::wstring wide = win::Widen(url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof(parts);
@@ -152,12 +159,17 @@ std::uint64_t BareWinHttpRead(const std::string& url) {
       !WinHttpReceiveResponse(request.Get(), nullptr)) {
     Fail("bare request of " + url + " failed");
   }
+  win::UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+  if (!file.Valid()) Fail("cannot create " + win::Narrow(target.wstring()));
   std::vector<char> chunk(64 * 1024);
   std::uint64_t total = 0;
   for (;;) {
     DWORD n = 0;
     if (!WinHttpReadData(request.Get(), chunk.data(), static_cast<DWORD>(chunk.size()), &n)) Fail("read failed");
     if (n == 0) break;
+    DWORD written = 0;
+    if (!WriteFile(file.Get(), chunk.data(), n, &written, nullptr) || written != n) Fail("write failed");
     total += n;
   }
   return total;
@@ -167,10 +179,11 @@ int Download(const std::string& url, const fs::path& folder) {
   fs::create_directories(folder);
   auto frm = ShowBootstrapperWindow();
   const std::string target = win::Narrow((folder / L"download.dat").wstring());
-  const std::uint64_t size = BareWinHttpRead(url);
+  const fs::path bareTarget = folder / L"bare.dat";
+  const std::uint64_t size = BareWinHttpRead(url, bareTarget);
   std::printf("%s: %.1f MB\n", url.c_str(), static_cast<double>(size) / (1 << 20));
   Compare(
-      "Download", "bare WinHTTP read loop", [&] { BareWinHttpRead(url); },
+      "Download", "bare WinHTTP read loop into a file", [&] { BareWinHttpRead(url, bareTarget); },
       "bootstrapper: its client, progress handler and window",
       [&] {
         if (!bootstrap::downloadTheFile(frm->Context(), url, target)) Fail("the bootstrapper's download failed");
@@ -266,7 +279,7 @@ int Restore(const fs::path& folder, std::uint64_t sizeMb) {
   file.SetBounds(16, 80, 468, 18);
   form.CenterOnScreen();
   form.Show();
-  forms::Application::Instance().ProcessMessages();
+  LetTheWindowSettle();
   installer::CopyPageView view(bar, percent, file, nullptr);
   CopyPageProgress shownProgress(view);
   installer::CopyProgress noView;

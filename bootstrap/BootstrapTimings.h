@@ -1,6 +1,6 @@
 // Every period of the bootstrapper's waits in one place: the engine poll, the
-// status-file copy pause, the stall limits, the automatic start and the pace
-// of the progress display. Tests shorten them through Timings().
+// status-file copy pause, the stall limits, the automatic start, the pace
+// of the progress display and of the message handling during long work. Tests shorten them through Timings().
 #pragma once
 
 namespace kv::bootstrap {
@@ -16,7 +16,8 @@ struct TBootstrapTimings {
   int unattendedHangPollLimit = 30000;
   int autoStartMs = 500;         // the one-shot timer of an unattended run
   int listWaitMs = 10;           // sleep between checks while the installer list loads
-  int progressPeriodMs = 80;     // least time between two changes of the download and unpack progress
+  int progressPeriodMs = 100;    // least time between two changes of the download and unpack progress
+  int messagePumpMs = 20;        // window messages are handled this often during a download or the unpacking
 };
 
 // The one instance the program reads.

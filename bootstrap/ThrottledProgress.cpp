@@ -9,7 +9,11 @@
 namespace kv::bootstrap {
 
 TThrottledProgress::TThrottledProgress(IBootstrapUi& ui, PaceGate::Clock clock)
-    : ui_(ui), pace_(std::chrono::milliseconds(Timings().progressPeriodMs), std::move(clock)) {}
+    : ui_(ui), pace_(std::chrono::milliseconds(Timings().progressPeriodMs), std::move(clock)) {
+  // A display that changes twice within a period (0 %, then 100 %) tells the
+  // eye nothing: the first change waits a period too.
+  pace_.Restart();
+}
 
 void TThrottledProgress::step(std::string titleText, int percentage) {
   percentage = std::clamp(percentage, 0, 100);

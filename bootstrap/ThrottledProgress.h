@@ -1,7 +1,8 @@
 // The progress display as a download or the unpacking drives it: a step
 // reaches the window only when what it shows (title or percentage) changes,
-// and then at most once per progress period; the step held back last is shown
-// when the work ends, so the display always ends on the work's last step.
+// and then at most once per progress period, the first a period after the
+// work began; the step held back last is shown when the work ends, so the
+// display always ends on the work's last step.
 #pragma once
 
 #include <string>

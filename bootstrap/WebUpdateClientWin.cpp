@@ -43,13 +43,17 @@ bool TWebUpdateClientWin::downloadFile(const kvlib::THttpCommonSettings& setting
   api.setUrl(url);
   api.setDestFn(destFn);
   api.Start();
-  // The progress events reach this thread as sent messages: keep serving them
-  // (and the window) until the transfer ends.
+  // The progress steps reach this thread as posted messages: serve them (and
+  // the window) every message-pump period until the transfer ends. The user's
+  // input, painting and the transfer's end wake the wait at once; a progress
+  // step alone does not.
+  HANDLE transfer = api.ThreadHandle();
   while (!api.Finished()) {
     pumpMessages_();
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // delivers the messages sent to this thread
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT | QS_SENDMESSAGE);
+    MsgWaitForMultipleObjects(1, &transfer, FALSE, static_cast<DWORD>(Timings().messagePumpMs),
+                              QS_INPUT | QS_PAINT | QS_TIMER | QS_HOTKEY | QS_SENDMESSAGE);
   }
   api.WaitFor();
   errorMessage = api.ErrorMessage();

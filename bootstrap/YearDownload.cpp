@@ -1,8 +1,10 @@
 #include "YearDownload.h"
 
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 
+#include "BootstrapTimings.h"
 #include "TextEncoding.h"
 #include "ThrottledProgress.h"
 #include "ZipArchive.h"
@@ -107,10 +109,12 @@ bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::
 void unpackPackage(TBootstrapContext& ctx, const std::string& zipFn, const std::string& destFolder) {
   auto archive = zip::ZipArchive::OpenFile(kvlib::fsPath(zipFn));
   TThrottledProgress progress(ctx.ui, ctx.steadyNow);
+  // The window stays live without handling its messages at every piece.
+  PaceGate pump(std::chrono::milliseconds(Timings().messagePumpMs), ctx.steadyNow);
   archive.ExtractAll(kvlib::fsPath(destFolder), [&](const zip::ZipEntry& entry, std::uint64_t position) {
     progress.step("Kicsomagolás folyamatban (" + entryDisplayName(entry.name) + ")",
                   percentOf(static_cast<long double>(position), static_cast<long double>(entry.compressedSize)));
-    ctx.ui.processMessages();
+    if (pump.Due()) ctx.ui.processMessages();
   });
   progress.finish();
 }

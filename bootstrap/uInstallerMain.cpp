@@ -467,15 +467,30 @@ void TInstallerMainFrm::adjustProgressBarGuiItems(std::string_view titleText, in
   percentage = std::clamp(percentage, 0, 100);
   const int width = ClientWidth();
   lProgressTitle->SetBounds(0, 288, width, 22);
-  // A label repaints the window behind it: only a text that changes is set.
-  if (lProgressTitle->Text() != titleText) lProgressTitle->SetTextAndRepaint(titleText);
+  // Only a text that changes is set; the labels are transparent, so the
+  // window behind them paints again, once for the whole display below.
+  bool repaint = false;
+  if (lProgressTitle->Text() != titleText) {
+    lProgressTitle->SetText(titleText);
+    repaint = true;
+  }
   lProgressValue->SetBounds(0, 338, width, 22);
   const std::string value = std::to_string(percentage) + "%";
-  if (lProgressValue->Text() != value) lProgressValue->SetTextAndRepaint(value);
+  if (lProgressValue->Text() != value) {
+    lProgressValue->SetText(value);
+    repaint = true;
+  }
   const int trackWidth = imgProgressBackground->Width();
   imgProgressBackground->SetBounds(width / 2 - trackWidth / 2, 320, trackWidth, imgProgressBackground->Height());
   const int fill = std::min(trackWidth, static_cast<int>(std::ceil(percentage / 100.0 * trackWidth)));
   imgProgressActive->SetBounds(imgProgressBackground->Left(), 319, fill, imgProgressBackground->Height() + 2);
+  if (repaint && lProgressTitle->Parent()) {
+    RECT band = lProgressTitle->BoundsRect();
+    const RECT valueRect = lProgressValue->BoundsRect();
+    UnionRect(&band, &band, &valueRect);
+    RedrawWindow(lProgressTitle->Parent()->Handle(), &band, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
 }
 
 void TInstallerMainFrm::setProgressGui(std::string_view titleText, int percentage) {

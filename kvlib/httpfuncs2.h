@@ -177,6 +177,8 @@ class TnHttpInThread {
   // when the system cannot make a thread.
   void Start();
   bool Started() const { return thread_.Valid(); }
+  // The thread's handle, signalled when it has ended; null before Start.
+  HANDLE ThreadHandle() const { return thread_.Get(); }
   // True once the thread body has returned (also after an error ended it);
   // what the thread wrote is then visible to the caller.
   bool Finished() const { return finished_.load(std::memory_order_acquire); }

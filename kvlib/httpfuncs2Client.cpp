@@ -24,6 +24,10 @@ struct WinHttpHandleTraits {
 using UniqueInternetHandle = win::OwnedHandle<WinHttpHandleTraits>;
 
 constexpr DWORD kChunkSize = 64 * 1024;
+// A read of the body may wait until its piece is whole (or the body ends): the
+// first pieces are small, so that progress shows soon on a slow connection,
+// later ones a whole chunk, so that a fast one needs few calls.
+constexpr DWORD kFirstReadSize = 16 * 1024;
 constexpr UINT kRunOnOwnerThread = WM_APP + 1;
 constexpr wchar_t kSyncWindowClass[] = L"KelvoraHttpEventWindow";
 
@@ -325,18 +329,16 @@ std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, st
   const bool hasBody = verb != "HEAD" && status != 204 && status != 304 && !(status >= 100 && status < 200);
   if (hasBody) {
     std::vector<char> chunk(kChunkSize);
+    DWORD readSize = kFirstReadSize;
     for (;;) {
-      // Whatever has arrived, so progress follows the data as it comes.
-      DWORD available = 0;
-      if (!WinHttpQueryDataAvailable(request.Get(), &available)) {
-        failLast("Error receiving data from " + std::string(url));
-      }
-      if (available == 0) break;
+      // Asking first how much has arrived would cut the transfer into the
+      // client's small internal pieces.
       DWORD n = 0;
-      if (!WinHttpReadData(request.Get(), chunk.data(), std::min<DWORD>(available, kChunkSize), &n)) {
+      if (!WinHttpReadData(request.Get(), chunk.data(), readSize, &n)) {
         failLast("Error receiving data from " + std::string(url));
       }
       if (n == 0) break;
+      readSize = std::min<DWORD>(readSize * 2, kChunkSize);
       if (target) {
         target->write(chunk.data(), n);
         if (!*target) throw ENetHTTPClientException("Could not store the received data");

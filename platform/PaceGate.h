@@ -15,8 +15,15 @@ class PaceGate {
   explicit PaceGate(std::chrono::milliseconds period, Clock clock = &std::chrono::steady_clock::now)
       : period_(period), clock_(std::move(clock)) {}
 
-  // True at the first call and then whenever at least the period has passed
-  // since the last call that answered true.
+  // The period starts now: the next true comes a period later. Work that
+  // ends sooner than that shows only its end.
+  void Restart() {
+    opened_ = true;
+    last_ = clock_();
+  }
+
+  // True at the first call (unless restarted) and then whenever at least the
+  // period has passed since the last call that answered true.
   bool Due() {
     const auto now = clock_();
     if (opened_ && now - last_ < period_) return false;
