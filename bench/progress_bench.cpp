@@ -1,7 +1,7 @@
 // What the progress display costs where the user waits, under Wine. Each
-// figure is a ratio of two timings taken in the same run (the best of several
-// rounds of each, the two kinds taking turns, so that what else the machine
-// does weighs on neither):
+// figure is a ratio of two timings taken in the same run: the median of
+// several rounds of each, the two kinds taking turns, so that what else the
+// machine does (and the local server's uneven pace) weighs on both alike:
 //
 //   progress_bench download URL FOLDER
 //       the bootstrapper's download path (its client, its progress handler
@@ -55,7 +55,7 @@ using namespace kv;
 
 namespace {
 
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 
 double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -69,14 +69,20 @@ double Seconds(const std::function<void()>& work) {
   std::exit(1);
 }
 
-// Runs both kinds in turns and prints their best times and the ratio.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Runs both kinds in turns and prints their median times and the ratio.
 void Compare(const char* what, const char* fastName, const std::function<void()>& fast, const char* measuredName,
              const std::function<void()>& measured, double goal) {
-  double f = 1e300, m = 1e300;
+  std::vector<double> fastTimes, measuredTimes;
   for (int i = 0; i < kRounds; ++i) {
-    f = std::min(f, Seconds(fast));
-    m = std::min(m, Seconds(measured));
+    fastTimes.push_back(Seconds(fast));
+    measuredTimes.push_back(Seconds(measured));
   }
+  const double f = Median(fastTimes), m = Median(measuredTimes);
   std::printf("%s\n  %-52s %8.3f s\n  %-52s %8.3f s\n  ratio %.2f (goal: at least %.1f) %s\n", what, fastName, f,
               measuredName, m, f / m, goal, f / m >= goal ? "met" : "NOT MET");
   std::fflush(stdout);
