@@ -10,6 +10,7 @@
 
 #include "Application.h"
 #include "FakeBootstrap.h"
+#include "UserInput.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
@@ -24,27 +25,8 @@ std::string TestProgramFolder() {
   return kvlib::ExtractFilePath(win::Narrow(path));
 }
 
-// A left click at a point of the screen, through the input queue.
-void ClickOnScreen(POINT p) {
-  SetCursorPos(p.x, p.y);
-  INPUT input[2] = {};
-  input[0].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].type = INPUT_MOUSE;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, input, sizeof(INPUT));
-}
-
-// A key pressed and released, through the input queue.
-void PressKey(WORD key) {
-  INPUT input[2] = {};
-  input[0].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = key;
-  input[1].type = INPUT_KEYBOARD;
-  input[1].ki.wVk = key;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof(INPUT));
-}
+using testkit::ClickOnScreen;
+using testkit::PressKey;
 
 // Lets the window handle what the input queue holds, until `done` or a
 // second has passed.

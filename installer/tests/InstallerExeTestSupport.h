@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "UserInput.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "httpfuncs2TestServer.h"
@@ -212,13 +213,7 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     RECT r{};
     GetWindowRect(control, &r);
     SetForegroundWindow(GetAncestor(control, GA_ROOT));
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    INPUT input[2] = {};
-    input[0].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1].type = INPUT_MOUSE;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof(INPUT));
+    kv::testkit::ClickOnScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
   }
   // Waits until the engine has handled what came before (its window answers).
   static void Settle(HWND wizard) {

@@ -1,0 +1,30 @@
+// A user's input for the window tests: a left click at a point of the screen
+// and a key pressed and released, both through the system's input queue, so
+// they reach whatever window lies there, as a user's would.
+#pragma once
+
+#include <windows.h>
+
+namespace kv::testkit {
+
+inline void ClickOnScreen(POINT p) {
+  SetCursorPos(p.x, p.y);
+  INPUT input[2] = {};
+  input[0].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].type = INPUT_MOUSE;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+inline void PressKey(WORD key) {
+  INPUT input[2] = {};
+  input[0].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = key;
+  input[1].type = INPUT_KEYBOARD;
+  input[1].ki.wVk = key;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+}  // namespace kv::testkit
