@@ -13,6 +13,13 @@ namespace kv::installer {
 // archives unpack or packages download.
 inline constexpr int kCopyViewPeriodMs = 80;
 
+// The progress bar counts in 32 bits: counts above its range (the bytes of a
+// package past 2 GB) are shown divided by this (1 while they fit).
+inline std::int64_t ProgressBarDivisor(std::int64_t maximum) {
+  constexpr std::int64_t kLimit = 0x7FFFFFFF;
+  return maximum <= kLimit ? 1 : maximum / kLimit + 1;
+}
+
 class CopyProgress {
  public:
   virtual ~CopyProgress() = default;

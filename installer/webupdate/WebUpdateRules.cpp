@@ -27,11 +27,6 @@ std::string UnsafePackNameReport(std::string_view downloadErrorText, std::string
          "\" csomagnév nem érvényes fájlnév, ezért a csomag nem tölthető le.";
 }
 
-std::int64_t ProgressBarDivisor(std::int64_t maximum) {
-  constexpr std::int64_t kLimit = 0x7FFFFFFF;
-  return maximum <= kLimit ? 1 : maximum / kLimit + 1;
-}
-
 std::string LastModifiedLine(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     if (text::AsciiLower(text::Trim(line)).rfind("last-modified:", 0) == 0) return line;

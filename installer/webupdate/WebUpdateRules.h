@@ -31,9 +31,6 @@ bool InstalledVersionOlder(std::string_view installedVersion, std::string_view s
 // fetched or written for it.
 std::string UnsafePackNameReport(std::string_view downloadErrorText, std::string_view packName);
 
-// The progress bar counts in 32 bits: byte counts above its range are shown
-// divided by this (1 while they fit).
-std::int64_t ProgressBarDivisor(std::int64_t maximum);
 inline constexpr const char* kInstallerUpdateRequiredText =
     "A Frissítő új telepítőmotor-változatot érzékelt az Interneten. Ahhoz, hogy frissítés megfelelően "
     "történjen, telepíteni kell az új változatot. Ezután telepítő újraindul és telepítheti az alkalmazást!";

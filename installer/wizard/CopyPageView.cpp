@@ -32,14 +32,15 @@ void CopyPageView::PumpNow() {
 }
 
 void CopyPageView::Show() {
-  // The bar counts in ints; the steps' counts fit.
+  // The bar counts in ints; larger counts are scaled down to its range.
+  const std::int64_t divisor = ProgressBarDivisor(wanted_.max);
   if (wanted_.max != shown_.max) {
-    bar_.SetRange(0, static_cast<int>(wanted_.max));
+    bar_.SetRange(0, static_cast<int>(wanted_.max / divisor));
     shown_.max = wanted_.max;
     shown_.position = -1;
   }
   if (wanted_.position != shown_.position) {
-    bar_.SetPosition(static_cast<int>(wanted_.position));
+    bar_.SetPosition(static_cast<int>(wanted_.position / divisor));
     shown_.position = wanted_.position;
   }
   if (wanted_.percent != shown_.percent) percent_.SetText(shown_.percent = wanted_.percent);

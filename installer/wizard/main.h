@@ -232,7 +232,6 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
 
    private:
     TInstallerMainForm& form_;
-    std::int64_t progressDivisor_ = 1;  // bytes per step of the 32-bit bar
     // The window's `Timer`: the average speed once a second while packages
     // download. Its tick may pump messages; the pump never ticks it.
     forms::Timer timer_{"Timer", 1000};

@@ -96,12 +96,11 @@ void TInstallerMainForm::WebView::ShowSpeed(const std::string& speedText) {
   form_.downloadPackageSpeedValue_->SetText(speedText);
 }
 void TInstallerMainForm::WebView::SetProgressRange(std::int64_t maximum) {
-  progressDivisor_ = ProgressBarDivisor(maximum);
-  form_.CopyView().SetRange(maximum / progressDivisor_);
+  form_.CopyView().SetRange(maximum);
   form_.CopyView().Show();
 }
 void TInstallerMainForm::WebView::SetProgressPosition(std::int64_t position) {
-  form_.CopyView().SetPosition(position / progressDivisor_);
+  form_.CopyView().SetPosition(position);
 }
 TInstallerMainForm::WebView::WebView(TInstallerMainForm& form) : form_(form) {
   timer_.OnTimer = [this] {

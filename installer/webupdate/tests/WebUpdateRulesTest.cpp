@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CopyProgress.h"
 #include "FileMd5.h"
 #include "WebUpdateRules.h"
 

@@ -67,5 +67,18 @@ TEST_F(CopyPageViewTest, EveryPumpShowsWhenThePeriodIsOver) {
   EXPECT_EQ(bar.Position(), 0);
 }
 
+TEST_F(CopyPageViewTest, CountsBeyondTheBarsRangeAreScaledDownToIt) {
+  CopyPageView view(bar, percent, file, nullptr, std::chrono::milliseconds(0));
+  const std::int64_t size = (std::int64_t{1} << 32) + 10000;  // a package past 4 GB
+  view.SetRange(size);
+  view.SetPosition(size / 2);
+  view.Show();
+  EXPECT_GT(BarMax(), 0x3FFFFFFF);  // the bar keeps its resolution
+  EXPECT_NEAR(static_cast<double>(bar.Position()) / BarMax(), 0.5, 1e-6);
+  view.SetPosition(size);
+  view.Show();
+  EXPECT_EQ(bar.Position(), BarMax());
+}
+
 }  // namespace
 }  // namespace kv::installer
