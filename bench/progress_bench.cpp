@@ -17,8 +17,8 @@
 //       a view (goal: at least 0.8)
 //
 // scripts/bench.sh builds the `bench` preset, serves the download from a
-// local server and runs all three. Figures say something only from a Release
-// build without sanitizers.
+// local server and runs all three on one CPU (it says why). Figures say
+// something only from a Release build without sanitizers.
 
 #include <windows.h>
 #include <winhttp.h>

@@ -16,6 +16,21 @@ cmake --build --preset bench -j "$(nproc)"
 cmake --preset bench-native >/dev/null
 cmake --build --preset bench-native -j "$(nproc)"
 
+# Under Wine every socket read is a round trip to the wineserver, and when
+# the reading thread, the wineserver and the local server sit on different
+# CPUs of a virtual machine, each round trip waits for a CPU to wake. That
+# costs a thread other than the main one several times the whole transfer
+# (a bare read loop on a second thread is itself 2-5x slower than on the main
+# thread here), however little the thread does. The bootstrapper must read
+# on a thread of its own, so its figure would measure the host's scheduler,
+# not the progress display. Everything from here on (Xvfb, the wineserver,
+# the local server, the programs) therefore shares one CPU: the round trips
+# cost alike on every thread, and whatever the window and the progress take
+# comes straight out of the transfer's time.
+cpus=$(nproc)
+cpu=$((cpus - 1))
+taskset -cp "$cpu" $$ >/dev/null
+
 build="$root/build/release"
 work="$build/bench-run"
 state="$work/server"
@@ -43,4 +58,5 @@ wine "$bench" unpack "$(winepath -w "$work/unpack")"
 wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
 
 echo "Package-archive reader (native):"
-"$root/build/bench-native/bench/backup_bench" --size "$size_mb"
+# The reader inflates on a second thread: it gets every CPU back.
+taskset -c "0-$((cpus - 1))" "$root/build/bench-native/bench/backup_bench" --size "$size_mb"
