@@ -43,6 +43,7 @@
 #include "StdControls.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
+#include "WinHttpHandle.h"
 #include "WebUpdateClientWin.h"
 #include "YearDownload.h"
 #include "ZipArchive.h"
@@ -140,12 +141,6 @@ std::unique_ptr<bootstrap::TInstallerMainFrm> ShowBootstrapperWindow() {
 
 // ---- download ----------------------------------------------------------------------
 
-struct InternetHandleTraits {
-  static HANDLE Invalid() { return nullptr; }
-  static void Close(HANDLE h) { WinHttpCloseHandle(h); }
-};
-using InternetHandle = win::OwnedHandle<InternetHandleTraits>;
-
 // GET of the URL into the file `target`.
 std::uint64_t BareWinHttpRead(const std::string& url, const fs::path& target) {
   std::wstring wide = win::Widen(url);
@@ -156,10 +151,10 @@ std::uint64_t BareWinHttpRead(const std::string& url, const fs::path& target) {
   const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
                             std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-  InternetHandle session(WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+  win::UniqueInternetHandle session(WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                      WINHTTP_NO_PROXY_BYPASS, 0));
-  InternetHandle connection(WinHttpConnect(session.Get(), host.c_str(), parts.nPort, 0));
-  InternetHandle request(WinHttpOpenRequest(connection.Get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+  win::UniqueInternetHandle connection(WinHttpConnect(session.Get(), host.c_str(), parts.nPort, 0));
+  win::UniqueInternetHandle request(WinHttpOpenRequest(connection.Get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                             WINHTTP_DEFAULT_ACCEPT_TYPES, 0));
   if (!request.Valid() || !WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, nullptr, 0, 0, 0) ||
       !WinHttpReceiveResponse(request.Get(), nullptr)) {

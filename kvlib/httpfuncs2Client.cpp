@@ -12,16 +12,13 @@
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "WinHttpErrors.h"
+#include "WinHttpHandle.h"
 #include "kvBaseNoDbStringFuncs.h"
 
 namespace kv::kvlib {
 namespace {
 
-struct WinHttpHandleTraits {
-  static HANDLE Invalid() { return nullptr; }
-  static void Close(HANDLE h) { WinHttpCloseHandle(h); }
-};
-using UniqueInternetHandle = win::OwnedHandle<WinHttpHandleTraits>;
+using win::UniqueInternetHandle;
 
 constexpr DWORD kChunkSize = 64 * 1024;
 // A read of the body may wait until its piece is whole (or the body ends): the

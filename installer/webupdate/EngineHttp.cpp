@@ -13,17 +13,14 @@
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "WinHttpErrors.h"
+#include "WinHttpHandle.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
 
 namespace {
 
-struct WinHttpHandleTraits {
-  static HINTERNET Invalid() { return nullptr; }
-  static void Close(HINTERNET h) { WinHttpCloseHandle(h); }
-};
-using UniqueInternetHandle = win::OwnedHandle<WinHttpHandleTraits>;
+using win::UniqueInternetHandle;
 
 // The network's reason in words: the user's text for the socket errors both
 // programs explain, the system's text otherwise.
