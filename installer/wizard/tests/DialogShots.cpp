@@ -8,8 +8,8 @@
 #include "Application.h"
 #include "Form.h"
 #include "MessDlgs.h"
+#include "ShotCloser.h"
 #include "StringsLabel.h"
-#include "Timer.h"
 
 using namespace kv;
 
@@ -19,12 +19,7 @@ int main(int argc, char** argv) {
   forms::Application& app = forms::Application::Instance();
   app.SetTitle("Kelvora Telepítő");
 
-  forms::Timer closer("closer", shownFor);
-  closer.OnTimer = [&] {
-    closer.Stop();
-    if (forms::Form* form = app.ActiveForm()) form->Close();
-  };
-  closer.Start();
+  const installer::ShotCloser closer(shownFor);
 
   if (what == "dialog") {
     const int result = installer::LangMessageDlg(

@@ -8,8 +8,8 @@
 #include "Application.h"
 #include "ProxySettings.h"
 #include "SetupDestination.h"
+#include "ShotCloser.h"
 #include "StdControls.h"
-#include "Timer.h"
 #include "background.h"
 
 using namespace kv;
@@ -21,12 +21,7 @@ int main(int argc, char** argv) {
   forms::Application& app = forms::Application::Instance();
   app.SetTitle("Kelvora Telepítő");
 
-  forms::Timer closer("closer", shownFor);
-  closer.OnTimer = [&] {
-    closer.Stop();
-    if (forms::Form* form = app.ActiveForm()) form->Close();
-  };
-  closer.Start();
+  const installer::ShotCloser closer(shownFor);
 
   if (what == "backdrop") {
     std::ofstream(script, std::ios::binary)
