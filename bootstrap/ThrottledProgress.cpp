@@ -16,26 +16,19 @@ TThrottledProgress::TThrottledProgress(IBootstrapUi& ui, PaceGate::Clock clock)
 }
 
 void TThrottledProgress::step(std::string titleText, int percentage) {
-  percentage = std::clamp(percentage, 0, 100);
-  if (titleText == shownTitle_ && percentage == shownPercentage_) {
-    held_ = false;
-    return;
-  }
   title_ = std::move(titleText);
-  percentage_ = percentage;
-  held_ = true;
-  if (pace_.Due()) show();
+  percentage_ = std::clamp(percentage, 0, 100);
+  if (held() && pace_.Due()) show();
 }
 
 void TThrottledProgress::finish() {
-  if (held_) show();
+  if (held()) show();
 }
 
 void TThrottledProgress::show() {
   ui_.adjustProgressBarGuiItems(title_, percentage_);
   shownTitle_ = title_;
   shownPercentage_ = percentage_;
-  held_ = false;
 }
 
 }  // namespace kv::bootstrap

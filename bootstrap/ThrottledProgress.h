@@ -23,13 +23,14 @@ class TThrottledProgress {
   void finish();
 
  private:
+  // The last step differs from what the display shows.
+  bool held() const { return title_ != shownTitle_ || percentage_ != shownPercentage_; }
   void show();
 
   IBootstrapUi& ui_;
   PaceGate pace_;
   std::string title_;
-  int percentage_ = 0;
-  bool held_ = false;  // title_/percentage_ differ from what the display shows
+  int percentage_ = -1;  // no step yet: nothing is held
   std::string shownTitle_;
   int shownPercentage_ = -1;
 };
