@@ -36,7 +36,7 @@ void FindFirebirdServerFolder(const ServerFiles& files, const std::string& base,
   classic = false;
   if (!files.FolderExists(base)) return;
   for (const std::string& entry : files.SubFolders(base)) {
-    if (!IsBlankText(folder)) break;
+    if (!text::IsBlank(folder)) break;
     if (entry == "." || entry == "..") continue;
     const std::string candidate = base + "\\" + entry + "\\";
     // The classic server's program names the version when it is there.
@@ -56,16 +56,16 @@ void FindFirebirdServerFolder(const ServerFiles& files, const std::string& base,
         folder = candidate;
     }
     // The flag describes the folder handed back, not the ones passed over.
-    if (!IsBlankText(folder)) classic = entryClassic;
+    if (!text::IsBlank(folder)) classic = entryClassic;
   }
 }
 
 bool DatabaseServerInstalled(const RegistryReader& registry, const ServerFiles& files) {
   const std::string interBase = ReadString(registry, kInterBaseCurrentVersionKey, "ServerDirectory");
-  if (!IsBlankText(interBase) && files.FileExists(IncludeTrailingChar(interBase, '\\') + "ibserver.exe")) return true;
+  if (!text::IsBlank(interBase) && files.FileExists(IncludeTrailingChar(interBase, '\\') + "ibserver.exe")) return true;
 
   const std::string instance = ReadString(registry, kFirebirdInstancesKey, kFirebirdDefaultInstanceValue);
-  if (!IsBlankText(instance)) {
+  if (!text::IsBlank(instance)) {
     const std::string bin = IncludeTrailingChar(instance, '\\') + "bin\\";
     if (files.FileExists(bin + kFbSuperServerProgram) || files.FileExists(bin + kFbClassicServerProgram))
       return true;
@@ -114,7 +114,7 @@ bool IsFirebirdCompatFlagName(const std::string& valueName) {
 
 std::string FirebirdRunAsAdminFolder(const RegistryReader& registry, bool server64) {
   const std::string instance = ReadString(registry, kFirebirdInstancesKey, kFirebirdDefaultInstanceValue);
-  if (!IsBlankText(instance)) return instance;
+  if (!text::IsBlank(instance)) return instance;
   return ExpandVariables(FirebirdBaseFolderVariable(server64) + "\\Firebird_2_5\\");
 }
 
@@ -126,7 +126,7 @@ std::vector<std::string> RunAsAdminValueNames(const std::string& folder) {
 }
 
 bool IsDeletableFolderTree(const std::string& folder) {
-  if (IsBlankText(folder)) return false;
+  if (text::IsBlank(folder)) return false;
   const std::string path = ExcludeTrailingChar(folder, '\\');
   if (path.find_first_of("*?/\"<>|") != std::string::npos) return false;
 

@@ -9,6 +9,7 @@
 #include "FBInstall.h"
 #include "InstallRunLogs.h"
 #include "InstallerUtils.h"
+#include "TextEncoding.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 
@@ -146,7 +147,7 @@ void DeleteFolderTree(const std::string& folder) {
 void SetFirebirdConfValue(const std::string& folder, const std::string& name, const std::string& value) {
   const std::string path = IncludeTrailingChar(folder, '\\') + "firebird.conf";
   std::string conf;
-  if (IsBlankText(folder) || !ReadFileBytes(path, conf))
+  if (text::IsBlank(folder) || !ReadFileBytes(path, conf))
     throw FileOpenError("Cannot open file \"" + path + "\". " + std::strerror(ENOENT));
   WriteFileBytes(path, SetFirebirdConfLine(conf, name, value));
 }
@@ -154,7 +155,7 @@ void SetFirebirdConfValue(const std::string& folder, const std::string& name, co
 void SetFirebirdDefaultInstance(const std::string& folder) {
   // No server folder was found: the instance another server recorded stays,
   // and so does its guardian's start at logon.
-  if (IsBlankText(folder)) return;
+  if (text::IsBlank(folder)) return;
   const char* runKey = IsWow64() ? "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run"
                                  : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
   win::RegKey run;
@@ -177,7 +178,7 @@ void ClearFirebirdCompatFlags() {
 
 void SetFirebirdRunAsAdmin() {
   const std::string folder = FirebirdRunAsAdminFolder(SystemRegistry(), IsWow64() && FirebirdIs64Bit());
-  if (IsBlankText(folder)) return;
+  if (text::IsBlank(folder)) return;
   win::RegKey layers;
   if (layers.Create(HKEY_CURRENT_USER, kCompatLayersKey, KEY_SET_VALUE, win::RegistryView::Default32) !=
       ERROR_SUCCESS)

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "InstallerUtils.h"
+#include "TextEncoding.h"
 
 namespace kv::installer {
 namespace {
@@ -14,7 +15,7 @@ TVersionRecord ServerVersionIn(const ServerFiles& files, const std::string& fold
 }
 
 std::string FirebirdProgramIn(const ServerFiles& files, const std::string& folder) {
-  if (IsBlankText(folder)) return {};
+  if (text::IsBlank(folder)) return {};
   const std::string base = IncludeTrailingChar(folder, '\\');
   const std::string classic = base + "bin\\fb_inet_server.exe";
   return files.FileExists(classic) ? classic : base + "bin\\fbserver.exe";
@@ -34,7 +35,7 @@ bool ServerVersionBelow(const std::string& version, const std::string& required)
 std::string ServerProgramIn(const ServerFiles& files, const std::string& folder, bool interBase) {
   // A blank folder would turn the candidates into paths relative to wherever
   // the process stands; it holds no server.
-  if (IsBlankText(folder)) return {};
+  if (text::IsBlank(folder)) return {};
   const std::string base = IncludeTrailingChar(folder, '\\');
   std::vector<std::string> candidates{base + "bin\\fb_inet_server.exe", base + "bin\\fbserver.exe"};
   if (interBase) candidates.push_back(base + "ibserver.exe");

@@ -5,25 +5,14 @@
 
 namespace kv::installer {
 
-bool IsBlankText(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) > ' ') return false;
-  return true;
-}
-
 std::string FolderPartOf(const std::string& path) {
   const auto pos = path.find_last_of("\\:");
   return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
 }
 
-std::string FileNamePartOf(const std::string& path) {
-  const auto pos = path.find_last_of("\\:");
-  return pos == std::string::npos ? path : path.substr(pos + 1);
-}
-
 std::string FontsFolder(const std::string& shellFontsFolder, const std::string& windowsDir) {
-  if (!IsBlankText(shellFontsFolder)) return IncludeTrailingChar(shellFontsFolder, '\\');
-  if (IsBlankText(windowsDir)) return {};
+  if (!text::IsBlank(shellFontsFolder)) return IncludeTrailingChar(shellFontsFolder, '\\');
+  if (text::IsBlank(windowsDir)) return {};
   return IncludeTrailingChar(windowsDir, '\\') + "Fonts\\";
 }
 

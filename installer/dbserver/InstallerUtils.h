@@ -19,13 +19,9 @@ namespace kv::installer {
 
 // ---- Text of paths, as the runtime's path functions take them apart.
 
-// Empty after trimming blanks and control characters.
-bool IsBlankText(std::string_view text);
 // The folder part with its closing separator ("C:\a\" of "C:\a\b"); a drive
 // colon counts as a separator. Empty when there is none.
 std::string FolderPartOf(const std::string& path);
-// What follows the last separator.
-std::string FileNamePartOf(const std::string& path);
 
 // ---- Folders.
 

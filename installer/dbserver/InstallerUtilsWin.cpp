@@ -7,6 +7,7 @@
 #include "Gdi.h"
 #include "InstallerScripts.h"
 #include "InstallerUtils.h"
+#include "TextEncoding.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
@@ -75,7 +76,7 @@ void CreateFbService(FbService which, const std::string& folder) {
 }  // namespace
 
 bool ForceFolder(const std::string& path) {
-  if (IsBlankText(path)) return false;
+  if (text::IsBlank(path)) return false;
   try {
     return ForceDirectories(path);
   } catch (const FolderCreateError& e) {
@@ -105,8 +106,8 @@ int InstallFont(const std::string& fontFile, const std::string& faceName, bool o
       WindowsDir());
   // Before start-up there is no Windows folder either: the target would be a
   // bare file name, copied wherever the process stands.
-  if (IsBlankText(fontsFolder)) return 0;
-  const std::string fileName = FileNamePartOf(fontFile);
+  if (text::IsBlank(fontsFolder)) return 0;
+  const std::string fileName(FileNameOf(fontFile));
   const std::string target = fontsFolder + fileName;
   if (!FileAttributesSayFile(target)) CopyFileW(win::Widen(fontFile).c_str(), win::Widen(target).c_str(), FALSE);
   const int added = AddFontResourceW(win::Widen(target).c_str());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "InstallerUtils.h"
+#include "w32Utils.h"
 
 namespace kv::installer {
 namespace {
@@ -136,10 +137,8 @@ TEST(PathText, FolderAndFileNamePartsSplitAtTheLastSeparatorOrDriveColon) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(FolderPartOf(row.path), row.folder) << row.path;
-    EXPECT_EQ(FileNamePartOf(row.path), row.file) << row.path;
+    EXPECT_EQ(FileNameOf(row.path), row.file) << row.path;
   }
-  EXPECT_TRUE(IsBlankText(" \t\r\n"));
-  EXPECT_FALSE(IsBlankText(" x "));
 }
 
 }  // namespace
