@@ -3,17 +3,6 @@
 #include "TextEncoding.h"
 
 namespace kv::ini {
-namespace {
-
-bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
 
 IniFile::IniFile(std::string_view text) {
   Section* current = nullptr;
@@ -21,25 +10,25 @@ IniFile::IniFile(std::string_view text) {
   while (pos < text.size()) {
     std::size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trim(text.substr(pos, end - pos));
+    const std::string line = text::Trim(text.substr(pos, end - pos));
     pos = end;
     if (pos < text.size() && text[pos] == '\r') ++pos;
     if (pos < text.size() && text[pos] == '\n' && (pos == end || text[pos - 1] == '\r')) ++pos;
 
     if (line.empty() || line.front() == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      current = &AddSection(Trim(line.substr(1, line.size() - 2)));
+      current = &AddSection(text::Trim(std::string_view(line).substr(1, line.size() - 2)));
       continue;
     }
     if (current == nullptr) continue;
     Line stored;
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
-      stored.key = std::string(line);
+      stored.key = line;
     } else {
       stored.pair = true;
-      stored.key = std::string(Trim(line.substr(0, eq)));
-      stored.value = std::string(Trim(line.substr(eq + 1)));
+      stored.key = text::Trim(std::string_view(line).substr(0, eq));
+      stored.value = text::Trim(std::string_view(line).substr(eq + 1));
     }
     current->lines.push_back(std::move(stored));
   }
