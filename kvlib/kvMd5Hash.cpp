@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "FilePath.h"
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileFuncs.h"
 
@@ -48,15 +49,11 @@ class Md5Context {
   gcry_md_hd_t handle_ = nullptr;
 };
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::unique_ptr<std::FILE, FileCloser> openDenyingWriters(std::string_view fileName) {
+UniqueFile openDenyingWriters(std::string_view fileName) {
 #ifdef _WIN32
-  return std::unique_ptr<std::FILE, FileCloser>(_wfsopen(fsPath(fileName).c_str(), L"rb", _SH_DENYWR));
+  return UniqueFile(_wfsopen(fsPath(fileName).c_str(), L"rb", _SH_DENYWR));
 #else
-  return std::unique_ptr<std::FILE, FileCloser>(std::fopen(fsPath(fileName).c_str(), "rb"));
+  return UniqueFile(std::fopen(fsPath(fileName).c_str(), "rb"));
 #endif
 }
 

@@ -1,9 +1,12 @@
 // UTF-8 paths as the file system takes them: the programs keep paths as UTF-8
 // text (Windows paths such as "C:\KELVORA.WIN\2025\") and hand them to the
-// standard library's file functions through this one conversion.
+// standard library's file functions through this one conversion. A C stream
+// opened on such a path is owned by a UniqueFile, closed when it goes.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 namespace kv {
@@ -11,5 +14,10 @@ namespace kv {
 inline std::filesystem::path PathFromUtf8(std::string_view utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace kv

@@ -16,17 +16,12 @@ namespace {
 
 std::filesystem::path PathOf(const std::string& utf8) { return PathFromUtf8(utf8); }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-FilePtr Open(const std::string& path, bool write) {
+UniqueFile Open(const std::string& path, bool write) {
   const std::filesystem::path p = PathOf(path);
 #ifdef _WIN32
-  return FilePtr(_wfopen(p.c_str(), write ? L"wb" : L"rb"));
+  return UniqueFile(_wfopen(p.c_str(), write ? L"wb" : L"rb"));
 #else
-  return FilePtr(std::fopen(p.c_str(), write ? "wb" : "rb"));
+  return UniqueFile(std::fopen(p.c_str(), write ? "wb" : "rb"));
 #endif
 }
 
@@ -38,7 +33,7 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(PathOf(path), ec)) return false;
   errno = 0;
-  FilePtr f = Open(path, false);
+  UniqueFile f = Open(path, false);
   if (!f) throw FileOpenError("Cannot open file \"" + path + "\". " + Reason(errno));
   bytes.clear();
   char buf[65536];
@@ -51,7 +46,7 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   errno = 0;
-  FilePtr f = Open(path, true);
+  UniqueFile f = Open(path, true);
   if (!f) throw FileCreateError("Cannot create file \"" + path + "\". " + Reason(errno));
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() &&
                        std::fflush(f.get()) == 0;
