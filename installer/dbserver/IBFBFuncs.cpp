@@ -1,7 +1,7 @@
 #include "IBFBFuncs.h"
 
+#include "SubFolders.h"
 #include "Win32Handles.h"
-#include "Win32Text.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -13,12 +13,7 @@ class WindowsServerFiles : public ServerFiles {
   bool FolderExists(const std::string& path) const override { return FileAttributesSayFolder(path); }
   std::vector<std::string> SubFolders(const std::string& folder) const override {
     std::vector<std::string> names;
-    WIN32_FIND_DATAW entry{};
-    const win::UniqueFindHandle find(FindFirstFileW(win::Widen(folder + "\\*.*").c_str(), &entry));
-    if (!find) return names;
-    do {
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.push_back(win::Narrow(entry.cFileName));
-    } while (FindNextFileW(find.Get(), &entry));
+    for (win::SubFolder& entry : win::ListSubFolders(folder)) names.push_back(std::move(entry.name));
     return names;
   }
   TVersionRecord VersionOf(const std::string& path) const override { return GetVersionRecord(path); }

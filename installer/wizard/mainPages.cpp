@@ -22,6 +22,7 @@
 #include "SetupDestination.h"
 #include "StdControls.h"
 #include "StringsLabel.h"
+#include "SubFolders.h"
 #include "TextEncoding.h"
 #include "Win32Text.h"
 #include "WizardShell.h"
@@ -54,14 +55,8 @@ class HourglassCursor {
 
 // The immediate subfolders of a folder, in the order the file system lists them.
 void AddSubfolders(const std::string& folder, forms::ListBox& list) {
-  WIN32_FIND_DATAW data{};
-  HANDLE find = FindFirstFileW(win::Widen(IncludeTrailingChar(folder, '\\') + "*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = win::Narrow(data.cFileName);
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != "." && name != "..") list.AddItem(name);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  for (const win::SubFolder& entry : win::ListSubFolders(folder))
+    if (!entry.DotEntry()) list.AddItem(entry.name);
 }
 
 // kind 0: all users' and the user's program groups; 1: all users' only; 2: the user's only.

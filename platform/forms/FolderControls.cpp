@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Gdi.h"
+#include "SubFolders.h"
 #include "Win32Text.h"
 
 namespace kv::forms {
@@ -35,20 +36,11 @@ std::string WithoutTrailingBackslash(std::string path) {
   return path;
 }
 
+// The folders shown below the open one: visible ones only, by name.
 std::vector<std::string> SubFolders(const std::string& folder) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAW data;
-  const std::wstring pattern = win::Widen((folder.back() == '\\' ? folder : folder + "\\") + "*");
-  HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
-    const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    names.push_back(win::Narrow(name));
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  for (const win::SubFolder& entry : win::ListSubFolders(folder))
+    if (!entry.DotEntry() && !entry.hiddenOrSystem) names.push_back(entry.name);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, win::Widen(a).c_str(), -1, win::Widen(b).c_str(),
                           -1) == CSTR_LESS_THAN;
