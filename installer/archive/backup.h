@@ -22,7 +22,6 @@ namespace kv::installer {
 
 enum class TBackupMode : uint8_t { bmAll, bmIncremental };
 enum class TRestoreMode : uint8_t { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNewer };
-enum class TCompressionLevel : uint8_t { clFastest, clNone, clDefault, clMax };
 using TPercentage = uint8_t;
 
 // Error codes and their texts (BackupErrorText).
@@ -93,22 +92,14 @@ class TBackupFile {
   // the others belong to the writing side and are merely kept.
   std::string Version() const { return "5.10"; }
   void SetVersion(const std::string&) {}
-  const std::string& BackupTitle() const { return backupTitle_; }
-  void SetBackupTitle(std::string title) { backupTitle_ = std::move(title); }
   TBackupMode BackupMode() const { return backupMode_; }
   void SetBackupMode(TBackupMode mode);
-  TCompressionLevel CompressionLevel() const { return compressionLevel_; }
-  void SetCompressionLevel(TCompressionLevel level) { compressionLevel_ = level; }
   TRestoreMode RestoreMode() const { return restoreMode_; }
   void SetRestoreMode(TRestoreMode mode) { restoreMode_ = mode; }
-  int MaxSize() const { return maxSize_; }
-  void SetMaxSize(int size) { maxSize_ = size; }
   bool SetArchiveFlag() const { return setArchiveFlag_; }
   void SetSetArchiveFlag(bool value) { setArchiveFlag_ = value; }
   bool RestoreFullPath() const { return restoreFullPath_; }
   void SetRestoreFullPath(bool value) { restoreFullPath_ = value; }
-  bool SaveFileID() const { return saveFileId_; }
-  void SetSaveFileID(bool value) { saveFileId_ = value; }
 
   TProgressEvent OnProgress;
   TNeedDiskEvent OnNeedDisk;
@@ -174,14 +165,10 @@ class TBackupFile {
   // Started by the first file whose data is longer than a batch.
   std::unique_ptr<BackupInflateThread> inflateThread_;
 
-  std::string backupTitle_;
   TBackupMode backupMode_ = TBackupMode::bmAll;
-  TCompressionLevel compressionLevel_ = TCompressionLevel::clFastest;
   TRestoreMode restoreMode_ = TRestoreMode::rmAll;
-  int maxSize_ = 0;
   bool setArchiveFlag_ = false;
   bool restoreFullPath_ = false;
-  bool saveFileId_ = false;
 };
 
 }  // namespace kv::installer

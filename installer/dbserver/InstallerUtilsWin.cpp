@@ -15,8 +15,6 @@
 namespace kv::installer {
 namespace {
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesW(win::Widen(path).c_str()); }
-
 // The runtime's folder-tree creation: walks up to a folder that exists (or a
 // drive), then creates each level. Running out of path before reaching one
 // (a path without any separator) is an error rather than a folder relative to

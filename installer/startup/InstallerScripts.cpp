@@ -110,8 +110,6 @@ void InitVariableTables(const RegistryReader& registry) { Tables().registry = &r
 
 void SetUserVariables(std::vector<std::string> lines) { Tables().userVariables = std::move(lines); }
 
-const std::vector<std::string>& UserVariables() { return Tables().userVariables; }
-
 std::string UserVariableValue(std::string_view name) {
   for (const auto& line : Tables().userVariables) {
     const auto eq = line.find('=');

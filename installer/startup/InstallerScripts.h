@@ -73,7 +73,6 @@ const RegistryReader& SystemRegistry();
 // The script's [Variables] lines ("$name$=value"), taken when the wizard is
 // created.
 void SetUserVariables(std::vector<std::string> lines);
-const std::vector<std::string>& UserVariables();
 // The value of a user variable (name with its dollar signs, any case).
 std::string UserVariableValue(std::string_view name);
 bool UserVariableDefined(std::string_view name);

@@ -80,10 +80,6 @@ class TransferChannel {
     error_ = std::move(error);
     SetEvent(signal_.Get());
   }
-  bool GaveUp() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return gaveUp_;
-  }
 
   // Calling thread: the pieces so far; `finished` once the last one is among them.
   std::deque<std::vector<char>> Take(bool& finished, std::exception_ptr& error) {

@@ -42,7 +42,6 @@ class TDestinationChangeForm : public forms::Form {
   bool FolderLocked() const { return folderLocked_; }
   bool AppendLastFolder() const { return appendLastFolder_; }
   const std::string& LastFolderName() const { return lastFolderName_; }
-  std::int64_t RequiredBytes() const { return requiredBytes_; }
 
  private:
   void BuildControls();

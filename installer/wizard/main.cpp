@@ -188,7 +188,7 @@ void TInstallerMainForm::FormCreate() {
   copyLabel2_->SetText("");
   customize_.slCustomize->SetLines({});
   firstActivation_ = true;
-  hasAdminRights_ = CheckAdminRights();
+  CheckAdminRights();  // for what it leaves: the server's instances key
   lockedFiles_.clear();
 
   const StartupFolders folders{WindowsDir(), ProgramDir(), TempDir()};

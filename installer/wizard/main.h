@@ -97,9 +97,7 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
 
  public:
   const WizardSetup& Setup() const { return setup_; }
-  PageSet VisiblePages() const { return visiblePages_; }
   int CurrentPage() const;
-  bool HasAdminRights() const { return hasAdminRights_; }
   const EngineProxySettings& Proxy() const { return proxy_; }
   std::vector<std::string>& LockedFiles() { return lockedFiles_; }
 
@@ -159,7 +157,6 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   WizardSetup setup_;
   PageSet visiblePages_;
   bool firstActivation_ = true;
-  bool hasAdminRights_ = false;
   bool shortcutRedirected_ = false;
   bool nothingToUpdate_ = false;
   EngineProxySettings proxy_;

@@ -281,16 +281,11 @@ TEST(BackupSettings, CodeCreatedComponentStartsZeroAndVersionIsFixed) {
   EXPECT_EQ(backup.Version(), "5.10");
   backup.SetVersion("9.99");
   EXPECT_EQ(backup.Version(), "5.10");
-  EXPECT_EQ(backup.BackupTitle(), "");
   EXPECT_EQ(backup.BackupMode(), TBackupMode::bmAll);
-  EXPECT_EQ(backup.CompressionLevel(), TCompressionLevel::clFastest);
   EXPECT_EQ(backup.RestoreMode(), TRestoreMode::rmAll);
-  EXPECT_EQ(backup.MaxSize(), 0);
   EXPECT_FALSE(backup.SetArchiveFlag());
   EXPECT_FALSE(backup.RestoreFullPath());
-  EXPECT_FALSE(backup.SaveFileID());
   EXPECT_EQ(static_cast<int>(TRestoreMode::rmExistingNewer), 4);
-  EXPECT_EQ(static_cast<int>(TCompressionLevel::clMax), 3);
 }
 
 TEST(BackupSettings, IncrementalModeSetsTheArchiveFlagOnlyWhenItChanges) {
