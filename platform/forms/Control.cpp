@@ -247,7 +247,6 @@ int Control::Height() const {
 
 void Control::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
 void Control::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
-void Control::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
 void Control::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
 
 RECT Control::ClientRect() const {
@@ -339,8 +338,6 @@ bool Control::HasStyle(DWORD bit) const {
 void Control::SetFocus() {
   if (hwnd_) ::SetFocus(hwnd_);
 }
-
-bool Control::Focused() const { return hwnd_ && GetFocus() == hwnd_; }
 
 void Control::SetFont(const FontSpec& font) {
   UniqueFont handle = font.Create();

@@ -61,7 +61,6 @@ class Control {
   int Height() const;
   void SetLeft(int left);
   void SetTop(int top);
-  void SetWidth(int width);
   void SetHeight(int height);
   int ClientWidth() const;
   int ClientHeight() const;
@@ -84,7 +83,6 @@ class Control {
   bool TabStop() const;
   void SetTabStop(bool tabStop);
   void SetFocus();
-  bool Focused() const;
 
   // Font: a control without its own font uses its parent's.
   void SetFont(const FontSpec& font);

@@ -1,7 +1,5 @@
 #include "CustomControl.h"
 
-#include <stdexcept>
-
 #include "Win32Text.h"
 
 namespace kv::forms {
@@ -78,23 +76,9 @@ void Image::SetBitmap(UniqueBitmap bitmap) {
   Invalidate();
 }
 
-void Image::LoadFromFile(const std::string& path) {
-  auto* loaded = static_cast<HBITMAP>(
-      LoadImageW(nullptr, win::Widen(path).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-  if (!loaded)
-    throw std::runtime_error("could not load the picture " + path + " (" + win::ErrorText(GetLastError()) + ")");
-  SetBitmap(UniqueBitmap(loaded));
-}
-
-void Image::SetStretch(bool stretch) {
-  stretch_ = stretch;
-  Invalidate();
-}
-
-void Image::Paint(HDC dc, const RECT& client) {
+void Image::Paint(HDC dc, const RECT& /*client*/) {
   if (icon_) {
-    DrawIconEx(dc, 0, 0, icon_, stretch_ ? client.right : 0, stretch_ ? client.bottom : 0, 0, nullptr,
-               DI_NORMAL | (stretch_ ? 0 : DI_DEFAULTSIZE));
+    DrawIconEx(dc, 0, 0, icon_, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
     return;
   }
   if (!bitmap_) return;
@@ -102,12 +86,7 @@ void Image::Paint(HDC dc, const RECT& client) {
   GetObjectW(bitmap_.Get(), sizeof(info), &info);
   MemoryDc memory(dc);
   SelectObjectScope select(memory.Get(), bitmap_.Get());
-  if (stretch_) {
-    SetStretchBltMode(dc, HALFTONE);
-    StretchBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  } else {
-    BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, SRCCOPY);
-  }
+  BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, SRCCOPY);
 }
 
 // --- Notebook --------------------------------------------------------------

@@ -41,8 +41,7 @@ class Panel : public CustomControl {
   Bevel bevel_ = Bevel::None;
 };
 
-// Shows a bitmap (owned) or an icon (shared), at its natural size or
-// stretched to the control.
+// Shows a bitmap (owned) or an icon (shared) at its natural size.
 class Image : public CustomControl {
  public:
   Image(Control& parent, std::string name);
@@ -50,9 +49,6 @@ class Image : public CustomControl {
   HICON GetIcon() const { return icon_; }
   void SetBitmap(UniqueBitmap bitmap);
   HBITMAP Bitmap() const { return bitmap_.Get(); }
-  // Loads a .bmp file; throws with the path when it cannot.
-  void LoadFromFile(const std::string& path);
-  void SetStretch(bool stretch);
 
  protected:
   void Paint(HDC dc, const RECT& client) override;
@@ -60,7 +56,6 @@ class Image : public CustomControl {
  private:
   HICON icon_ = nullptr;
   UniqueBitmap bitmap_;
-  bool stretch_ = false;
 };
 
 // Pages as child panels filling the notebook; one is shown at a time.

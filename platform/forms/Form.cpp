@@ -101,11 +101,6 @@ void Form::SetBorderStyle(BorderStyle border) {
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Form::SetMinimizeBox(bool on) {
-  minimizeBox_ = on;
-  SetBorderStyle(border_);
-}
-
 void Form::SetBorderIcons(bool on) {
   borderIcons_ = on;
   SetBorderStyle(border_);
@@ -147,14 +142,7 @@ void Form::SetVisible(bool visible) {
   if (app.activeForm_ == this) app.activeForm_ = nullptr;
 }
 
-void Form::ShowMinimized() {
-  DoCreate();
-  ShowWindow(Handle(), SW_SHOWMINIMIZED);
-}
-
 bool Form::Minimized() const { return IsIconic(Handle()) != 0; }
-
-bool Form::Active() const { return Application::Instance().activeForm_ == this && GetActiveWindow() == Handle(); }
 
 int Form::ShowModal() {
   if (modal_ || Visible()) throw std::logic_error("the window " + Name() + " is already shown and cannot be made modal");

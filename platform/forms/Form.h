@@ -49,7 +49,6 @@ class Form : public Control {
   void SetBorderStyle(BorderStyle border);
   BorderStyle GetBorderStyle() const { return border_; }
   // Adds or removes the minimise box of a single or sizeable border.
-  void SetMinimizeBox(bool on);
   // Adds or removes the border icons: the system menu with the close box
   // (and the minimise and maximise boxes that go with it).
   void SetBorderIcons(bool on);
@@ -59,7 +58,6 @@ class Form : public Control {
   // Runs OnCreate once; Show and ShowModal call it before the first showing.
   void DoCreate();
   void SetVisible(bool visible) override;
-  void ShowMinimized();
   // How Show and ShowModal first show the form.
   void SetWindowState(WindowState state) { windowState_ = state; }
   WindowState GetWindowState() const { return windowState_; }
@@ -77,7 +75,6 @@ class Form : public Control {
   void Close();
   bool CloseQuery();
 
-  bool Active() const;
   // The enabled, visible button marked Default / Cancel, if any.
   Button* DefaultButton();
   Button* CancelButton();

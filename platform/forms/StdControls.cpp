@@ -46,11 +46,6 @@ void Label::SetAlignment(TextAlignment alignment) {
   UpdateStyle();
 }
 
-void Label::SetShowAccelChar(bool show) {
-  showAccelChar_ = show;
-  UpdateStyle();
-}
-
 void Label::SetTransparent(bool transparent) {
   transparent_ = transparent;
   Invalidate();
@@ -139,7 +134,6 @@ void Edit::SetUpperCase(bool upperCase) {
   if (upperCase) SetText(Text());  // what is already there is turned too
 }
 
-void Edit::SetMaxLength(int length) { SendMessageW(Handle(), EM_SETLIMITTEXT, static_cast<WPARAM>(length), 0); }
 void Edit::SetPasswordChar(wchar_t c) {
   SendMessageW(Handle(), EM_SETPASSWORDCHAR, c, 0);
   Invalidate();

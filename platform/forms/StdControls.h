@@ -19,8 +19,6 @@ class Label : public Control {
   void SetWordWrap(bool wrap);
   bool WordWrap() const { return wordWrap_; }
   void SetAlignment(TextAlignment alignment);
-  // "&" marks an accelerator letter unless turned off.
-  void SetShowAccelChar(bool show);
   // A transparent label shows its parent's painting behind the text.
   void SetTransparent(bool transparent);
   void SetTextAndRepaint(std::string_view caption);
@@ -89,7 +87,6 @@ class Edit : public Control {
   bool ReadOnly() const;
   // Upper case: typed and set text is turned into capitals.
   void SetUpperCase(bool upperCase);
-  void SetMaxLength(int length);
   void SetPasswordChar(wchar_t c);
 
  protected:
