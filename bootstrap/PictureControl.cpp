@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "Gdi.h"
 #include "Win32Text.h"
 
 namespace kv::bootstrap {
@@ -28,20 +29,16 @@ void TPicture::Paint(HDC dc, const RECT& client) {
   if (bitmap_.Get()) {
     BITMAP info{};
     GetObjectW(bitmap_.Get(), sizeof info, &info);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, bitmap_.Get());
+    const forms::MemoryDc memory(dc);
+    const forms::SelectObjectScope select(memory.Get(), bitmap_.Get());
     SetStretchBltMode(dc, HALFTONE);
-    StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    StretchBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
   } else {
-    HBRUSH brush = CreateSolidBrush(forms::ToColorRef(fill_));
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
+    const forms::UniqueBrush brush(CreateSolidBrush(forms::ToColorRef(fill_)));
+    FillRect(dc, &client, brush.Get());
     if (frame_ != forms::clSystemFlag) {
-      HBRUSH pen = CreateSolidBrush(forms::ToColorRef(frame_));
-      FrameRect(dc, &client, pen);
-      DeleteObject(pen);
+      const forms::UniqueBrush frame(CreateSolidBrush(forms::ToColorRef(frame_)));
+      FrameRect(dc, &client, frame.Get());
     }
   }
   const std::wstring caption = win::Widen(Text());

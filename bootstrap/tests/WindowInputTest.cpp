@@ -10,6 +10,7 @@
 
 #include "Application.h"
 #include "FakeBootstrap.h"
+#include "Gdi.h"
 #include "UserInput.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -99,9 +100,7 @@ TEST(WindowInputTest, AClickOnTheCloseCrossEndsTheProgram) {
   COLORREF seen = titleFill;
   for (int i = 0; i < 100 && (seen == titleFill || seen == CLR_INVALID); ++i) {
     Sleep(20);
-    HDC screen = GetDC(nullptr);
-    seen = GetPixel(screen, cross.x, cross.y);
-    ReleaseDC(nullptr, screen);
+    seen = GetPixel(forms::WindowDc().Get(), cross.x, cross.y);
   }
   EXPECT_NE(seen, titleFill) << "the title is painted over the close cross";
   ClickOnScreen(cross);

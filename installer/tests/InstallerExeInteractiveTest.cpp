@@ -2,6 +2,7 @@
 // real clicks, the error page, the programs a finished run starts, the
 // archive's error dialog and an uninstall through the engine's copy.
 
+#include "Gdi.h"
 #include "InstallerExeTestSupport.h"
 
 namespace installer_exe {
@@ -74,15 +75,13 @@ TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
   HWND proxy = FindButton(wizard, L"Proxy-kiszolg\u00E1l\u00F3 be\u00E1ll\u00EDt\u00E1sai (csak szakembereknek!)");
   ASSERT_TRUE(proxy);
   {
-    HDC dc = GetDC(nullptr);
-    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Sans Serif");
-    HGDIOBJ previous = SelectObject(dc, font);
+    const kv::forms::WindowDc dc;
+    const kv::forms::UniqueFont font(
+        CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Sans Serif"));
+    const kv::forms::SelectObjectScope select(dc.Get(), font.Get());
     const std::wstring caption = TextOf(proxy);
     SIZE size{};
-    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-    SelectObject(dc, previous);
-    DeleteObject(font);
-    ReleaseDC(nullptr, dc);
+    GetTextExtentPoint32W(dc.Get(), caption.c_str(), static_cast<int>(caption.size()), &size);
     RECT client{};
     GetClientRect(proxy, &client);
     EXPECT_LE(size.cx + 8, client.right) << "caption " << size.cx << " px, button " << client.right << " px";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Gdi.h"
 #include "Win32Text.h"
 
 namespace kv::forms {
@@ -17,12 +18,12 @@ constexpr int kBoxSize = 13;
 CheckListBox::CheckListBox(Control& parent, std::string name)
     : ListBox(parent, std::move(name), static_cast<DWORD>(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS)) {
   // Room for the box and the text line of the list's font.
-  HDC dc = GetDC(Handle());
-  HGDIOBJ old = SelectObject(dc, FontHandle());
   TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(Handle(), dc);
+  {
+    const WindowDc dc(Handle());
+    const SelectObjectScope font(dc.Get(), FontHandle());
+    GetTextMetricsW(dc.Get(), &metrics);
+  }
   const int height = std::max<int>(metrics.tmHeight + 4, kBoxSize + 4);
   SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(height, 0));
 }

@@ -14,6 +14,7 @@
 #include "Application.h"
 #include "CheckListBox.h"
 #include "Form.h"
+#include "Gdi.h"
 #include "ListView.h"
 
 namespace kv::forms {
@@ -102,11 +103,11 @@ TEST(CheckListBox, TheBoxFlipsAnEnabledItemTheTextOnlySelects) {
 // bitmap: the check mark.
 int MarkPixels(Fixture& f, int index) {
   const RECT item = f.ItemRect(index);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, item.right, item.bottom);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  const WindowDc screen;
+  const MemoryDc memory(screen.Get());
+  const UniqueBitmap bitmap(CreateCompatibleBitmap(screen.Get(), item.right, item.bottom));
+  const SelectObjectScope select(memory.Get(), bitmap.Get());
+  const HDC dc = memory.Get();
   DRAWITEMSTRUCT draw{};
   draw.CtlType = ODT_LISTBOX;
   draw.CtlID = static_cast<UINT>(GetDlgCtrlID(f.list.Handle()));
@@ -124,9 +125,6 @@ int MarkPixels(Fixture& f, int index) {
       if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) ++dark;
     }
   }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
   return dark;
 }
 

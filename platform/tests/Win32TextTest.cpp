@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Win32Handles.h"
+
 namespace kv::win {
 namespace {
 
@@ -12,13 +14,9 @@ TEST(Win32Text, WideStringsReachTheFileSystemIntact) {
   wchar_t temp[MAX_PATH];
   ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
   const std::wstring path = std::wstring(temp) + Widen(name);
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  CloseHandle(h);
+  ASSERT_TRUE(UniqueFileHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
   WIN32_FIND_DATAW fd;
-  HANDLE f = FindFirstFileW(path.c_str(), &fd);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  FindClose(f);
+  ASSERT_TRUE(UniqueFindHandle(FindFirstFileW(path.c_str(), &fd)));
   EXPECT_EQ(Narrow(fd.cFileName), name);
   DeleteFileW(path.c_str());
 }
