@@ -99,7 +99,7 @@ struct FileListRun {
 // missing and never overwrites what the user has.
 std::uint8_t UpdateRuleFromScript(int value);
 
-// Rule 2's version test: the version on disk is lower than the packed one.
+// urWhenOlder's version test: the version on disk is lower than the packed one.
 // Dotted numbers compare number by number (10.0.0.1 is above 9.0.0.0, a
 // missing number counts as 0); anything else compares as text, so a file
 // without version information (empty text) is lower than any packed version.

@@ -290,7 +290,7 @@ void CreateInstallLogFile(const std::string& scriptPath, delphi::DateTime today,
         log.WriteString(section, "ModifiedHourMinute", delphi::FormatDateTime("hh:nn:ss", stamp, hu));
       }
       const int rule = script.ReadInteger("Files", Numbered("File", i, "FileUpdateRule"), 0);
-      log.WriteString(section, "Overwrite", rule == 1 ? "0" : "1");
+      log.WriteString(section, "Overwrite", rule == urOnlyWhenMissing ? "0" : "1");
     }
     progress.Step();
     progress.ProcessMessages();

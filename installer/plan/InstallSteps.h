@@ -81,7 +81,7 @@ class PackageUnpacker {
 // The first record whose SourceFile equals the entry's stored name, case
 // ignored; null when none does.
 const TFileRecord* FindFileRecord(const std::vector<TFileRecord>& fileList, const std::string& storedName);
-// The list's verdict on an entry: marked for update and not of rule 3.
+// The list's verdict on an entry: marked for update and not urNever.
 bool RestoreWanted(const TFileRecord* record);
 
 struct UnpackSettings {

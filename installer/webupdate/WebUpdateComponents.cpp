@@ -2,6 +2,7 @@
 
 #include "DelphiFormat.h"
 #include "ExtIniFiles.h"
+#include "FileList.h"
 #include "FileMd5.h"
 #include "InstallerScripts.h"
 #include "TextEncoding.h"
@@ -23,7 +24,7 @@ std::string DosTimeText(std::int32_t dos) {
 ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int number, const ComponentFileProbe& probe) {
   ComponentUpdateAnswer answer;
   TExtIniFile script(scriptPath);
-  int rule = 0;
+  int rule = urAlways;
   std::string scriptModule, scriptProduct;
   for (const int i : script.NumberedEntries("Files", "File", 1)) {
     if (answer.NeedsUpdate) break;
@@ -35,10 +36,10 @@ ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int nu
     const int size = script.ReadInteger("Files", key + "FileSize", 0);
     const std::int32_t time = script.ReadInteger("Files", key + "FileTime", 0);
     const int ruleValue = script.ReadInteger("Files", key + "FileUpdateRule", -1);
-    if (ruleValue >= 0 && ruleValue <= 3) rule = ruleValue;
+    if (ruleValue >= urAlways && ruleValue <= urNever) rule = ruleValue;
 
     const bool exists = probe.FileExists(target);
-    // Rule 2's reading of the versions, also used for the report.
+    // The date and version test's reading of the versions, also used for the report.
     auto readVersions = [&] {
       scriptModule = script.ReadString("Files", key + "ModuleVersion", "");
       scriptProduct = script.ReadString("Files", key + "ProductVersion", "");
@@ -52,14 +53,14 @@ ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int nu
     };
 
     if (size != -1) {
-      bool dateAndVersionTest = rule == 2 || rule == 3;
-      if (rule == 0) {
+      bool dateAndVersionTest = rule == urWhenOlder || rule == urNever;
+      if (rule == urAlways) {
         if (!exists || !SameHexDigest(probe.Md5Text(target), script.ReadString("Files", key + "MD5HashInfo", ""))) {
           answer.NeedsUpdate = true;
         } else {
           dateAndVersionTest = true;
         }
-      } else if (rule == 1) {
+      } else if (rule == urOnlyWhenMissing) {
         answer.NeedsUpdate = !exists;
       }
       if (dateAndVersionTest) {

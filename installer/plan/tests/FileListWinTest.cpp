@@ -1,6 +1,6 @@
 // The file list against real files (run under Wine): a file another handle
 // holds open is reported locked, read-only files are not, and the time stamps
-// and version resources of the files on disk decide rule 2.
+// and version resources of the files on disk decide urWhenOlder.
 #include <windows.h>
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "FileList.h"
 #include "WebUpdateComponents.h"
 
 namespace kv::installer {
@@ -84,31 +85,36 @@ TEST(ComponentNeedsUpdate, EachRuleDecidesFromTheInstalledFile) {
     InstalledFile file;
     bool needsUpdate;
   } cases[] = {
-      {"rule 1, present", Entry(1, data, 1), true, {"X", 0, "", ""}, false},
-      {"rule 1, missing", Entry(1, data, 1), false, {}, true},
-      {"rule 0, same digest and date", Entry(1, data, 0, 100, kMarch4, "ABC"), true, {"ABC", kMarch4}, false},
-      {"rule 0, other digest", Entry(1, data, 0, 100, kMarch4, "ABC"), true, {"ABD", kMarch4}, true},
+      {"urOnlyWhenMissing, present", Entry(1, data, urOnlyWhenMissing), true, {"X", 0, "", ""}, false},
+      {"urOnlyWhenMissing, missing", Entry(1, data, urOnlyWhenMissing), false, {}, true},
+      {"urAlways, same digest and date", Entry(1, data, urAlways, 100, kMarch4, "ABC"), true, {"ABC", kMarch4}, false},
+      {"urAlways, other digest", Entry(1, data, urAlways, 100, kMarch4, "ABC"), true, {"ABD", kMarch4}, true},
       // Hex digests name the same digest in either letter case.
-      {"rule 0, lower-case digest matches", Entry(1, data, 0, 100, kMarch4, "abc"), true, {"ABC", kMarch4}, false},
-      {"rule 0, lower-case other digest", Entry(1, data, 0, 100, kMarch4, "abd"), true, {"ABC", kMarch4}, true},
-      {"rule 0, same digest, older date", Entry(1, data, 0, 100, kMarch5, "ABC"), true, {"ABC", kMarch4}, true},
-      {"rule 2, newer on disk", Entry(1, data, 2, 100, kMarch4), true, {"", kMarch5}, false},
-      {"rule 2, older on disk", Entry(1, data, 2, 100, kMarch5), true, {"", kMarch4}, true},
-      {"rule 3 takes the date test", Entry(1, data, 3, 100, kMarch5), true, {"", kMarch4}, true},
+      {"urAlways, lower-case digest matches",
+       Entry(1, data, urAlways, 100, kMarch4, "abc"), true, {"ABC", kMarch4}, false},
+      {"urAlways, lower-case other digest",
+       Entry(1, data, urAlways, 100, kMarch4, "abd"), true, {"ABC", kMarch4}, true},
+      {"urAlways, same digest, older date",
+       Entry(1, data, urAlways, 100, kMarch5, "ABC"), true, {"ABC", kMarch4}, true},
+      {"urWhenOlder, newer on disk", Entry(1, data, urWhenOlder, 100, kMarch4), true, {"", kMarch5}, false},
+      {"urWhenOlder, older on disk", Entry(1, data, urWhenOlder, 100, kMarch5), true, {"", kMarch4}, true},
+      {"urNever takes the date test", Entry(1, data, urNever, 100, kMarch5), true, {"", kMarch4}, true},
       // Module versions compare part by part as numbers.
-      {"rule 2, module older by number", Entry(1, data, 2, 100, kMarch4, "", "3.0.1.10"), true,
+      {"urWhenOlder, module older by number", Entry(1, data, urWhenOlder, 100, kMarch4, "", "3.0.1.10"), true,
        {"", kMarch4, "3.0.1.9", "3.01"}, true},
-      {"rule 2, module newer by number though lower as text", Entry(1, data, 2, 100, kMarch4, "", "3.0.1.9"), true,
+      {"urWhenOlder, module newer by number though lower as text",
+       Entry(1, data, urWhenOlder, 100, kMarch4, "", "3.0.1.9"), true,
        {"", kMarch4, "3.0.1.10", "3.01"}, false},
-      {"rule 2, same module with fewer parts", Entry(1, data, 2, 100, kMarch4, "", "3.0.1"), true,
+      {"urWhenOlder, same module with fewer parts", Entry(1, data, urWhenOlder, 100, kMarch4, "", "3.0.1"), true,
        {"", kMarch4, "3.0.1.0", "3.01"}, false},
-      {"rule 2, script without a module version", Entry(1, data, 2, 100, kMarch4, "", ""), true,
+      {"urWhenOlder, script without a module version", Entry(1, data, urWhenOlder, 100, kMarch4, "", ""), true,
        {"", kMarch4, "3.0.1.9", "3.01"}, false},
-      {"rule 2, missing empty file", Entry(1, data, 2, 0, 0), false, {}, false},
-      {"size -1 never needs an update", Entry(1, data, 1, -1), false, {}, false},
-      {"another component's file", Entry(2, data, 1), false, {}, false},
+      {"urWhenOlder, missing empty file", Entry(1, data, urWhenOlder, 0, 0), false, {}, false},
+      {"size -1 never needs an update", Entry(1, data, urOnlyWhenMissing, -1), false, {}, false},
+      {"another component's file", Entry(2, data, urOnlyWhenMissing), false, {}, false},
       // A file without version information is older than any module text.
-      {"rule 2, unversioned file against a module text", Entry(1, data, 2, 100, kMarch4, "", "1.0.0.0"), true,
+      {"urWhenOlder, unversioned file against a module text",
+       Entry(1, data, urWhenOlder, 100, kMarch4, "", "1.0.0.0"), true,
        {"", kMarch4}, true},
   };
   for (const Case& c : cases) {
@@ -124,8 +130,9 @@ TEST(ComponentNeedsUpdate, ReportNamesTheFirstProgramFileThatNeedsAnUpdate) {
   const std::string exe = "C:\\KELVORA.WIN\\2025\\VELT2025.EXE";
   probe.files[exe] = {"", kMarch4, "3.0.1.9", "3.00"};
   // Backslash runs in the target collapse to one.
-  ScriptFile script({Entry(1, "C:\\KELVORA.WIN\\\\2025\\VELT2025.EXE", 2, 100, kMarch5, "", "3.0.1.10", "3.01"),
-                     Entry(1, "C:\\KELVORA.WIN\\2025\\other.dll", 1)});
+  ScriptFile script(
+      {Entry(1, "C:\\KELVORA.WIN\\\\2025\\VELT2025.EXE", urWhenOlder, 100, kMarch5, "", "3.0.1.10", "3.01"),
+       Entry(1, "C:\\KELVORA.WIN\\2025\\other.dll", urOnlyWhenMissing)});
   const ComponentUpdateAnswer answer = ComponentNeedsUpdate(script.Path(), 1, probe);
   EXPECT_TRUE(answer.NeedsUpdate);
   EXPECT_EQ(answer.Description,
@@ -136,7 +143,7 @@ TEST(ComponentNeedsUpdate, ReportNamesTheFirstProgramFileThatNeedsAnUpdate) {
 
 TEST(ComponentNeedsUpdate, MissingProgramReportsNoOldDate) {
   TableProbe probe;
-  ScriptFile script({Entry(1, "C:\\P\\new.dll", 1, 100, 0, "", "1.0.0.0", "")});
+  ScriptFile script({Entry(1, "C:\\P\\new.dll", urOnlyWhenMissing, 100, 0, "", "1.0.0.0", "")});
   const ComponentUpdateAnswer answer = ComponentNeedsUpdate(script.Path(), 1, probe);
   EXPECT_EQ(answer.Description,
             "new.dll\r\nOldDate=N/A\r\nNewDate=N/A\r\nOldVerM=\r\nNewVerM=1.0.0.0\r\nOldVerP=\r\nNewVerP=\r\n\r\n");
@@ -159,7 +166,7 @@ TEST(ComponentNeedsUpdate, ProductVersionsForceTheComponentByNumber) {
   for (const Case& c : cases) {
     TableProbe probe;
     probe.files[data] = {"", kMarch5, "1.0.0.0", c.installed};
-    ScriptFile script({Entry(1, data, 2, 100, kMarch4, "", "1.0.0.0", c.script)});
+    ScriptFile script({Entry(1, data, urWhenOlder, 100, kMarch4, "", "1.0.0.0", c.script)});
     EXPECT_EQ(ComponentNeedsUpdate(script.Path(), 1, probe).Force, c.force) << c.installed << " / " << c.script;
   }
 }
@@ -168,8 +175,8 @@ TEST(ComponentNeedsUpdate, AnUnknownRuleKeepsThePreviousFilesRule) {
   TableProbe probe;
   const std::string a = "C:\\P\\a.txt", b = "C:\\P\\b.txt";
   probe.files[a] = {"", kMarch4};
-  probe.files[b] = {"", kMarch4};  // older than the script's date, but rule 1 only asks whether it exists
-  ScriptFile script({Entry(1, a, 1), Entry(1, b, 7, 100, kMarch5)});
+  probe.files[b] = {"", kMarch4};  // older than the script's date, but urOnlyWhenMissing only asks whether it exists
+  ScriptFile script({Entry(1, a, urOnlyWhenMissing), Entry(1, b, 7, 100, kMarch5)});
   EXPECT_FALSE(ComponentNeedsUpdate(script.Path(), 1, probe).NeedsUpdate);
 }
 
