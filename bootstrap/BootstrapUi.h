@@ -1,7 +1,7 @@
 // What the bootstrapper's logic needs from its window: the daily log (with the
 // optional progress-memo line), message processing during long work, the
 // progress display and the error box. The window implements it; tests use a
-// recording stand-in.
+// fake that records every call (FakeBootstrap.h).
 #pragma once
 
 #include <string>

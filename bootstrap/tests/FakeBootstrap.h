@@ -1,4 +1,4 @@
-// Stand-ins for the window, the web-update client and the engine process, so
+// Fakes of the window, the web-update client and the engine process, so
 // the bootstrapper's flow runs in tests without a window, a network or a
 // real engine.
 #pragma once
@@ -77,7 +77,7 @@ class FakeWeb : public IWebUpdateClient {
   std::function<void(const std::string& url)> beforeTransfer;
 };
 
-// An engine stand-in driven step by step: each exit-code query takes the next
+// A fake engine process driven step by step: each exit-code query takes the next
 // step, which may first write install.dat; the last step repeats.
 class FakeEngineProcess : public IEngineProcess {
  public:

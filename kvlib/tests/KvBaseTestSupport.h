@@ -1,6 +1,6 @@
 // Test support for the base library's file tests: a scratch folder per test,
 // whole-file reads and writes, and the Windows file attributes (hidden,
-// read-only) with their portable stand-ins.
+// read-only) with what marks them outside Windows.
 #pragma once
 
 #include <chrono>
@@ -77,8 +77,8 @@ inline std::string readBytes(const std::string& fn) {
 
 inline void makeFolder(const std::string& dir) { std::filesystem::create_directories(fsPath(dir)); }
 
-// Hidden entries: the attribute on Windows; outside Windows the stand-in is a
-// name beginning with ".", so tests name hidden entries that way.
+// Hidden entries: the attribute on Windows; outside Windows a name beginning
+// with "." marks them, so tests name hidden entries that way.
 inline void markHidden([[maybe_unused]] const std::string& fn) {
 #ifdef _WIN32
   const std::wstring w = win::Widen(fn);

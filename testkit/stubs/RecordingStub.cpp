@@ -1,4 +1,4 @@
-// A stand-in for an outside program the engine starts and waits for (the
+// An outside program the engine starts and waits for, for tests (the
 // database server's set-up program, the database settings tool): it records
 // how it was started and exits with the code it was told (StubRecord.h).
 #include "StubRecord.h"

@@ -1,4 +1,4 @@
-// A stand-in for the database server's programs as Windows services: started
+// The database server's programs as Windows services, for tests: started
 // by the service control manager it reports running, and stops when asked
 // (as slowly as it is told, StubRecord.h). It records every start, so a test
 // sees the command line the service was configured with. Started by hand, it

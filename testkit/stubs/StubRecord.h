@@ -1,4 +1,4 @@
-// What every stand-in for an outside program does: write down how it was
+// What every stub of an outside program does: write down how it was
 // started and end with the exit code a test chose for it.
 //  - Record: one line "<program file name><TAB><arguments as typed>" (UTF-8,
 //    CR LF) appended to the file named by %KV_STUB_LOG%, else to

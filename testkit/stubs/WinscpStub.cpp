@@ -1,5 +1,5 @@
-// A stand-in for the command-line file-transfer program of the bootstrapper's
-// administrator mode (and for any program started with a script file): it
+// The command-line file-transfer program of the bootstrapper's administrator
+// mode, for tests (and for any program started with a script file): it
 // records how it was started (StubRecord.h), copies the file named by its
 // /script= argument to "<program path without .exe>.script.log" beside
 // itself, and exits with the code it was told.

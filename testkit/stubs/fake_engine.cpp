@@ -1,4 +1,4 @@
-// A scriptable stand-in for the installer engine, started by the bootstrapper
+// A scriptable installer engine for the bootstrapper's tests, started by it
 // as "Installer.exe". It records its command line (StubRecord.h), then follows
 // "<program path without .exe>.script" beside it, one command per line:
 //   progress <max> <pos>     install.dat gets a progress block

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A local stand-in for the maker's web-update server, for tests only.
+"""A web-update server on this machine, for the tests and the main job.
 
 Serves a folder tree (the web-update site: projectSetup/api/installers.json,
 webupdate2/<year>/download.inf and the year's files) on 127.0.0.1 and no other

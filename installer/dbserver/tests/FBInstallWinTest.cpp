@@ -430,7 +430,7 @@ TEST_F(ConnectionFiles, AFolderThatCannotBeMadeIsAnError) {
   EXPECT_THROW(KelvoraIniUpdate(true, true), FileCreateError);
 }
 
-// ---- The outside programs' stand-ins.
+// ---- The outside programs' stubs.
 
 TEST_F(DbServerMachine, TheSetUpStubRecordsItsArgumentsAndExitsAsTold) {
   const std::string setup = box_.Path() + "Firebird-2.5.4.26856_0_Win32.exe";

@@ -1,6 +1,6 @@
 // Shared by the tests of the run's plan: a temporary folder for the script
 // and the logs, the script written as the engine stores it (code page 1250),
-// a table of files on disk standing in for the machine, and DOS time stamps.
+// the machine's files on disk as a table, and DOS time stamps.
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,4 @@
-// Shows the backdrop (with a stand-in wizard), the destination dialog or the
+// Shows the backdrop (with a form in the wizard's place), the destination dialog or the
 // proxy dialog for a while, so a screenshot of the real drawing can be taken:
 //   installer_window_dialog_shots backdrop|destination|proxy <settings file> [milliseconds]
 #include <cstdlib>

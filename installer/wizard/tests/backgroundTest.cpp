@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
 
-// A stand-in wizard with one button that closes it.
+// A form of the wizard's name with one button that closes it.
 class FakeWizard : public forms::Form {
  public:
   FakeWizard() : forms::Form(nullptr, "InstallerMainForm", forms::BorderStyle::Single) {
