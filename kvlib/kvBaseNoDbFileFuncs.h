@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "DelphiFormat.h"
+#include "FilePath.h"
 #include "kvBaseNoDbStringFuncs.h"
 
 namespace kv::kvlib {
@@ -22,6 +23,10 @@ std::filesystem::path fsPath(std::string_view path);
 
 // True for "\" (and for "/" where the system uses it).
 bool isPathDelimiter(char c);
+
+// Opens the file for reading and keeps writers out while it is open (the
+// share mode on Windows; a plain open elsewhere); null when it cannot.
+UniqueFile openDenyingWriters(std::string_view fileName);
 
 // The running program's full file name, as the system started it (not as
 // typed on the command line).

@@ -4,18 +4,10 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <random>
 #include <stdexcept>
 
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileFuncs.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#include <objbase.h>
-
-#include "Win32Text.h"
-#endif
 
 namespace kv::kvlib {
 namespace {
@@ -36,24 +28,6 @@ std::string filterUnits(std::string_view text, Keep keep) {
   }
   return text::Utf16ToUtf8(out);
 }
-
-#ifndef _WIN32
-std::string randomGuid() {
-  std::random_device rd;
-  unsigned char b[16];
-  for (auto& x : b) x = static_cast<unsigned char>(rd());
-  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-  static const char* hex = "0123456789ABCDEF";
-  std::string s = "{";
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) s += '-';
-    s += hex[b[i] >> 4];
-    s += hex[b[i] & 15];
-  }
-  return s + "}";
-}
-#endif
 
 }  // namespace
 
@@ -165,22 +139,6 @@ int getListIndexByItemName_caseInSensitive(const TStrings& L, std::string_view n
   return -1;
 }
 
-std::string getGuid() {
-#ifdef _WIN32
-  GUID guid;
-  if (FAILED(CoCreateGuid(&guid))) return {};
-  wchar_t buffer[40];
-  if (StringFromGUID2(guid, buffer, 40) != 39) return {};
-  return win::Narrow(buffer);
-#else
-  try {
-    return randomGuid();
-  } catch (...) {
-    return {};
-  }
-#endif
-}
-
 std::string bool2str(bool b, bool useboolstr) {
   if (useboolstr) return b ? "true" : "false";
   return b ? "1" : "0";
@@ -232,18 +190,6 @@ TStrings splitCommandLine(std::string_view commandLine) {
   return args;
 }
 
-TStrings appArguments() {
-#ifdef _WIN32
-  return splitCommandLine(win::Narrow(GetCommandLineW()));
-#else
-  TStrings args;
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string arg;
-  while (std::getline(in, arg, '\0')) args.push_back(arg);
-  return args;
-#endif
-}
-
 bool checkAppParam(const TStrings& args, std::string_view paramName, std::string& paramValue) {
   const std::string key = uppercaseTrim(paramName) + "=";
   for (size_t i = 1; i < args.size(); ++i) {
@@ -273,12 +219,7 @@ std::string getAppParamValue(std::string_view paramName, std::string_view defaul
 
 std::string getActTs(delphi::DateTime now) {
   delphi::FormatSettings settings = delphi::DefaultFormatSettings();
-#ifdef _WIN32
-  wchar_t separator[8] = {};
-  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, separator, 8) > 1 && separator[0] < 0x80) {
-    settings.timeSeparator = static_cast<char>(separator[0]);
-  }
-#endif
+  settings.timeSeparator = localTimeSeparator(settings.timeSeparator);
   return delphi::FormatDateTime("yyyy.mm.dd hh:nn:ss.zzz", now, settings);
 }
 
@@ -302,38 +243,6 @@ std::string linesToText(const TStrings& lines) {
   std::string out;
   for (const auto& line : lines) out.append(line).append("\r\n");
   return out;
-}
-
-std::string utf8ToSystemAnsi(std::string_view utf8) {
-#ifdef _WIN32
-  const std::wstring wide = win::Widen(utf8);
-  if (wide.empty()) return {};
-  const UINT cp = GetACP();
-  // No best-fit mapping: a character the code page lacks becomes its default
-  // character, never a look-alike letter.
-  const DWORD flags = cp == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  const int n = WideCharToMultiByte(cp, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) {
-    WideCharToMultiByte(cp, flags, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  }
-  return out;
-#else
-  return text::Utf8ToCp1250(utf8);
-#endif
-}
-
-std::string systemAnsiToUtf8(std::string_view ansi) {
-#ifdef _WIN32
-  if (ansi.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
-  return win::Narrow(wide);
-#else
-  return text::Cp1250ToUtf8(ansi);
-#endif
 }
 
 std::string utf8OrSystemAnsiToUtf8(std::string_view bytes) {

@@ -82,6 +82,8 @@ std::string getAppParamValue(std::string_view paramName, std::string_view defaul
 // being the user locale's time separator: the stamp of every log line.
 std::string getActTs();
 std::string getActTs(delphi::DateTime now);
+// The user locale's time separator when it is an ASCII character, else `fallback`.
+char localTimeSeparator(char fallback);
 
 // Splits a text into lines at CR LF, lone CR or lone LF; a final line break
 // adds no empty line.

@@ -10,13 +10,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "FilePath.h"
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileFuncs.h"
-
-#ifdef _WIN32
-#include <share.h>
-#endif
 
 namespace kv::kvlib {
 namespace {
@@ -48,14 +43,6 @@ class Md5Context {
  private:
   gcry_md_hd_t handle_ = nullptr;
 };
-
-UniqueFile openDenyingWriters(std::string_view fileName) {
-#ifdef _WIN32
-  return UniqueFile(_wfsopen(fsPath(fileName).c_str(), L"rb", _SH_DENYWR));
-#else
-  return UniqueFile(std::fopen(fsPath(fileName).c_str(), "rb"));
-#endif
-}
 
 }  // namespace
 

@@ -1,0 +1,147 @@
+// The Windows half of the base library's file routines: the system's folder
+// search, file times and identities, program path, deletes and copies.
+#include <windows.h>
+
+#include <share.h>
+
+#include "FilePath.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
+#include "kvBaseNoDbFileFuncs.h"
+#include "kvBaseNoDbFileSystem.h"
+
+namespace kv::kvlib {
+
+namespace detail {
+
+bool searchFolder(const std::string& folder, const std::string& mask, std::vector<FoundEntry>& out) {
+  WIN32_FIND_DATAW data;
+  win::UniqueFindHandle find(FindFirstFileW(win::Widen(folder + mask).c_str(), &data));
+  if (!find) {
+    const DWORD err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_NO_MORE_FILES;
+  }
+  do {
+    FoundEntry e;
+    e.name = win::Narrow(data.cFileName);
+    e.directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    e.hidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    e.system = (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+    out.push_back(std::move(e));
+  } while (FindNextFileW(find.Get(), &data));
+  return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+int packedLastWrite(std::string_view fn, std::uint32_t& dos) {
+  win::UniqueFileHandle file(CreateFileW(win::Widen(fn).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return 0;
+  FILETIME written, local;
+  WORD date = 0, time = 0;
+  if (!GetFileTime(file.Get(), nullptr, nullptr, &written) || !FileTimeToLocalFileTime(&written, &local) ||
+      !FileTimeToDosDateTime(&local, &date, &time)) {
+    return 2;
+  }
+  dos = (static_cast<std::uint32_t>(date) << 16) | time;
+  return 1;
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+  const auto identity = [](const std::string& dir, BY_HANDLE_FILE_INFORMATION& info) {
+    win::UniqueFileHandle h(CreateFileW(win::Widen(dir).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return h && GetFileInformationByHandle(h.Get(), &info);
+  };
+  BY_HANDLE_FILE_INFORMATION x{}, y{};
+  return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+         x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+void clearAttributesAndDelete(std::string_view fn) {
+  const std::wstring w = win::Widen(fn);
+  SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(w.c_str());
+}
+
+bool copyOneFile(const std::string& from, const std::string& to) {
+  return CopyFileW(win::Widen(from).c_str(), win::Widen(to).c_str(), FALSE) != 0;
+}
+
+}  // namespace detail
+
+std::filesystem::path fsPath(std::string_view path) { return PathFromUtf8(path); }
+
+UniqueFile openDenyingWriters(std::string_view fileName) {
+  return UniqueFile(_wfsopen(fsPath(fileName).c_str(), L"rb", _SH_DENYWR));
+}
+
+bool isPathDelimiter(char c) { return c == '\\'; }
+
+std::string programPath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  return win::Narrow(buffer);
+}
+
+bool SameFullFileName(std::string_view a, std::string_view b) {
+  const auto full = [](std::string_view name) {
+    const std::wstring w = win::Widen(name);
+    const DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return w;
+    std::wstring out(n, L'\0');
+    const DWORD written = GetFullPathNameW(w.c_str(), n, out.data(), nullptr);
+    out.resize(written < n ? written : 0);
+    return out;
+  };
+  const std::wstring x = full(a), y = full(b);
+  return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+namespace {
+
+void noteFailure(std::string& error, const std::wstring& path) {
+  const DWORD code = GetLastError();
+  if (error.empty()) error = win::Narrow(path) + ": " + win::ErrorText(code);
+}
+
+void deleteFolderContents(const std::wstring& folder, std::string& error) {
+  WIN32_FIND_DATAW data;
+  win::UniqueFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (!find) return;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring path = folder + L"\\" + name;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+      SetFileAttributesW(path.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) deleteFolderContents(path, error);
+      if (!RemoveDirectoryW(path.c_str())) noteFailure(error, path);
+    } else if (!DeleteFileW(path.c_str())) {
+      noteFailure(error, path);
+    }
+  } while (FindNextFileW(find.Get(), &data));
+}
+
+}  // namespace
+
+bool DeleteFolderTree(std::string_view dir, std::string& error) {
+  error.clear();
+  std::wstring root = win::Widen(dir);
+  while (root.size() > 3 && root.back() == L'\\') root.pop_back();
+  if (!DirectoryExists(dir)) return true;
+  deleteFolderContents(root, error);
+  if (!RemoveDirectoryW(root.c_str())) noteFailure(error, root);
+  return !DirectoryExists(dir);
+}
+
+}  // namespace kv::kvlib
