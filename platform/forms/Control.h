@@ -30,7 +30,6 @@ class Control {
   HWND Handle() const { return hwnd_; }
   int Id() const { return id_; }
   const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
 
   Control* Parent() const { return parent_; }
   // The form this control sits on; a form answers itself.

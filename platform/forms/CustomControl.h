@@ -48,7 +48,6 @@ class Image : public CustomControl {
   void SetIcon(HICON icon);
   HICON GetIcon() const { return icon_; }
   void SetBitmap(UniqueBitmap bitmap);
-  HBITMAP Bitmap() const { return bitmap_.Get(); }
 
  protected:
   void Paint(HDC dc, const RECT& client) override;

@@ -43,11 +43,9 @@ class Form : public Control {
   std::function<bool()> OnCloseQuery;  // false keeps the form open
   std::function<void(CloseAction&)> OnClose;
 
-  Form* Owner() const { return owner_; }
   void SetCaption(std::string_view caption) { SetText(caption); }
   std::string Caption() const { return Text(); }
   void SetBorderStyle(BorderStyle border);
-  BorderStyle GetBorderStyle() const { return border_; }
   // Adds or removes the minimise box of a single or sizeable border.
   // Adds or removes the border icons: the system menu with the close box
   // (and the minimise and maximise boxes that go with it).
@@ -60,7 +58,6 @@ class Form : public Control {
   void SetVisible(bool visible) override;
   // How Show and ShowModal first show the form.
   void SetWindowState(WindowState state) { windowState_ = state; }
-  WindowState GetWindowState() const { return windowState_; }
   bool Minimized() const;
 
   // Shows the form, disables the program's other windows and pumps messages

@@ -48,7 +48,6 @@ class PaintDc {
   PaintDc(const PaintDc&) = delete;
   PaintDc& operator=(const PaintDc&) = delete;
   HDC Get() const { return dc_; }
-  const RECT& Dirty() const { return ps_.rcPaint; }
 
  private:
   HWND hwnd_;

@@ -14,8 +14,6 @@ class SpinEdit : public Edit {
 
   int Value() const;
   void SetValue(int value);
-  int MinValue() const { return min_; }
-  int MaxValue() const { return max_; }
   void SetLimits(int minValue, int maxValue);
   HWND ArrowsHandle() const { return arrows_; }
 

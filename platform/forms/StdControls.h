@@ -143,7 +143,6 @@ class ComboBox : public ItemsControl {
   ComboBox(Control& parent, std::string name, ComboStyle style = ComboStyle::DropDownList);
   // The height given is the closed box's; the list drops below it.
   void SetBounds(int left, int top, int width, int height) override;
-  void SetDropDownCount(int count) { dropDownCount_ = count; }
 
  private:
   int dropDownCount_ = 8;
