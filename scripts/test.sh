@@ -12,11 +12,12 @@ cd "$root"
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
-cmake --preset native >/dev/null
+# Every build of the run is warning-free: a warning fails it.
+cmake --preset native -DKV_WERROR=ON >/dev/null
 cmake --build --preset native -j "$jobs"
-cmake --preset windows >/dev/null
+cmake --preset windows -DKV_WERROR=ON >/dev/null
 cmake --build --preset windows -j "$jobs"
-cmake --preset release >/dev/null
+cmake --preset release -DKV_WERROR=ON >/dev/null
 cmake --build --preset release -j "$jobs"
 cmake --build --preset release -j "$jobs" --target installer_exe_tests
 
@@ -26,7 +27,7 @@ ctest --preset native -j "$jobs" || status=1
 # The package-archive reader inflates on a second thread: its tests also run
 # under ThreadSanitizer.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DKV_SANITIZE_THREAD=ON >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DKV_SANITIZE_THREAD=ON -DKV_WERROR=ON >/dev/null
 cmake --build build/tsan --target installer_backup_tests -j "$jobs"
 ctest --test-dir build/tsan -R '^installer_backup_tests$' --output-on-failure || status=1
 

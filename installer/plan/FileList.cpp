@@ -53,7 +53,8 @@ const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 bool FileProbe::FileExists(const std::string& path) const { return LocalFileExists(path); }
 
 std::uint8_t UpdateRuleFromScript(int value) {
-  return value >= urAlways && value <= urNever ? static_cast<std::uint8_t>(value) : urOnlyWhenMissing;
+  return value >= urAlways && value <= urNever ? static_cast<std::uint8_t>(value)
+                                               : static_cast<std::uint8_t>(urOnlyWhenMissing);
 }
 
 bool DiskVersionLower(std::string_view diskVersion, std::string_view packVersion) {

@@ -307,7 +307,7 @@ TEST_F(UninstallRun, UndoesEveryRecordWhereverItPointsButLeavesWhatOthersStillUs
 }
 
 TEST_F(UninstallRun, ALogPathNamingAnyOtherFileLeavesThatFile) {
-  for (const std::string text : {std::string("[boot loader]\r\ntimeout=30\r\n"), std::string(""),
+  for (const std::string& text : {std::string("[boot loader]\r\ntimeout=30\r\n"), std::string(""),
                                  std::string("Installation Started: 2025.01.31\r\n[1]\r\n")}) {
     const std::string log = Log(text);
     FakeMachine m;
