@@ -15,7 +15,8 @@ std::vector<SubFolder> ListSubFolders(const std::string& folder) {
   if (!find) return found;
   do {
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    found.push_back({Narrow(data.cFileName), (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0});
+    const bool hiddenOrSystem = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+    found.push_back({Narrow(data.cFileName), hiddenOrSystem});
   } while (FindNextFileW(find.Get(), &data));
   return found;
 }
