@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "GccRestrictWarning.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvMd5Hash.h"
 #include "webupdate2ApiObjectsTexts.h"
@@ -35,7 +36,9 @@ std::string uploadBatchText(std::string_view folder, std::string_view winScpExeF
   t += "CHCP 65001\r\n";
   t += "ECHO ON\r\n";
   t += "cd /D \"" + f + "\"\r\n";
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // "cd \"" put before the folder
   t += "cd \"" + f + "\"\r\n";
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   t += "\"" + std::string(winScpExeFn) + "\" /log=\"" + std::string(logFn) + "\" /script=\"" + std::string(ftpCmdFn) +
        "\"" + "   /ini=nul " + "\r\n";
   t += "\r\n";

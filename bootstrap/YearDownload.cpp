@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "BootstrapTimings.h"
+#include "GccRestrictWarning.h"
 #include "TextEncoding.h"
 #include "ThrottledProgress.h"
 #include "ZipArchive.h"
@@ -16,7 +17,11 @@ namespace kv::bootstrap {
 
 namespace {
 
-std::string q(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string q(std::string_view s) {
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // a quote put before the text
+  return "\"" + std::string(s) + "\"";
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
+}
 
 std::string stamp(const TBootstrapContext& ctx, std::string_view format) {
   return delphi::FormatDateTime(format, ctx.now(), delphi::DefaultFormatSettings());

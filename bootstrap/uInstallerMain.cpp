@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "Drives.h"
 #include "DrivesWin.h"
+#include "GccRestrictWarning.h"
 #include "Gdi.h"
 #include "InstallFlow.h"
 #include "BootstrapTimings.h"
@@ -242,7 +243,9 @@ bool TInstallerMainFrm::FormCreate() {
   resetButtons();
   // 5
   state_.fGuiSettings.clear();
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // the settings file's name put after the folder
   readDebugSettings(folder + std::string(kSettingsFile), state_, *ui_);
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   state_.fAutomatikusInditas = false;
   // 6-7
   if (applySwitches(args_, state_)) listDrives(*ui_);

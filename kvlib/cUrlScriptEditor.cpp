@@ -1,5 +1,6 @@
 #include "cUrlScriptEditor.h"
 
+#include "GccRestrictWarning.h"
 #include "TextEncoding.h"
 #include "httpfuncs2Texts.h"
 
@@ -15,7 +16,9 @@ std::string wholeText(const TStrings& lines) {
 
 std::string replaceAll(std::string text, std::string_view what, std::string_view with) {
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // a replacement whose length GCC cannot bound
     text.replace(at, what.size(), with);
+    KV_GCC_RESTRICT_FALSE_POSITIVE_END
   }
   return text;
 }

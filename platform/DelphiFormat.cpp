@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "GccRestrictWarning.h"
+
 namespace kv::delphi {
 namespace {
 
@@ -381,7 +383,9 @@ void RoundDigits(DecimalDigits& d, int keep) {
     }
   }
   if (d.digits.empty()) {
+    KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // a one-letter literal into an empty string
     d.digits = "0";
+    KV_GCC_RESTRICT_FALSE_POSITIVE_END
     d.exponent = 0;
   }
 }
@@ -574,7 +578,9 @@ const FormatSettings& HungarianFormatSettings() {
 const FormatSettings& DefaultFormatSettings() {
   static const FormatSettings settings = [] {
     FormatSettings s;
+    KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // a one-letter literal into an empty string
     s.currencyString = "$";
+    KV_GCC_RESTRICT_FALSE_POSITIVE_END
     s.thousandSeparator = ',';
     s.decimalSeparator = '.';
     s.dateSeparator = '/';

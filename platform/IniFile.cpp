@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "GccRestrictWarning.h"
 #include "TextEncoding.h"
 
 namespace kv::ini {
@@ -70,8 +71,11 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int fallback) const {
   std::string value = ReadString(section, key, "");
-  if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X'))
+  if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
+    KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // "$" put before the digits
     value = "$" + value.substr(2);
+    KV_GCC_RESTRICT_FALSE_POSITIVE_END
+  }
   return delphi::StrToIntDef(value, fallback);
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include "GccRestrictWarning.h"
 #include "NetworkErrors.h"
 #include "TextEncoding.h"
 #include "Win32Text.h"
@@ -72,7 +73,9 @@ int SocketErrorForWinHttp(unsigned long code) {
 }
 
 std::string WinHttpFailureReason(unsigned long code) {
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // "(" put before the number's text
   std::string reason = "(" + std::to_string(code) + ") " + WinHttpErrorText(code);
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   if (const int socketError = SocketErrorForWinHttp(code)) reason += "\r\n" + SocketErrorLine(socketError);
   return reason;
 }

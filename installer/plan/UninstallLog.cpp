@@ -12,6 +12,7 @@
 #include "DelphiFormat.h"
 #include "ExtIniFiles.h"
 #include "FileList.h"
+#include "GccRestrictWarning.h"
 #include "RunState.h"
 #include "TextEncoding.h"
 #include "TextLines.h"
@@ -162,7 +163,9 @@ UninstallLogHeader CurrentUninstallLogHeader() {
 
 std::vector<std::string> UninstallLogBlock(const InstallActionList& actions, const UninstallLogHeader& header) {
   std::vector<std::string> lines;
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // "[" put before the number's text
   lines.push_back("[" + delphi::FloatToStr(header.StartTime, delphi::DefaultFormatSettings()) + "]");
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   lines.push_back("Installation Started: " +
                   delphi::FormatDateTime("yyyy.mm.dd hh:nn:ss", header.StartTime, delphi::HungarianFormatSettings()));
   lines.push_back("Source: " + ExcludeTrailingChar(header.EngineFolder, '\\'));

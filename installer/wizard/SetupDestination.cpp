@@ -9,6 +9,7 @@
 #include "DriveInfo.h"
 #include "ExtIniFiles.h"
 #include "FolderControls.h"
+#include "GccRestrictWarning.h"
 #include "MessDlgs.h"
 #include "RunState.h"
 #include "StdControls.h"
@@ -23,7 +24,9 @@ namespace {
 std::string DriveDescription(char letter) {
   if (const std::optional<std::string> remote = SystemRemoteName(letter)) return text::AsciiUpper(*remote);
   const std::string label = GetVolumeLabel(std::string(1, letter) + ":\\");
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // "[" put before the label
   return label.empty() ? std::string() : "[" + text::AsciiUpper(label) + "]";
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
 }
 
 }  // namespace
