@@ -17,6 +17,9 @@ constexpr std::uint32_t kNameTag = 0x6E616D65;  // "name"
 constexpr std::uint16_t kFullNameId = 4;
 constexpr std::uint16_t kUnicodePlatform = 0, kMacintoshPlatform = 1, kWindowsPlatform = 3;
 constexpr std::uint16_t kUsEnglish = 0x0409;
+// Longer full names are taken for damage: far beyond any real font's, and
+// well within what a registry value's name may hold (16383 characters).
+constexpr std::size_t kMaxFullName = 4096;
 
 // Big-endian numbers of a byte range; a read outside it gives none.
 class Bytes {
@@ -65,7 +68,7 @@ std::optional<std::string> Decode(const NameRecord& record) {
   }
   // Some fonts pad their names with NULs or blanks.
   while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.pop_back();
-  if (text.find('\0') != std::string::npos || text::IsBlank(text)) return std::nullopt;
+  if (text.find('\0') != std::string::npos || text::IsBlank(text) || text.size() > kMaxFullName) return std::nullopt;
   return text;
 }
 
@@ -142,6 +145,7 @@ std::optional<std::string> FontFullName(std::string_view fontFile) {
     const auto at = file.U32(12 + 4 * i);
     if (!IsSfnt(file.U32(*at))) continue;
     if (auto name = SfntFullName(file, *at)) names = names ? *names + " & " + *name : *name;
+    if (names && names->size() > kMaxFullName) return std::nullopt;
   }
   return names;
 }

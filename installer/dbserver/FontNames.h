@@ -16,7 +16,8 @@ namespace kv::installer {
 // the Windows platform's record (US English first, then any English, then
 // any language), else the Unicode platform's, else an ASCII Macintosh one.
 // A collection (.ttc) gives its fonts' names joined by " & ". None when the
-// bytes are no font or hold no readable full name.
+// bytes are no font or hold no readable full name, or one longer than any
+// font's (4096 bytes).
 std::optional<std::string> FontFullName(std::string_view fontFile);
 
 // The value name of the font file in the registry's font list:

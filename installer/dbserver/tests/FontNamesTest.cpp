@@ -50,6 +50,8 @@ TEST(FontNames, TheWindowsEnglishFullNameIsPreferred) {
       {"a blank full name is none", {{3, 1, 0x0409, kFull, "   "}, {0, 3, 0, kFull, "Kvprob U"}}, "Kvprob U"},
       {"family and style only", {{3, 1, 0x0409, 1, "Kvprob"}, {3, 1, 0x0409, 2, "Bold"}}, std::nullopt},
       {"other Windows encodings are not guessed", {{3, 3, 0x0804, kFull, "Kvprob"}}, std::nullopt},
+      {"a name no font has is damage", {{3, 1, 0x0409, kFull, std::string(4097, 'K')}}, std::nullopt},
+      {"the longest name taken", {{3, 1, 0x0409, kFull, std::string(4096, 'K')}}, std::string(4096, 'K')},
   };
   for (const auto& c : cases) EXPECT_EQ(FontFullName(FontWithNames(c.names)), c.full) << c.what;
 }
@@ -66,6 +68,9 @@ TEST(FontNames, CollectionsJoinTheirFontsAndPostScriptOutlinesAreOpenType) {
   const std::string collection =
       testkit::TrueTypeCollection({TrueTypeFont("Kvprob Serif", "Regular"), TrueTypeFont("Kvprob Serif Math", "Regular")});
   EXPECT_EQ(FontRegistryValueName(collection, "kvprob.ttc"), "Kvprob Serif & Kvprob Serif Math (TrueType)");
+  // A collection of many fonts named at length is damage, not a name.
+  const std::string longName = TrueTypeFont(std::string(1000, 'K'), "Regular");
+  EXPECT_EQ(FontFullName(testkit::TrueTypeCollection({longName, longName, longName, longName, longName})), std::nullopt);
   std::string postScript = TrueTypeFont("Kvprob Sans", "Italic");
   postScript.replace(0, 4, "OTTO");
   EXPECT_EQ(FontRegistryValueName(postScript, "kvprobi.otf"), "Kvprob Sans Italic (OpenType)");
