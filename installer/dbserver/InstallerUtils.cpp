@@ -16,8 +16,6 @@ std::string FontsFolder(const std::string& shellFontsFolder, const std::string& 
   return IncludeTrailingChar(windowsDir, '\\') + "Fonts\\";
 }
 
-std::string FontRegistryValueName(const std::string& faceName) { return faceName + " (TrueType)"; }
-
 void AddUniqueFaceName(std::vector<std::string>& list, const std::string& faceName) {
   for (const std::string& name : list)
     if (text::EqualsNoCase(name, faceName)) return;

@@ -50,13 +50,13 @@ bool FontInstalled(const std::string& faceName);
 // Fonts folder, or the Windows folder's "Fonts\" when the shell names none.
 std::string FontsFolder(const std::string& shellFontsFolder, const std::string& windowsDir);
 // Where Windows keeps the installed fonts, so they stay after a restart: the
-// key under HKEY_LOCAL_MACHINE and the value a TrueType face is entered as.
+// key under HKEY_LOCAL_MACHINE, one value per font file (FontNames.h).
 inline constexpr const char* kFontsRegistryKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
-std::string FontRegistryValueName(const std::string& faceName);
 // Windows: copies the font into the Fonts folder unless a file of that name
 // is there already, then adds it to the system's font table; a font added
-// is also entered in the registry (face name + " (TrueType)" -> its file
-// name, the native view) and announced to every window. Returns the number
+// is also entered in the registry (the file's full name + " (TrueType)" ->
+// its file name, the native view, so each style of a family has its own
+// entry) and announced to every window. Returns the number
 // of fonts added (0: nothing done or not added). With onlyIfMissing an
 // installed face name does nothing.
 int InstallFont(const std::string& fontFile, const std::string& faceName, bool onlyIfMissing);

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "ExtIniFiles.h"
+#include "FontNames.h"
 #include "Gdi.h"
 #include "InstallerScripts.h"
 #include "InstallerUtils.h"
@@ -113,10 +115,18 @@ int InstallFont(const std::string& fontFile, const std::string& faceName, bool o
     // The font table forgets the font at the next restart; the registry
     // entry is what Windows loads it from then. The native view is the one
     // the system reads (the flag is ignored on 32-bit Windows).
+    // Each file is entered under its own full name: entered under the face
+    // name, the styles of one family would take each other's place.
+    std::string bytes;
+    try {
+      ReadFileBytes(target, bytes);
+    } catch (const std::exception&) {
+      bytes.clear();  // unreadable: entered under its file name
+    }
     win::RegKey fonts;
     if (fonts.Create(HKEY_LOCAL_MACHINE, kFontsRegistryKey, KEY_SET_VALUE, win::RegistryView::Force64) ==
         ERROR_SUCCESS)
-      win::WriteStringValue(fonts, FontRegistryValueName(faceName), fileName);
+      win::WriteStringValue(fonts, FontRegistryValueName(bytes, fileName), fileName);
     // Running programs learn of the new font; nobody is waited for.
     PostMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
   }

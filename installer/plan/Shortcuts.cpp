@@ -120,6 +120,27 @@ bool ExclusionListMatches(const std::string& exclusions, const std::string& name
   return false;
 }
 
+std::string ShortcutFileName(const std::string& title) {
+  std::string name = title;
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
+      c = kShortcutNameReplacement;
+  }
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  if (name.empty()) return std::string(1, kShortcutNameReplacement);
+  // A device name stays one with an extension and blanks after it: "CON.lnk"
+  // and "nul .lnk" open the device, not a file.
+  const std::size_t dot = name.find('.');
+  std::size_t stem = dot == std::string::npos ? name.size() : dot;
+  while (stem > 0 && name[stem - 1] == ' ') --stem;
+  const std::string device = text::AsciiUpper(std::string_view(name).substr(0, stem));
+  const bool numbered = device.size() == 4 && (device.starts_with("COM") || device.starts_with("LPT")) &&
+                        device[3] >= '1' && device[3] <= '9';
+  if (numbered || device == "CON" || device == "PRN" || device == "AUX" || device == "NUL")
+    name.insert(stem, 1, kShortcutNameReplacement);
+  return name;
+}
+
 bool ShortcutChosen(const TIconRecord& icon, const IconChoices& choices) {
   bool make = !choices.DoNotCreateIcons;
   if (icon.Placement == "$AllUserStartup$" || icon.Placement == "$UserStartup$") make = true;

@@ -101,6 +101,16 @@ bool ExclusionListMatches(const std::string& exclusions, const std::string& name
 
 // ---- shortcuts ---------------------------------------------------------------
 
+// The file name (without ".lnk") of a shortcut with this title. A title is
+// text for people ("Eltávolítás: Kelvora 2025"), a file name is not: each
+// character Windows forbids in names (\ / : * ? " < > | and the control
+// characters) becomes kShortcutNameReplacement, trailing dots and blanks go
+// (Windows would drop them), a device name ("CON", "LPT1") gets the
+// replacement after it, and a title with nothing left becomes the
+// replacement alone. Otherwise the title as written.
+inline constexpr char kShortcutNameReplacement = '-';
+std::string ShortcutFileName(const std::string& title);
+
 // The user's choices on the pages that decide about shortcuts.
 struct IconChoices {
   bool DoNotCreateIcons = false;  // cbDoNotCreateIcons
@@ -176,7 +186,7 @@ std::optional<std::string> UpdateRegistry(const std::vector<TRegistryRecord>& re
 
 // Makes one shortcut through the shell link: target and arguments as given,
 // working folder, description (Title) and icon file expanded; saved as
-// <Placement expanded>\<Title>.lnk, the folder made first. Returns the .lnk
+// <Placement expanded>\<ShortcutFileName(Title)>.lnk, the folder made first. Returns the .lnk
 // path when the file exists afterwards, else the .pif beside it when that
 // exists, else empty. Raises std::runtime_error when the shell link object
 // cannot be created.

@@ -146,8 +146,10 @@ std::string CreateShortcut(const std::string& placement, const std::string& titl
 
   const std::string folder = ExpandVariables(placement);
   ForceFolder(ExcludeTrailingChar(folder, '\\'));
-  // The file is named by the title as written; only the description is expanded.
-  const std::string base = IncludeTrailingChar(folder, '\\') + title;
+  // The file is named by the title as written (only the description is
+  // expanded), made a file name: a ":" would save the link as a hidden
+  // stream of another file, which nobody can see or remove.
+  const std::string base = IncludeTrailingChar(folder, '\\') + ShortcutFileName(title);
   ComRef<IPersistFile> file;
   if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put()))))
     file->Save(Widen(base + ".lnk").c_str(), TRUE);

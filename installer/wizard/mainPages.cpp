@@ -382,7 +382,8 @@ bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
     }
     TShellLinkRecord link;
     if (main) {
-      link = GetShortcutInfo(IncludeTrailingChar(ExpandVariables(main->Placement), '\\') + main->Title + ".lnk");
+      link = GetShortcutInfo(IncludeTrailingChar(ExpandVariables(main->Placement), '\\') +
+                             ShortcutFileName(main->Title) + ".lnk");
     }
     const std::string oldFolder = link.Exists ? FolderPartOf(link.Path) : std::string();
     if (WindowsSystemSelected() && main && link.Exists && ShortcutPointsElsewhere(oldFolder, destination)) {

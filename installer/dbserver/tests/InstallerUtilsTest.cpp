@@ -66,7 +66,7 @@ TEST(ServiceRules, OnlyAMissingOrUnnamableServiceMeansNothingToStop) {
   for (std::uint32_t failure : {0u, 5u, 1055u, 1072u}) EXPECT_FALSE(ServiceOpenErrorMeansAbsent(failure)) << failure;
 }
 
-TEST(FontPlaces, TheShellsFontsFolderOrTheWindowsFoldersAndATrueTypeEntry) {
+TEST(FontPlaces, TheShellsFontsFolderOrTheWindowsFolders) {
   const struct {
     const char* shell;
     const char* windows;
@@ -79,7 +79,6 @@ TEST(FontPlaces, TheShellsFontsFolderOrTheWindowsFoldersAndATrueTypeEntry) {
       {"", "", ""},  // before start-up: nowhere, rather than beside the process
   };
   for (const auto& c : cases) EXPECT_EQ(FontsFolder(c.shell, c.windows), c.folder) << c.shell << "|" << c.windows;
-  EXPECT_EQ(FontRegistryValueName("Open Sans"), "Open Sans (TrueType)");
 }
 
 TEST(ServiceRules, StoppedServicesAreWaitedForWithinTheLimit) {

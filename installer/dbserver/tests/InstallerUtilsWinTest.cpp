@@ -14,6 +14,7 @@
 #include "DbServerWinTestSupport.h"
 #include "FBInstall.h"
 #include "InstallerScripts.h"
+#include "FontWriter.h"
 #include "InstallerUtils.h"
 #include "TextEncoding.h"
 #include "Win32Handles.h"
@@ -82,55 +83,52 @@ TEST(Fonts, ScreenFamiliesAreListedOnceAndFoundInAnyCase) {
   EXPECT_FALSE(FontInstalled("Kv No Such Family"));
 }
 
-// A font family no system has: DejaVu Sans Mono from the host with its
-// family renamed (same length, so the font's tables stay valid).
-std::string RenamedDejaVuFont() {
-  std::string bytes;
-  if (!ReadFileBytes("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSansMono.ttf", bytes)) return {};
-  const std::string from16("\0D\0e\0j\0a\0V\0u", 12), to16("\0K\0v\0T\0e\0s\0t", 12);
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"DejaVu", "KvTest"}, {from16, to16}})
-    for (auto at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at))
-      bytes.replace(at, from.size(), to);
-  return bytes;
-}
-
+// A font family no system has, built in code: its regular style, and a
+// bold one beside it in the same folder.
 class FontInstall : public ::testing::Test {
  protected:
   static constexpr char kFace[] = "KvTest Sans Mono";
+  static constexpr char kValue[] = "KvTest Sans Mono (TrueType)";
+  static constexpr char kBoldValue[] = "KvTest Sans Mono Bold (TrueType)";
   void SetUp() override {
-    font_ = RenamedDejaVuFont();
-    if (font_.empty()) GTEST_SKIP() << "no DejaVu font on this host";
+    font_ = testkit::TrueTypeFont(kFace, "Regular");
     source_ = box_.Path() + "kvtestmono.ttf";
     testing::WriteFile(source_, font_);
-    target_ = RegReadStringDef(RootKey::rkCurrentUser,
-                               "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Fonts", "") +
-              "\\kvtestmono.ttf";
-    DeleteFileW(win::Widen(target_).c_str());
+    testing::WriteFile(box_.Path() + "kvtestmonob.ttf", testkit::TrueTypeFont(kFace, "Bold"));
+    const std::string folder =
+        RegReadStringDef(RootKey::rkCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                         "Fonts", "");
+    target_ = folder + "\\kvtestmono.ttf";
+    boldTarget_ = folder + "\\kvtestmonob.ttf";
+    TearDown();
   }
   void TearDown() override {
-    if (target_.empty()) return;
-    while (RemoveFontResourceW(win::Widen(target_).c_str())) {
+    for (const std::string& target : {target_, boldTarget_}) {
+      while (RemoveFontResourceW(win::Widen(target).c_str())) {
+      }
+      DeleteFileW(win::Widen(target).c_str());
     }
-    DeleteFileW(win::Widen(target_).c_str());
     win::RegKey fonts;
-    if (fonts.Open(HKEY_LOCAL_MACHINE, kFontsRegistryKey, KEY_SET_VALUE, win::RegistryView::Force64) == ERROR_SUCCESS)
-      RegDeleteValueW(fonts.Get(), win::Widen(FontRegistryValueName(kFace)).c_str());
+    if (fonts.Open(HKEY_LOCAL_MACHINE, kFontsRegistryKey, KEY_SET_VALUE, win::RegistryView::Force64) == ERROR_SUCCESS) {
+      for (const char* value : {kValue, kBoldValue, "kvtestmono.ttf (TrueType)"})
+        RegDeleteValueW(fonts.Get(), win::Widen(value).c_str());
+    }
   }
-  // The font's entry in the native view of the registry; none when absent.
-  static std::optional<std::string> RegisteredFile() {
+  // A value of the font list in the native view of the registry; none when absent.
+  static std::optional<std::string> RegisteredFile(const std::string& valueName = kValue) {
     win::RegKey fonts;
     if (fonts.Open(HKEY_LOCAL_MACHINE, kFontsRegistryKey, KEY_READ, win::RegistryView::Force64) != ERROR_SUCCESS)
       return std::nullopt;
     wchar_t data[MAX_PATH] = {};
     DWORD size = sizeof(data) - sizeof(wchar_t), type = 0;
-    if (RegQueryValueExW(fonts.Get(), win::Widen(FontRegistryValueName(kFace)).c_str(), nullptr, &type,
+    if (RegQueryValueExW(fonts.Get(), win::Widen(valueName).c_str(), nullptr, &type,
                          reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS || type != REG_SZ)
       return std::nullopt;
     return win::Narrow(data);
   }
 
   Sandbox box_{"kv-fonts"};
-  std::string font_, source_, target_;
+  std::string font_, source_, target_, boldTarget_;
 };
 
 // A top-level window of this thread that counts the font-change news.
@@ -173,6 +171,13 @@ TEST_F(FontInstall, CopiesIntoTheFontsFolderAddsTheFamilyAndRegistersItForTheNex
   EXPECT_EQ(InstallFont(source_, kFace, true), 0);
 }
 
+TEST_F(FontInstall, EveryStyleOfTheFamilyIsRegisteredUnderItsOwnFullName) {
+  EXPECT_GT(InstallFont(source_, kFace, false), 0);
+  EXPECT_GT(InstallFont(box_.Path() + "kvtestmonob.ttf", kFace, false), 0);
+  EXPECT_EQ(RegisteredFile(kValue), "kvtestmono.ttf");
+  EXPECT_EQ(RegisteredFile(kBoldValue), "kvtestmonob.ttf");
+}
+
 TEST_F(FontInstall, AFilePresentInTheFontsFolderIsNotCopiedAgainButStillAdded) {
   testing::WriteFile(target_, font_);
   std::string changed = font_;
@@ -202,6 +207,7 @@ TEST_F(FontInstall, AFileThatIsNoFontAddsNothing) {
   EXPECT_EQ(InstallFont(source_, kFace, false), 0);
   EXPECT_FALSE(FontInstalled(kFace));
   EXPECT_EQ(RegisteredFile(), std::nullopt);
+  EXPECT_EQ(RegisteredFile("kvtestmono.ttf (TrueType)"), std::nullopt);
 }
 
 // ---- Services.

@@ -96,6 +96,21 @@ TEST_F(InstallStepsWin, AShortcutIsMadeAndReadsBackWithEveryField) {
   EXPECT_TRUE(none.Path.empty());
 }
 
+TEST_F(InstallStepsWin, ATitleWithForbiddenCharactersGivesAShortcutFileOfItsOwn) {
+  const std::string target = ProgramDir() + "installer_steps_win_tests.exe";
+  // "Eltávolítás: Morvel $Year$?"
+  const std::string title = "Elt\xC3\xA1vol\xC3\xADt\xC3\xA1s: Morvel $Year$?";
+  const std::string link = CreateShortcut("$Links$", title, target, "", "", target, 0);
+  EXPECT_EQ(link, root + "\\Links\\Elt\xC3\xA1vol\xC3\xADt\xC3\xA1s- Morvel $Year$-.lnk");
+  EXPECT_TRUE(Exists(link));
+  // The only file in the folder, and it keeps the title as its description.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(FsPath(root + "\\Links")))
+    names.push_back(win::Narrow(entry.path().filename().wstring()));
+  EXPECT_EQ(names, std::vector<std::string>{"Elt\xC3\xA1vol\xC3\xADt\xC3\xA1s- Morvel $Year$-.lnk"});
+  EXPECT_EQ(GetShortcutInfo(link).Description, "Elt\xC3\xA1vol\xC3\xADt\xC3\xA1s: Morvel 2025?");
+}
+
 TEST_F(InstallStepsWin, CreateIconsMakesRealShortcutsAndRecordsThem) {
   const std::string target = ProgramDir() + "installer_steps_win_tests.exe";
   std::vector<TIconRecord> icons = {

@@ -87,6 +87,35 @@ TEST(UninstallShortcutTitle, EveryPercentSIsTheNameAndAnyOtherPercentStaysAsType
   for (const auto& c : cases) EXPECT_EQ(UninstallShortcutTitle(c.pattern, "Kelvora Morvel 2025"), c.title) << c.pattern;
 }
 
+TEST(ShortcutFileName, ATitleBecomesAFileNameOfItsOwn) {
+  const struct {
+    const char* title;
+    const char* file;
+  } cases[] = {
+      {"Morvel 2025", "Morvel 2025"},
+      {"Eltávolítás: Kelvora Morvel 2025", "Eltávolítás- Kelvora Morvel 2025"},
+      {"Kelvora 2024/2025 \\ *?\"<>|", "Kelvora 2024-2025 - ------"},
+      {"Sor\tv\x01ge", "Sor-v-ge"},
+      {"Olvass el...", "Olvass el"},
+      {"Kelvora 2025. ", "Kelvora 2025"},
+      {"v1.2 jegyzet", "v1.2 jegyzet"},  // a dot inside stays
+      {" Kelvora", " Kelvora"},         // Windows keeps leading blanks
+      {"100% kész $Year$", "100% kész $Year$"},
+      {"", "-"},
+      {" . .", "-"},
+      {":", "-"},
+      {"CON", "CON-"},
+      {"nul", "nul-"},
+      {"Aux.txt", "Aux-.txt"},
+      {"com1 .x", "com1- .x"},
+      {"LPT9", "LPT9-"},
+      {"COM0", "COM0"},
+      {"CONSOLE", "CONSOLE"},
+      {"LPT10", "LPT10"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShortcutFileName(c.title), c.file) << c.title;
+}
+
 TEST_F(ShortcutLists, MissingEntriesAreSkippedAndCountIsNotCappedByTheLines) {
   settings.UninstallEnabled = false;
   Script("[Icons]\r\nCount=5\r\nIcon4.Title=Fourth\r\n"
