@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "GccRestrictWarning.h"
+#include "JsonDocument.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvMd5Hash.h"
 #include "webupdate2ApiObjectsTexts.h"
@@ -106,7 +106,7 @@ bool doUpdateInstallersJson(TAdminModeContext& ctx, std::string_view installerJs
       ui.log("doUpdateInstallersJson >>> Nem állapítható meg az MD5 hash: " + installerZipFn);
       return false;
     }
-    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(installerJsonText);
+    nlohmann::ordered_json doc = parseOrderedJsonDocument(installerJsonText);
     if (!doc.is_object()) throw std::runtime_error("a JSON szöveg nem objektum");
     const std::string installerUrl = stringMember(doc, "installerUrl");
     ui.log("   sikerült kiolvasni a JSON fájlból az installerUrl értékét = " + installerUrl);

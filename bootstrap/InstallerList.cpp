@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "JsonDocument.h"
 #include "kvBaseNoDbStringFuncs.h"
 
 namespace kv::bootstrap {
@@ -36,7 +36,7 @@ void fillInstallerSettingsByJsonStr(TBootstrapState& state, IBootstrapUi& ui, st
   state.fWebSettingsDictionary.clear();
   int ticked = 0;
   try {
-    const nlohmann::json doc = nlohmann::json::parse(jsonStr);
+    const nlohmann::json doc = parseJsonDocument(jsonStr);
     if (!doc.is_object()) throw std::runtime_error("a JSON szöveg nem objektum");
     const std::string url = kvlib::trimControls(textOf(doc, "installerUrl"));
     const std::string md5 = kvlib::trimControls(textOf(doc, "installerMD5"));
@@ -70,9 +70,14 @@ void fillInstallerSettingsByJsonStr(TBootstrapState& state, IBootstrapUi& ui, st
 }
 
 void setGuiSettingsByJsonStr(IBootstrapUi& ui, std::string_view jsonStr) {
-  const nlohmann::json doc = nlohmann::json::parse(jsonStr, nullptr, false);
-  if (!doc.is_discarded() && !doc.is_object())
-    ui.logError("setGuiSettingsByJsonStr >>> a JSON szöveg nem objektum");
+  // Text that cannot be read was already reported by the first reading.
+  nlohmann::json doc;
+  try {
+    doc = parseJsonDocument(jsonStr);
+  } catch (const std::exception&) {
+    return;
+  }
+  if (!doc.is_object()) ui.logError("setGuiSettingsByJsonStr >>> a JSON szöveg nem objektum");
 }
 
 bool getInstallersFromServer(TBootstrapContext& ctx) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "JsonDocument.h"
 #include "TextEncoding.h"
 #include "httpfuncs2Texts.h"
 #include "kvBaseNoDbFileFuncs.h"
@@ -114,8 +115,14 @@ std::string proxySettingsFileText(const kvlib::THttpCommonSettings& s) {
 }
 
 void readProxySettingsText(std::string_view text, kvlib::THttpCommonSettings& s) {
-  nlohmann::json doc = nlohmann::json::parse(escapeRawControlsInStrings(text), nullptr, false);
-  if (doc.is_discarded()) doc = nlohmann::json::object();
+  // A file that cannot be read as JSON (or nests deeper than any settings
+  // file) leaves every value at its default.
+  nlohmann::json doc = nlohmann::json::object();
+  try {
+    doc = parseJsonDocument(escapeRawControlsInStrings(text));
+  } catch (const nlohmann::json::exception&) {
+  } catch (const JsonTooDeepError&) {
+  }
   if (!doc.is_object()) throw std::runtime_error("a JSON szöveg nem objektum");
   s.proxyServerEnable = kvlib::uppercaseTrim(memberText(doc, "proxyServerEnable")) == "TRUE";
   s.basicAuthentication = kvlib::uppercaseTrim(memberText(doc, "basicAuthentication")) == "TRUE";

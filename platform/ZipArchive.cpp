@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "FileNameRules.h"
 #include "TextEncoding.h"
 
 namespace kv::zip {
@@ -94,10 +95,6 @@ class FileSource : public detail::ZipSource {
   std::uint64_t size_ = 0;
 };
 
-bool IsForbiddenNameChar(unsigned char c) {
-  return c < 0x20 || c == ':' || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*';
-}
-
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view bytes) {
@@ -110,27 +107,19 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 std::vector<std::string> SafeEntryPath(std::string_view name) {
   std::vector<std::string> parts;
   if (name.empty() || name.front() == '/' || name.front() == '\\') return {};
-  std::string part;
-  auto flush = [&]() -> bool {
-    if (part == "..") return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(start, end - start);
+    // Empty and "." parts stay where they are; every other part is a name
+    // of its own ("..", a drive, a device, a trailing dot refused).
     if (!part.empty() && part != ".") {
-      // Windows drops trailing dots and blanks, which would let "..." or
-      // ".. " reach the parent; such names are refused.
-      if (part.back() == '.' || part.back() == ' ') return false;
-      parts.push_back(part);
+      if (!names::IsSafeNamePart(part)) return {};
+      parts.emplace_back(part);
     }
-    part.clear();
-    return true;
-  };
-  for (char ch : name) {
-    if (ch == '/' || ch == '\\') {
-      if (!flush()) return {};
-      continue;
-    }
-    if (IsForbiddenNameChar(static_cast<unsigned char>(ch))) return {};
-    part.push_back(ch);
+    start = end + 1;
   }
-  if (!flush()) return {};
   return parts;
 }
 
@@ -293,9 +282,14 @@ void ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipPr
   std::filesystem::create_directories(destFolder, ec);
   if (!std::filesystem::is_directory(destFolder))
     throw ZipError("cannot create the folder " + text::Utf16ToUtf8(destFolder.u16string()));
+  // Every name is checked before the first file is written: an archive
+  // with one name that cannot be a file here leaves nothing behind.
+  for (const ZipEntry& entry : entries_) {
+    if (SafeEntryPath(entry.name).empty())
+      throw ZipError("unsafe ZIP entry name \"" + entry.name + "\" in " + label_);
+  }
   for (const ZipEntry& entry : entries_) {
     const auto parts = SafeEntryPath(entry.name);
-    if (parts.empty()) throw ZipError("unsafe ZIP entry name \"" + entry.name + "\" in " + label_);
     std::filesystem::path target = destFolder;
     for (const auto& part : parts) target /= PathOf(part);
     const std::string targetText = text::Utf16ToUtf8(target.u16string());

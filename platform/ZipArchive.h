@@ -49,7 +49,9 @@ std::string Cp437ToUtf8(std::string_view bytes);
 
 // The relative path an entry name stands for, its parts split at "/" and "\".
 // Empty for a name that would leave the destination (absolute, drive-rooted,
-// "..") or that names nothing.
+// "..") or names nothing, and for one with a part that cannot be a file of its
+// own here (names::IsSafeNamePart: a device such as "nul.txt", a stream, a
+// trailing dot).
 std::vector<std::string> SafeEntryPath(std::string_view name);
 
 class ZipArchive {
@@ -69,9 +71,10 @@ class ZipArchive {
   std::string ReadEntry(std::size_t index);
 
   // Unpacks every entry under `destFolder` (created with its parents),
-  // sub-folders created, existing files replaced. An unsafe name, a bad CRC
-  // or a size beyond the limits throws ZipError; a file that failed its check
-  // is not left behind.
+  // sub-folders created, existing files replaced. An unsafe name throws
+  // ZipError before anything is written; a bad CRC or a size beyond the
+  // limits throws ZipError, and a file that failed its check is not left
+  // behind.
   void ExtractAll(const std::filesystem::path& destFolder, const ZipProgress& progress = {});
 
  private:

@@ -144,6 +144,13 @@ TEST_F(AdminModeTest, FailedListRequestOrBadListWritesNothing) {
   EXPECT_FALSE(doUpdateInstallersJson(ctx, "[1,2]"));
   EXPECT_TRUE(ui.logged("   ERROR   > doUpdateInstallersJson >>> "));
   EXPECT_FALSE(kvlib::FileExists(pub + "\\installers.json"));
+  // A list nested deeper than any list of ours is refused before it is
+  // built, let alone written back.
+  const std::string deep = R"({"installerUrl":"Installer_2.5.zip","installers":[{"year":2024,"files":)" +
+                           std::string(20000, '[') + std::string(20000, ']') + "}]}";
+  EXPECT_FALSE(doUpdateInstallersJson(ctx, deep));
+  EXPECT_TRUE(ui.logged("   ERROR   > doUpdateInstallersJson >>> a JSON szöveg túl mélyen egymásba ágyazott"));
+  EXPECT_FALSE(kvlib::FileExists(pub + "\\installers.json"));
 }
 
 TEST_F(AdminModeTest, APackageThatCannotBeCopiedStopsTheUpload) {

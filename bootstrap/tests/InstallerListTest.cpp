@@ -60,6 +60,25 @@ TEST_F(InstallerListTest, BadTextsAreLoggedAndStopTheReadingWhereTheyAre) {
   EXPECT_EQ(ui.countLogged("fillInstallerSettingsByJsonStr >>> "), 2);
 }
 
+TEST_F(InstallerListTest, AListNestedDeeperThanAnyListOfOursIsRefusedWhole) {
+  // Twenty thousand brackets in any member: nothing of the list is taken,
+  // and the log says why.
+  const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+  for (const char* member : {"files", "defaultExpiration", "installerUrl", "installerMD5"}) {
+    Fill(R"({"installers":[{"year":2023}]})");
+    ASSERT_EQ(Lines(), "2023+ ");
+    const std::string list = std::string(R"({"installerUrl":"i.zip","installerMD5":"A","installers":[{"year":2024,")") +
+                             member + R"(":)" + deep + "}]}";
+    Fill(list);
+    setGuiSettingsByJsonStr(ui, list);
+    EXPECT_EQ(Lines(), "") << member;
+    EXPECT_TRUE(state.fWebSettingsDictionary.empty()) << member;
+    EXPECT_TRUE(state.fInstallerSettings.installerUrl.empty()) << member;
+  }
+  EXPECT_EQ(ui.countLogged("fillInstallerSettingsByJsonStr >>> a JSON szöveg túl mélyen egymásba ágyazott"), 4);
+  EXPECT_EQ(ui.countLogged("setGuiSettingsByJsonStr"), 0);
+}
+
 TEST_F(InstallerListTest, AFailedFetchKeepsTheEarlierList) {
   testing::FakeWeb web;
   testing::FakeEngineProcess engine;

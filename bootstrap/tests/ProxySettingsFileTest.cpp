@@ -183,6 +183,16 @@ TEST(ProxySettingsFileTest, LenientReadingFallsBackToDefaults) {
       {R"({"proxyServerEnable":"igen","proxyServerAddress":5,"proxyPort":"8000"})", false, "", 77},
       {R"({"proxyServerEnable":true,"proxyPort":99999999999})", true, "", 77},
   };
+  // A file nested deeper than any settings file is read as no file.
+  const std::string deep = R"({"proxyServerEnable":"true","proxyPort":8000,"x":)" + std::string(20000, '[') +
+                           std::string(20000, ']') + "}";
+  {
+    kvlib::THttpCommonSettings s;
+    s.proxyPort = 77;
+    readProxySettingsText(deep, s);
+    EXPECT_FALSE(s.proxyServerEnable);
+    EXPECT_EQ(s.proxyPort, 77);
+  }
   for (const auto& c : cases) {
     kvlib::THttpCommonSettings s;
     s.proxyPort = 77;

@@ -150,6 +150,28 @@ TEST_F(YearDownloadTest, AFileNameLeavingTheFolderIsRefused) {
   EXPECT_EQ(web.requested.size(), 2u);
 }
 
+TEST_F(YearDownloadTest, ADeviceNameInTheFileListOrThePackageFailsTheYearBeforeItIsWritten) {
+  // Windows would hand these to a device (a serial port, the null device):
+  // the year fails with the name in the log and nothing is asked or written.
+  for (const char* name : {"con", "NUL.txt", "aux.dat", "COM1", "lpt\xC2\xB9.log", "nul ."}) {
+    state.fWebSettingsDictionary[2024].files = std::string("a.dat;") + name;
+    web.requested.clear();
+    EXPECT_FALSE(Run()) << name;
+    EXPECT_TRUE(ui.logged(std::string("downloadAndInstall >>> érvénytelen fájlnév az installers.json-ban >>> \"") +
+                          name + "\""))
+        << name;
+    EXPECT_EQ(web.requested.size(), 2u) << name;  // the script and a.dat only
+    EXPECT_TRUE(engine.commandLines.empty()) << name;
+  }
+  state.fWebSettingsDictionary[2024].files = "a.dat";
+  for (const char* entry : {"nul.txt", "sub/com1.log", "Aux"}) {
+    SetPackage(zip::WriteZip({{"installer.exe", "MZ"}, {entry, "to a device"}}));
+    EXPECT_FALSE(Run()) << entry;
+    EXPECT_TRUE(ui.logged(std::string("downloadUpdater >>> unsafe ZIP entry name \"") + entry + "\"")) << entry;
+    EXPECT_TRUE(engine.commandLines.empty()) << entry;
+  }
+}
+
 TEST_F(YearDownloadTest, ASourceFolderWithTheYearIsCopiedInsteadOfDownloaded) {
   state.fDatFilesSourceFolder = dir.path() + "csomag";
   testing::writeFile(dir.path() + "csomag\\2024\\setup.inf", "[local]");

@@ -2,15 +2,18 @@
 
 #include <cctype>
 
+#include "FileNameRules.h"
+
 namespace kv::installer {
 
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// A path part that stays where it is put: no parent step, no drive or stream.
+// A path part that stays where it is put: no parent step, no drive or stream,
+// no device.
 bool IsSafePart(std::string_view part) {
-  return part != ".." && part.find(':') == std::string_view::npos;
+  return part != ".." && part.find(':') == std::string_view::npos && !names::IsDeviceName(part);
 }
 
 }  // namespace

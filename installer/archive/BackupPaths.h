@@ -26,7 +26,8 @@ std::string NextVolumeName(const std::string& archive, const std::string& digits
 // the destination (ending with a backslash) gets the stored file name, or with
 // fullPath the stored name without its first three characters (the drive).
 // nullopt when the name would not stay inside the destination: ".." parts,
-// drive or stream colons, slashes smuggled into a file name, no file name.
+// drive or stream colons, slashes smuggled into a file name, no file name, or
+// a device name as a part.
 std::optional<std::string> RestoreTarget(const std::string& destDir, const std::string& name,
                                          bool fullPath);
 

@@ -6,6 +6,7 @@
 
 #include "BackupPaths.h"
 #include "BackupVolume.h"
+#include "FileNameRules.h"
 #include "TextEncoding.h"
 
 namespace kv::installer {
@@ -213,6 +214,13 @@ void TBackupFile::RestoreEntry(BackupVolume& volume, const std::string& storedNa
     run_.target = *target;
     verdict = Gate(storedTime, fs_.FileAge(run_.target));
     if (OnRestoreFile) OnRestoreFile(*this, run_.target, storedTime, verdict);
+    // Whatever the handlers made of the name (the script's target path), a
+    // device such as "nul.txt" or "COM1" is never written to as a file.
+    if (verdict && names::HasDevicePart(run_.target)) {
+      run_.lastVerdict = false;
+      Fail(kBackupErrCannotReadFile);
+      return;
+    }
   }
   run_.lastVerdict = verdict;
   if (!verdict) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ExtIniFiles.h"
+#include "FileNameRules.h"
 #include "InstallerScripts.h"
 #include "RunState.h"
 #include "TextEncoding.h"
@@ -30,21 +31,10 @@ std::string NumberedKey(const char* prefix, int i, const char* key) {
 }
 
 bool SafePackName(std::string_view packName) {
-  if (packName.empty() || packName.find("..") != std::string_view::npos) return false;
-  for (const char c : packName) {
-    if (static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {
-      return false;
-    }
-  }
-  // Windows drops trailing blanks and dots, and opens a device for these
-  // names whatever extension follows.
-  if (packName.back() == ' ' || packName.back() == '.') return false;
-  const std::string stem = text::AsciiLower(packName.substr(0, packName.find('.')));
-  static const char* const kDevices[] = {"con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4",
-                                         "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2", "lpt3",
-                                         "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
-  return std::none_of(std::begin(kDevices), std::end(kDevices),
-                      [&](const char* device) { return text::Trim(stem) == device; });
+  // The name becomes "<name>.dat" on the update site and in two folders: one
+  // part that is a file of its own (no device such as "con"), and no ".."
+  // anywhere, which the site's paths would resolve.
+  return packName.find("..") == std::string_view::npos && names::IsSafeNamePart(packName);
 }
 
 void InstallPlan::ReadInstallModules(const PlanSettings& settings, bool& installFirebird25, const FileProbe& files) {

@@ -23,8 +23,9 @@ inline constexpr const char* kFirebird40PackName = "firebird40";
 
 // A package name from the script becomes "<name>.dat" in the temporary and the
 // package folder and a file name on the update site, so it must be a plain
-// file name: not empty, no "..", no drive colon or path separator, none of the
-// characters Windows refuses in a file name, and no device name (CON, NUL...).
+// file name: not empty, no "..", and a name part names::IsSafeNamePart takes
+// (no separator, drive or stream, no trailing dot or blank, no device name
+// such as CON, NUL or COM1 in any spelling).
 bool SafePackName(std::string_view packName);
 
 struct TInstallModuleRecord {

@@ -45,6 +45,26 @@ TEST_F(WebUpdateRunTest, PackageNameLeavingItsFolderIsRefusedAndTheRunFails) {
   fs::remove(victim);
 }
 
+TEST_F(WebUpdateRunTest, NamesThatWindowsMapsToDevicesFailTheRun) {
+  // Component1.PackName=Aux: refused before the download, like a name that
+  // leaves its folder.
+  const std::size_t asked = kv::kvlib::testing::TestServer::requestsWith("/webupdate6/2025/Aux").size();
+  EXPECT_EQ(RunWebUpdate(Site("/webupdate6/")), 1u);
+  EXPECT_EQ(kv::kvlib::testing::TestServer::requestsWith("/webupdate6/2025/Aux").size(), asked);
+  std::string status = ReadAll(year_ / "install.dat");
+  EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
+  EXPECT_NE(status.find("\"Aux\" csomagn"), std::string::npos) << status;
+
+  // File1.TargetFile=$DefaultDestination$\2025\nul.txt: the package is
+  // downloaded, and its unpacking stops at the file the null device would
+  // have swallowed.
+  fs::remove_all(year_);
+  EXPECT_EQ(RunWebUpdate(Site("/webupdate7/")), 1u);
+  status = ReadAll(year_ / "install.dat");
+  EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
+  EXPECT_NE(status.find("nul.txt"), std::string::npos) << status;
+}
+
 TEST_F(WebUpdateRunTest, UnreachableSiteFailsTheRunWithItsErrorInInstallDat) {
   EXPECT_EQ(RunWebUpdate("http://127.0.0.1:9/"), 1u);
   const std::string status = ReadAll(year_ / "install.dat");

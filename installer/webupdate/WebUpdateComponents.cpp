@@ -4,6 +4,7 @@
 #include "ExtIniFiles.h"
 #include "FileList.h"
 #include "FileMd5.h"
+#include "FileNameRules.h"
 #include "InstallerScripts.h"
 #include "TextEncoding.h"
 #include "WebUpdateRules.h"
@@ -38,12 +39,15 @@ ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int nu
     const int ruleValue = script.ReadInteger("Files", key + "FileUpdateRule", -1);
     if (ruleValue >= urAlways && ruleValue <= urNever) rule = ruleValue;
 
-    const bool exists = probe.FileExists(target);
+    // A target that names a device (".\\COM1", "nul.txt") is no file: it is
+    // neither opened nor read here, and the unpacking refuses to write it.
+    const bool device = names::HasDevicePart(target);
+    const bool exists = !device && probe.FileExists(target);
     // The date and version test's reading of the versions, also used for the report.
     auto readVersions = [&] {
       scriptModule = script.ReadString("Files", key + "ModuleVersion", "");
       scriptProduct = script.ReadString("Files", key + "ProductVersion", "");
-      const TVersionRecord record = probe.VersionRecord(target);
+      const TVersionRecord record = device ? TVersionRecord{} : probe.VersionRecord(target);
       if (record.Valid) {
         installedProduct = record.VersionText;
         installedModule = delphi::Format("%d.%d.%d.%d",

@@ -93,6 +93,12 @@ TEST(ZipEntryPathTest, NamesThatLeaveTheDestinationAreRefused) {
       {"a/.../b", {}},
       {"a/.. /b", {}},
       {"file.txt:stream", {}},
+      {"nul.txt", {}},
+      {"sub/com1.log", {}},
+      {"CON/a.txt", {}},
+      {"a/aux", {}},
+      {"LPT\xC2\xB9.txt", {}},
+      {"a./b", {}},
       {"", {}},
       {"./", {}},
   };
@@ -103,6 +109,19 @@ TEST_F(ZipArchiveTest, AnEntryEscapingTheFolderStopsTheUnpackingAndWritesNothing
   auto archive = ZipArchive::OpenMemory(WriteZip({{"ok.txt", "fine", true}, {"../escaped.txt", "bad", true}}));
   EXPECT_THROW(archive.ExtractAll(dir_ / "out"), ZipError);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "escaped.txt"));
+}
+
+TEST_F(ZipArchiveTest, ADeviceNameAnywhereInTheArchiveStopsTheUnpackingBeforeAnyFileIsWritten) {
+  for (const char* bad : {"nul.txt", "sub/com1.log"}) {
+    auto archive = ZipArchive::OpenMemory(WriteZip({{"installer.exe", "MZ", true}, {bad, "bytes", true}}));
+    try {
+      archive.ExtractAll(dir_ / "out");
+      ADD_FAILURE() << bad << " was unpacked";
+    } catch (const ZipError& e) {
+      EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "installer.exe")) << bad;
+  }
 }
 
 TEST_F(ZipArchiveTest, DamagedArchivesThrowAndLeaveNoHalfFile) {

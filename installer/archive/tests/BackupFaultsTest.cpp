@@ -283,6 +283,25 @@ TEST_F(BackupFaults, NamesThatWouldLeaveTheDestinationAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(ToFsPath(dest)));
 }
 
+TEST_F(BackupFaults, ATargetNamingADeviceFailsTheFileAndWritesNothing) {
+  // Without a destination the stored path (or what the handler makes of it,
+  // the script's target) is the target: a device part is refused all the same.
+  for (const std::string name : {"out\\nul.txt", "out\\COM1\\a.log", "out\\Aux ."}) {
+    {
+      ArchiveWriter w(archive);
+      w.AddFile(dir / name, "to a device", kStored);
+      w.AddFile(dir / "out\\b.txt", "b", kStored);
+    }
+    log.lines.clear();
+    log.Bind(backup);
+    EXPECT_FALSE(backup.Restore(archive, "")) << name;
+    EXPECT_THAT(log.lines, ElementsAre("restore " + name + " yes", "progress - 100", "error 1 Cannot read file"))
+        << name;
+    EXPECT_FALSE(FileExists(dir / "out\\b.txt")) << name;
+  }
+  ExpectTargetUntouched();
+}
+
 TEST_F(BackupFaults, CancelInsideAFileKeepsTheOldTarget) {
   {
     ArchiveWriter w(archive);

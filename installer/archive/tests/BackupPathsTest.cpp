@@ -37,6 +37,10 @@ TEST(BackupPaths, TargetOfAnEntry) {
       {"C:\\Temp\\", "C:\\Data\\", false, nullptr},
       {"C:\\Temp\\", "x/../../a.txt", false, nullptr},
       {"C:\\Temp\\", "C:\\Data\\a:b", false, nullptr},
+      {"C:\\Temp\\", "C:\\Data\\nul.txt", false, nullptr},
+      {"C:\\Temp\\", "C:\\COM1\\a.txt", true, nullptr},
+      {"C:\\Temp\\", "C:\\Data\\aux", true, nullptr},
+      {"C:\\Temp\\", "C:\\Data\\console.txt", true, "C:\\Temp\\Data\\console.txt"},
   };
   for (const auto& c : cases) {
     const auto target = RestoreTarget(c.dest, c.name, c.fullPath);

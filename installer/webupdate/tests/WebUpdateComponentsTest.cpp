@@ -150,6 +150,27 @@ TEST(ComponentNeedsUpdate, MissingProgramReportsNoOldDate) {
   EXPECT_FALSE(answer.Force);
 }
 
+TEST(ComponentNeedsUpdate, ATargetNamingADeviceIsNeitherProbedNorRead) {
+  // The probe would answer for the device; the verdict treats it as missing,
+  // and nothing asks the device for a digest, a date or a version.
+  class DeviceProbe : public TableProbe {
+   public:
+    std::string Md5Text(const std::string& path) const override {
+      ADD_FAILURE() << "read " << path;
+      return {};
+    }
+    TVersionRecord VersionRecord(const std::string& path) const override {
+      ADD_FAILURE() << "read " << path;
+      return {};
+    }
+  } probe;
+  for (const char* target : {"C:\\P\\COM1", "C:\\P\\nul.dll", "C:\\AUX\\a.exe"}) {
+    probe.files[target] = InstalledFile("AB", kMarch5, "9.0.0.0", "9.0");
+    ScriptFile script({Entry(1, target, 0, 100, kMarch4, "AB", "1.0.0.0", "")});
+    EXPECT_TRUE(ComponentNeedsUpdate(script.Path(), 1, probe).NeedsUpdate) << target;
+  }
+}
+
 TEST(ComponentNeedsUpdate, ProductVersionsForceTheComponentByNumber) {
   const std::string data = "C:\\KELVORA.WIN\\2025\\adat.txt";
   struct Case {

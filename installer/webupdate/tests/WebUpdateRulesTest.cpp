@@ -68,7 +68,12 @@ TEST(WebUpdateRules, PackageNameMustBeAPlainFileName) {
       {"CON", false},
       {"nul", false},
       {"com1.x", false},
+      {"Aux .dat", false},
+      {"lpt9", false},
+      {"COM\xC2\xB9", false},
+      {"lpt\xC2\xB3.pkg", false},
       {"console", true},
+      {"com10", true},
   };
   for (const Case& c : cases) EXPECT_EQ(SafePackName(c.name), c.safe) << c.name;
   EXPECT_EQ(UnsafePackNameReport("Letöltési hiba", "..\\victim"),
