@@ -2,6 +2,7 @@
 
 #include "CopyProgress.h"
 #include "ExtIniFiles.h"
+#include "FileNameRules.h"
 #include "TextEncoding.h"
 
 namespace kv::installer {
@@ -129,15 +130,14 @@ std::string ShortcutFileName(const std::string& title) {
   while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
   if (name.empty()) return std::string(1, kShortcutNameReplacement);
   // A device name stays one with an extension and blanks after it: "CON.lnk"
-  // and "nul .lnk" open the device, not a file.
-  const std::size_t dot = name.find('.');
-  std::size_t stem = dot == std::string::npos ? name.size() : dot;
-  while (stem > 0 && name[stem - 1] == ' ') --stem;
-  const std::string device = text::AsciiUpper(std::string_view(name).substr(0, stem));
-  const bool numbered = device.size() == 4 && (device.starts_with("COM") || device.starts_with("LPT")) &&
-                        device[3] >= '1' && device[3] <= '9';
-  if (numbered || device == "CON" || device == "PRN" || device == "AUX" || device == "NUL")
+  // and "nul .lnk" open the device, not a file; a character after the stem
+  // makes it a name of its own.
+  if (names::IsDeviceName(name)) {
+    const std::size_t dot = name.find('.');
+    std::size_t stem = dot == std::string::npos ? name.size() : dot;
+    while (stem > 0 && name[stem - 1] == ' ') --stem;
     name.insert(stem, 1, kShortcutNameReplacement);
+  }
   return name;
 }
 

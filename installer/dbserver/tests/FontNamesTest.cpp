@@ -83,11 +83,15 @@ TEST(FontNames, ACutOrDamagedFileNeverReadsBeyondItsBytes) {
   // past the end).
   for (std::size_t size = 0; size <= font.size(); ++size) {
     const auto name = FontFullName(std::string_view(font).substr(0, size));
-    if (name) EXPECT_EQ(*name, "Kvprob Sans Bold") << size;
+    if (name) {
+      EXPECT_EQ(*name, "Kvprob Sans Bold") << size;
+    }
   }
   for (std::size_t size = 0; size <= collection.size(); ++size) {
     const auto name = FontFullName(std::string_view(collection).substr(0, size));
-    if (name) EXPECT_TRUE(*name == "Kvprob Sans Bold" || *name == "Kvprob Sans Bold & Kvprob Sans Bold") << size;
+    if (name) {
+      EXPECT_TRUE(*name == "Kvprob Sans Bold" || *name == "Kvprob Sans Bold & Kvprob Sans Bold") << size;
+    }
   }
   EXPECT_EQ(FontFullName(font), "Kvprob Sans Bold");
   // Every byte of the directory and the name table set to its extremes.
