@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "TextEncoding.h"
 #include "UserInput.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -390,7 +391,9 @@ class UninstallEverywhereTest : public InteractiveRunTest {
   std::string Script(const std::string& application, const fs::path& destination, bool everywhere) const {
     std::string script = PackageScript();
     script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=" + application);
-    script.replace(script.find(destination_.string()), destination_.string().size(), destination.string());
+    // The engine reads its script in code page 1250.
+    const std::string ansi = kv::text::Utf8ToCp1250(kv::win::Narrow(destination.wstring()));
+    script.replace(script.find(destination_.string()), destination_.string().size(), ansi);
     std::string files =
         "File3.CompID=1\r\nFile3.SourceFile=shared.dll\r\nFile3.TargetFile=" + (common_ / "shared.dll").string() + "\r\n";
     if (everywhere) {
@@ -429,10 +432,12 @@ class UninstallEverywhereTest : public InteractiveRunTest {
     std::string line;
     while (std::getline(lines, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      // The log is in code page 1250.
+      auto path = [&](std::size_t from) { return fs::path(kv::win::Widen(kv::text::Cp1250ToUtf8(line.substr(from)))); };
       for (const char* prefix : {"Copy File: ", "Create Icon: "}) {
-        if (line.rfind(prefix, 0) == 0) files.push_back(fs::path(line.substr(std::strlen(prefix))));
+        if (line.rfind(prefix, 0) == 0) files.push_back(path(std::strlen(prefix)));
       }
-      if (line.rfind("Make Dir: ", 0) == 0) folders.push_back(fs::path(line.substr(10)));
+      if (line.rfind("Make Dir: ", 0) == 0) folders.push_back(path(10));
     }
   }
   // Uninstalls through the engine copy in the shared folder with the
