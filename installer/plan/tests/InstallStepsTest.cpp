@@ -317,7 +317,7 @@ TEST_F(ScriptSteps, EveryFolderTheScriptsFoldersMakeIsRecordedOutermostFirst) {
   SetUserVariables({"$Dest$=" + Path("d")});
   fs::create_directories(root / "d");
   InstallStepsSystem system;
-  system.ForceFolder = [&](const std::string& f) { return fs::create_directories(FromU8(f)); };
+  system.ForceFolder = [&](const std::string& f) { return fs::create_directories(ToFsPath(f)); };
   InstallActionList actions;
   CreateAdditionalFolders({"$Dest$\\\xC3\x9Aj\\Adat\\Ment\xC3\xA9s", "$Dest$\\\xC3\x9Aj\\Napl\xC3\xB3"}, system, actions);
   const InstallActionList expected = {
