@@ -288,6 +288,7 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     // error dialogs with OK (and counted).
     std::atomic<bool> walking{true};
     errorsAnswered_ = 0;
+    dialogsAnswered_.clear();
     std::thread answering([&] {
       while (walking) {
         // The engine's message boxes carry the wizard's title too.
@@ -295,7 +296,14 @@ class InteractiveRunTest : public BootstrapperRoadTest {
         if (HWND yes = wizard ? FindProcessButton(engine.id, L"&Igen") : nullptr) {
           PostMessageW(yes, BM_CLICK, 0, 0);
         } else if (HWND ok = wizard ? FindProcessButton(engine.id, L"OK") : nullptr) {
-          SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
+          dialogsAnswered_.push_back(DescribeWindows(engine.id));
+          if (realClicks_) {
+            // A user's click; the box is gone before the next look.
+            RealClick(ok);
+            for (int wait = 0; wait < 100 && IsWindow(ok) && IsWindowVisible(ok); ++wait) Sleep(50);
+          } else {
+            SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
+          }
           ++errorsAnswered_;
         }
         Sleep(50);
@@ -326,6 +334,10 @@ class InteractiveRunTest : public BootstrapperRoadTest {
   }
 
   std::atomic<int> errorsAnswered_{0};
+  // What the boxes answered with OK showed (their windows' texts), and
+  // whether they are answered by a click of the mouse instead of a message.
+  std::vector<std::string> dialogsAnswered_;
+  bool realClicks_ = false;
 };
 
 

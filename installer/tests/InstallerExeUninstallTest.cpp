@@ -226,8 +226,12 @@ TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheN
     kv::win::UniqueFileHandle held(CreateFileW(inUse.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held.Valid());
+    realClicks_ = true;
     EXPECT_EQ(Uninstall(log), 0u);
-    EXPECT_GE(errorsAnswered_, 1);  // the message naming what stays
+    // The message naming what stays, read and clicked away by the user.
+    ASSERT_EQ(errorsAnswered_, 1);
+    EXPECT_NE(dialogsAnswered_[0].find("olvass_el.txt"), std::string::npos) << dialogsAnswered_[0];
+    realClicks_ = false;
     EXPECT_TRUE(fs::exists(inUse));
     EXPECT_FALSE(fs::exists(destination / "2025" / "Sablonok"));
     const std::string kept = ReadAll(log);
