@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,16 @@ struct TInstallLogRecord {
 };
 
 using InstallActionList = std::vector<TInstallLogRecord>;
+
+// The folders that making `folder` with all its parents creates: each part of
+// its path that does not exist yet, outermost first (the drive root or share
+// never). An uninstall removes each one that is empty, so a chain of new
+// folders goes whole, and a folder that was there before stays.
+std::vector<std::string> MissingFolders(const std::string& folder,
+                                        const std::function<bool(const std::string&)>& folderExists);
+
+// Records a Make Dir for each of those folders that exists now.
+void RecordMadeFolders(const std::vector<std::string>& missing,
+                       const std::function<bool(const std::string&)>& folderExists, InstallActionList& actions);
 
 }  // namespace kv::installer

@@ -106,10 +106,14 @@ void PackageUnpacker::OnRestoreFile(std::string& filename, bool& doRestore) {
   if (!doRestore) return;
   filename = ExpandVariables(record->TargetFile);
   currentFile_ = filename;
-  // The reader makes the folder with all its parents; the innermost is what
-  // this file needed, recorded once, by the first file written into it.
+  // The reader makes the folder with all its parents, each recorded once, by
+  // the first file written into it.
   const std::string folder = FolderOf(filename);
-  if (!folder.empty() && !LocalFolderExists(folder)) actions_.push_back({InstallActionKind::MakeDir, folder});
+  if (!folder.empty()) {
+    for (auto& made : MissingFolders(folder, LocalFolderExists)) {
+      actions_.push_back({InstallActionKind::MakeDir, std::move(made)});
+    }
+  }
 }
 
 void PackageUnpacker::OnFileWritten(const std::string& filename) {
@@ -228,10 +232,14 @@ std::vector<std::string> ReadFolders(const std::string& scriptPath) {
   return folders;
 }
 
-void CreateAdditionalFolders(const std::vector<std::string>& folderList, const InstallStepsSystem& system) {
+void CreateAdditionalFolders(const std::vector<std::string>& folderList, const InstallStepsSystem& system,
+                             InstallActionList& actions) {
   for (const auto& entry : folderList) {
     const std::string folder = ExpandVariables(entry);
-    if (!LocalFolderExists(folder)) system.ForceFolder(folder);
+    if (LocalFolderExists(folder)) continue;
+    const auto missing = MissingFolders(folder, LocalFolderExists);
+    system.ForceFolder(folder);
+    RecordMadeFolders(missing, LocalFolderExists, actions);
   }
 }
 

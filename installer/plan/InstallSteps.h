@@ -139,9 +139,11 @@ void SetFileAttributes(const std::vector<TFileRecord>& fileList, FileProbe& file
 
 // [Folders] Folder0 .. Folder<Count-1> as stored, blank ones left out.
 std::vector<std::string> ReadFolders(const std::string& scriptPath);
-// Creates each folder (expanded) that does not exist; ForceFolder's
-// exception passes on.
-void CreateAdditionalFolders(const std::vector<std::string>& folderList, const InstallStepsSystem& system);
+// Creates each folder (expanded) that does not exist, recording every folder
+// made (Make Dir), so that an uninstall removes those left empty;
+// ForceFolder's exception passes on.
+void CreateAdditionalFolders(const std::vector<std::string>& folderList, const InstallStepsSystem& system,
+                             InstallActionList& actions);
 
 // [Fonts] Font0 .. Font<Count-1>: the face as stored, the file expanded.
 std::vector<TFontRecord> ReadFonts(const std::string& scriptPath);

@@ -156,7 +156,10 @@ void CreateIcons(const std::vector<TIconRecord>& iconList, const std::vector<TIn
     const bool filesPresent =
         icon.Uninstaller || (system.FileExists(icon.TargetFile) && system.FileExists(icon.IconFile));
     if (ShortcutChosen(icon, choices) && filesPresent && !ExclusionListMatches(icon.Exclusions, names)) {
+      const auto folderExists = [&system](const std::string& folder) { return system.FolderExists(folder); };
+      const auto missing = MissingFolders(ExpandVariables(icon.Placement), folderExists);
       const std::string link = system.MakeShortcut(icon);
+      RecordMadeFolders(missing, folderExists, actions);
       if (!link.empty()) actions.push_back({InstallActionKind::CreateIcon, link});
     }
     progress.Step();

@@ -126,13 +126,15 @@ class ShortcutSystem {
  public:
   virtual ~ShortcutSystem() = default;
   virtual bool FileExists(const std::string& path) = 0;
+  virtual bool FolderExists(const std::string& path) = 0;
   // CreateShortcut: the path of the link file written, or empty.
   virtual std::string MakeShortcut(const TIconRecord& icon) = 0;
 };
 
 // Makes the chosen shortcuts whose target and icon exist and that no
-// selected module excludes; records each link made; one progress step per
-// record.
+// selected module excludes; records each link made, after the folders made
+// for it (its group folder in the Start menu and any missing parent); one
+// progress step per record.
 void CreateIcons(const std::vector<TIconRecord>& iconList, const std::vector<TInstallModuleRecord>& modules,
                  const IconChoices& choices, ShortcutSystem& system, InstallActionList& actions,
                  CopyProgress& progress);

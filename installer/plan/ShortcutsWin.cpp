@@ -72,6 +72,7 @@ std::string Text(const std::vector<wchar_t>& buffer) { return Narrow(std::wstrin
 class WinShortcuts : public ShortcutSystem {
  public:
   bool FileExists(const std::string& path) override { return FileAttributesSayFile(path); }
+  bool FolderExists(const std::string& path) override { return FileAttributesSayFolder(path); }
   std::string MakeShortcut(const TIconRecord& icon) override {
     return CreateShortcut(icon.Placement, icon.Title, icon.TargetFile, icon.Parameters, icon.WorkFolder,
                           icon.IconFile, icon.IconIndex);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cctype>
 #include <filesystem>
 #include <set>
@@ -13,6 +14,8 @@
 #include "ExtIniFiles.h"
 #include "FileList.h"
 #include "GccRestrictWarning.h"
+#include "PathIdentity.h"
+#include "Shortcuts.h"
 #include "RunState.h"
 #include "TextEncoding.h"
 #include "TextLines.h"
@@ -65,14 +68,14 @@ std::vector<std::string> SplitFirst(const std::string& text, int parts) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The path's parts after its root ("C:" or "\\server\share"), the root
-// lower-cased; false for anything that is not an absolute Windows path.
+// The path's parts after its root ("C:" or "\\server\share"), in the
+// file system's upper case; false for anything that is not an absolute Windows path.
 bool SplitAbsolute(const std::string& path, std::string& root, std::vector<std::string>& parts) {
   parts.clear();
   std::size_t pos = 0;
   if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
       IsSeparator(path[2])) {
-    root = text::AsciiLower(path.substr(0, 2));
+    root = paths::UpperPathName(path.substr(0, 2));
     pos = 3;
   } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
     // \\server\share: both must be plain names.
@@ -88,7 +91,7 @@ bool SplitAbsolute(const std::string& path, std::string& root, std::vector<std::
       if (h.empty() || h.find_first_not_of(". ") == std::string::npos || h.find_first_of("?*:") != std::string::npos)
         return false;
     }
-    root = "\\\\" + LowerCasePath(head[0]) + "\\" + LowerCasePath(head[1]);
+    root = "\\\\" + paths::UpperPathName(head[0]) + "\\" + paths::UpperPathName(head[1]);
   } else {
     return false;
   }
@@ -101,7 +104,7 @@ bool SplitAbsolute(const std::string& path, std::string& root, std::vector<std::
     // Windows drops trailing dots and blanks, so "..." and ". " walk like "..".
     if (part.find_first_not_of(". ") == std::string::npos) return false;
     if (part.find_first_of("?*:<>|\"") != std::string::npos) return false;
-    parts.push_back(LowerCasePath(part));
+    parts.push_back(paths::UpperPathName(part));
   }
   return true;
 }
@@ -111,14 +114,6 @@ std::string RegistryKeyLower(const std::string& key) {
   std::replace(lower.begin(), lower.end(), '/', '\\');
   while (!lower.empty() && lower.back() == '\\') lower.pop_back();
   return lower;
-}
-
-// Another installation's log records this file or shortcut.
-bool PathUsedByOthers(const std::string& path, const UninstallActionList& others) {
-  const std::string lower = LowerCasePath(path);
-  return std::any_of(others.begin(), others.end(), [&](const TUninstallRecord& r) {
-    return (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon) && LowerCasePath(r.Text) == lower;
-  });
 }
 
 // Another installation's log records this value.
@@ -144,6 +139,26 @@ bool KeyUsedByOthers(const std::string& rootName, const std::string& key, const 
     if (otherKey == lower || otherKey.rfind(lower + "\\", 0) == 0) return true;
   }
   return false;
+}
+
+// A block of the log begins here: its "[start time]" line, then the line
+// that says when the installation started.
+bool BlockStartsAt(const std::vector<std::string>& lines, std::size_t i) {
+  const std::string& line = lines[i];
+  return i + 1 < lines.size() && line.size() >= 2 && line.front() == '[' && line.back() == ']' &&
+         lines[i + 1].rfind("Installation Started: ", 0) == 0;
+}
+
+// Writes the file through a temporary one that then takes its place, so a
+// failed write never costs what the file held.
+bool ReplaceFileContent(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".new";
+  WriteFileBytes(temporary, bytes);
+  if (!DefaultBackupFileSystem().MoveOver(temporary, path)) {
+    DefaultBackupFileSystem().RemoveFile(temporary);
+    return false;
+  }
+  return true;
 }
 
 bool IsShortcutFile(const std::string& path) {
@@ -181,8 +196,15 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
                        const UninstallLogHeader& header) {
   try {
     // The old blocks stay byte for byte (they are code page 1250 already).
+    // The folders made for the log are this run's too.
+    InstallActionList all = actions;
+    const std::size_t slash = logPath.find_last_of("\\/");
+    if (slash != std::string::npos) {
+      for (auto& folder : MissingFolders(logPath.substr(0, slash), LocalFolderExists))
+        all.push_back({InstallActionKind::MakeDir, std::move(folder)});
+    }
     std::vector<std::string> lines;
-    for (const auto& line : UninstallLogBlock(actions, header)) lines.push_back(text::Utf8ToCp1250(line));
+    for (const auto& line : UninstallLogBlock(all, header)) lines.push_back(text::Utf8ToCp1250(line));
     std::string old;
     if (keepOld && ReadFileBytes(logPath, old)) {
       for (auto& line : SplitLines(old)) lines.push_back(std::move(line));
@@ -190,13 +212,7 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
     std::error_code ec;
     const fs::path folder = ToFsPath(logPath).parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
-    const std::string temporary = logPath + ".new";
-    WriteFileBytes(temporary, JoinLines(lines));
-    if (!DefaultBackupFileSystem().MoveOver(temporary, logPath)) {
-      DefaultBackupFileSystem().RemoveFile(temporary);
-      return false;
-    }
-    return true;
+    return ReplaceFileContent(logPath, JoinLines(lines));
   } catch (...) {
     return false;
   }
@@ -293,66 +309,207 @@ bool IsUninstallLog(const std::string& logPath) {
     return false;
   }
   const auto lines = SplitLines(bytes);
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']' &&
-        lines[i + 1].rfind("Installation Started: ", 0) == 0)
-      return true;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (BlockStartsAt(lines, i)) return true;
   }
   return false;
 }
 
-void UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
-                          const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress) {
+bool IsUninstallEntryRecord(const TUninstallRecord& record) {
+  if (record.Kind != UninstallKind::CreateRegKey && record.Kind != UninstallKind::WriteRegValue) return false;
+  const auto parts = SplitFirst(record.Text, 3);
+  return parts[0] == "HKEY_LOCAL_MACHINE" &&
+         RegistryKeyLower(parts[1]).rfind(RegistryKeyLower(kUninstallKeyPrefix) + "\\", 0) == 0;
+}
+
+std::vector<std::string> OtherInstallationsLogs(const std::vector<std::string>& entryLogs,
+                                                const std::string& ownLogPath, paths::PathSystem& paths) {
+  std::vector<std::string> others;
+  for (const auto& log : entryLogs) {
+    if (!text::IsBlank(log) && !paths::SameFile(log, ownLogPath, paths)) others.push_back(log);
+  }
+  return others;
+}
+
+std::string UndoRecordName(const TUninstallRecord& record) {
+  if (record.Kind == UninstallKind::CreateRegKey) {
+    const auto parts = SplitFirst(record.Text, 2);
+    return parts[0] + "\\" + parts[1];
+  }
+  if (record.Kind == UninstallKind::WriteRegValue) {
+    const auto parts = SplitFirst(record.Text, 3);
+    return parts[0] + "\\" + parts[1] + ": " + parts[2];
+  }
+  return record.Text;
+}
+
+std::string UndoFailureEventText(const UndoFailure& failure) {
+  return "Nem siker\xC3\xBClt elt\xC3\xA1vol\xC3\xADtani: " + UndoRecordName(failure.Record) + " (" + failure.Reason +
+         ")";
+}
+
+std::string UninstallLeftoversMessage(const std::vector<UndoFailure>& failures) {
+  std::string message =
+      "Az al\xC3\xA1" "bbiakat nem siker\xC3\xBClt elt\xC3\xA1vol\xC3\xADtani (haszn\xC3\xA1latban vannak, vagy "
+      "nincs hozz\xC3\xA1juk jogosults\xC3\xA1g):\r\n\r\n";
+  for (const auto& failure : failures) message += UndoRecordName(failure.Record) + "\r\n";
+  message +=
+      "\r\nZ\xC3\xA1rja be az ezeket haszn\xC3\xA1l\xC3\xB3 programokat, majd ind\xC3\xADtsa \xC3\xBAjra az "
+      "elt\xC3\xA1vol\xC3\xADt\xC3\xA1st: a napl\xC3\xB3 meg\xC5\x91rizte, ami m\xC3\xA9g h\xC3\xA1tra van.";
+  return message;
+}
+
+std::string LogKeepingOnly(const std::string& logBytes, const UninstallActionList& kept) {
+  std::set<std::pair<UninstallKind, std::string>> wanted;
+  for (const auto& record : kept) wanted.insert({record.Kind, record.Text});
+  const auto lines = SplitLines(logBytes);
+  std::vector<std::string> out;
+  std::vector<std::string> block;
+  bool blockHasAction = false;
+  auto flush = [&] {
+    if (blockHasAction) out.insert(out.end(), block.begin(), block.end());
+    block.clear();
+    blockHasAction = false;
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (BlockStartsAt(lines, i)) flush();
+    if (const auto record = ParseUninstallLogLine(text::Cp1250ToUtf8(lines[i]))) {
+      if (!wanted.count({record->Kind, record->Text})) continue;
+      blockHasAction = true;
+    }
+    block.push_back(lines[i]);
+  }
+  flush();
+  return JoinLines(out);
+}
+
+UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
+                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress) {
   progress.Reset(static_cast<std::int64_t>(actions.size()));
   const auto& others = scope.InUseByOthers;
+  paths::PathSystem& names = system.Paths();
+  // Paths are compared in their full long form: a short name, another letter
+  // case or a "." part names the same folder.
+  auto key = [&names](const std::string& path) { return paths::PathKey(path, names); };
+  std::set<std::string> protectedKeys;
+  for (const auto& folder : scope.ProtectedFolders) protectedKeys.insert(key(folder));
+  auto deletable = [&](const std::string& path) {
+    return DeletablePath(path, scope.ProtectedFolders) && protectedKeys.count(key(path)) == 0;
+  };
+  std::set<std::string> usedByOthers;
+  for (const auto& r : others) {
+    if (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon) usedByOthers.insert(key(r.Text));
+  }
+
+  UninstallOutcome outcome;
+  std::vector<std::string> keptPaths;  // keys of the files and folders that stay
+  auto failed = [&](const TUninstallRecord& r, const std::string& reason) {
+    if (reason.empty()) return false;
+    outcome.Failures.push_back({r, reason});
+    outcome.Kept.push_back(r);
+    return true;
+  };
 
   auto deleteFiles = [&](UninstallKind kind) {
     for (const auto& r : actions) {
       if (r.Kind != kind) continue;
-      const bool allowed = DeletablePath(r.Text, scope.ProtectedFolders) && !PathUsedByOthers(r.Text, others) &&
+      const bool allowed = deletable(r.Text) && usedByOthers.count(key(r.Text)) == 0 &&
                            (kind != UninstallKind::CreateIcon || IsShortcutFile(r.Text));
-      if (allowed && system.FileExists(r.Text)) system.DeleteFileForced(r.Text);
+      if (allowed && system.FileExists(r.Text) && failed(r, system.DeleteFileForced(r.Text)))
+        keptPaths.push_back(key(r.Text));
       progress.Step();
     }
   };
   deleteFiles(UninstallKind::CopyFile);
   deleteFiles(UninstallKind::CreateIcon);
 
-  for (const auto& r : actions) {
-    if (r.Kind != UninstallKind::WriteRegValue) continue;
-    const auto parts = SplitFirst(r.Text, 3);
-    const RootKey root = RootKeyFromName(parts[0]);
-    if (root != RootKey::rkNone && !text::Trim(parts[1]).empty() && !ValueUsedByOthers(parts, others))
-      system.DeleteRegValue(root, parts[1], parts[2]);
-    progress.Step();
+  // Values, then the keys that are empty by then, deepest first (a key sorts
+  // before the keys inside it); the uninstall entry only when all else went.
+  auto undoRegistry = [&](bool entry) {
+    for (const auto& r : actions) {
+      if (r.Kind != UninstallKind::WriteRegValue || IsUninstallEntryRecord(r) != entry) continue;
+      const auto parts = SplitFirst(r.Text, 3);
+      const RootKey root = RootKeyFromName(parts[0]);
+      if (root != RootKey::rkNone && !text::Trim(parts[1]).empty() && !ValueUsedByOthers(parts, others))
+        failed(r, system.DeleteRegValue(root, parts[1], parts[2]));
+      progress.Step();
+    }
+    std::map<std::string, const TUninstallRecord*> keys;
+    for (const auto& r : actions) {
+      if (r.Kind != UninstallKind::CreateRegKey || IsUninstallEntryRecord(r) != entry) continue;
+      const auto parts = SplitFirst(r.Text, 2);
+      keys.emplace(parts[0] + ";" + RegistryKeyLower(parts[1]), &r);
+      progress.Step();
+    }
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+      const TUninstallRecord& r = *it->second;
+      const auto parts = SplitFirst(r.Text, 2);
+      const RootKey root = RootKeyFromName(parts[0]);
+      if (root != RootKey::rkNone && DeletableRegistryKey(parts[1]) && !KeyUsedByOthers(parts[0], parts[1], others) &&
+          system.RegKeyExists(root, parts[1]))
+        failed(r, system.RemoveEmptyRegKey(root, parts[1]));
+    }
+  };
+  undoRegistry(false);
+
+  // The log goes before the folders (it may lie in one of them), unless it
+  // is to keep what could not be undone.
+  const bool isLog = system.FileExists(logPath) && IsUninstallLog(logPath);
+  std::string logBytes;
+  if (isLog) {
+    try {
+      ReadFileBytes(logPath, logBytes);
+    } catch (const std::exception&) {
+    }
+  }
+  bool logGone = !isLog;
+  if (isLog && outcome.Kept.empty()) {
+    const std::string reason = system.DeleteFileForced(logPath);
+    logGone = reason.empty();
+    if (!logGone) outcome.Failures.push_back({{UninstallKind::CopyFile, logPath}, reason});
   }
 
+  // Sorted by their full long names, each once; a folder sorts before the
+  // folders inside it, so removing from the end takes the deepest first. A
+  // folder that holds something that stays keeps its record.
+  std::map<std::string, const TUninstallRecord*> folders;
   for (const auto& r : actions) {
-    if (r.Kind != UninstallKind::CreateRegKey) continue;
-    const auto parts = SplitFirst(r.Text, 2);
-    const RootKey root = RootKeyFromName(parts[0]);
-    if (root != RootKey::rkNone && DeletableRegistryKey(parts[1]) && !KeyUsedByOthers(parts[0], parts[1], others) &&
-        system.RegKeyExists(root, parts[1]))
-      system.DeleteRegKeyTree(root, parts[1]);
-    progress.Step();
-  }
-
-  if (system.FileExists(logPath) && IsUninstallLog(logPath)) system.DeleteFileForced(logPath);
-
-  // Sorted without regard to case, each once; a folder sorts before the
-  // folders inside it, so removing from the end takes the deepest first.
-  auto lessNoCase = [](const std::string& a, const std::string& b) { return LowerCasePath(a) < LowerCasePath(b); };
-  std::set<std::string, decltype(lessNoCase)> folders(lessNoCase);
-  for (const auto& r : actions) {
-    if (r.Kind == UninstallKind::MakeDir && DeletablePath(r.Text, scope.ProtectedFolders) &&
-        system.FolderExists(r.Text))
-      folders.insert(ExcludeTrailingChar(r.Text, '\\'));
+    if (r.Kind == UninstallKind::MakeDir && deletable(r.Text) && system.FolderExists(r.Text))
+      folders.emplace(key(r.Text), &r);
   }
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-    system.RemoveEmptyFolder(*it);
+    const std::string inside = it->first + "\\";
+    const bool holdsKept = std::any_of(keptPaths.begin(), keptPaths.end(),
+                                       [&](const std::string& kept) { return kept.rfind(inside, 0) == 0; });
+    if (holdsKept) {
+      outcome.Kept.push_back(*it->second);
+    } else if (failed(*it->second, system.RemoveEmptyFolder(ExcludeTrailingChar(it->second->Text, '\\')))) {
+      keptPaths.push_back(it->first);
+    }
     progress.Step();
   }
+
+  if (outcome.Kept.empty() && logGone && outcome.Failures.empty()) {
+    undoRegistry(true);
+  } else {
+    for (const auto& r : actions) {
+      if (IsUninstallEntryRecord(r)) {
+        outcome.Kept.push_back(r);
+        progress.Step();
+      }
+    }
+  }
+
+  if (isLog && !outcome.Kept.empty()) {
+    bool written = false;
+    try {
+      written = ReplaceFileContent(logPath, LogKeepingOnly(logBytes, outcome.Kept));
+    } catch (const std::exception&) {
+    }
+    if (!written)
+      outcome.Failures.push_back({{UninstallKind::CopyFile, logPath}, "a napl\xC3\xB3 nem \xC3\xADrhat\xC3\xB3"});
+  }
+  return outcome;
 }
 
 }  // namespace kv::installer

@@ -1,8 +1,9 @@
 // The uninstall log: the Finish page of an installing run puts this run's
 // actions in front of it as one block; an uninstall run reads every block back
-// and undoes what they record (files, shortcuts, registry values and keys,
-// then the folders that became empty). Deciding and file format only; the
-// machine is changed through UninstallSystem (UninstallLogWin.cpp).
+// and undoes what they record (files, shortcuts, registry values, the keys
+// and folders that became empty), keeping in the log what it could not undo.
+// Deciding and file format only; the machine is changed through
+// UninstallSystem (UninstallLogWin.cpp).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "InstallActions.h"
 #include "InstallerScripts.h"
+#include "PathIdentity.h"
 
 namespace kv::installer {
 
@@ -75,31 +77,37 @@ std::string UninstallLogPathFromCommand(std::string_view uninstallString);
 
 // ---- undoing -----------------------------------------------------------------
 
-// The machine as an uninstall changes it.
+// The machine as an uninstall changes it. Each undoing answers the system's
+// words when what it undoes stays, and nothing when it is gone (or was never
+// there, or stays by design: a folder or key that still holds something).
 class UninstallSystem {
  public:
   virtual ~UninstallSystem() = default;
   virtual bool FileExists(const std::string& path) = 0;
   // Sets the attributes to archive only (a read-only file can go), then
-  // deletes; failures are ignored.
-  virtual void DeleteFileForced(const std::string& path) = 0;
+  // deletes.
+  virtual std::string DeleteFileForced(const std::string& path) = 0;
   virtual bool FolderExists(const std::string& path) = 0;
-  // Removes the folder when it is empty; failures are ignored.
-  virtual void RemoveEmptyFolder(const std::string& path) = 0;
+  // Removes the folder when it is empty.
+  virtual std::string RemoveEmptyFolder(const std::string& path) = 0;
   // Opens the key without creating it and deletes the value when present.
-  virtual void DeleteRegValue(RootKey root, const std::string& key, const std::string& valueName) = 0;
+  virtual std::string DeleteRegValue(RootKey root, const std::string& key, const std::string& valueName) = 0;
   virtual bool RegKeyExists(RootKey root, const std::string& key) = 0;
-  // Deletes the key with all its sub-keys and values.
-  virtual void DeleteRegKeyTree(RootKey root, const std::string& key) = 0;
+  // Deletes the key when it holds neither values nor sub-keys.
+  virtual std::string RemoveEmptyRegKey(RootKey root, const std::string& key) = 0;
+  // How the file system names paths: the guards and the comparisons with
+  // other installations take the full long form of each path.
+  virtual paths::PathSystem& Paths() = 0;
 };
 
 // What an uninstall leaves alone. A log records an installation wherever it
 // went (any drive, the destination's root, the system, program-files and
 // common-files folders), and every record is undone there; but a log is a
 // text file anyone can edit, and an installation may have put files beside
-// other programs': a drive root, the Windows folder and the other well-known
-// folders themselves are never deleted, nor anything that another
-// installation's log records as its own.
+// other programs': a drive root, the Windows folder, the user's folders and
+// the other well-known folders themselves are never deleted (in whatever
+// spelling the log names them), nor anything that another installation's log
+// records as its own.
 struct UninstallScope {
   // Folders that are never deleted themselves, whatever a log says.
   std::vector<std::string> ProtectedFolders;
@@ -113,23 +121,62 @@ struct UninstallScope {
 std::vector<std::string> WellKnownFolders();
 
 // An absolute path (drive or UNC) without "." or ".." parts that is neither
-// a drive root (or share) nor one of the protected folders.
+// a drive root (or share) nor one of the protected folders (as written).
 bool DeletablePath(const std::string& path, const std::vector<std::string>& protectedFolders);
 
-// A key path an uninstall may delete with everything below it: at least two
-// non-empty parts below the root, none of them "." or "..".
+// A key path an uninstall may delete: at least two non-empty parts below the
+// root, none of them "." or "..".
 bool DeletableRegistryKey(const std::string& key);
+
+// A record of the system's uninstall entry (its key or one of its values
+// under HKEY_LOCAL_MACHINE): the entry goes only with the log.
+bool IsUninstallEntryRecord(const TUninstallRecord& record);
 
 // The file holds at least one block of an uninstall log (a "[...]" line
 // followed by "Installation Started: ").
 bool IsUninstallLog(const std::string& logPath);
 
-// Undoes the actions: files, then shortcuts, registry values, registry keys,
-// the log itself (only when it is an uninstall log: "/l" may name any file),
-// then the recorded folders that are empty by then (deepest first). Each
-// action advances the progress bar.
-void UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
-                          const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress);
+// Of the logs the uninstall entries name, those of the other installations:
+// every one that is not the file ownLogPath names, in whatever spelling.
+std::vector<std::string> OtherInstallationsLogs(const std::vector<std::string>& entryLogs,
+                                                const std::string& ownLogPath, paths::PathSystem& paths);
+
+// Something an uninstall could not undo, and the system's words for why.
+struct UndoFailure {
+  TUninstallRecord Record;
+  std::string Reason;
+};
+
+struct UninstallOutcome {
+  // What could not be undone, to name to the user.
+  std::vector<UndoFailure> Failures;
+  // The records the log keeps for the next uninstall: the failures, the
+  // recorded folders that hold them, and the uninstall entry. Empty when the
+  // uninstallation is complete (the log and the entry are gone).
+  UninstallActionList Kept;
+};
+
+// Undoes the actions: files, then shortcuts, registry values, registry keys
+// that are empty then (deepest first), the log itself (only when it is an
+// uninstall log: "/l" may name any file), the recorded folders that are
+// empty by then (deepest first), and last the uninstall entry. When
+// something could not be undone, the log is not deleted but keeps only the
+// records still to undo, and the entry stays with it, so that running the
+// uninstall again finishes the job. Each action advances the progress bar.
+UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
+                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress);
+
+// The log's bytes with only the action lines of `kept` (header lines stay;
+// a block left without actions goes).
+std::string LogKeepingOnly(const std::string& logBytes, const UninstallActionList& kept);
+
+// How a record is named to the user: the path, or "<root>\<key>" and
+// "<root>\<key>: <value name>".
+std::string UndoRecordName(const TUninstallRecord& record);
+// The event-log line of one failure.
+std::string UndoFailureEventText(const UndoFailure& failure);
+// The message of an interactive run naming what stays.
+std::string UninstallLeftoversMessage(const std::vector<UndoFailure>& failures);
 
 // ---- Windows (UninstallLogWin.cpp) -------------------------------------------------
 
@@ -138,7 +185,17 @@ UninstallSystem& SystemUninstall();
 
 // The actions recorded in the uninstall logs of the other installations this
 // engine made: the logs the system's uninstall entries name (32-bit view),
-// except ownLogPath.
+// except the one ownLogPath names.
 UninstallActionList OtherInstallationsActions(const std::string& ownLogPath);
+
+// The user's own folders and the shared ones of all users, as the shell
+// names them: documents, music, pictures, videos, downloads, desktop,
+// favourites, Start menu, its programs and startup folders, application
+// data, and the profiles themselves.
+std::vector<std::string> ShellKnownFolders();
+
+// The scope of an uninstall on this machine: the well-known and the shell's
+// folders protected, the other installations' actions in use.
+UninstallScope MachineUninstallScope(const std::string& ownLogPath);
 
 }  // namespace kv::installer

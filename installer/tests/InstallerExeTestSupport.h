@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "TextEncoding.h"
 #include "UserInput.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -287,6 +288,7 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     // error dialogs with OK (and counted).
     std::atomic<bool> walking{true};
     errorsAnswered_ = 0;
+    dialogsAnswered_.clear();
     std::thread answering([&] {
       while (walking) {
         // The engine's message boxes carry the wizard's title too.
@@ -294,7 +296,14 @@ class InteractiveRunTest : public BootstrapperRoadTest {
         if (HWND yes = wizard ? FindProcessButton(engine.id, L"&Igen") : nullptr) {
           PostMessageW(yes, BM_CLICK, 0, 0);
         } else if (HWND ok = wizard ? FindProcessButton(engine.id, L"OK") : nullptr) {
-          SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
+          dialogsAnswered_.push_back(DescribeWindows(engine.id));
+          if (realClicks_) {
+            // A user's click; the box is gone before the next look.
+            RealClick(ok);
+            for (int wait = 0; wait < 100 && IsWindow(ok) && IsWindowVisible(ok); ++wait) Sleep(50);
+          } else {
+            SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
+          }
           ++errorsAnswered_;
         }
         Sleep(50);
@@ -325,6 +334,10 @@ class InteractiveRunTest : public BootstrapperRoadTest {
   }
 
   std::atomic<int> errorsAnswered_{0};
+  // What the boxes answered with OK showed (their windows' texts), and
+  // whether they are answered by a click of the mouse instead of a message.
+  std::vector<std::string> dialogsAnswered_;
+  bool realClicks_ = false;
 };
 
 
@@ -390,7 +403,9 @@ class UninstallEverywhereTest : public InteractiveRunTest {
   std::string Script(const std::string& application, const fs::path& destination, bool everywhere) const {
     std::string script = PackageScript();
     script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=" + application);
-    script.replace(script.find(destination_.string()), destination_.string().size(), destination.string());
+    // The engine reads its script in code page 1250.
+    const std::string ansi = kv::text::Utf8ToCp1250(kv::win::Narrow(destination.wstring()));
+    script.replace(script.find(destination_.string()), destination_.string().size(), ansi);
     std::string files =
         "File3.CompID=1\r\nFile3.SourceFile=shared.dll\r\nFile3.TargetFile=" + (common_ / "shared.dll").string() + "\r\n";
     if (everywhere) {
@@ -429,10 +444,12 @@ class UninstallEverywhereTest : public InteractiveRunTest {
     std::string line;
     while (std::getline(lines, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      // The log is in code page 1250.
+      auto path = [&](std::size_t from) { return fs::path(kv::win::Widen(kv::text::Cp1250ToUtf8(line.substr(from)))); };
       for (const char* prefix : {"Copy File: ", "Create Icon: "}) {
-        if (line.rfind(prefix, 0) == 0) files.push_back(fs::path(line.substr(std::strlen(prefix))));
+        if (line.rfind(prefix, 0) == 0) files.push_back(path(std::strlen(prefix)));
       }
-      if (line.rfind("Make Dir: ", 0) == 0) folders.push_back(fs::path(line.substr(10)));
+      if (line.rfind("Make Dir: ", 0) == 0) folders.push_back(path(10));
     }
   }
   // Uninstalls through the engine copy in the shared folder with the

@@ -1,6 +1,8 @@
 // Installer.exe's uninstall wherever an installation put its files: a
 // folder chosen through the Destination page's dialog, another drive, the
-// system's shared folders and a file two installations share.
+// system's shared folders and a file two installations share; its own log
+// in another spelling, the folders it made, a file in use, and a log edited
+// to reach the user's folders.
 
 #include "InstallerExeTestSupport.h"
 
@@ -32,6 +34,34 @@ BOOL CALLBACK FindDialogWithEdit(HWND window, LPARAM data) {
   search->found = window;
   search->edit = edit;
   return FALSE;
+}
+
+
+bool KeyExists(HKEY root, const std::wstring& key) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  RegCloseKey(k);
+  return true;
+}
+std::wstring EntryKey(const std::string& application) {
+  return L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kv::win::Widen(application);
+}
+// An entry an earlier, broken run may have left: an existing key is not
+// recorded as created.
+void ForgetEntry(const std::string& application) {
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str());
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str());
+}
+fs::path ShortName(const fs::path& path) {
+  wchar_t buffer[MAX_PATH] = {};
+  const DWORD length = GetShortPathNameW(path.wstring().c_str(), buffer, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? fs::path(buffer) : fs::path();
+}
+// A path in the file system's upper case (accented letters too).
+std::wstring Upper(const fs::path& path) {
+  std::wstring text = path.wstring();
+  CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
 }
 
 TEST_F(UninstallEverywhereTest, InstallationIntoAFolderChosenOnTheDestinationPageIsRemovedWhole) {
@@ -123,6 +153,140 @@ TEST_F(UninstallEverywhereTest, InstallationOnAnotherDriveIsRemovedWholeButAShar
   EXPECT_FALSE(fs::exists(second / "2025" / "olvass_el.txt"));
   std::error_code ec;
   fs::remove_all(onD, ec);
+}
+
+
+TEST_F(UninstallEverywhereTest, TheOwnLogNamedInAnotherSpellingIsStillTheOwnAndTheInstallationGoesWhole) {
+  const fs::path destination = folder_ / L"kvm\u00E1sodik";
+  ForgetEntry("MorvelSpellingTest");
+  WritePackageFor("MorvelSpellingTest", destination, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path log = destination / "2025" / "uninstall.log";
+  ASSERT_TRUE(fs::exists(log));
+  ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelSpellingTest")));
+  fs::remove(destination / "2025" / "install.dat");
+  // "C:\...\KVMÁSODIK\.\2025\UNINSTALL.LOG" with "/" in its middle.
+  const std::wstring spelling = Upper(destination) + L"\\.\\2025/UNINSTALL.LOG";
+  const fs::path shared = Special(CSIDL_PROGRAM_FILES_COMMON) / "Brindlecor Shared" / "setup.exe";
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane", L"\"" + shared.wstring() + L"\" /u /l\"" + spelling + L"\""),
+            0u);
+  EXPECT_FALSE(fs::exists(destination / "2025" / "olvass_el.txt"));
+  EXPECT_FALSE(fs::exists(destination / "2025" / "Sablonok" / "szamla.txt"));
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_FALSE(fs::exists(destination));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelSpellingTest")));
+}
+
+TEST_F(UninstallEverywhereTest, EveryFolderTheInstallationMadeGoesAndOnlyThose) {
+  // A destination two new folders deep, and a Start-menu group two new
+  // folders deep; the package folder was there before.
+  const fs::path destination = folder_ / L"\u00DAj mappa" / "Kelvora";
+  const fs::path group = Special(CSIDL_PROGRAMS) / "Kelvora Teszt" / "Morvel";
+  fs::remove_all(group.parent_path());
+  std::string script = Script("MorvelFoldersTest", destination, false);
+  script +=
+      "[Icons]\r\nCount=1\r\nIcon1.Placement=$UserPrograms$\\Kelvora Teszt\\Morvel\r\n"
+      "Icon1.File=$DefaultDestination$\\2025\\olvass_el.txt\r\nIcon1.IconFile=$DefaultDestination$\\2025\\olvass_el.txt\r\n"
+      "Icon1.Title=Olvass el\r\n"
+      "[Folders]\r\nCount=1\r\nFolder0=$DefaultDestination$\\2025\\Ment\xE9s\\Napi\r\n";  // code page 1250
+  WritePackageFor("MorvelFoldersTest", destination, false);
+  WriteAll(folder_ / "setup.inf", script);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path log = destination / "2025" / "uninstall.log";
+  std::vector<fs::path> files, folders;
+  RecordedPaths(ReadAll(log), files, folders);
+  for (const fs::path& made : {folder_ / L"\u00DAj mappa", destination, destination / "2025",
+                               destination / "2025" / "Sablonok", group.parent_path(), group,
+                               destination / "2025" / L"Ment\u00E9s", destination / "2025" / L"Ment\u00E9s" / "Napi"}) {
+    EXPECT_TRUE(fs::is_directory(made)) << made;
+  }
+  ASSERT_TRUE(fs::exists(group / "Olvass el.lnk"));
+  fs::remove(destination / "2025" / "install.dat");
+
+  EXPECT_EQ(Uninstall(log), 0u);
+  EXPECT_FALSE(fs::exists(folder_ / L"\u00DAj mappa"));
+  EXPECT_FALSE(fs::exists(group.parent_path()));
+  EXPECT_TRUE(fs::is_directory(folder_));
+  EXPECT_TRUE(fs::is_directory(Special(CSIDL_PROGRAMS)));
+  for (const fs::path& made : folders) EXPECT_FALSE(fs::exists(made)) << made;
+}
+
+TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheNextUninstallFinishes) {
+  const fs::path destination = folder_ / "dest";
+  ForgetEntry("MorvelInUseTest");
+  WritePackageFor("MorvelInUseTest", destination, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path log = destination / "2025" / "uninstall.log";
+  const fs::path inUse = destination / "2025" / "olvass_el.txt";
+  fs::remove(destination / "2025" / "install.dat");
+  const fs::path events = fs::temp_directory_path() / "kelvora-installer.log";
+  {
+    // Another program holds the file open and lets nobody delete it.
+    kv::win::UniqueFileHandle held(CreateFileW(inUse.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                               OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.Valid());
+    realClicks_ = true;
+    EXPECT_EQ(Uninstall(log), 0u);
+    // The message naming what stays, read and clicked away by the user.
+    ASSERT_EQ(errorsAnswered_, 1);
+    EXPECT_NE(dialogsAnswered_[0].find("olvass_el.txt"), std::string::npos) << dialogsAnswered_[0];
+    realClicks_ = false;
+    EXPECT_TRUE(fs::exists(inUse));
+    EXPECT_FALSE(fs::exists(destination / "2025" / "Sablonok"));
+    const std::string kept = ReadAll(log);
+    std::vector<fs::path> keptFiles, keptFolders;
+    RecordedPaths(kept, keptFiles, keptFolders);
+    EXPECT_EQ(keptFiles.size(), 1u) << kept;
+    EXPECT_TRUE(Recorded(keptFiles, inUse)) << kept;
+    EXPECT_TRUE(Recorded(keptFolders, destination / "2025")) << kept;
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelInUseTest")));
+    EXPECT_NE(ReadAll(events).find("olvass_el.txt"), std::string::npos);
+  }
+
+  EXPECT_EQ(Uninstall(log), 0u);
+  EXPECT_EQ(errorsAnswered_, 0);
+  EXPECT_FALSE(fs::exists(inUse));
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_FALSE(fs::exists(destination));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelInUseTest")));
+}
+
+TEST_F(UninstallEverywhereTest, AnEditedLogLeavesTheUsersFoldersAndKeysHoldingOtherValues) {
+  const fs::path destination = folder_ / "dest";
+  WritePackageFor("MorvelEditedTest", destination, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path log = destination / "2025" / "uninstall.log";
+  fs::remove(destination / "2025" / "install.dat");
+  const fs::path startup = Special(CSIDL_STARTUP);
+  const fs::path music = Special(CSIDL_MYMUSIC);
+  fs::create_directories(startup);
+  fs::create_directories(music);
+  const fs::path startupShort = ShortName(startup);
+  ASSERT_FALSE(startupShort.empty());
+  ASSERT_NE(Upper(startupShort), Upper(startup));
+  // A key of the user's that holds a value no record names.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest\\Mouse", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring speed = L"500";
+  RegSetValueExW(key, L"DoubleClickSpeed", 0, REG_SZ, reinterpret_cast<const BYTE*>(speed.c_str()),
+                 static_cast<DWORD>((speed.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  std::string edited = ReadAll(log);
+  edited += "Make Dir: " + startupShort.string() + "\r\nMake Dir: " + music.string() +
+            "\\\r\nCreate Reg Key: HKEY_CURRENT_USER;Software\\KelvoraEditedTest\\Mouse\r\n";
+  WriteAll(log, edited);
+
+  EXPECT_EQ(Uninstall(log), 0u);
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_FALSE(fs::exists(destination / "2025" / "olvass_el.txt"));
+  EXPECT_TRUE(fs::is_directory(startup));
+  EXPECT_TRUE(fs::is_directory(music));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest\\Mouse"));
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest");
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest");
 }
 
 }  // namespace

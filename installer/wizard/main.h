@@ -118,6 +118,7 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   void SummaryPageShow(TExtIniFile& script);
   void CopyFilesPageShow(TExtIniFile& script);
   void UninstallCopyFilesPageShow(TExtIniFile& script);
+  void ReportUninstallLeftovers(const UninstallOutcome& outcome);
   void CopyFilesClosingSteps(TExtIniFile& script);
   bool InstallDatabaseServer(TExtIniFile& script);
   // False when an archive error ended the run on the error page.

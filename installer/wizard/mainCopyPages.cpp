@@ -167,15 +167,27 @@ void TInstallerMainForm::UninstallCopyFilesPageShow(TExtIniFile& script) {
     ReadUninstallLog(uninstallActions_, run.UninstallLogPath);
     ShowStatus(kUninstallingText);
     ProcessMessagesNow();
-    UninstallScope scope;
-    scope.ProtectedFolders = WellKnownFolders();
-    scope.InUseByOthers = OtherInstallationsActions(run.UninstallLogPath);
-    UninstallApplication(uninstallActions_, run.UninstallLogPath, scope, SystemUninstall(), *this);
+    const UninstallOutcome outcome = UninstallApplication(
+        uninstallActions_, run.UninstallLogPath, MachineUninstallScope(run.UninstallLogPath), SystemUninstall(), *this);
+    ReportUninstallLeftovers(outcome);
   } catch (...) {
     CopyFilesClosingSteps(script);
     throw;
   }
   CopyFilesClosingSteps(script);
+}
+
+void TInstallerMainForm::ReportUninstallLeftovers(const UninstallOutcome& outcome) {
+  if (outcome.Failures.empty()) return;
+  // What stays is named in the event log always, to the user when one is
+  // there; an unattended uninstallation that left something has failed.
+  for (const auto& failure : outcome.Failures) LogInstallerEvent(UndoFailureEventText(failure));
+  if (Run().SilentMode) {
+    Run().SetExitCodeFailed();
+    return;
+  }
+  // The engine's own texts are Hungarian whatever the script's language.
+  LangMessageDlg(UninstallLeftoversMessage(outcome.Failures), mtWarning, {mbOK}, 0, 11);
 }
 
 void TInstallerMainForm::CopyFilesClosingSteps(TExtIniFile& script) {
@@ -389,7 +401,7 @@ bool TInstallerMainForm::RunInstallSteps() {
   label("CreateInstallLogFile");
   CreateInstallLogFile(run.SetupInfPath, delphi::NowLocal(), *this, updateSystemText_);
   label("CreateAdditionalFolders");
-  CreateAdditionalFolders(folderList_, system);
+  CreateAdditionalFolders(folderList_, system, installActions_);
   label("InstallNewFonts");
   InstallNewFonts(fontList_, system);
   if (cxOpSystem_->ItemCount() > 0 && cxOpSystem_->ItemIndex() == 0) {

@@ -423,6 +423,7 @@ bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
   }
 
   if (!FileAttributesSayFolder(destination)) {
+    const std::vector<std::string> missing = MissingFolders(destination, FileAttributesSayFolder);
     if (run.SilentMode) {
       ForceFolder(destination);
       // Nobody is there to read the message: without its folder the run
@@ -443,7 +444,7 @@ bool TInstallerMainForm::LeaveDestinationPage(TExtIniFile& script) {
         return false;
       }
     }
-    installActions_.push_back({InstallActionKind::MakeDir, destination});
+    RecordMadeFolders(missing, FileAttributesSayFolder, installActions_);
   }
 
   if (run.SilentMode) {

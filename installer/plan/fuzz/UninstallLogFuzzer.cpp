@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,23 +46,38 @@ bool Undeletable(const std::string& path) {
   return parts.empty() || (lower[0] == 'c' && parts == std::vector<std::string>{"w"});
 }
 
+// The file system names every path as it is written.
+class WrittenPaths : public kv::paths::PathSystem {
+ public:
+  std::string FullLongPath(const std::string& path) override { return path; }
+  std::optional<kv::paths::FileIdentity> Identity(const std::string&) override { return std::nullopt; }
+};
+
 class CheckingSystem : public UninstallSystem {
  public:
   bool FileExists(const std::string&) override { return true; }
-  void DeleteFileForced(const std::string& path) override {
+  std::string DeleteFileForced(const std::string& path) override {
     if (path != "C:\\K\\u.log" && Undeletable(path)) std::abort();
+    return {};
   }
   bool FolderExists(const std::string&) override { return true; }
-  void RemoveEmptyFolder(const std::string& path) override {
+  std::string RemoveEmptyFolder(const std::string& path) override {
     if (Undeletable(path)) std::abort();
+    return {};
   }
-  void DeleteRegValue(RootKey root, const std::string&, const std::string&) override {
+  std::string DeleteRegValue(RootKey root, const std::string&, const std::string&) override {
     if (root == RootKey::rkNone) std::abort();
+    return {};
   }
   bool RegKeyExists(RootKey, const std::string&) override { return true; }
-  void DeleteRegKeyTree(RootKey root, const std::string& key) override {
+  std::string RemoveEmptyRegKey(RootKey root, const std::string& key) override {
     if (root == RootKey::rkNone || !DeletableRegistryKey(key)) std::abort();
+    return {};
   }
+  kv::paths::PathSystem& Paths() override { return paths_; }
+
+ private:
+  WrittenPaths paths_;
 };
 
 }  // namespace

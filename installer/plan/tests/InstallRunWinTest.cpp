@@ -125,7 +125,7 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   CreateIcons(iconList, plan.ModuleList, {}, SystemShortcuts(), actions, progress);
   ASSERT_EQ(UpdateRegistry(registryList, plan.FileList, 0, SystemRegistryAccess(), actions, progress), std::nullopt);
   CreateInstallLogFile(script, 45688, progress);
-  CreateAdditionalFolders(folderList, system);
+  CreateAdditionalFolders(folderList, system, actions);
   InstallNewFonts(fontList, system);
   ExecuteExternalInstallerFiles(plan.FileList, system, progress);
   const std::string uninstallLog = ExpandVariables(shortcutSettings.UninstallLogPath);
@@ -148,11 +148,14 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   const std::string uninstallLink = ExpandVariables("$UserPrograms$") + "\\Uninstall Morvel Run Teszt.lnk";
   EXPECT_TRUE(Exists(uninstallLink));
   const InstallActionList expected = {
+      // Every folder the first file needed, the destination too.
+      {InstallActionKind::MakeDir, destination},
       {InstallActionKind::MakeDir, year},
       {InstallActionKind::CopyFile, year + "\\velt2025.exe"},
       {InstallActionKind::MakeDir, year + "\\Sablonok"},
       {InstallActionKind::CopyFile, year + "\\Sablonok\\sz\xC3\xA1mla.txt"},
       {InstallActionKind::CopyFile, year + "\\extra.dll"},
+      {InstallActionKind::MakeDir, links},  // the shortcut's group folder
       {InstallActionKind::CreateIcon, links + "\\Morvel 2025.lnk"},
       // Made before the engine copy it points to is in the shared folder.
       {InstallActionKind::CreateIcon, uninstallLink},
@@ -161,6 +164,7 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
       {InstallActionKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + entry},
       {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";DisplayName"},
       {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";UninstallString"},
+      {InstallActionKind::MakeDir, year + "\\Ment\xC3\xA9s"},  // the script's folder
   };
   EXPECT_EQ(actions, expected);
 
@@ -168,10 +172,10 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   UninstallActionList undo;
   ReadUninstallLog(undo, uninstallLog);
   EXPECT_EQ(undo.size(), expected.size());
-  UninstallScope scope;
-  scope.ProtectedFolders = WellKnownFolders();
-  scope.InUseByOthers = OtherInstallationsActions(uninstallLog);
-  UninstallApplication(undo, uninstallLog, scope, SystemUninstall(), progress);
+  const UninstallOutcome outcome =
+      UninstallApplication(undo, uninstallLog, MachineUninstallScope(uninstallLog), SystemUninstall(), progress);
+  EXPECT_TRUE(outcome.Failures.empty());
+  EXPECT_TRUE(outcome.Kept.empty());
 
   EXPECT_FALSE(Exists(year + "\\velt2025.exe"));
   EXPECT_FALSE(Exists(year + "\\Sablonok"));
@@ -181,9 +185,10 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   EXPECT_FALSE(Exists(uninstallLink));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\KelvoraStepsRun\\2025"));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, entry));
-  // Not recorded, so not undone: the script's folders, the install log, the
-  // status file; and the year folder that still holds them.
-  EXPECT_TRUE(Exists(year + "\\Ment\xC3\xA9s"));
+  EXPECT_FALSE(Exists(links));
+  EXPECT_FALSE(Exists(year + "\\Ment\xC3\xA9s"));  // made and left empty
+  // Not recorded, so not undone: the install log, the status file; and the
+  // year folder that still holds them.
   EXPECT_TRUE(Exists(year + "\\install.log"));
   EXPECT_TRUE(Exists(year + "\\install.dat"));
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ArchiveWriter.h"
 #include "CopyProgress.h"
 #include "ExtIniFiles.h"
@@ -110,7 +112,8 @@ TEST_F(Unpacking, TwoComponentsWriteWhatTheListAsksWithProgressInTheStatusFile) 
       {InstallActionKind::CopyFile, dest + "\\a.txt"},
       {InstallActionKind::MakeDir, dest + "\\Bin"},
       {InstallActionKind::CopyFile, dest + "\\Bin\\b.txt"},
-      {InstallActionKind::MakeDir, dest + "\\Data\\Sub"},  // its parent is not recorded
+      {InstallActionKind::MakeDir, dest + "\\Data"},  // every folder the reader makes
+      {InstallActionKind::MakeDir, dest + "\\Data\\Sub"},
       {InstallActionKind::CopyFile, dest + "\\Data\\Sub\\c.txt"},
   };
   EXPECT_EQ(actions, expected);
@@ -303,9 +306,47 @@ TEST_F(ScriptSteps, FoldersCountFromZeroAndBlankOnesAreSkipped) {
     forced.push_back(f);
     return true;
   };
-  CreateAdditionalFolders(folders, system);
+  InstallActionList actions;
+  CreateAdditionalFolders(folders, system, actions);
   EXPECT_EQ(forced, (std::vector<std::string>{Path("d") + "\\Mentés"}));
+  EXPECT_TRUE(actions.empty());  // nothing was made after all
   SetUserVariables({});
+}
+
+TEST_F(ScriptSteps, EveryFolderTheScriptsFoldersMakeIsRecordedOutermostFirst) {
+  SetUserVariables({"$Dest$=" + Path("d")});
+  fs::create_directories(root / "d");
+  InstallStepsSystem system;
+  system.ForceFolder = [&](const std::string& f) { return fs::create_directories(ToFsPath(f)); };
+  InstallActionList actions;
+  CreateAdditionalFolders({"$Dest$\\\xC3\x9Aj\\Adat\\Ment\xC3\xA9s", "$Dest$\\\xC3\x9Aj\\Napl\xC3\xB3"}, system, actions);
+  const InstallActionList expected = {
+      {InstallActionKind::MakeDir, Path("d") + "\\\xC3\x9Aj"},
+      {InstallActionKind::MakeDir, Path("d") + "\\\xC3\x9Aj\\Adat"},
+      {InstallActionKind::MakeDir, Path("d") + "\\\xC3\x9Aj\\Adat\\Ment\xC3\xA9s"},
+      {InstallActionKind::MakeDir, Path("d") + "\\\xC3\x9Aj\\Napl\xC3\xB3"},
+  };
+  EXPECT_EQ(actions, expected);
+  SetUserVariables({});
+}
+
+TEST(MissingFolders, AreThePartsOfThePathThatDoNotExistOutermostFirst) {
+  const std::set<std::string> existing = {"C:\\K", "\\\\srv\\share\\a"};
+  const auto exists = [&](const std::string& f) { return existing.count(f) > 0; };
+  struct Case {
+    std::string folder;
+    std::vector<std::string> missing;
+  };
+  const Case cases[] = {
+      {"C:\\K\\2025\\Bin\\", {"C:\\K\\2025", "C:\\K\\2025\\Bin"}},
+      {"C:\\K\\2025/Sub", {"C:\\K\\2025", "C:\\K\\2025/Sub"}},
+      {"D:\\New\\Tree", {"D:\\New", "D:\\New\\Tree"}},  // never the drive root
+      {"C:\\K", {}},
+      {"C:\\", {}},
+      {"\\\\srv\\share\\a\\b", {"\\\\srv\\share\\a\\b"}},
+      {"\\\\srv\\other\\x", {"\\\\srv\\other\\x"}},  // never the share
+  };
+  for (const auto& c : cases) EXPECT_EQ(MissingFolders(c.folder, exists), c.missing) << c.folder;
 }
 
 TEST_F(ScriptSteps, FoldersAndFontsFollowCountWhateverLinesTheSectionHas) {

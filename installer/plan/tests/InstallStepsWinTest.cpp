@@ -120,7 +120,9 @@ TEST_F(InstallStepsWin, CreateIconsMakesRealShortcutsAndRecordsThem) {
   InstallActionList actions;
   CopyProgress progress;
   CreateIcons(icons, {{"", true, true, false, true}}, {}, SystemShortcuts(), actions, progress);
-  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateIcon, root + "\\Links\\Morvel.lnk"}}));
+  // The group folder the first shortcut needed is recorded before it.
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::MakeDir, root + "\\Links"},
+                                        {InstallActionKind::CreateIcon, root + "\\Links\\Morvel.lnk"}}));
   EXPECT_TRUE(Exists(root + "\\Links\\Morvel.lnk"));
   EXPECT_FALSE(Exists(root + "\\Links\\Missing.lnk"));
 }
@@ -164,7 +166,12 @@ TEST_F(InstallStepsWin, TheUninstallEntryGoesToThe32BitViewOfTheMachineKey) {
             "\"" + ExpandVariables(kSharedEngineCopy) + "\" /u /l\"" + root + "\\KELVORA.WIN\\2025\\uninstall.log\"");
   // The engine's own log is not another installation's.
   EXPECT_TRUE(OtherInstallationsActions(root + "\\KELVORA.WIN\\2025\\uninstall.log").empty());
-  UninstallActionList undo = {{UninstallKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + key}};
+  // The entry's key goes once the recorded values are gone, not before.
+  const UninstallActionList undo = {{UninstallKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + key},
+                                    {UninstallKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + key + ";DisplayName"},
+                                    {UninstallKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + key + ";UninstallString"}};
+  UninstallApplication({undo[0]}, root + "\\none.log", {}, SystemUninstall(), progress);
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, key, "DisplayName"), "Morvel Teszt");
   UninstallApplication(undo, root + "\\none.log", {}, SystemUninstall(), progress);
   win::RegKey k;
   EXPECT_NE(k.Open(HKEY_LOCAL_MACHINE, key, KEY_READ), ERROR_SUCCESS);
@@ -186,7 +193,10 @@ TEST_F(InstallStepsWin, TheOtherInstallationsOfThisEngineAreReadFromTheirEntries
   const UninstallActionList others = OtherInstallationsActions(root + "\\own.log");
   EXPECT_EQ(others, (UninstallActionList{{UninstallKind::CopyFile, "C:\\KELVORA.WIN\\shared.dll"}}));
   EXPECT_TRUE(OtherInstallationsActions(otherLog).empty());
-  for (const auto& k : {key, foreign}) SystemUninstall().DeleteRegKeyTree(RootKey::rkLocalMachine, k);
+  for (const auto& k : {key, foreign}) {
+    EXPECT_EQ(SystemUninstall().DeleteRegValue(RootKey::rkLocalMachine, k, "UninstallString"), "");
+    EXPECT_EQ(SystemUninstall().RemoveEmptyRegKey(RootKey::rkLocalMachine, k), "");
+  }
   EXPECT_FALSE(SystemUninstall().RegKeyExists(RootKey::rkLocalMachine, key));
 }
 

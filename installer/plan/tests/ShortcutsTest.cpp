@@ -188,9 +188,15 @@ class FakeShortcuts : public ShortcutSystem {
   std::set<std::string> files = {"C:\\t.exe", "C:\\t.ico"};
   std::vector<std::string> made;
   std::string answer = "C:\\Links\\";
+  // Folders that do not exist until a shortcut is made in them.
+  std::set<std::string> absentFolders;
   bool FileExists(const std::string& p) override { return files.count(p) > 0; }
+  bool FolderExists(const std::string& p) override { return absentFolders.count(p) == 0; }
   std::string MakeShortcut(const TIconRecord& icon) override {
     made.push_back(icon.Title);
+    for (auto it = absentFolders.begin(); it != absentFolders.end();) {
+      it = icon.Placement.rfind(*it, 0) == 0 ? absentFolders.erase(it) : std::next(it);
+    }
     return answer.empty() ? "" : answer + icon.Title + ".lnk";
   }
 };
@@ -239,6 +245,23 @@ TEST(CreatingShortcuts, MakesExistingTargetsNotExcludedAndRecordsEachLink) {
   actions.clear();
   CreateIcons({Icon("F")}, modules, {}, system, actions, progress);
   EXPECT_TRUE(actions.empty());
+}
+
+TEST(CreatingShortcuts, TheGroupFolderAndEachParentMadeForAShortcutAreRecordedBeforeIt) {
+  FakeShortcuts system;
+  system.absentFolders = {"C:\\Start\\Kelvora", "C:\\Start\\Kelvora\\Morvel 2025", "C:\\Elsewhere"};
+  InstallActionList actions;
+  CopyProgress progress;
+  CreateIcons({Icon("A", "C:\\Start\\Kelvora\\Morvel 2025\\"), Icon("B", "C:\\Start\\Kelvora\\Morvel 2025")},
+              {{"", true, true, false, true}}, {}, system, actions, progress);
+  const InstallActionList expected = {
+      {InstallActionKind::MakeDir, "C:\\Start\\Kelvora"},
+      {InstallActionKind::MakeDir, "C:\\Start\\Kelvora\\Morvel 2025"},
+      {InstallActionKind::CreateIcon, "C:\\Links\\A.lnk"},
+      {InstallActionKind::CreateIcon, "C:\\Links\\B.lnk"},  // its folder was there by then
+  };
+  EXPECT_EQ(actions, expected);
+  EXPECT_EQ(system.absentFolders, (std::set<std::string>{"C:\\Elsewhere"}));
 }
 
 TEST(CreatingShortcuts, TheUninstallShortcutIsMadeBeforeTheEngineCopyIsInPlace) {

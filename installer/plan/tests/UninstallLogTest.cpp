@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "CopyProgress.h"
@@ -56,9 +57,12 @@ TEST_F(UninstallLogFile, NewBlockGoesInFrontOfTheOldOnesByteForByte) {
 TEST_F(UninstallLogFile, WithoutKeepOldTheLogHoldsOnlyTheNewBlockAndMissingFoldersAreMade) {
   const std::string log = Path("deep/new/folder/uninstall.log");
   ASSERT_TRUE(WriteUninstallLog({{InstallActionKind::CopyFile, "C:\\a.txt"}}, log, false, Header()));
+  // The folders made for the log are recorded with the run's actions.
   EXPECT_EQ(Bytes(FromU8(log)),
             "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\n"
-            "Source: C:\\Users\\a\\Temp\\kelvoraInstaller_2025\r\nTitle: Morvel 2025\r\nCopy File: C:\\a.txt\r\n");
+            "Source: C:\\Users\\a\\Temp\\kelvoraInstaller_2025\r\nTitle: Morvel 2025\r\nCopy File: C:\\a.txt\r\n"
+            "Make Dir: " + Path("deep") + "\r\nMake Dir: " + Path("deep/new") + "\r\nMake Dir: " +
+                Path("deep/new/folder") + "\r\n");
   Put(FromU8(log), "[1]\r\n");
   ASSERT_TRUE(WriteUninstallLog({}, log, false, Header()));
   EXPECT_EQ(Bytes(FromU8(log)).find("[1]"), std::string::npos);
@@ -194,26 +198,51 @@ TEST(UninstallScopeRules, OnlyKeysTwoLevelsBelowTheRootAreDeletedWhole) {
   EXPECT_FALSE(DeletableRegistryKey("Software\\..\\System"));
 }
 
-// The machine as a table: what exists, and what the uninstall did, in order.
+// The file system as a table: each spelling's full long path; no file
+// identities, so names decide.
+class TablePaths : public paths::PathSystem {
+ public:
+  std::map<std::string, std::string> longNames;
+  std::string FullLongPath(const std::string& path) override {
+    const auto it = longNames.find(path);
+    return it == longNames.end() ? path : it->second;
+  }
+  std::optional<paths::FileIdentity> Identity(const std::string&) override { return std::nullopt; }
+};
+
+// The machine as a table: what exists, what refuses to go (with the system's
+// words), and what the uninstall did, in order.
 class FakeMachine : public UninstallSystem {
  public:
   std::set<std::string> files, folders, keys;
+  std::set<std::string> keysHoldingOthers;  // keys with values no record names
+  std::map<std::string, std::string> refusals;
+  TablePaths names;
   std::vector<std::string> done;
 
   bool FileExists(const std::string& p) override { return files.count(p) > 0; }
-  void DeleteFileForced(const std::string& p) override {
+  std::string DeleteFileForced(const std::string& p) override {
+    if (refusals.count(p)) return refusals[p];
     files.erase(p);
     done.push_back("del " + p);
+    return {};
   }
   bool FolderExists(const std::string& p) override { return folders.count(p) > 0; }
-  void RemoveEmptyFolder(const std::string& p) override { done.push_back("rmdir " + p); }
-  void DeleteRegValue(RootKey root, const std::string& key, const std::string& name) override {
+  std::string RemoveEmptyFolder(const std::string& p) override {
+    if (refusals.count(p)) return refusals[p];
+    done.push_back("rmdir " + p);
+    return {};
+  }
+  std::string DeleteRegValue(RootKey root, const std::string& key, const std::string& name) override {
     done.push_back("delvalue " + std::to_string(static_cast<int>(root)) + " " + key + " [" + name + "]");
+    return {};
   }
   bool RegKeyExists(RootKey, const std::string& key) override { return keys.count(key) > 0; }
-  void DeleteRegKeyTree(RootKey root, const std::string& key) override {
-    done.push_back("delkey " + std::to_string(static_cast<int>(root)) + " " + key);
+  std::string RemoveEmptyRegKey(RootKey root, const std::string& key) override {
+    if (!keysHoldingOthers.count(key)) done.push_back("delkey " + std::to_string(static_cast<int>(root)) + " " + key);
+    return {};
   }
+  paths::PathSystem& Paths() override { return names; }
 };
 
 class UninstallRun : public TempFolderTest {
@@ -317,6 +346,126 @@ TEST_F(UninstallRun, ALogPathNamingAnyOtherFileLeavesThatFile) {
     EXPECT_TRUE(m.done.empty()) << text;
   }
   EXPECT_TRUE(IsUninstallLog(Log("Title: x\r\n[45600]\nInstallation Started: 2024.11.04 00:00:00\n")));
+}
+
+
+TEST(OtherInstallations, TheOwnLogInAnySpellingIsNotAnothersAndEveryOtherLogIs) {
+  TablePaths names;
+  const std::string own = "C:\\kvm\xC3\xA1sodik\\2025\\uninstall.log";
+  names.longNames = {{"c:\\kvm\xC3\xA1sodik\\.\\2025\\uninstall.log", own},
+                     {"C:\\KVMASO~1\\2025\\UNINST~1.LOG", own},
+                     {"C:\\x\\..\\kvm\xC3\xA1sodik\\2025\\uninstall.log", own}};
+  const std::vector<std::string> entries = {
+      "C:\\KVM\xC3\x81SODIK\\2025\\UNINSTALL.LOG",      // another letter case, the accent too
+      "c:\\kvm\xC3\xA1sodik\\.\\2025\\uninstall.log",   // a "." part
+      "C:\\KVMASO~1\\2025\\UNINST~1.LOG",              // the short name
+      "C:\\x\\..\\kvm\xC3\xA1sodik\\2025\\uninstall.log",
+      "C:\\kvmasodik\\2025\\uninstall.log",            // without the accent: another folder
+      "D:\\KELVORA.WIN\\2024\\uninstall.log",
+      "",
+  };
+  EXPECT_EQ(OtherInstallationsLogs(entries, own, names),
+            (std::vector<std::string>{"C:\\kvmasodik\\2025\\uninstall.log", "D:\\KELVORA.WIN\\2024\\uninstall.log"}));
+}
+
+TEST_F(UninstallRun, WhatCannotBeRemovedStaysInTheLogWithTheEntryAndTheNextRunFinishes) {
+  const std::string entry = "HKEY_LOCAL_MACHINE;Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvel 2025";
+  const std::string log = Log(
+      "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nSource: C:\\s\r\nTitle: Morvel 2025\r\n"
+      "Make Dir: C:\\K\\2025\r\nMake Dir: C:\\K\\2025\\Bin\r\nCopy File: C:\\K\\2025\\Bin\\velt2025.exe\r\n"
+      "Copy File: C:\\K\\2025\\b.dll\r\nCreate Icon: C:\\Start\\Morvel.lnk\r\n"
+      "Write Reg Value: HKEY_CURRENT_USER;Software\\Kelvora;Path\r\n"
+      "Create Reg Key: " + entry + "\r\nWrite Reg Value: " + entry + ";DisplayName\r\n"
+      "Write Reg Value: " + entry + ";UninstallString\r\n"
+      "[45600]\r\nInstallation Started: 2024.11.04 00:00:00\r\nSource: C:\\s\r\nTitle: Morvel 2025\r\n"
+      "Copy File: C:\\K\\old.dll\r\n");
+  FakeMachine m;
+  m.files = {"C:\\K\\2025\\Bin\\velt2025.exe", "C:\\K\\2025\\b.dll", "C:\\Start\\Morvel.lnk", "C:\\K\\old.dll", log};
+  m.folders = {"C:\\K\\2025", "C:\\K\\2025\\Bin"};
+  m.keys = {entry.substr(19)};
+  m.refusals = {{"C:\\K\\2025\\Bin\\velt2025.exe", "in use"}};
+  UninstallActionList actions;
+  ReadUninstallLog(actions, log);
+  CopyProgress progress;
+  const UninstallOutcome first = UninstallApplication(actions, log, {}, m, progress);
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\b.dll", "del C:\\K\\old.dll",
+                                               "del C:\\Start\\Morvel.lnk", "delvalue 2 Software\\Kelvora [Path]"}));
+  ASSERT_EQ(first.Failures.size(), 1u);
+  EXPECT_EQ(first.Failures[0].Record.Text, "C:\\K\\2025\\Bin\\velt2025.exe");
+  EXPECT_EQ(UndoFailureEventText(first.Failures[0]),
+            "Nem siker\xC3\xBClt elt\xC3\xA1vol\xC3\xADtani: C:\\K\\2025\\Bin\\velt2025.exe (in use)");
+  EXPECT_NE(UninstallLeftoversMessage(first.Failures).find("\r\nC:\\K\\2025\\Bin\\velt2025.exe\r\n"),
+            std::string::npos);
+  // The log keeps the file, the folders that hold it and the entry; the
+  // older block, all undone, goes.
+  EXPECT_EQ(Bytes(FromU8(log)),
+            "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nSource: C:\\s\r\nTitle: Morvel 2025\r\n"
+            "Make Dir: C:\\K\\2025\r\nMake Dir: C:\\K\\2025\\Bin\r\nCopy File: C:\\K\\2025\\Bin\\velt2025.exe\r\n"
+            "Create Reg Key: " + entry + "\r\nWrite Reg Value: " + entry + ";DisplayName\r\n"
+            "Write Reg Value: " + entry + ";UninstallString\r\n");
+
+  // The program is closed; the uninstall runs again.
+  m.refusals.clear();
+  m.done.clear();
+  actions.clear();
+  ReadUninstallLog(actions, log);
+  const UninstallOutcome second = UninstallApplication(actions, log, {}, m, progress);
+  EXPECT_TRUE(second.Failures.empty());
+  EXPECT_TRUE(second.Kept.empty());
+  const std::string key = entry.substr(19);
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\Bin\\velt2025.exe", "del " + log,
+                                               "rmdir C:\\K\\2025\\Bin", "rmdir C:\\K\\2025",
+                                               "delvalue 3 " + key + " [DisplayName]",
+                                               "delvalue 3 " + key + " [UninstallString]", "delkey 3 " + key}));
+}
+
+TEST_F(UninstallRun, AFolderThatCannotGoIsNamedAndKeptWithTheEntry) {
+  const std::string entry = "HKEY_LOCAL_MACHINE;Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvel 2025";
+  const std::string log = Log("[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel 2025\r\n"
+                              "Make Dir: C:\\K\\2025\r\nCreate Reg Key: " + entry + "\r\n");
+  FakeMachine m;
+  m.files = {log};
+  m.folders = {"C:\\K\\2025"};
+  m.keys = {entry.substr(19)};
+  m.refusals = {{"C:\\K\\2025", "access denied"}};
+  UninstallActionList actions;
+  ReadUninstallLog(actions, log);
+  CopyProgress progress;
+  const UninstallOutcome outcome = UninstallApplication(actions, log, {}, m, progress);
+  ASSERT_EQ(outcome.Failures.size(), 1u);
+  EXPECT_EQ(outcome.Failures[0].Reason, "access denied");
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del " + log}));
+  // Written again, so that the next run can finish.
+  EXPECT_EQ(Bytes(FromU8(log)), "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel 2025\r\n"
+                                "Make Dir: C:\\K\\2025\r\nCreate Reg Key: " + entry + "\r\n");
+}
+
+TEST_F(UninstallRun, AnEditedLogNeverReachesTheUsersFoldersInAnySpellingNorKeysThatHoldOthersValues) {
+  FakeMachine m;
+  const std::string startup = "C:\\Users\\kv\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup";
+  m.names.longNames = {{"C:\\Users\\kv\\AppData\\Roaming\\MICROS~1\\Windows\\STARTM~1\\Programs\\Startup", startup}};
+  UninstallScope scope;
+  scope.ProtectedFolders = {startup, "C:\\Users\\kv\\Music", "C:\\Users\\kv\\K\xC3\xA9pek"};
+  m.folders = {"C:\\Users\\kv\\AppData\\Roaming\\MICROS~1\\Windows\\STARTM~1\\Programs\\Startup",
+               "c:\\users\\KV\\music\\", "C:\\USERS\\KV\\K\xC3\x89PEK", "C:\\Users\\kv\\Music\\Kelvora"};
+  m.keys = {"Control Panel\\Mouse", "Software\\Kelvora", "Software\\Kelvora\\2025\\Sub"};
+  m.keysHoldingOthers = {"Control Panel\\Mouse"};
+  const UninstallActionList actions = {
+      {UninstallKind::MakeDir, "C:\\Users\\kv\\AppData\\Roaming\\MICROS~1\\Windows\\STARTM~1\\Programs\\Startup"},
+      {UninstallKind::MakeDir, "c:\\users\\KV\\music\\"},
+      {UninstallKind::MakeDir, "C:\\USERS\\KV\\K\xC3\x89PEK"},
+      {UninstallKind::MakeDir, "C:\\Users\\kv\\Music\\Kelvora"},
+      {UninstallKind::CreateRegKey, "HKEY_CURRENT_USER;Control Panel\\Mouse"},
+      {UninstallKind::WriteRegValue, "HKEY_CURRENT_USER;Control Panel\\Mouse;DoubleClickSpeed"},
+      {UninstallKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\Kelvora"},
+      {UninstallKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\Kelvora\\2025\\Sub"},
+  };
+  CopyProgress progress;
+  UninstallApplication(actions, Path("none.log"), scope, m, progress);
+  // Keys deepest first, and only those that are empty by then.
+  EXPECT_EQ(m.done, (std::vector<std::string>{"delvalue 2 Control Panel\\Mouse [DoubleClickSpeed]",
+                                               "delkey 2 Software\\Kelvora\\2025\\Sub", "delkey 2 Software\\Kelvora",
+                                               "rmdir C:\\Users\\kv\\Music\\Kelvora"}));
 }
 
 }  // namespace
