@@ -226,7 +226,7 @@ bool WebUpdate::DownloadPackages(const std::string& baseUrl, std::vector<TCompon
   std::int64_t total = 0;
   for (TComponentRecord& c : components) {
     if (const std::optional<bool> checked = view_.ComponentChecked(c.Name)) c.Checked = *checked;
-    if (c.Checked && c.Download) total += c.PackSize;
+    if (c.Checked && c.Download) total = AddSizes(total, c.PackSize);
   }
   finishedBytes_ = 0;
   position_ = 0;
