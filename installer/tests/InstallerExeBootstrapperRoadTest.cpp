@@ -4,6 +4,7 @@
 // installation's uninstall shortcut.
 
 #include "InstallerExeTestSupport.h"
+#include "VersionPatch.h"
 
 namespace installer_exe {
 namespace {
@@ -172,6 +173,56 @@ TEST_F(BootstrapperRoadTest, CopyPageSeeksThe25ServerItselfAndLeavesAnotherServe
   EXPECT_EQ(instance.Read(), std::optional<std::wstring>(other));
   EXPECT_EQ(startUp.Read(), std::optional<std::wstring>(L"\"D:\\Other Firebird\\bin\\fbguard.exe\" -a"));
   EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+}
+
+TEST_F(BootstrapperRoadTest, ServerSetUpThatInstallsNothingFailsTheRunNamingTheServer) {
+  // An old 2.5 server, the machine's default instance: the run removes it
+  // and runs the server's set-up, which exits 0 and installs nothing.
+  const fs::path base = "C:\\Program Files (x86)\\FireBird";
+  const bool baseMade = !fs::exists(base);
+  const fs::path old = base / "Firebird_2_5";
+  ASSERT_FALSE(fs::exists(old)) << old;
+  std::string server = ReadAll(ThisProgramFolder() / "kv_stub_service.exe");
+  ASSERT_FALSE(server.empty()) << "service stub beside the test";
+  const auto version = kv::stubs::ParseFourPartVersion("2.5.2.26540");
+  ASSERT_TRUE(version && kv::stubs::PatchFixedVersion(server, *version, *version));
+  WriteAll(old / "bin" / "fbserver.exe", server);
+  const MachineValue instance("SOFTWARE\\Firebird Project\\Firebird Server\\Instances", L"DefaultInstance");
+  instance.Set(old.wstring() + L"\\");
+
+  WritePackage();
+  const std::string setup = "Firebird-2.5.4.26856_0_Win32";
+  std::string script = PackageScript();
+  script.replace(script.find("[Files]\r\nCount=2\r\n"), 18,
+                 "[Files]\r\nCount=3\r\nFile3.SourceFile=" + setup + ".exe\r\nFile3.TargetFile=$TempFolder$\\" +
+                     setup + ".exe\r\n");
+  WriteAll(folder_ / "setup.inf", script);
+  {
+    kv::testkit::ArchiveWriter archive((folder_ / "firebird.dat").string());
+    archive.AddFile(setup + ".exe", ReadAll(ThisProgramFolder() / "kv_recording_stub.exe"),
+                    kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6));
+    archive.Finish();
+  }
+  const fs::path temp = fs::temp_directory_path();
+  fs::remove(temp / (setup + ".args.log"));
+
+  const DWORD code = RunEngine(kBootstrapperArgs);
+  const bool setUpRan = !ReadAll(temp / (setup + ".args.log")).empty();
+  std::error_code ec;
+  fs::remove_all(baseMade ? base : old, ec);
+  for (const char* name : {".exe", ".args.log"}) fs::remove(temp / (setup + name), ec);
+
+  EXPECT_TRUE(setUpRan);
+  EXPECT_EQ(code, 1u);
+  const std::string status = ReadAll(YearFolder() / "install.dat");
+  EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
+  // In code page 1250, as the bootstrapper reads it.
+  EXPECT_NE(status.find("Sikertelen volt a FireBird 2.5.4.26856 kiszolg\xE1l\xF3" "alkalmaz\xE1s telep\xEDt\xE9se!"),
+            std::string::npos)
+      << status;
+  EXPECT_NE(status.find("nem tal\xE1lhat\xF3 FireBird 2.5 kiszolg\xE1l\xF3 a(z) \"" + base.string() + "\" mapp\xE1" "ban."),
+            std::string::npos)
+      << status;
 }
 
 TEST_F(BootstrapperRoadTest, DebugSwitchIsNotTakenForADrive) {
