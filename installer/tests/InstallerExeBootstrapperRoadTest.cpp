@@ -232,13 +232,30 @@ TEST_F(BootstrapperRoadTest, DebugSwitchIsNotTakenForADrive) {
 }
 
 TEST_F(BootstrapperRoadTest, CustomModeInstallsTheComponentsTheScriptChecks) {
+  // A component of 3 GB stays in the Custom list like a small one.
+  for (const char* size : {"100", "3000000000"}) {
+    SCOPED_TRACE(size);
+    WritePackage();
+    std::string script = PackageScript();
+    const std::string kindPage = "[Install Type Page]\r\nVisible=1\r\n";
+    script.replace(script.find(kindPage), kindPage.size(), kindPage + "CustomEnabled=1\r\n");
+    script.replace(script.find("Component1.Size=100"), 19, std::string("Component1.Size=") + size);
+    WriteAll(folder_ / "setup.inf", script);
+    EXPECT_EQ(RunEngine("installDrive=C installMode=custom skipFinishScreen=true /y2025 /silent"), 0u);
+    EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+    fs::remove_all(destination_);
+  }
+}
+
+TEST_F(BootstrapperRoadTest, WelcomeTextWithAHugeCountAndOneFarOutLineDoesNotStopTheRun) {
   WritePackage();
   std::string script = PackageScript();
-  const std::string kindPage = "[Install Type Page]\r\nVisible=1\r\n";
-  script.replace(script.find(kindPage), kindPage.size(), kindPage + "CustomEnabled=1\r\n");
+  script.replace(script.find("[Install Type Page]"), 19,
+                 "[Welcome Page]\r\nVisible=1\r\nCount=2000000000\r\nLine0=\xDC" "dv\xF6z\xF6lj\xFC" "k\r\n"
+                 "Line1999999999=utols\xF3 sor\r\n[Install Type Page]");
   WriteAll(folder_ / "setup.inf", script);
-  EXPECT_EQ(RunEngine("installDrive=C installMode=custom skipFinishScreen=true /y2025 /silent"), 0u);
-  EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
 }
 
 TEST_F(BootstrapperRoadTest, YearTheListLacksStopsTheRunBeforeCopying) {
