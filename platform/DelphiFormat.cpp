@@ -729,7 +729,14 @@ std::string FloatToStr(double value, const FormatSettings& settings) {
   return out;
 }
 
-bool TryStrToInt(std::string_view text, int& out) {
+namespace {
+
+// The runtime's integer reading for a width of 32 or 64 bits: decimal within
+// the signed range, or "$" and hex digits that fit the width's bits (taken
+// as signed, so "$FFFFFFFF" is -1 in 32 bits).
+bool TryStrToIntOfWidth(std::string_view text, int bits, std::int64_t& out) {
+  const std::uint64_t mask = bits == 64 ? ~0ULL : (1ULL << bits) - 1;
+  const std::uint64_t positiveLimit = mask >> 1;  // the largest value
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -744,25 +751,43 @@ bool TryStrToInt(std::string_view text, int& out) {
       if (c >= '0' && c <= '9') digit = c - '0';
       else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
       else return false;
-      v = v * 16 + digit;
-      if (v > 0xFFFFFFFFULL) return false;
+      if (v > (mask >> 4)) return false;
+      v = v * 16 + static_cast<std::uint64_t>(digit);
     }
-    std::uint32_t bits = static_cast<std::uint32_t>(v);
-    if (negative) bits = 0u - bits;
-    out = static_cast<int>(bits);
+    if (negative) v = (0 - v) & mask;
+    // Two's complement within the width.
+    out = v > positiveLimit ? -static_cast<std::int64_t>(mask - v) - 1 : static_cast<std::int64_t>(v);
     return true;
   }
   if (i >= text.size()) return false;
-  long long v = 0;
+  std::uint64_t v = 0;
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-    if (v > 2147483648LL) return false;
+    const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+    if (v > (positiveLimit + 1 - digit) / 10) return false;  // beyond the magnitude of the lowest value
+    v = v * 10 + digit;
   }
-  if (negative) v = -v;
-  if (v > std::numeric_limits<int>::max()) return false;
+  if (!negative && v > positiveLimit) return false;
+  out = negative ? (v == positiveLimit + 1 ? -static_cast<std::int64_t>(positiveLimit) - 1
+                                           : -static_cast<std::int64_t>(v))
+                 : static_cast<std::int64_t>(v);
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToInt(std::string_view text, int& out) {
+  std::int64_t v = 0;
+  if (!TryStrToIntOfWidth(text, 32, v)) return false;
   out = static_cast<int>(v);
   return true;
+}
+
+bool TryStrToInt64(std::string_view text, std::int64_t& out) { return TryStrToIntOfWidth(text, 64, out); }
+
+std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback) {
+  std::int64_t v = 0;
+  return TryStrToInt64(text, v) ? v : fallback;
 }
 
 int StrToIntDef(std::string_view text, int fallback) {

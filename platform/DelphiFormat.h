@@ -135,5 +135,9 @@ std::string FloatToStr(double value, const FormatSettings& settings);
 // other character, a trailing blank or an overflow makes the text unreadable.
 bool TryStrToInt(std::string_view text, int& out);
 int StrToIntDef(std::string_view text, int fallback);
+// The same reading in 64 bits (the runtime's Int64 reading): sizes of files
+// and packages of 2 GiB and more.
+bool TryStrToInt64(std::string_view text, std::int64_t& out);
+std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback);
 
 }  // namespace kv::delphi

@@ -69,14 +69,26 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
   return value != nullptr ? *value : std::string(fallback);
 }
 
-int IniFile::ReadInteger(std::string_view section, std::string_view key, int fallback) const {
-  std::string value = ReadString(section, key, "");
+namespace {
+
+// "0x"/"0X" and at least one more character: the runtime's "$" hex form.
+std::string IntegerText(std::string value) {
   if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
     KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // "$" put before the digits
     value = "$" + value.substr(2);
     KV_GCC_RESTRICT_FALSE_POSITIVE_END
   }
-  return delphi::StrToIntDef(value, fallback);
+  return value;
+}
+
+}  // namespace
+
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int fallback) const {
+  return delphi::StrToIntDef(IntegerText(ReadString(section, key, "")), fallback);
+}
+
+std::int64_t IniFile::ReadInt64(std::string_view section, std::string_view key, std::int64_t fallback) const {
+  return delphi::StrToInt64Def(IntegerText(ReadString(section, key, "")), fallback);
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const {

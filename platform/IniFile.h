@@ -4,6 +4,7 @@
 // file's code page; no file access happens in this unit.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,8 @@ class IniFile {
   // "0x"/"0X" followed by at least one character reads as "$" hex; then the
   // runtime's integer reading; unreadable or absent gives the fallback.
   int ReadInteger(std::string_view section, std::string_view key, int fallback) const;
+  // The same forms read in 64 bits: sizes of 2 GiB and more.
+  std::int64_t ReadInt64(std::string_view section, std::string_view key, std::int64_t fallback) const;
   // Integer reading with the fallback as 1 or 0; not 0 is true.
   bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
   // Empty, absent or unreadable gives the fallback.

@@ -60,6 +60,28 @@ void FindFirebirdServerFolder(const ServerFiles& files, const std::string& base,
   }
 }
 
+std::optional<std::string> InstalledServerProblem(const ServerFiles& files, const std::string& base,
+                                                  const std::string& folder, const std::string& expected) {
+  if (IsBlankText(folder) || ServerProgramIn(files, folder, false).empty()) {
+    return "A telep\xC3\xADt\xC3\xA9s ut\xC3\xA1n nem tal\xC3\xA1lhat\xC3\xB3 FireBird 2.5 "
+           "kiszolg\xC3\xA1l\xC3\xB3 a(z) \"" + base + "\" mapp\xC3\xA1" "ban.";
+  }
+  std::string found;
+  if (!ServerVersionDiffers(files, folder, expected, found)) return std::nullopt;
+  return "A(z) \"" + folder + "\" mapp\xC3\xA1" "ban tal\xC3\xA1lt kiszolg\xC3\xA1l\xC3\xB3 "
+         "v\xC3\xA1ltozata: " + found + ".";
+}
+
+std::string OldServerFolderLeftText(const std::string& folder, const std::vector<std::string>& leftovers) {
+  std::string text = "A r\xC3\xA9gi FireBird kiszolg\xC3\xA1l\xC3\xB3 mapp\xC3\xA1ja nem t\xC3\xB6r\xC3\xB6lhet\xC5\x91 "
+                     "teljesen: " + folder;
+  for (std::size_t i = 0; i < leftovers.size() && i < kLeftoversNamed; ++i) text += "\r\n" + leftovers[i];
+  if (leftovers.size() > kLeftoversNamed) {
+    text += "\r\n... \xC3\xA9s tov\xC3\xA1" "bbi " + std::to_string(leftovers.size() - kLeftoversNamed);
+  }
+  return text;
+}
+
 bool DatabaseServerInstalled(const RegistryReader& registry, const ServerFiles& files) {
   const std::string interBase = ReadString(registry, kInterBaseCurrentVersionKey, "ServerDirectory");
   if (!text::IsBlank(interBase) && files.FileExists(IncludeTrailingChar(interBase, '\\') + "ibserver.exe")) return true;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,25 @@ std::string FirebirdRunAsAdminFolder(const RegistryReader& registry, bool server
 // The value names SetFirebirdRunAsAdmin writes, in order (folder ends in "\").
 std::vector<std::string> RunAsAdminValueNames(const std::string& folder);
 
+// After the server's set-up has run, the copy page looks for the 2.5 server
+// itself (FindFirebirdServerFolder with 2 and 5 gives `folder`; `base` is the
+// folder it searched). None when the folder holds a server of the expected
+// version; else the words that say what was found instead: no 2.5 server at
+// all (the set-up reported success and installed nothing), or one of
+// another version.
+std::optional<std::string> InstalledServerProblem(const ServerFiles& files, const std::string& base,
+                                                  const std::string& folder, const std::string& expected);
+
+// The error of an old server's folder that could not be deleted whole: the
+// folder, then what stayed, one per line (at most kLeftoversNamed of them,
+// then how many more).
+inline constexpr std::size_t kLeftoversNamed = 10;
+std::string OldServerFolderLeftText(const std::string& folder, const std::vector<std::string>& leftovers);
+class OldServerFolderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A folder DeleteFolderTree may empty: an absolute path below a drive root or
 // a network share, without "." or ".." steps, wildcards or empty steps.
 // Blank texts, roots and relative paths are never deletable.
@@ -73,6 +94,9 @@ bool IsDeletableFolderTree(const std::string& folder);
 // ---- Windows: the same on the machine, and the operations that change it.
 
 void FindFirebirdServerFolder(bool& classic, std::uint16_t major, std::uint16_t minor, std::string& folder);
+// InstalledServerProblem on the machine's files, the base being the folder
+// FindFirebirdServerFolder searches.
+std::optional<std::string> InstalledServerProblem(const std::string& folder, const std::string& expected);
 bool DatabaseServerInstalled();
 bool FirebirdIs64Bit();
 
@@ -88,12 +112,16 @@ bool StopDatabaseServer();
 // and its services have reached STOPPED within the wait (pump runs between
 // looks). The result is whether the server stopped; false when nothing was
 // due. A service that does not stop keeps the folder and goes to the event log.
+// What the deletion could not remove goes to the event log, one line each,
+// and raises OldServerFolderError naming it: the old server is not gone.
 bool RemoveOldFirebirdServer(const std::string& folder, const std::string& version, const ServiceStopWait& wait = {},
                              const std::function<void()>& pump = {});
-// Deletes the folder with everything in it, ignoring every failure. Refuses
-// what IsDeletableFolderTree refuses, never descends into a linked folder
-// (it removes the link) and leaves hidden and system subfolders.
-void DeleteFolderTree(const std::string& folder);
+// Deletes the folder with everything in it. Refuses what IsDeletableFolderTree
+// refuses, never descends into a linked folder (it removes the link) and
+// leaves hidden and system subfolders. Goes on past every failure and returns
+// what stayed: each file or folder it could not delete, with the system's
+// words for why ("<path> (<reason>)"); empty when the folder is gone.
+std::vector<std::string> DeleteFolderTree(const std::string& folder);
 
 // Sets one line of folder's firebird.conf (SetFirebirdConfLine) and saves the
 // file, also when nothing matched. A missing or unwritable file raises

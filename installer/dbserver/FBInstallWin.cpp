@@ -54,21 +54,28 @@ std::vector<FolderEntry> ListFolder(const std::wstring& folder) {
   return entries;
 }
 
-void DeleteFolderContents(const std::wstring& folder) {
+// "<path> (<the system's words for the last error>)".
+std::string Leftover(const std::wstring& path) {
+  const DWORD error = GetLastError();
+  return win::Narrow(path) + " (" + win::ErrorText(error) + ")";
+}
+
+// Goes on past every failure; what could not be deleted is added to `left`.
+void DeleteFolderContents(const std::wstring& folder, std::vector<std::string>& left) {
   const std::vector<FolderEntry> entries = ListFolder(folder);
   for (const FolderEntry& e : entries) {
     if (!(e.attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     if (e.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
     const std::wstring sub = folder + L"\\" + e.name;
     // A linked folder leads outside the tree: the link goes, its target stays.
-    if (!(e.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) DeleteFolderContents(sub);
-    RemoveDirectoryW(sub.c_str());
+    if (!(e.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) DeleteFolderContents(sub, left);
+    if (!RemoveDirectoryW(sub.c_str())) left.push_back(Leftover(sub));
   }
   for (const FolderEntry& e : entries) {
     if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     const std::wstring file = folder + L"\\" + e.name;
     if (!(e.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(file.c_str());
+    if (!DeleteFileW(file.c_str())) left.push_back(Leftover(file));
   }
 }
 
@@ -87,6 +94,11 @@ void WriteConnectionFile(const std::string& path, const std::string& yearFolder,
 void FindFirebirdServerFolder(bool& classic, std::uint16_t major, std::uint16_t minor, std::string& folder) {
   const std::string base = ExpandVariables(FirebirdBaseFolderVariable(IsWow64() && FirebirdIs64Bit()));
   FindFirebirdServerFolder(SystemServerFiles(), base, classic, major, minor, folder);
+}
+
+std::optional<std::string> InstalledServerProblem(const std::string& folder, const std::string& expected) {
+  const std::string base = ExpandVariables(FirebirdBaseFolderVariable(IsWow64() && FirebirdIs64Bit()));
+  return InstalledServerProblem(SystemServerFiles(), base, folder, expected);
 }
 
 bool DatabaseServerInstalled() { return DatabaseServerInstalled(SystemRegistry(), SystemServerFiles()); }
@@ -133,15 +145,27 @@ bool RemoveOldFirebirdServer(const std::string& folder, const std::string& versi
                       " ms; the old server folder " + folder + " is kept.");
   }
   if (!running.empty()) return false;
-  DeleteFolderTree(folder);
+  // Half an old server left behind is neither the old server nor gone: the
+  // run must not go on as if it had been removed.
+  const std::vector<std::string> left = DeleteFolderTree(folder);
+  for (const std::string& leftover : left) {
+    LogInstallerEvent("Could not delete from the old server folder " + folder + ": " + leftover);
+  }
+  if (!left.empty()) throw OldServerFolderError(OldServerFolderLeftText(folder, left));
   return true;
 }
 
-void DeleteFolderTree(const std::string& folder) {
-  if (!IsDeletableFolderTree(folder)) return;
+std::vector<std::string> DeleteFolderTree(const std::string& folder) {
+  if (!IsDeletableFolderTree(folder)) {
+    return {folder + " (a mappa nem t\xC3\xB6r\xC3\xB6lhet\xC5\x91: nem egy meghajt\xC3\xB3 vagy "
+                     "megoszt\xC3\xA1s alatti teljes el\xC3\xA9r\xC3\xA9si \xC3\xBAt)"};
+  }
+  std::vector<std::string> left;
   const std::wstring root = win::Widen(ExcludeTrailingChar(folder, '\\'));
-  DeleteFolderContents(root);
-  RemoveDirectoryW(root.c_str());
+  if (GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES) return left;  // nothing there to delete
+  DeleteFolderContents(root, left);
+  if (!RemoveDirectoryW(root.c_str())) left.push_back(Leftover(root));
+  return left;
 }
 
 void SetFirebirdConfValue(const std::string& folder, const std::string& name, const std::string& value) {

@@ -61,6 +61,12 @@ std::optional<FbService> ServiceToCreate(const std::string& serviceName, const s
   return std::nullopt;
 }
 
+std::string ServiceFailureLine(const std::string& serviceName, std::string_view operation, std::uint32_t error,
+                               const std::string& errorText) {
+  return "Service " + serviceName + ": could not " + std::string(operation) + ": " + errorText + " (error " +
+         std::to_string(error) + ")";
+}
+
 bool ServiceOpenErrorMeansAbsent(std::uint32_t error) {
   constexpr std::uint32_t kServiceDoesNotExist = 1060;
   constexpr std::uint32_t kInvalidName = 123;

@@ -110,13 +110,22 @@ std::optional<FbService> ServiceToCreate(const std::string& serviceName, const s
 // (does not exist, invalid name, invalid handle).
 bool ServiceOpenErrorMeansAbsent(std::uint32_t error);
 
+// The event-log line of a service operation that failed: "Service <name>:
+// could not <operation>: <the system's words> (error <code>)".
+std::string ServiceFailureLine(const std::string& serviceName, std::string_view operation, std::uint32_t error,
+                               const std::string& errorText);
+
 // Windows: the "DefaultInstance" value (32-bit view, read-only); empty when
 // the key or the value is missing.
 std::string ReadFirebirdDefaultInstance();
 
 // Windows. Each service function swallows failures of the service control
-// manager and never waits for a service to reach a state. An empty folder
-// means the default server folder; without one the services are left alone.
+// manager and never waits for a service to reach a state; every failed
+// call (the manager, opening, creating, changing, starting, stopping or
+// disabling a service) leaves its ServiceFailureLine in the event log. A
+// service that does not exist is no failure where it means nothing to do.
+// An empty folder means the default server folder; without one the
+// services are left alone.
 void CreateFbGuardianService(const std::string& folder);
 void CreateFbServerService(const std::string& folder);
 void CreateFbInetServerService(const std::string& folder);

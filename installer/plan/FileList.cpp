@@ -148,7 +148,7 @@ bool InstallPlan::BuildFileList(const PlanSettings& settings, FileListRun& run, 
       const std::string fileName = text::AsciiLower(FileNameOf(f.TargetFile));
       if (fileName == kInstallExeName) InstallExeTarget = f.TargetFile;
 
-      f.FileSize = script.ReadInteger(section, key("FileSize"), 0);
+      f.FileSize = script.ReadInt64(section, key("FileSize"), 0);
       f.FileTime = script.ReadInteger(section, key("FileTime"), 0);
       f.UpdateRule = UpdateRuleFromScript(script.ReadInteger(section, key("FileUpdateRule"), 0));
       f.ModuleVersion = script.ReadString(section, key("ModuleVersion"), "");

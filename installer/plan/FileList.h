@@ -42,7 +42,7 @@ struct TFileRecord {
   std::string SourceFile;     // the entry's stored path in the package
   std::string TargetFile;     // expanded, runs of backslashes reduced to one
   std::string TargetFileRaw;  // as the script stores it
-  std::int32_t FileSize = 0;
+  std::int64_t FileSize = 0;  // read in 64 bits: files of 2 GiB and more
   std::int32_t FileTime = 0;  // DOS date and time of the packed file
   std::string ModuleVersion;
   std::string ProductVersion;

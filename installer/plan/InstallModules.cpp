@@ -1,6 +1,7 @@
 #include "InstallModules.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "ExtIniFiles.h"
 #include "FileNameRules.h"
@@ -93,7 +94,7 @@ void InstallPlan::ReadComponents(const std::string& scriptPath, const PlanSettin
       auto read = [&](const char* key, const char* fallback) {
         return script.ReadString(section, NumberedKey("Component", i, key), fallback);
       };
-      auto readInt = [&](const char* key) { return script.ReadInteger(section, NumberedKey("Component", i, key), 0); };
+      auto readSize = [&](const char* key) { return script.ReadInt64(section, NumberedKey("Component", i, key), 0); };
       auto readBool = [&](const char* key) { return script.ReadBool(section, NumberedKey("Component", i, key), false); };
 
       TComponentRecord c;
@@ -123,8 +124,8 @@ void InstallPlan::ReadComponents(const std::string& scriptPath, const PlanSettin
       }
 
       c.AlwaysUpdate = readBool("AlwaysUpdate");
-      c.Size = readInt("Size");
-      c.PackSize = readInt("PackSize");
+      c.Size = readSize("Size");
+      c.PackSize = readSize("PackSize");
       c.Name = read("Name", "");
       c.Selected = c.Checked;
       c.PackMD5Checksum = read("PackMD5Checksum", "");
@@ -179,10 +180,16 @@ ComponentChecklist InstallPlan::FillComponentList(const PlanSettings& settings) 
     if (customOrWeb && item.Checked) item.Enabled = !c.AlwaysUpdate;
     if (settings.AllComponentsSwitch) item.Checked = true;
     if (c.PackName == kFirebird40PackName && !item.Checked) item.Checked = true;
-    list.TotalSize += c.Size;
+    list.TotalSize = AddSizes(list.TotalSize, c.Size);
     list.Items.push_back(std::move(item));
   }
   return list;
+}
+
+std::int64_t AddSizes(std::int64_t total, std::int64_t size) {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(total, size, &sum)) return sum;
+  return size > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
 std::string GetSelectedModuleNames(const std::vector<TInstallModuleRecord>& modules) {
@@ -196,7 +203,7 @@ std::string GetSelectedModuleNames(const std::vector<TInstallModuleRecord>& modu
 bool PackagesPresent(const std::string& scriptPath, const std::string& programDir) {
   TExtIniFile script(scriptPath);
   for (const int i : script.NumberedEntries(kComponentsSection, "Component", 1)) {
-    if (script.ReadInteger(kComponentsSection, NumberedKey("Component", i, "Size"), 0) <= 0) continue;
+    if (script.ReadInt64(kComponentsSection, NumberedKey("Component", i, "Size"), 0) <= 0) continue;
     const std::string packName = script.ReadString(kComponentsSection, NumberedKey("Component", i, "PackName"), "");
     if (LocalFileExists(programDir + packName + ".dat")) return true;
   }
@@ -208,7 +215,9 @@ bool PackagesPresent() { return PackagesPresent(Run().SetupInfPath, ProgramDir()
 std::int64_t GetRequiredSpace(const std::string& scriptPath) {
   TExtIniFile script(scriptPath);
   std::int64_t total = 0;
-  for (const int i : script.NumberedEntries(kFilesSection, "File", 1)) total += script.ReadInteger(kFilesSection, NumberedKey("File", i, "FileSize"), 0);
+  for (const int i : script.NumberedEntries(kFilesSection, "File", 1)) {
+    total = AddSizes(total, script.ReadInt64(kFilesSection, NumberedKey("File", i, "FileSize"), 0));
+  }
   return total;
 }
 

@@ -50,8 +50,10 @@ struct TComponentRecord {
   bool Selected = false;
   bool Download = false;
   bool PackExists = false;
-  std::int32_t Size = 0;
-  std::int32_t PackSize = 0;
+  // Installed and package sizes in bytes, read in 64 bits: a component of
+  // 2 GiB or more keeps its size.
+  std::int64_t Size = 0;
+  std::int64_t PackSize = 0;
   std::int64_t DownloadedSize = 0;  // the update site's Content-Length, up to 64 bits
   std::string Name;
   std::string PackName;
@@ -137,6 +139,11 @@ class InstallPlan {
   // lower-cased path is then in lockedFiles. See FileList.h for the rest.
   bool BuildFileList(const PlanSettings& settings, FileListRun& run, FileProbe& files);
 };
+
+// total + size, held at the largest (or lowest) 64-bit number instead of
+// wrapping: the sizes come from the script, and a damaged one must not sum
+// to a small or negative total.
+std::int64_t AddSizes(std::int64_t total, std::int64_t size);
 
 // The names of the selected named modules, each followed by ";".
 std::string GetSelectedModuleNames(const std::vector<TInstallModuleRecord>& modules);

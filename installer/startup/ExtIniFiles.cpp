@@ -120,8 +120,15 @@ std::vector<std::string> TExtIniFile::ReadSectionLines(std::string_view section,
   if (maxCount != 0 && maxCount < count) count = maxCount;
   const std::vector<int> present = NumbersPresent(ReadSectionValues(section), "Line", 0, count, true);
   std::vector<std::string> lines;
-  if (present.empty()) return lines;
-  for (int n = 0; n <= present.back(); ++n) lines.push_back(ReadString(section, "Line" + std::to_string(n), ""));
+  lines.reserve(present.size() * 2);
+  int expected = 0;  // the number that follows the last line taken
+  for (const int n : present) {
+    // Missing numbers read as one empty line, however many there are: a
+    // far-out number behind a damaged Count must not make a line of each.
+    if (n != expected) lines.emplace_back();
+    lines.push_back(ReadString(section, "Line" + std::to_string(n), ""));
+    expected = n + 1;
+  }
   return lines;
 }
 

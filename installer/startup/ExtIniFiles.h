@@ -50,9 +50,12 @@ class TExtIniFile : public ini::IniFile {
                                 delphi::DateTime fallback) const;
 
   // The section's "Count" (default 0; limited to maxCount when that is not
-  // 0), then the values of "Line0" to "Line<count-1>", empty where absent;
-  // the lines after the last one present are left out, so a damaged
-  // "Count" costs nothing.
+  // 0), then the values of the lines "Line0" to "Line<count-1>" that are
+  // present, in number order. A run of missing numbers before a present
+  // line reads as one empty line (a missing Line1 between Line0 and Line2
+  // is a blank line of the text); the missing lines after the last one are
+  // left out. The work and the result follow the lines the section has,
+  // never its Count.
   std::vector<std::string> ReadSectionLines(std::string_view section, int maxCount = 0) const;
 
   // The numbers of a numbered list, ascending: first to first + Count - 1,

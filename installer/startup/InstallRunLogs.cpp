@@ -96,6 +96,8 @@ void WriteProgressStatus(const std::string& installDatPath, std::int64_t progres
   WriteStatusBlock(installDatPath, status::ProgressBlock(progressMax, progressPos));
 }
 
+void StartStatusFile(const std::string& installDatPath) { WriteProgressStatus(installDatPath, 0, 0); }
+
 void WriteLockedFilesStatus(const std::string& installDatPath, const std::vector<std::string>& lockedFiles) {
   WriteErrorStatusBlock(installDatPath, status::LockedFilesBlock(lockedFiles));
 }

@@ -30,6 +30,11 @@ void WriteErrorStatusBlock(const std::string& installDatPath, const std::string&
 // with a backslash, the script's program year, "\install.dat".
 std::string InstallDatPathFor(const std::string& destination, const std::string& yearText);
 void WriteProgressStatus(const std::string& installDatPath, std::int64_t progressMax, std::int64_t progressPos);
+// Starts the status file afresh (progress 0 of 0) where a run has just
+// learned it lies, so an earlier run's outcome left there is never read as
+// this run's: the file then holds what this run did, also when it found
+// nothing to do. A missing year folder writes nothing (and holds no file).
+void StartStatusFile(const std::string& installDatPath);
 void WriteLockedFilesStatus(const std::string& installDatPath, const std::vector<std::string>& lockedFiles);
 
 // The margin the destination drive must have beyond the declared file sizes.

@@ -4,6 +4,7 @@
 // installation's uninstall shortcut.
 
 #include "InstallerExeTestSupport.h"
+#include "VersionPatch.h"
 
 namespace installer_exe {
 namespace {
@@ -174,6 +175,56 @@ TEST_F(BootstrapperRoadTest, CopyPageSeeksThe25ServerItselfAndLeavesAnotherServe
   EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
 }
 
+TEST_F(BootstrapperRoadTest, ServerSetUpThatInstallsNothingFailsTheRunNamingTheServer) {
+  // An old 2.5 server, the machine's default instance: the run removes it
+  // and runs the server's set-up, which exits 0 and installs nothing.
+  const fs::path base = "C:\\Program Files (x86)\\FireBird";
+  const bool baseMade = !fs::exists(base);
+  const fs::path old = base / "Firebird_2_5";
+  ASSERT_FALSE(fs::exists(old)) << old;
+  std::string server = ReadAll(ThisProgramFolder() / "kv_stub_service.exe");
+  ASSERT_FALSE(server.empty()) << "service stub beside the test";
+  const auto version = kv::stubs::ParseFourPartVersion("2.5.2.26540");
+  ASSERT_TRUE(version && kv::stubs::PatchFixedVersion(server, *version, *version));
+  WriteAll(old / "bin" / "fbserver.exe", server);
+  const MachineValue instance("SOFTWARE\\Firebird Project\\Firebird Server\\Instances", L"DefaultInstance");
+  instance.Set(old.wstring() + L"\\");
+
+  WritePackage();
+  const std::string setup = "Firebird-2.5.4.26856_0_Win32";
+  std::string script = PackageScript();
+  script.replace(script.find("[Files]\r\nCount=2\r\n"), 18,
+                 "[Files]\r\nCount=3\r\nFile3.SourceFile=" + setup + ".exe\r\nFile3.TargetFile=$TempFolder$\\" +
+                     setup + ".exe\r\n");
+  WriteAll(folder_ / "setup.inf", script);
+  {
+    kv::testkit::ArchiveWriter archive((folder_ / "firebird.dat").string());
+    archive.AddFile(setup + ".exe", ReadAll(ThisProgramFolder() / "kv_recording_stub.exe"),
+                    kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6));
+    archive.Finish();
+  }
+  const fs::path temp = fs::temp_directory_path();
+  fs::remove(temp / (setup + ".args.log"));
+
+  const DWORD code = RunEngine(kBootstrapperArgs);
+  const bool setUpRan = !ReadAll(temp / (setup + ".args.log")).empty();
+  std::error_code ec;
+  fs::remove_all(baseMade ? base : old, ec);
+  for (const char* name : {".exe", ".args.log"}) fs::remove(temp / (setup + name), ec);
+
+  EXPECT_TRUE(setUpRan);
+  EXPECT_EQ(code, 1u);
+  const std::string status = ReadAll(YearFolder() / "install.dat");
+  EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
+  // In code page 1250, as the bootstrapper reads it.
+  EXPECT_NE(status.find("Sikertelen volt a FireBird 2.5.4.26856 kiszolg\xE1l\xF3" "alkalmaz\xE1s telep\xEDt\xE9se!"),
+            std::string::npos)
+      << status;
+  EXPECT_NE(status.find("nem tal\xE1lhat\xF3 FireBird 2.5 kiszolg\xE1l\xF3 a(z) \"" + base.string() + "\" mapp\xE1" "ban."),
+            std::string::npos)
+      << status;
+}
+
 TEST_F(BootstrapperRoadTest, DebugSwitchIsNotTakenForADrive) {
   WritePackage();
   EXPECT_EQ(RunEngine(std::string(kBootstrapperArgs) + " /debuginfo"), 0u);
@@ -181,13 +232,30 @@ TEST_F(BootstrapperRoadTest, DebugSwitchIsNotTakenForADrive) {
 }
 
 TEST_F(BootstrapperRoadTest, CustomModeInstallsTheComponentsTheScriptChecks) {
+  // A component of 3 GB stays in the Custom list like a small one.
+  for (const char* size : {"100", "3000000000"}) {
+    SCOPED_TRACE(size);
+    WritePackage();
+    std::string script = PackageScript();
+    const std::string kindPage = "[Install Type Page]\r\nVisible=1\r\n";
+    script.replace(script.find(kindPage), kindPage.size(), kindPage + "CustomEnabled=1\r\n");
+    script.replace(script.find("Component1.Size=100"), 19, std::string("Component1.Size=") + size);
+    WriteAll(folder_ / "setup.inf", script);
+    EXPECT_EQ(RunEngine("installDrive=C installMode=custom skipFinishScreen=true /y2025 /silent"), 0u);
+    EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+    fs::remove_all(destination_);
+  }
+}
+
+TEST_F(BootstrapperRoadTest, WelcomeTextWithAHugeCountAndOneFarOutLineDoesNotStopTheRun) {
   WritePackage();
   std::string script = PackageScript();
-  const std::string kindPage = "[Install Type Page]\r\nVisible=1\r\n";
-  script.replace(script.find(kindPage), kindPage.size(), kindPage + "CustomEnabled=1\r\n");
+  script.replace(script.find("[Install Type Page]"), 19,
+                 "[Welcome Page]\r\nVisible=1\r\nCount=2000000000\r\nLine0=\xDC" "dv\xF6z\xF6lj\xFC" "k\r\n"
+                 "Line1999999999=utols\xF3 sor\r\n[Install Type Page]");
   WriteAll(folder_ / "setup.inf", script);
-  EXPECT_EQ(RunEngine("installDrive=C installMode=custom skipFinishScreen=true /y2025 /silent"), 0u);
-  EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
 }
 
 TEST_F(BootstrapperRoadTest, YearTheListLacksStopsTheRunBeforeCopying) {

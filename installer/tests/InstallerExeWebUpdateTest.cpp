@@ -2,6 +2,7 @@
 // and package downloaded and installed, and the runs the update refuses.
 
 #include "InstallerExeTestSupport.h"
+#include "TextEncoding.h"
 
 namespace installer_exe {
 namespace {
@@ -63,6 +64,42 @@ TEST_F(WebUpdateRunTest, NamesThatWindowsMapsToDevicesFailTheRun) {
   status = ReadAll(year_ / "install.dat");
   EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
   EXPECT_NE(status.find("nul.txt"), std::string::npos) << status;
+}
+
+TEST_F(WebUpdateRunTest, ServedScriptThatIsNoUsableScriptFailsTheRunInsteadOfFindingNothingToUpdate) {
+  struct Case {
+    const char* site;
+    const char* problem;
+  } cases[] = {
+      {"/broken/empty/", "üres."},
+      {"/broken/html/", "nem telepítési leírás (például egy HTML-oldal)."},
+      {"/broken/nofiles/", "nincs benne [Files] szakasz."},
+      {"/broken/nocount/", "a [Files] szakaszában nincs érvényes Count (legalább 1 fájl)."},
+      {"/broken/newengine/", "újabb telepítőmotort kér, de a frissítését (websetup összetevő) nem kínálja."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.site);
+    // An earlier run's outcome lies in the year folder.
+    WriteAll(year_ / "install.dat", "progressBarMax=100\r\nprogressBarPos=100\r\n");
+    EXPECT_EQ(RunWebUpdate(Site(c.site)), 1u);
+    EXPECT_FALSE(fs::exists(year_ / "olvass_el.txt"));
+    const std::string status = ReadAll(year_ / "install.dat");
+    EXPECT_EQ(status, kv::text::Utf8ToCp1250("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"
+                                              "A frissítési leírás (download.inf) nem használható: " +
+                                              std::string(c.problem) + "\r\nerrorMessage.end\r\n"));
+    fs::remove_all(year_);
+  }
+}
+
+TEST_F(WebUpdateRunTest, AValidScriptWhoseComponentsAreUpToDateIsNothingToUpdateAndSaysSoInInstallDat) {
+  // The installed file is the one the site's script names by its digest.
+  WriteAll(year_ / "olvass_el.txt", "Morvel 2025 current\r\n");
+  WriteAll(year_ / "install.dat", "progressBarMax=100\r\nprogressBarPos=100\r\n");
+  EXPECT_EQ(RunWebUpdate(Site("/uptodate/")), 0u);
+  EXPECT_EQ(ReadAll(year_ / "olvass_el.txt"), "Morvel 2025 current\r\n");
+  EXPECT_EQ(ReadAll(folder_ / "data1.dat"), "EC2");  // nothing was downloaded
+  // Rewritten by this run: nothing copied, and no earlier run's 100 of 100.
+  EXPECT_EQ(ReadAll(year_ / "install.dat"), "progressBarMax=0\r\nprogressBarPos=0\r\n");
 }
 
 TEST_F(WebUpdateRunTest, UnreachableSiteFailsTheRunWithItsErrorInInstallDat) {

@@ -54,6 +54,14 @@ std::uint32_t SystemTickCount() { return GetTickCount(); }
 
 }  // namespace
 
+std::optional<std::string> DownloadedScriptProblem(const std::string& path, const std::string& downloadErrorText) {
+  std::string bytes;
+  ReadFileBytes(path, bytes);
+  const std::optional<std::string> problem = WebScriptProblem(bytes);
+  if (!problem) return std::nullopt;
+  return UnusableWebScriptReport(downloadErrorText, *problem);
+}
+
 bool SameLastModified(const std::string& folderA, const std::string& folderB, const std::string& name) {
   return SameLastModified(LoadLinesIfExists(IncludeTrailingChar(folderA, '\\') + name),
                           LoadLinesIfExists(IncludeTrailingChar(folderB, '\\') + name));
@@ -226,7 +234,7 @@ bool WebUpdate::DownloadPackages(const std::string& baseUrl, std::vector<TCompon
   std::int64_t total = 0;
   for (TComponentRecord& c : components) {
     if (const std::optional<bool> checked = view_.ComponentChecked(c.Name)) c.Checked = *checked;
-    if (c.Checked && c.Download) total += c.PackSize;
+    if (c.Checked && c.Download) total = AddSizes(total, c.PackSize);
   }
   finishedBytes_ = 0;
   position_ = 0;

@@ -110,6 +110,11 @@ class WebUpdate {
 bool WebFileExists(const std::string& url, EngineHttp* client, const std::function<void(const std::string&)>& showErrorBox,
                    RunState& run = Run());
 
+// The script downloaded to `path`, checked before it becomes the run's
+// script (WebScriptProblem): none when it is usable, else the error page's
+// report (UnusableWebScriptReport). A file that is not there reads as empty.
+std::optional<std::string> DownloadedScriptProblem(const std::string& path, const std::string& downloadErrorText);
+
 // Header files "<name>" in the two folders name the same modification.
 bool SameLastModified(const std::string& folderA, const std::string& folderB, const std::string& name);
 

@@ -34,7 +34,7 @@ ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int nu
     std::string installedModule, installedProduct;
     const std::string target =
         CollapseRepeatedChar(ReadExpandedString(script, "Files", key + "TargetFile", ""), '\\');
-    const int size = script.ReadInteger("Files", key + "FileSize", 0);
+    const std::int64_t size = script.ReadInt64("Files", key + "FileSize", 0);
     const std::int32_t time = script.ReadInteger("Files", key + "FileTime", 0);
     const int ruleValue = script.ReadInteger("Files", key + "FileUpdateRule", -1);
     if (ruleValue >= urAlways && ruleValue <= urNever) rule = ruleValue;

@@ -4,7 +4,9 @@
 #include <iterator>
 
 #include "DelphiFormat.h"
+#include "IniFile.h"
 #include "TextEncoding.h"
+#include "TextLines.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -63,6 +65,61 @@ DownloadErrorTexts MakeDownloadErrorTexts(DownloadStep step, std::string_view do
       break;
   }
   return {head + "\r\n\r\n" + msg, head + "\r\n\n" + msg};
+}
+
+namespace {
+
+// "[name]" after trimming, as the script reader takes a section line.
+bool IsSectionLine(std::string_view line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
+
+}  // namespace
+
+std::optional<std::string> WebScriptProblem(std::string_view scriptBytes) {
+  std::string_view bytes = scriptBytes;
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) bytes.remove_prefix(kUtf8Mark.size());
+  if (text::IsBlank(bytes)) return std::string("\xC3\xBCres.");
+  for (const std::string& raw : text::SplitLines(bytes)) {
+    const std::string line = text::Trim(raw);
+    if (line.empty() || line.front() == ';') continue;
+    if (!IsSectionLine(line)) {
+      return std::string("nem telep\xC3\xADt\xC3\xA9si le\xC3\xADr\xC3\xA1s (p\xC3\xA9ld\xC3\xA1ul egy "
+                         "HTML-oldal).");
+    }
+    break;
+  }
+  const ini::IniFile script{text::Cp1250ToUtf8(bytes)};
+  // An empty [Files] section says no more than a missing one.
+  if (script.ReadSectionValues("Files").empty()) return std::string("nincs benne [Files] szakasz.");
+  if (script.ReadInteger("Files", "Count", 0) < 1) {
+    return std::string("a [Files] szakasz\xC3\xA1" "ban nincs \xC3\xA9rv\xC3\xA9nyes Count (legal\xC3\xA1" "bb 1 "
+                       "f\xC3\xA1jl).");
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> WebComponentsProblem(const std::vector<TComponentRecord>& components,
+                                                bool installerUpdateRequired) {
+  // The check list shows a component only when it has a size.
+  const auto listed = [](const TComponentRecord& c) { return c.Size != 0; };
+  if (std::none_of(components.begin(), components.end(), listed)) {
+    return std::string("nem k\xC3\xADn\xC3\xA1l egyetlen telep\xC3\xADthet\xC5\x91 \xC3\xB6sszetev\xC5\x91t "
+                       "sem.");
+  }
+  if (installerUpdateRequired &&
+      std::none_of(components.begin(), components.end(),
+                   [&](const TComponentRecord& c) { return listed(c) && c.PackName == kWebSetupPackName; })) {
+    return std::string("\xC3\xBAjabb telep\xC3\xADt\xC5\x91motort k\xC3\xA9r, de a friss\xC3\xADt\xC3\xA9s\xC3\xA9t "
+                       "(websetup \xC3\xB6sszetev\xC5\x91) nem k\xC3\xADn\xC3\xA1lja.");
+  }
+  return std::nullopt;
+}
+
+std::string UnusableWebScriptReport(std::string_view downloadErrorText, std::string_view problem) {
+  std::string report;
+  if (!text::IsBlank(downloadErrorText)) report = std::string(downloadErrorText) + "\r\n\r\n";
+  return report + "A friss\xC3\xADt\xC3\xA9si le\xC3\xADr\xC3\xA1s (download.inf) nem haszn\xC3\xA1lhat\xC3\xB3: " +
+         std::string(problem);
 }
 
 std::string SizeMismatchReport(std::string_view packName, std::int64_t expectedSize, std::int64_t serverSize) {

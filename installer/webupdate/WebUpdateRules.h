@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,23 @@ struct DownloadErrorTexts {
 };
 DownloadErrorTexts MakeDownloadErrorTexts(DownloadStep step, std::string_view downloadErrorText,
                                           std::string_view message, std::string_view fileUrl = {});
+
+// The update site's script as it was served, before it becomes the run's
+// script: a served file is not yet a usable one. None when it is usable;
+// else what is wrong with it: empty, not a script at all (an HTML page, a
+// server's error text: its first line that is neither blank nor a ";"
+// comment is no "[section]"), without a [Files] section, or without a
+// Count of at least 1 there. Only such a script can say that nothing needs
+// an update.
+std::optional<std::string> WebScriptProblem(std::string_view scriptBytes);
+// The components read from a usable script: none listed (every one of size
+// 0), or a newer engine asked for while no listed "websetup" component
+// offers it, leaves nothing that could be installed. None when fine.
+std::optional<std::string> WebComponentsProblem(const std::vector<TComponentRecord>& components,
+                                                bool installerUpdateRequired);
+// The error page's text of an unusable script: the script's download error
+// text when it has one, then what is wrong.
+std::string UnusableWebScriptReport(std::string_view downloadErrorText, std::string_view problem);
 
 // The error page's text when the site holds a package of another size.
 std::string SizeMismatchReport(std::string_view packName, std::int64_t expectedSize, std::int64_t serverSize);

@@ -186,8 +186,8 @@ ComponentSums SumCheckedComponents(std::vector<TComponentRecord>& components,
       if (item.Caption != component.Name) continue;
       component.Selected = item.Checked;
       if (item.Checked) {
-        sums.required += component.Size;
-        sums.download += component.PackSize;
+        sums.required = AddSizes(sums.required, component.Size);
+        sums.download = AddSizes(sums.download, component.PackSize);
       }
       break;
     }

@@ -341,8 +341,11 @@ bool TInstallerMainForm::InstallDatabaseServer(TExtIniFile& script) {
   }
   progressBar_->SetVisible(true);
 
-  std::string found;
-  if (installFirebird25_ && ServerVersionDiffers(firebirdServerFolder_, kFirebirdVersion, found)) {
+  // The set-up's exit code alone does not tell: its own search must find the
+  // 2.5 server, of the shipped version.
+  const std::optional<std::string> serverProblem =
+      installFirebird25_ ? InstalledServerProblem(firebirdServerFolder_, kFirebirdVersion) : std::nullopt;
+  if (serverProblem) {
     if (FirebirdSetupSucceeded(setupResult)) {
       if (run.SilentMode) {
         run.SetExitCodeFailed();
@@ -351,7 +354,7 @@ bool TInstallerMainForm::InstallDatabaseServer(TExtIniFile& script) {
                     MB_ICONERROR | MB_OK);
       }
     }
-    ApplicationEventsException(std::string(kServerVersionDiffersText), *this);
+    ApplicationEventsException(std::string(kServerVersionDiffersText) + "\r\n\r\n" + *serverProblem, *this);
     CopyFilesClosingSteps(script);
     return false;
   }

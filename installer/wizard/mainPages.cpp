@@ -215,6 +215,7 @@ bool TInstallerMainForm::LeaveInstallKindPage() {
     // status file in its year folder.
     if (!text::IsBlank(Run().InstallModeParam)) {
       Run().InstallDatPath = InstallDatPathFor(target.destination, setup_.yearText);
+      StartStatusFile(Run().InstallDatPath);
     }
     if (target.removeIconPage) visiblePages_.Exclude(pgQuestion1);
     SetCaption(ReplaceProgramYear(Caption(), setup_.yearText, SelectedYearText()));
@@ -519,6 +520,12 @@ bool TInstallerMainForm::CustomizePageShow(TExtIniFile& script) {
         }
         return false;
       }
+      // A served file is not yet a usable script: only a usable one may say
+      // that nothing needs an update.
+      if (const std::optional<std::string> problem = DownloadedScriptProblem(path, setup_.downloadErrorText)) {
+        ApplicationEventsException(*problem, *this);
+        return false;
+      }
       Run().SetupInfPath = path;
       installerUpdateRequired_ =
           WindowsSystemSelected() &&
@@ -527,6 +534,11 @@ bool TInstallerMainForm::CustomizePageShow(TExtIniFile& script) {
       RereadInstallModules(MakePlanSettings());
       plan_.ReadComponents(path, MakePlanSettings(), SystemFileProbe());
       FillComponentChecklist();
+      if (const std::optional<std::string> problem =
+              WebComponentsProblem(plan_.ComponentList, installerUpdateRequired_)) {
+        ApplicationEventsException(UnusableWebScriptReport(setup_.downloadErrorText, *problem), *this);
+        return false;
+      }
     } else {
       RereadInstallModules(MakePlanSettings());
       plan_.ReadComponents(Run().SetupInfPath, MakePlanSettings(), SystemFileProbe());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace kv::delphi {
@@ -282,6 +283,43 @@ TEST(StrToIntTest, DecimalAndDollarHexOnly) {
       EXPECT_EQ(v, c.value) << c.text;
     }
     EXPECT_EQ(StrToIntDef(c.text, 77), c.ok ? c.value : 77) << c.text;
+  }
+}
+
+struct Int64Case {
+  const char* text;
+  bool ok;
+  std::int64_t value;
+};
+
+TEST(StrToInt64Test, SizesBeyond32BitsRead) {
+  const Int64Case cases[] = {
+      {"3000000000", true, 3000000000LL},
+      {"2147483648", true, 2147483648LL},
+      {"-2147483649", true, -2147483649LL},
+      {"$100000000", true, 0x100000000LL},
+      {"$FFFFFFFF", true, 0xFFFFFFFFLL},  // a positive number here, not -1
+      {"$FFFFFFFFFFFFFFFF", true, -1},
+      {"-$10", true, -16},
+      {"9223372036854775807", true, INT64_MAX},
+      {"-9223372036854775808", true, INT64_MIN},
+      {"9223372036854775808", false, 0},
+      {"-9223372036854775809", false, 0},
+      {"99999999999999999999", false, 0},
+      {"$10000000000000000", false, 0},
+      {"  16", true, 16},
+      {"16 ", false, 0},
+      {"", false, 0},
+      {"$", false, 0},
+      {"3e9", false, 0},
+  };
+  for (const auto& c : cases) {
+    std::int64_t v = 0;
+    EXPECT_EQ(TryStrToInt64(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+    EXPECT_EQ(StrToInt64Def(c.text, 77), c.ok ? c.value : 77) << c.text;
   }
 }
 

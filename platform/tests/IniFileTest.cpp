@@ -72,6 +72,16 @@ TEST(IniFileLookups, IntegerForms) {
   EXPECT_EQ(IniFile("[S]\r\n").ReadInteger("S", "K", 9), 9);
 }
 
+TEST(IniFileLookups, SizesReadIn64BitsWhereTheIntegerReadingGivesUp) {
+  const IniFile ini("[S]\r\nBig=3000000000\r\nHex=0x100000000\r\nSmall=12\r\nBad=3GB\r\n");
+  EXPECT_EQ(ini.ReadInteger("S", "Big", 0), 0);
+  EXPECT_EQ(ini.ReadInt64("S", "Big", 0), 3000000000LL);
+  EXPECT_EQ(ini.ReadInt64("S", "Hex", 0), 0x100000000LL);
+  EXPECT_EQ(ini.ReadInt64("S", "Small", 0), 12);
+  EXPECT_EQ(ini.ReadInt64("S", "Bad", -1), -1);
+  EXPECT_EQ(ini.ReadInt64("S", "Missing", 5), 5);
+}
+
 TEST(IniFileLookups, BooleansAreIntegers) {
   const IniFile ini("[Welcome Page]\r\nVisible=True\r\n[License Page]\r\nVisible=1\r\n"
                     "[Password Page]\r\nVisible=0\r\n[Notes]\r\nVisible=2\r\n");

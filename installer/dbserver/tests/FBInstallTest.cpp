@@ -4,6 +4,10 @@
 // deletion may touch (portable).
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "DbServerTestSupport.h"
 #include "FBInstall.h"
 #include "IBFBFuncs.h"
@@ -145,6 +149,60 @@ TEST_F(ServerFolderSearch, NoMatchMissingBaseOrAGivenFolderLeaveTheFolder) {
   folder = "D:\\Given\\";
   FindFirebirdServerFolder(files, kBase, classic, 0, 0, folder);
   EXPECT_EQ(folder, "D:\\Given\\");
+}
+
+TEST_F(ServerFolderSearch, AfterTheSetUpOnlyA25ServerOfTheShippedVersionCounts) {
+  const std::string base = kBase;
+  const std::string missing = "A telep\xC3\xADt\xC3\xA9s ut\xC3\xA1n nem tal\xC3\xA1lhat\xC3\xB3 FireBird 2.5 "
+                              "kiszolg\xC3\xA1l\xC3\xB3 a(z) \"" + base + "\" mapp\xC3\xA1" "ban.";
+  struct Program {
+    const char* path;  // below the base
+    const char* version;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> subFolders;
+    std::vector<Program> programs;
+    std::optional<std::string> problem;
+  };
+  const Case cases[] = {
+      {"the set-up installed nothing", {}, {}, missing},
+      {"an empty leftover folder", {"Leftover"}, {}, missing},
+      {"only another version", {"Firebird_3_0"}, {{"\\Firebird_3_0\\bin\\fbserver.exe", "3.0.10.33601"}}, missing},
+      {"a guardian without its server", {"Firebird_2_5"}, {{"\\Firebird_2_5\\bin\\fbguard.exe", kShipped}}, missing},
+      {"the shipped super server", {"Firebird_2_5"},
+       {{"\\Firebird_2_5\\bin\\fbserver.exe", kShipped}, {"\\Firebird_2_5\\bin\\fbguard.exe", kShipped}},
+       std::nullopt},
+      {"the shipped classic server", {"Firebird_2_5"}, {{"\\Firebird_2_5\\bin\\fb_inet_server.exe", kShipped}},
+       std::nullopt},
+      {"an older 2.5 server", {"Firebird_2_5"}, {{"\\Firebird_2_5\\bin\\fbserver.exe", "2.5.2.26540"}},
+       "A(z) \"" + base + "\\Firebird_2_5\\\" mapp\xC3\xA1" "ban tal\xC3\xA1lt kiszolg\xC3\xA1l\xC3\xB3 "
+       "v\xC3\xA1ltozata: 2.5.2.26540."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableServerFiles machine;
+    if (!c.subFolders.empty() || c.programs.empty()) machine.AddFolder(base, c.subFolders);
+    for (const Program& p : c.programs) machine.AddProgram(base + p.path, p.version);
+    std::string found;
+    bool isClassic = false;
+    FindFirebirdServerFolder(machine, base, isClassic, 2, 5, found);
+    EXPECT_EQ(InstalledServerProblem(machine, base, found, kShipped), c.problem);
+  }
+}
+
+TEST(OldServerFolder, ItsErrorNamesTheFolderAndWhatStayed) {
+  EXPECT_EQ(OldServerFolderLeftText("C:\\FB\\", {"C:\\FB\\bin\\fbserver.exe (Hozz\xC3\xA1" "f\xC3\xA9r\xC3\xA9s megtagadva.)",
+                                                   "C:\\FB (A k\xC3\xB6nyvt\xC3\xA1r nem \xC3\xBCres.)"}),
+            "A r\xC3\xA9gi FireBird kiszolg\xC3\xA1l\xC3\xB3 mapp\xC3\xA1ja nem t\xC3\xB6r\xC3\xB6lhet\xC5\x91 teljesen: C:\\FB\\\r\n"
+            "C:\\FB\\bin\\fbserver.exe (Hozz\xC3\xA1" "f\xC3\xA9r\xC3\xA9s megtagadva.)\r\n"
+            "C:\\FB (A k\xC3\xB6nyvt\xC3\xA1r nem \xC3\xBCres.)");
+  // A folder full of locked files names the first ones and counts the rest.
+  std::vector<std::string> many;
+  for (int i = 0; i < 25; ++i) many.push_back("f" + std::to_string(i));
+  const std::string text = OldServerFolderLeftText("C:\\FB\\", many);
+  EXPECT_NE(text.find("\r\nf9\r\n... \xC3\xA9s tov\xC3\xA1" "bbi 15"), std::string::npos) << text;
+  EXPECT_EQ(text.find("f10"), std::string::npos) << text;
 }
 
 TEST(InstalledServer, FoundThroughRegistryOrTheDefaultFolder) {

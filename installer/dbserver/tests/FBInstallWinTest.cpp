@@ -11,7 +11,10 @@
 #include "FBInstall.h"
 #include "IBFBFuncs.h"
 #include "InstallerScripts.h"
+#include "InstallRunLogs.h"
 #include "InstallerUtils.h"
+#include "Win32Handles.h"
+#include "Win32Text.h"
 #include "TextEncoding.h"
 
 namespace kv::installer {
@@ -189,6 +192,28 @@ TEST_F(FolderTree, ALinkedFolderIsRemovedWithoutTouchingWhatItLinksTo) {
   EXPECT_FALSE(Exists(server_));
 }
 
+TEST_F(FolderTree, WhatCannotBeDeletedIsReportedWithTheSystemsWords) {
+  MakeServer(server_);
+  // A program of the old server still open without delete sharing.
+  const std::wstring locked = win::Widen(server_ + "bin\\fbclient.dll");
+  WriteFile(server_ + "bin\\fbclient.dll", "x");
+  win::UniqueFileHandle open(
+      CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(open);
+  const std::vector<std::string> left = DeleteFolderTree(server_);
+  ASSERT_EQ(left.size(), 3u) << left[0];
+  EXPECT_EQ(left[0], server_ + "bin\\fbclient.dll (" + win::ErrorText(ERROR_SHARING_VIOLATION) + ")");
+  EXPECT_EQ(left[1], server_ + "bin (" + win::ErrorText(ERROR_DIR_NOT_EMPTY) + ")");
+  EXPECT_EQ(left[2], ExcludeTrailingChar(server_, '\\') + " (" + win::ErrorText(ERROR_DIR_NOT_EMPTY) + ")");
+  EXPECT_FALSE(Exists(server_ + "firebird.conf"));  // the rest went all the same
+
+  open.Reset();
+  EXPECT_TRUE(DeleteFolderTree(server_).empty());
+  EXPECT_FALSE(Exists(server_));
+  EXPECT_TRUE(DeleteFolderTree(server_).empty());  // nothing there: nothing left
+  EXPECT_EQ(DeleteFolderTree("bin").size(), 1u);   // refused, and said so
+}
+
 // Blank folders and roots are refused by the same rule (see the portable
 // table); they are not tried here, where a fault would empty the test drive.
 TEST_F(FolderTree, ARelativeOrClimbingFolderDeletesNothing) {
@@ -357,6 +382,32 @@ TEST_F(DbServerMachine, AnOldServerIsRemovedOnlyOnceItHasStopped) {
   }
   EXPECT_TRUE(RemoveOldFirebirdServer(old, kShipped));
   EXPECT_FALSE(Exists(old));
+}
+
+TEST_F(DbServerMachine, AnOldServerFolderThatStaysIsAnErrorNamingWhatStayed) {
+  const std::string old = box_.Path() + "Firebird_2_1\\";
+  MakeServerProgram(old + "bin\\fbserver.exe", "2.1.5.18497");
+  WriteFile(old + "firebird.log", "x");
+  defaultInstance_.Set(old);
+  const std::string eventLog = EventLogPath(TempDir());
+  DeleteFileW(win::Widen(eventLog).c_str());
+  win::UniqueFileHandle open(CreateFileW(win::Widen(old + "firebird.log").c_str(), GENERIC_READ, 0, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(open);
+  const std::string leftover = old + "firebird.log (" + win::ErrorText(ERROR_SHARING_VIOLATION) + ")";
+  try {
+    RemoveOldFirebirdServer(old, kShipped);
+    ADD_FAILURE() << "a folder that stayed counted as removed";
+  } catch (const OldServerFolderError& e) {
+    const std::string root = ExcludeTrailingChar(old, '\\') + " (" + win::ErrorText(ERROR_DIR_NOT_EMPTY) + ")";
+    EXPECT_EQ(e.what(), OldServerFolderLeftText(old, {leftover, root}));
+  }
+  const std::string log = ReadFile(eventLog);
+  // The event log is written in code page 1250.
+  EXPECT_NE(log.find(text::Utf8ToCp1250("Could not delete from the old server folder " + old + ": " + leftover + "\r\n")),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(Exists(old + "bin\\fbserver.exe"));
 }
 
 TEST_F(DbServerMachine, ACurrentOrUninstalledServerIsLeftAlone) {

@@ -13,6 +13,7 @@
 
 #include "DbServerWinTestSupport.h"
 #include "FBInstall.h"
+#include "InstallRunLogs.h"
 #include "InstallerScripts.h"
 #include "FontWriter.h"
 #include "InstallerUtils.h"
@@ -277,6 +278,7 @@ class Services : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {kFbGuardianServiceName, kFbServerServiceName}) RemoveService(name);
     defaultInstance_.Delete();
+    DeleteFileW(win::Widen(eventLog_).c_str());
     for (const char* program : {kFbGuardianProgram, kFbSuperServerProgram, kFbClassicServerProgram})
       MakeServerProgram(folder_ + "bin\\" + program);
   }
@@ -287,6 +289,15 @@ class Services : public ::testing::Test {
     return ReadFile(folder_ + "bin\\" + std::string(program, std::strlen(program) - 4) + ".args.log");
   }
   std::string CommandLine(const char* program) const { return FbServiceCommandLine(folder_, program); }
+  // The event log's line of a failed service call, with the system's words.
+  static std::string FailureLine(const std::string& service, const char* operation, DWORD error) {
+    // The event log is written in code page 1250.
+    return text::Utf8ToCp1250(" - Event: " + ServiceFailureLine(service, operation, error, win::ErrorText(error)) + "\r\n");
+  }
+  std::string EventLog() const { return ReadFile(eventLog_); }
+  bool Logged(const std::string& line) const { return EventLog().find(line) != std::string::npos; }
+
+  const std::string eventLog_ = EventLogPath(TempDir());
 
   Sandbox box_{"kv-services"};
   const std::string folder_ = box_.Path() + "Firebird_2_5\\";
@@ -307,6 +318,8 @@ TEST_F(Services, AMissingSuperServerIsCreatedOnDemandAndStarted) {
   EXPECT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
   EXPECT_TRUE(Eventually([&] { return Recorded("fbserver.exe") == "fbserver.exe\t-s DefaultInstance\r\n"; }))
       << Recorded("fbserver.exe");
+  // Nothing failed, nothing to tell.
+  EXPECT_EQ(EventLog().find("could not"), std::string::npos) << EventLog();
 }
 
 TEST_F(Services, AMissingClassicServerStartsAutomatically) {
@@ -362,6 +375,7 @@ TEST_F(Services, CreationNeedsAFolderAndLeavesAnExistingServiceAlone) {
 
   CreateFbGuardianService("C:\\Elsewhere\\");
   EXPECT_EQ(QueryConfig(kFbGuardianServiceName).path, CommandLine(kFbGuardianProgram));
+  EXPECT_TRUE(Logged(FailureLine(kFbGuardianServiceName, "create the service", ERROR_SERVICE_EXISTS))) << EventLog();
 }
 
 TEST_F(Services, StopAndDisableStopsARunningServiceAndDisablesIt) {
@@ -371,14 +385,18 @@ TEST_F(Services, StopAndDisableStopsARunningServiceAndDisablesIt) {
   EXPECT_TRUE(StopAndDisableService(kFbServerServiceName));
   EXPECT_EQ(QueryConfig(kFbServerServiceName).start, kServiceDisabled);
   EXPECT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_STOPPED; }));
-  // Disabled services refuse to start.
+  // Disabled services refuse to start, and the refusal is in the event log.
+  EXPECT_FALSE(Logged(FailureLine(kFbServerServiceName, "start the service", ERROR_SERVICE_DISABLED)));
   EXPECT_FALSE(StartServiceByName(kFbServerServiceName));
+  EXPECT_TRUE(Logged(FailureLine(kFbServerServiceName, "start the service", ERROR_SERVICE_DISABLED))) << EventLog();
 }
 
 TEST_F(Services, AServiceThatIsNotRunningIsNeitherStoppedNorDisabled) {
   CreateFbGuardianService(folder_);
   EXPECT_FALSE(StopAndDisableService(kFbGuardianServiceName));
   EXPECT_EQ(QueryConfig(kFbGuardianServiceName).start, kServiceAutoStart);
+  EXPECT_TRUE(Logged(FailureLine(kFbGuardianServiceName, "stop the service", ERROR_SERVICE_NOT_ACTIVE)))
+      << EventLog();
 }
 
 TEST_F(Services, AnOldServersFolderGoesOnlyOnceItsServiceHasStopped) {
@@ -417,7 +435,11 @@ TEST_F(Services, AMissingServiceCountsAsStoppedButCannotBeStarted) {
   EXPECT_TRUE(StopAndDisableService("KvNoSuchService"));
   EXPECT_TRUE(StopAndDisableService(kInterBaseServiceName));
   EXPECT_FALSE(QueryConfig("KvNoSuchService").exists);
+  // Nothing to stop is no failure; a service that cannot be started is.
+  EXPECT_EQ(EventLog().find("could not"), std::string::npos) << EventLog();
   EXPECT_FALSE(StartServiceByName("KvNoSuchService"));
+  EXPECT_TRUE(Logged(FailureLine("KvNoSuchService", "open the service to start it", ERROR_SERVICE_DOES_NOT_EXIST)))
+      << EventLog();
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ TEST_F(FileListTest, RecordsCarryTheScriptsValuesForTheLaterSteps) {
       "[Install Modules]", "Count=2", "Name1=Extra", "PackName1=extra.pkg", "Name2=Off", "PackName2=off.pkg",
       "[Files]", "Count=4",
       "File1.CompID=3", "File1.SourceFile=Bin\\Install.exe", "File1.TargetFile=$DefaultDestination$\\\\2025\\\\Bin\\Install.EXE",
-      "File1.FileSize=1234", "File1.ProductVersion=2.5", "File1.ReadOnly=1", "File1.Hidden=2", "File1.System=1",
+      "File1.FileSize=3000000000", "File1.ProductVersion=2.5", "File1.ReadOnly=1", "File1.Hidden=2", "File1.System=1",
       "File1.Archive=1",
       "File2.TargetFile=\\\\\\server\\\\share\\x.exe.bak",
       "File3.TargetFile=$DefaultDestination$\\2025\\register_com_servers.Bat",
@@ -260,7 +260,7 @@ TEST_F(FileListTest, RecordsCarryTheScriptsValuesForTheLaterSteps) {
   EXPECT_EQ(install.SourceFile, "Bin\\Install.exe");
   EXPECT_EQ(install.TargetFile, "C:\\KELVORA.WIN\\2025\\Bin\\Install.EXE");
   EXPECT_EQ(install.TargetFileRaw, "$DefaultDestination$\\\\2025\\\\Bin\\Install.EXE");
-  EXPECT_EQ(install.FileSize, 1234);
+  EXPECT_EQ(install.FileSize, 3000000000LL);
   EXPECT_EQ(install.ProductVersion, "2.5");
   EXPECT_EQ(install.ExeKind, kExeKindExe);
   EXPECT_TRUE(install.ReadOnly && install.System && install.Archive);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <tuple>
 
 #include "InstallerScripts.h"
@@ -219,6 +221,42 @@ TEST_F(PlanTest, ComponentsComeFromTheSelectedModulesInOrder) {
   EXPECT_FALSE(extra.Enabled);
 }
 
+TEST_F(PlanTest, AComponentOf2GiBAndMoreKeepsItsSizesAndStaysInTheCustomList) {
+  Script({"[Components]", "Count=3",
+          "Component1.Name=Adatok", "Component1.PackName=data1", "Component1.Size=3000000000",
+          "Component1.PackSize=2500000000", "Component1.Checked=1", "Component1.Enabled=1",
+          "Component2.Name=Minta", "Component2.PackName=data1", "Component2.Size=0x100000000",
+          "Component3.Name=Súgó", "Component3.PackName=data1", "Component3.Size=12"});
+  Package("data1.dat");
+  settings.Kind = InstallKindChoice::Custom;
+  plan.ReadInstallModules(settings, installFirebird25, files);
+  plan.ReadComponents(settings.SetupInfPath, settings, files);
+  ASSERT_EQ(plan.ComponentList.size(), 3u);
+  EXPECT_EQ(plan.ComponentList[0].Size, 3000000000LL);
+  EXPECT_EQ(plan.ComponentList[0].PackSize, 2500000000LL);
+  EXPECT_EQ(plan.ComponentList[1].Size, 4294967296LL);
+
+  const ComponentChecklist list = plan.FillComponentList(settings);
+  ASSERT_EQ(list.Items.size(), 3u);
+  EXPECT_EQ(list.Items[0].Caption, "Adatok");
+  EXPECT_TRUE(list.Items[0].Checked);
+  EXPECT_EQ(list.Items[1].Caption, "Minta");
+  EXPECT_EQ(list.TotalSize, 7294967308LL);
+}
+
+TEST(PlanSizes, SumsHoldAtTheEndsOf64BitsInsteadOfWrapping) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t total, size, sum;
+  } cases[] = {
+      {0, 3000000000LL, 3000000000LL}, {3000000000LL, 3000000000LL, 6000000000LL}, {kMax, 1, kMax},
+      {kMax - 1, kMax, kMax},          {kMin, -1, kMin},                          {kMax, kMin, -1},
+      {10, -4, 6},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AddSizes(c.total, c.size), c.sum) << c.total << " + " << c.size;
+}
+
 TEST_F(PlanTest, AWebUpdateKeepsComponentsWhosePackageIsStillToBeDownloaded) {
   Script(kTwoModuleScript);
   settings.Kind = InstallKindChoice::WebUpdate;
@@ -392,6 +430,8 @@ TEST(PlanScript, PackagesArePresentWhenASizedComponentsPackageLiesBeside) {
       {"sized and present", {"[Components]", "Count=2", "Component1.PackName=gone", "Component1.Size=5",
                              "Component2.PackName=data1", "Component2.Size=5"}, true},
       {"present but of size 0", {"[Components]", "Count=1", "Component1.PackName=data1"}, false},
+      {"present and of 3 GB", {"[Components]", "Count=1", "Component1.PackName=data1",
+                               "Component1.Size=3000000000"}, true},
       {"only a named module's", {"[Extra.Components]", "Count=1", "Component1.PackName=data1",
                                  "Component1.Size=5"}, false},
   };
@@ -410,6 +450,10 @@ TEST(PlanScript, RequiredSpaceSumsTheBareFileSizesBeyond2GiB) {
   WriteScript(script, {"[Files]", "Count=3", "File1.FileSize=2000000000", "File2.FileSize=2000000000",
                        "File3.FileSize=147483648", "[Extra.Files]", "Count=1", "File1.FileSize=99"});
   EXPECT_EQ(GetRequiredSpace(script), 4147483648LL);
+  WriteScript(script, {"[Files]", "Count=2", "File1.FileSize=3000000000", "File2.FileSize=0x100000000"});
+  EXPECT_EQ(GetRequiredSpace(script), 7294967296LL);
+  WriteScript(script, {"[Files]", "Count=2", "File1.FileSize=9223372036854775807", "File2.FileSize=5"});
+  EXPECT_EQ(GetRequiredSpace(script), std::numeric_limits<std::int64_t>::max());
   WriteScript(script, {"[Files]", "Count=2", "File1.FileSize=10"});
   EXPECT_EQ(GetRequiredSpace(script), 10);
   WriteScript(script, {"[Files]"});

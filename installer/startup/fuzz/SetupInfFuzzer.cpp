@@ -1,5 +1,6 @@
 // setup.inf as the engine reads it: any bytes must load, answer look-ups and
-// integer/date readings, and normalise to a form that loads back unchanged.
+// integer (32 and 64 bits)/date readings, and normalise to a form that loads
+// back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : ini.ReadSectionValues(section)) {
       const std::string key = line.substr(0, line.find('='));
       ini.ReadInteger(section, key, 0);
+      ini.ReadInt64(section, key, 0);
       ini.ReadBool(section, key, true);
       const double when = ini.ReadDateTime(section, key, 0, hu);
       kv::delphi::FormatDateTime("yyyy.mm.dd hh:nn:ss.zzz", when, hu);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "TextEncoding.h"
+
 namespace kv::installer {
 namespace {
 
@@ -169,12 +171,28 @@ TEST_F(ExtIniFileTest, NumberedLinesCountFromZeroAndHexCountsRead) {
   EXPECT_TRUE(ini.ReadSectionLines("Configuration").empty());
 }
 
-TEST_F(ExtIniFileTest, NonPositiveOrAbsurdCountsStayHarmless) {
-  Write("[A]\r\nCount=-4\r\nLine0=x\r\n[B]\r\nCount=2000000000\r\nLine3=d\r\n[C]\r\nCount=many\r\nLine0=x\r\n");
-  TExtIniFile ini(path_);
-  EXPECT_TRUE(ini.ReadSectionLines("A").empty());
-  EXPECT_EQ(ini.ReadSectionLines("B"), (std::vector<std::string>{"", "", "", "d"}));
-  EXPECT_TRUE(ini.ReadSectionLines("C").empty());
+TEST_F(ExtIniFileTest, PageTextsAreBuiltFromTheLinesPresentWhateverTheCount) {
+  struct Case {
+    const char* section;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"[A]\r\nCount=-4\r\nLine0=x\r\n", {}},
+      {"[A]\r\nCount=many\r\nLine0=x\r\n", {}},
+      {"[A]\r\nCount=3\r\nLine0=a\r\nLine2=c\r\n", {"a", "", "c"}},
+      {"[A]\r\nCount=3\r\nLine0=a\r\nLine1=\r\nLine2=c\r\n", {"a", "", "c"}},
+      {"[A]\r\nCount=2\r\nLine0=a\r\nLine2=c\r\n", {"a"}},
+      // A run of missing numbers is one blank line, also a run of billions.
+      {"[A]\r\nCount=9\r\nLine0=a\r\nLine5=f\r\n", {"a", "", "f"}},
+      {"[A]\r\nCount=2000000000\r\nLine3=d\r\n", {"", "d"}},
+      {"[A]\r\nCount=2000000000\r\nLine0=Üdvözöljük\r\nLine1999999999=utolsó\r\n",
+       {"Üdvözöljük", "", "utolsó"}},
+      {"[A]\r\nCount=2147483647\r\nLine2147483646=x\r\nLine1=b\r\n", {"", "b", "", "x"}},
+  };
+  for (const Case& c : cases) {
+    Write(text::Utf8ToCp1250(c.section));
+    TExtIniFile ini(path_);
+    EXPECT_EQ(ini.ReadSectionLines("A"), c.lines) << c.section;
+  }
 }
 
 TEST_F(ExtIniFileTest, NumberedEntriesFollowCountInNumberOrderAndSkipBlankOnes) {

@@ -74,6 +74,19 @@ TEST_F(RunLogsTest, EveryStatusWriteReplacesTheWholeFile) {
   EXPECT_EQ(Bytes(installDat), status::LockedFilesBlock({"c:\\kelvora.win\\2025\\velt2025.exe"}));
 }
 
+TEST_F(RunLogsTest, ARunStartsItsStatusFileAfreshOverAnEarlierRunsOutcome) {
+  for (const std::string& earlier : {status::ProgressBlock(100, 100), status::OtherErrorBlock("old"),
+                                     status::LockedFilesBlock({"c:\\x.dll"})}) {
+    WriteStatusBlock(installDat, earlier);
+    StartStatusFile(installDat);
+    EXPECT_EQ(Bytes(installDat), "progressBarMax=0\r\nprogressBarPos=0\r\n");
+  }
+  const fs::path missing = root / "KELVORA.WIN" / "2026";
+  StartStatusFile(U8(missing / "install.dat"));
+  EXPECT_FALSE(fs::exists(missing));
+  StartStatusFile("");
+}
+
 TEST_F(RunLogsTest, StatusWriteIntoAMissingYearFolderIsIgnored) {
   const fs::path missing = root / "KELVORA.WIN" / "2026";
   EXPECT_NO_THROW(WriteProgressStatus(U8(missing / "install.dat"), 100, 1));

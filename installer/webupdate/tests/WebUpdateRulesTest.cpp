@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,71 @@ TEST(WebUpdateRules, SizeMismatchReportNamesBothSizes) {
             "Hiba történt a fájlok Internetről való letöltése közben.\r\n\r\nMéret eltérés (morvel)\r\n\r\n"
             "Várt méret 6000000 byte\r\nValós méret 5999999 byte\r\n\r\n"
             "Kérem próbálja később letölteni a frissítéseket!");
+}
+
+TEST(WebUpdateRules, OnlyAScriptWithFilesIsUsable) {
+  const std::string kEmpty = "üres.";
+  const std::string kNoScript = "nem telepítési leírás (például egy HTML-oldal).";
+  const std::string kNoFiles = "nincs benne [Files] szakasz.";
+  const std::string kNoCount = "a [Files] szakaszában nincs érvényes Count (legalább 1 fájl).";
+  const std::string kFiles = "[Files]\r\nCount=1\r\nFile1.SourceFile=a.txt\r\n";
+  struct Case {
+    std::string bytes;
+    std::optional<std::string> problem;
+  } cases[] = {
+      {"", kEmpty},
+      {" \r\n\t\r\n", kEmpty},
+      {"\xEF\xBB\xBF\r\n", kEmpty},
+      {"<!DOCTYPE html>\r\n<html><body>[Files]</body></html>\r\n", kNoScript},
+      {"<html>500 Internal Server Error</html>", kNoScript},
+      {"Count=1\r\n" + kFiles, kNoScript},
+      {"[Configuration]\r\nTopBanner=Morvel 2025\r\n[Components]\r\nCount=1\r\n", kNoFiles},
+      {"[Configuration]\r\n[Files]\r\n[Components]\r\n", kNoFiles},
+      {"[Files]\r\nFile1.SourceFile=a.txt\r\n", kNoCount},
+      {"[Files]\r\nCount=0\r\nFile1.SourceFile=a.txt\r\n", kNoCount},
+      {"[Files]\r\nCount=sok\r\nFile1.SourceFile=a.txt\r\n", kNoCount},
+      {"[Files]\r\nCount=-2\r\n", kNoCount},
+      {kFiles, std::nullopt},
+      {"; the year's script\r\n\r\n  [Configuration]  \r\nLanguage=11\r\n" + kFiles, std::nullopt},
+      {"\xEF\xBB\xBF[Configuration]\r\n" + kFiles, std::nullopt},
+      {"[files]\nCOUNT=0x2\n", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WebScriptProblem(c.bytes), c.problem) << c.bytes;
+}
+
+TEST(WebUpdateRules, ComponentsMustOfferSomethingToInstall) {
+  auto component = [](const char* packName, std::int64_t size) {
+    TComponentRecord c;
+    c.PackName = packName;
+    c.Size = size;
+    return c;
+  };
+  const std::string kNothing = "nem kínál egyetlen telepíthető összetevőt sem.";
+  const std::string kNoEngine = "újabb telepítőmotort kér, de a frissítését (websetup összetevő) nem kínálja.";
+  struct Case {
+    std::vector<TComponentRecord> components;
+    bool engineUpdate;
+    std::optional<std::string> problem;
+  } cases[] = {
+      {{}, false, kNothing},
+      {{component("data1", 0)}, false, kNothing},
+      {{component("data1", 100)}, false, std::nullopt},
+      {{component("data1", 3000000000LL)}, false, std::nullopt},
+      {{component("data1", 100)}, true, kNoEngine},
+      {{component("data1", 100), component("websetup", 0)}, true, kNoEngine},
+      {{component("data1", 100), component("WebSetup", 10)}, true, kNoEngine},
+      {{component("data1", 100), component("websetup", 10)}, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WebComponentsProblem(c.components, c.engineUpdate), c.problem)
+        << c.components.size() << " components, engine update " << c.engineUpdate;
+  }
+}
+
+TEST(WebUpdateRules, AnUnusableScriptsReportFollowsTheDownloadErrorText) {
+  EXPECT_EQ(UnusableWebScriptReport("", "üres."), "A frissítési leírás (download.inf) nem használható: üres.");
+  EXPECT_EQ(UnusableWebScriptReport("Letöltési hiba", "üres."),
+            "Letöltési hiba\r\n\r\nA frissítési leírás (download.inf) nem használható: üres.");
 }
 
 TEST(FileMd5, HexDigestsCompareWithoutRegardToCase) {

@@ -309,6 +309,12 @@ TEST_F(WebUpdateTest, ServerSizesAreKeptIn64Bits) {
   EXPECT_FALSE(update.CheckPackagesOnServer(base, components));
   ASSERT_EQ(view.reports.size(), 1u);
   EXPECT_NE(view.reports[0].find("Valós méret 2147483653 byte"), std::string::npos) << view.reports[0];
+
+  // A script's package size past 2 GiB is the server's size, not a mismatch.
+  view.reports.clear();
+  components[1].PackSize = (std::int64_t{1} << 31) + 5;
+  EXPECT_TRUE(update.CheckPackagesOnServer(base, components));
+  EXPECT_TRUE(view.reports.empty());
 }
 
 TEST_F(WebUpdateTest, BrokenBodyFailsTheDownloadAndMovesNothing) {
