@@ -62,7 +62,7 @@ void FindFirebirdServerFolder(const ServerFiles& files, const std::string& base,
 
 std::optional<std::string> InstalledServerProblem(const ServerFiles& files, const std::string& base,
                                                   const std::string& folder, const std::string& expected) {
-  if (IsBlankText(folder) || ServerProgramIn(files, folder, false).empty()) {
+  if (text::IsBlank(folder) || ServerProgramIn(files, folder, false).empty()) {
     return "A telep\xC3\xADt\xC3\xA9s ut\xC3\xA1n nem tal\xC3\xA1lhat\xC3\xB3 FireBird 2.5 "
            "kiszolg\xC3\xA1l\xC3\xB3 a(z) \"" + base + "\" mapp\xC3\xA1" "ban.";
   }
