@@ -36,11 +36,11 @@ std::string uploadBatchText(std::string_view folder, std::string_view winScpExeF
   t += "CHCP 65001\r\n";
   t += "ECHO ON\r\n";
   t += "cd /D \"" + f + "\"\r\n";
-  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // "cd \"" put before the folder
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // quotes and switches put before the paths
   t += "cd \"" + f + "\"\r\n";
-  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   t += "\"" + std::string(winScpExeFn) + "\" /log=\"" + std::string(logFn) + "\" /script=\"" + std::string(ftpCmdFn) +
        "\"" + "   /ini=nul " + "\r\n";
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   t += "\r\n";
   if (showCommandWindow) t += "pause\r\n";
   return t;
