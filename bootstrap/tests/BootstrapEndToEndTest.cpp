@@ -1,7 +1,7 @@
 // The whole road of a year under Wine against the local web-update server:
 // installers.json, the year's script and files, the package ZIP holding the
 // fake engine as installer.exe, the engine run, the result line and the
-// temporary files erased.
+// temporary files erased, also those of an engine a cancel left running.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +11,8 @@
 #include "FakeBootstrap.h"
 #include "InstallFlow.h"
 #include "InstallerList.h"
+#include "BootstrapTimings.h"
+#include "TempFoldersWin.h"
 #include "WebUpdateClientWin.h"
 #include "Win32Text.h"
 #include "YearDownload.h"
@@ -88,6 +90,49 @@ TEST_F(BootstrapEndToEndTest, AYearIsDownloadedUnpackedInstalledAndReported) {
   EXPECT_EQ(testing::readFile("D:\\KELVORA.WIN\\2024\\install.dat"), "progressBarMax=10\r\nprogressBarPos=10\r\n");
   // Everything the year put into the temporary folder is gone again.
   reportRemainingTempFiles(ctx);
+  EXPECT_TRUE(state.fTempFileNames.empty());
+  int left = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(dir.fs() / "Local")) {
+    (void)e;
+    ++left;
+  }
+  EXPECT_EQ(left, 1);  // the temp folder itself
+}
+
+TEST_F(BootstrapEndToEndTest, ACancelledYearsFolderGoesWhenItsEngineEnds) {
+  const std::string id = std::to_string(GetCurrentProcessId());
+  const std::string started = "Local\\kvE2eEngineStarted_" + id, release = "Local\\kvE2eEngineRelease_" + id;
+  win::UniqueHandle startedEvent(CreateEventW(nullptr, TRUE, FALSE, win::Widen(started).c_str()));
+  win::UniqueHandle releaseEvent(CreateEventW(nullptr, TRUE, FALSE, win::Widen(release).c_str()));
+  Publish("progress 10 1\r\nsignal " + started + "\r\nwait " + release + "\r\nprogress 10 10\r\nexit 0\r\n");
+  ASSERT_TRUE(getInstallersFromServer(ctx));
+  TTempFolderSystemWin system;
+  ctx.tempFolders = &system;
+  // The user cancels once the engine is at work.
+  ui.onProcessMessages = [&] {
+    if (WaitForSingleObject(startedEvent.Get(), 0) == WAIT_OBJECT_0) state.fAllInstallationAborted = true;
+  };
+
+  EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
+  reportRemainingTempFiles(ctx);
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
+  ASSERT_EQ(state.fEngineHeldFolders.size(), 1u);
+  const std::string held = state.fEngineHeldFolders[0];
+  EXPECT_TRUE(kvlib::FileExists(held + "installer.exe"));
+  EXPECT_TRUE(kvlib::FileExists(held + "a.dat"));
+
+  // Another bootstrapper starting meanwhile leaves it alone.
+  TTempFolderSystemWin other;
+  EXPECT_EQ(sweepLeftoverTempFolders(ctx.localAppDataTempFolder, {}, other, ui), 0);
+  EXPECT_TRUE(kvlib::FileExists(held + "installer.exe"));
+
+  const TBootstrapTimings saved = Timings();
+  Timings().heldFolderPollMs = 20;
+  Timings().heldFolderWaitMs = 30000;
+  SetEvent(releaseEvent.Get());
+  EXPECT_TRUE(removeFoldersOfEndedEngines(state, ui, system));
+  Timings() = saved;
+  EXPECT_FALSE(kvlib::DirectoryExists(held));
   EXPECT_TRUE(state.fTempFileNames.empty());
   int left = 0;
   for (auto& e : std::filesystem::recursive_directory_iterator(dir.fs() / "Local")) {

@@ -1,6 +1,7 @@
 // The bootstrapper's Windows side under Wine: the test drives (D: fixed,
 // E: CD-ROM, N: network), the remembered drive in the registry, the process
-// search, and real engine runs of the scriptable fake engine.
+// search, real engine runs of the scriptable fake engine, and the start-up
+// sweep of temporary folders that earlier runs left.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,9 +12,11 @@
 #include "DrivesWin.h"
 #include "EngineProcessWin.h"
 #include "FakeBootstrap.h"
+#include "TempFoldersWin.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvRegistry.h"
+#include "kvWindowsUtils.h"
 
 namespace kv::bootstrap {
 namespace {
@@ -153,6 +156,51 @@ TEST_F(RealEngineTest, FailuresOfTheEngineFailTheYear) {
 TEST_F(RealEngineTest, AStatusFileLeftFromAnEarlierRunIsErasedFirst) {
   testing::writeFile(yearFolder + "install.dat", "installStatus=ERROR\r\n");
   EXPECT_TRUE(Run("sleep 200\r\nexit 0\r\n"));
+}
+
+// A named event of this test run, for a handshake with the fake engine.
+std::string EventName(const char* what) {
+  return std::string("Local\\kvTempSweep_") + what + "_" + std::to_string(GetCurrentProcessId());
+}
+
+TEST(TempFolderSweepWinTest, LeftoversGoAtStartButNotWhatARunningProgramOrRunHolds) {
+  testing::TempDir dir;
+  const std::string temp = dir.path() + "temp\\";
+  const std::string left = temp + "kelvoraInstaller_2024_20250101_080000000\\";
+  const std::string running = temp + "kelvoraInstaller_2024_20250102_080000000\\";
+  const std::string claimedName = "kelvoraInstaller_2023_20250103_080000000";
+  const std::string claimed = temp + claimedName + "\\";
+  const std::string other = temp + "masik program\\";
+  for (const auto& f : {left, running, claimed, other}) testing::writeFile(f + "setup.inf", "[Setup]");
+  const std::string started = EventName("started"), release = EventName("release");
+  win::UniqueHandle startedEvent(CreateEventW(nullptr, TRUE, FALSE, win::Widen(started).c_str()));
+  win::UniqueHandle releaseEvent(CreateEventW(nullptr, TRUE, FALSE, win::Widen(release).c_str()));
+  ASSERT_TRUE(CopyFileW(win::Widen(kvlib::ExtractFilePath(ProgramPath()) + "fake_engine.exe").c_str(),
+                        win::Widen(running + "Installer.exe").c_str(), FALSE));
+  testing::writeFile(running + "Installer.script", "signal " + started + "\r\nwait " + release + "\r\nexit 0\r\n");
+  PROCESS_INFORMATION info{};
+  win::UniqueHandle engine(kvlib::RunProgramASync("\"" + running + "Installer.exe\"", info, SW_HIDE));
+  ASSERT_TRUE(engine.Valid());
+  ASSERT_EQ(WaitForSingleObject(startedEvent.Get(), 30000), WAIT_OBJECT_0);
+  // Another bootstrapper, still running, made this one.
+  auto peer = std::make_unique<TTempFolderSystemWin>();
+  peer->claim(claimedName);
+
+  std::string noLog;
+  testing::FakeUi ui{noLog};
+  TTempFolderSystemWin system;
+  EXPECT_EQ(sweepLeftoverTempFolders(temp, {}, system, ui), 1);
+  EXPECT_FALSE(kvlib::DirectoryExists(left));
+  for (const auto& kept : {running, claimed, other}) EXPECT_TRUE(kvlib::FileExists(kept + "setup.inf")) << kept;
+
+  // Once the engine has ended and the other run is over, their folders go too.
+  SetEvent(releaseEvent.Get());
+  ASSERT_EQ(WaitForSingleObject(engine.Get(), 30000), WAIT_OBJECT_0);
+  peer.reset();
+  EXPECT_EQ(sweepLeftoverTempFolders(temp, {}, system, ui), 2);
+  EXPECT_FALSE(kvlib::DirectoryExists(running));
+  EXPECT_FALSE(kvlib::DirectoryExists(claimed));
+  EXPECT_TRUE(kvlib::FileExists(other + "setup.inf"));
 }
 
 }  // namespace
