@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "EngineProcessWin.h"
@@ -13,6 +14,10 @@
 #include "InstallerList.h"
 #include "BootstrapTimings.h"
 #include "TempFoldersWin.h"
+#include "TextEncoding.h"
+#include "UserInput.h"
+#include "Win32Handles.h"
+#include "kvWindowsUtils.h"
 #include "WebUpdateClientWin.h"
 #include "Win32Text.h"
 #include "YearDownload.h"
@@ -31,6 +36,27 @@ std::string ProgramFolder() {
   return kvlib::ExtractFilePath(win::Narrow(path));
 }
 
+
+struct WindowSearch {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindWindowOfProcess(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<WindowSearch*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != s->processId || !IsWindowVisible(w)) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+// The names of the 2024 year folders now in the user's temporary folder.
+TStrings YearFoldersInTemp() {
+  TStrings names;
+  kvlib::MappaKereses(kvlib::GetWindowsUserLocalAppDataTempFolder(), "kelvoraInstaller_2024_*", names, true, false);
+  return names;
+}
 
 class BootstrapEndToEndTest : public ::testing::Test {
  protected:
@@ -140,6 +166,70 @@ TEST_F(BootstrapEndToEndTest, ACancelledYearsFolderGoesWhenItsEngineEnds) {
     ++left;
   }
   EXPECT_EQ(left, 1);  // the temp folder itself
+}
+
+TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngineEnds) {
+  const std::string id = std::to_string(GetCurrentProcessId());
+  const std::string started = "Local\\kvE2eProgramEngineStarted_" + id;
+  const std::string release = "Local\\kvE2eProgramEngineRelease_" + id;
+  win::UniqueHandle startedEvent(CreateEventW(nullptr, TRUE, FALSE, win::Widen(started).c_str()));
+  win::UniqueHandle releaseEvent(CreateEventW(nullptr, TRUE, FALSE, win::Widen(release).c_str()));
+  Publish("progress 10 1\r\nsignal " + started + "\r\nwait " + release + "\r\nprogress 10 10\r\nexit 0\r\n");
+  // The shipped program in a folder of its own, pointed at the local site.
+  const std::string folder = dir.path() + "program\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(folder));
+  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
+                        win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
+  testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
+  const TStrings before = YearFoldersInTemp();
+
+  std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" /SILENT /Y2024 /DRIVE=D";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             win::Widen(folder).c_str(), &si, &pi));
+  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  struct EndsAnyway {
+    HANDLE process, release;
+    ~EndsAnyway() {
+      SetEvent(release);
+      if (WaitForSingleObject(process, 30000) != WAIT_OBJECT_0) TerminateProcess(process, 3);
+    }
+  } endsAnyway{process.Get(), releaseEvent.Get()};
+  ASSERT_EQ(WaitForSingleObject(startedEvent.Get(), 60000), WAIT_OBJECT_0) << "the engine did not start";
+  WindowSearch search{pi.dwProcessId, nullptr};
+  EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+  ASSERT_NE(search.found, nullptr);
+
+  // The user presses the cancel picture (Start's place) while the engine works;
+  // a press right after the picture appeared is not taken, so it is pressed
+  // again until the program's log says the wait was cancelled.
+  std::string log;
+  const std::string logFn = folder + "Log\\";
+  auto cancelled = [&] {
+    TStrings logs;
+    kvlib::fileKereses(logFn, "*.log", logs, false, false);
+    log = logs.empty() ? std::string() : text::Cp1250ToUtf8(testing::readFile(logs[0]));
+    return log.find("a telepítést megszakították") != std::string::npos;
+  };
+  for (int press = 0; press < 50 && !cancelled(); ++press) {
+    SetForegroundWindow(search.found);
+    POINT megsem{573 + 55, 405 + 17};
+    ClientToScreen(search.found, &megsem);
+    testkit::ClickOnScreen(megsem);
+    if (WaitForSingleObject(process.Get(), 200) == WAIT_OBJECT_0) break;
+  }
+  ASSERT_TRUE(cancelled()) << log;
+  // The engine still runs from the year's folder: it is there.
+  EXPECT_GT(YearFoldersInTemp().size(), before.size());
+
+  SetEvent(releaseEvent.Get());
+  ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0) << "the program did not end after its engine";
+  cancelled();
+  EXPECT_NE(log.find("A telepítőprogram befejeződött, az ideiglenes mappája törölve: "), std::string::npos) << log;
+  for (const auto& name : YearFoldersInTemp())
+    EXPECT_NE(std::find(before.begin(), before.end(), name), before.end()) << name << " stayed";
 }
 
 TEST_F(BootstrapEndToEndTest, AnEngineErrorMakesTheYearFail) {
