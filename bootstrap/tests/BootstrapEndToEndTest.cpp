@@ -15,6 +15,7 @@
 #include "BootstrapTimings.h"
 #include "TempFoldersWin.h"
 #include "TextEncoding.h"
+#include "EngineHandshake.h"
 #include "UserInput.h"
 #include "Win32Handles.h"
 #include "kvWindowsUtils.h"
@@ -36,20 +37,6 @@ std::string ProgramFolder() {
   return kvlib::ExtractFilePath(win::Narrow(path));
 }
 
-
-struct WindowSearch {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindWindowOfProcess(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<WindowSearch*>(p);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (pid != s->processId || !IsWindowVisible(w)) return TRUE;
-  s->found = w;
-  return FALSE;
-}
 
 // The names of the 2024 year folders now in the user's temporary folder.
 TStrings YearFoldersInTemp() {
@@ -90,6 +77,16 @@ class BootstrapEndToEndTest : public ::testing::Test {
     testing::writeFile(site + "webupdate2\\2024\\a.dat", std::string(300000, 'a'));
   }
 
+  // Files and folders left under the user's folder of the test.
+  int EntriesUnderLocal() const {
+    int n = 0;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir.fs() / "Local")) {
+      (void)e;
+      ++n;
+    }
+    return n;
+  }
+
   testing::TempDir dir;
   std::string host, site;
   TBootstrapState state;
@@ -117,26 +114,18 @@ TEST_F(BootstrapEndToEndTest, AYearIsDownloadedUnpackedInstalledAndReported) {
   // Everything the year put into the temporary folder is gone again.
   reportRemainingTempFiles(ctx);
   EXPECT_TRUE(state.fTempFileNames.empty());
-  int left = 0;
-  for (auto& e : std::filesystem::recursive_directory_iterator(dir.fs() / "Local")) {
-    (void)e;
-    ++left;
-  }
-  EXPECT_EQ(left, 1);  // the temp folder itself
+  EXPECT_EQ(EntriesUnderLocal(), 1);  // the temp folder itself
 }
 
 TEST_F(BootstrapEndToEndTest, ACancelledYearsFolderGoesWhenItsEngineEnds) {
-  const std::string id = std::to_string(GetCurrentProcessId());
-  const std::string started = "Local\\kvE2eEngineStarted_" + id, release = "Local\\kvE2eEngineRelease_" + id;
-  win::UniqueHandle startedEvent(CreateEventW(nullptr, TRUE, FALSE, win::Widen(started).c_str()));
-  win::UniqueHandle releaseEvent(CreateEventW(nullptr, TRUE, FALSE, win::Widen(release).c_str()));
-  Publish("progress 10 1\r\nsignal " + started + "\r\nwait " + release + "\r\nprogress 10 10\r\nexit 0\r\n");
+  testkit::EngineHandshake engine("flow");
+  Publish(engine.Script());
   ASSERT_TRUE(getInstallersFromServer(ctx));
   TTempFolderSystemWin system;
   ctx.tempFolders = &system;
   // The user cancels once the engine is at work.
   ui.onProcessMessages = [&] {
-    if (WaitForSingleObject(startedEvent.Get(), 0) == WAIT_OBJECT_0) state.fAllInstallationAborted = true;
+    if (engine.Started()) state.fAllInstallationAborted = true;
   };
 
   EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
@@ -155,26 +144,17 @@ TEST_F(BootstrapEndToEndTest, ACancelledYearsFolderGoesWhenItsEngineEnds) {
   const TBootstrapTimings saved = Timings();
   Timings().heldFolderPollMs = 20;
   Timings().heldFolderWaitMs = 30000;
-  SetEvent(releaseEvent.Get());
+  engine.Release();
   EXPECT_TRUE(removeFoldersOfEndedEngines(state, ui, system));
   Timings() = saved;
   EXPECT_FALSE(kvlib::DirectoryExists(held));
   EXPECT_TRUE(state.fTempFileNames.empty());
-  int left = 0;
-  for (auto& e : std::filesystem::recursive_directory_iterator(dir.fs() / "Local")) {
-    (void)e;
-    ++left;
-  }
-  EXPECT_EQ(left, 1);  // the temp folder itself
+  EXPECT_EQ(EntriesUnderLocal(), 1);  // the temp folder itself
 }
 
 TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngineEnds) {
-  const std::string id = std::to_string(GetCurrentProcessId());
-  const std::string started = "Local\\kvE2eProgramEngineStarted_" + id;
-  const std::string release = "Local\\kvE2eProgramEngineRelease_" + id;
-  win::UniqueHandle startedEvent(CreateEventW(nullptr, TRUE, FALSE, win::Widen(started).c_str()));
-  win::UniqueHandle releaseEvent(CreateEventW(nullptr, TRUE, FALSE, win::Widen(release).c_str()));
-  Publish("progress 10 1\r\nsignal " + started + "\r\nwait " + release + "\r\nprogress 10 10\r\nexit 0\r\n");
+  testkit::EngineHandshake engine("program");
+  Publish(engine.Script());
   // The shipped program in a folder of its own, pointed at the local site.
   const std::string folder = dir.path() + "program\\";
   ASSERT_TRUE(kvlib::ForceDirectories(folder));
@@ -191,16 +171,16 @@ TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngin
                              win::Widen(folder).c_str(), &si, &pi));
   win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
   struct EndsAnyway {
-    HANDLE process, release;
+    HANDLE process;
+    const testkit::EngineHandshake& engine;
     ~EndsAnyway() {
-      SetEvent(release);
+      engine.Release();
       if (WaitForSingleObject(process, 30000) != WAIT_OBJECT_0) TerminateProcess(process, 3);
     }
-  } endsAnyway{process.Get(), releaseEvent.Get()};
-  ASSERT_EQ(WaitForSingleObject(startedEvent.Get(), 60000), WAIT_OBJECT_0) << "the engine did not start";
-  WindowSearch search{pi.dwProcessId, nullptr};
-  EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
-  ASSERT_NE(search.found, nullptr);
+  } endsAnyway{process.Get(), engine};
+  ASSERT_TRUE(engine.Started(60000)) << "the engine did not start";
+  const HWND window = testkit::VisibleWindowOf(pi.dwProcessId);
+  ASSERT_NE(window, nullptr);
 
   // The user presses the cancel picture (Start's place) while the engine works;
   // a press right after the picture appeared is not taken, so it is pressed
@@ -214,9 +194,9 @@ TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngin
     return log.find("a telepítést megszakították") != std::string::npos;
   };
   for (int press = 0; press < 50 && !cancelled(); ++press) {
-    SetForegroundWindow(search.found);
+    SetForegroundWindow(window);
     POINT megsem{573 + 55, 405 + 17};
-    ClientToScreen(search.found, &megsem);
+    ClientToScreen(window, &megsem);
     testkit::ClickOnScreen(megsem);
     if (WaitForSingleObject(process.Get(), 200) == WAIT_OBJECT_0) break;
   }
@@ -224,7 +204,7 @@ TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngin
   // The engine still runs from the year's folder: it is there.
   EXPECT_GT(YearFoldersInTemp().size(), before.size());
 
-  SetEvent(releaseEvent.Get());
+  engine.Release();
   ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0) << "the program did not end after its engine";
   cancelled();
   EXPECT_NE(log.find("A telepítőprogram befejeződött, az ideiglenes mappája törölve: "), std::string::npos) << log;

@@ -11,6 +11,7 @@
 #include "Drives.h"
 #include "DrivesWin.h"
 #include "EngineProcessWin.h"
+#include "EngineHandshake.h"
 #include "FakeBootstrap.h"
 #include "TempFoldersWin.h"
 #include "Win32Text.h"
@@ -158,11 +159,6 @@ TEST_F(RealEngineTest, AStatusFileLeftFromAnEarlierRunIsErasedFirst) {
   EXPECT_TRUE(Run("sleep 200\r\nexit 0\r\n"));
 }
 
-// A named event of this test run, for a handshake with the fake engine.
-std::string EventName(const char* what) {
-  return std::string("Local\\kvTempSweep_") + what + "_" + std::to_string(GetCurrentProcessId());
-}
-
 TEST(TempFolderSweepWinTest, LeftoversGoAtStartButNotWhatARunningProgramOrRunHolds) {
   testing::TempDir dir;
   const std::string temp = dir.path() + "temp\\";
@@ -172,16 +168,14 @@ TEST(TempFolderSweepWinTest, LeftoversGoAtStartButNotWhatARunningProgramOrRunHol
   const std::string claimed = temp + claimedName + "\\";
   const std::string other = temp + "masik program\\";
   for (const auto& f : {left, running, claimed, other}) testing::writeFile(f + "setup.inf", "[Setup]");
-  const std::string started = EventName("started"), release = EventName("release");
-  win::UniqueHandle startedEvent(CreateEventW(nullptr, TRUE, FALSE, win::Widen(started).c_str()));
-  win::UniqueHandle releaseEvent(CreateEventW(nullptr, TRUE, FALSE, win::Widen(release).c_str()));
+  testkit::EngineHandshake handshake("sweep");
   ASSERT_TRUE(CopyFileW(win::Widen(kvlib::ExtractFilePath(ProgramPath()) + "fake_engine.exe").c_str(),
                         win::Widen(running + "Installer.exe").c_str(), FALSE));
-  testing::writeFile(running + "Installer.script", "signal " + started + "\r\nwait " + release + "\r\nexit 0\r\n");
+  testing::writeFile(running + "Installer.script", handshake.Script());
   PROCESS_INFORMATION info{};
   win::UniqueHandle engine(kvlib::RunProgramASync("\"" + running + "Installer.exe\"", info, SW_HIDE));
   ASSERT_TRUE(engine.Valid());
-  ASSERT_EQ(WaitForSingleObject(startedEvent.Get(), 30000), WAIT_OBJECT_0);
+  ASSERT_TRUE(handshake.Started(30000));
   // Another bootstrapper, still running, made this one.
   auto peer = std::make_unique<TTempFolderSystemWin>();
   peer->claim(claimedName);
@@ -194,7 +188,7 @@ TEST(TempFolderSweepWinTest, LeftoversGoAtStartButNotWhatARunningProgramOrRunHol
   for (const auto& kept : {running, claimed, other}) EXPECT_TRUE(kvlib::FileExists(kept + "setup.inf")) << kept;
 
   // Once the engine has ended and the other run is over, their folders go too.
-  SetEvent(releaseEvent.Get());
+  handshake.Release();
   ASSERT_EQ(WaitForSingleObject(engine.Get(), 30000), WAIT_OBJECT_0);
   peer.reset();
   EXPECT_EQ(sweepLeftoverTempFolders(temp, {}, system, ui), 2);
