@@ -14,6 +14,8 @@
 #include "EngineHandshake.h"
 #include "FakeBootstrap.h"
 #include "TempFoldersWin.h"
+#include "TextEncoding.h"
+#include "UserInput.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvRegistry.h"
@@ -195,6 +197,43 @@ TEST(TempFolderSweepWinTest, LeftoversGoAtStartButNotWhatARunningProgramOrRunHol
   EXPECT_FALSE(kvlib::DirectoryExists(running));
   EXPECT_FALSE(kvlib::DirectoryExists(claimed));
   EXPECT_TRUE(kvlib::FileExists(other + "setup.inf"));
+}
+
+TEST(TempFolderSweepWinTest, TheProgramSweepsWhenItStarts) {
+  testing::TempDir dir;
+  const std::string temp = kvlib::GetWindowsUserLocalAppDataTempFolder();
+  // The year 1999, which no other test uses, keeps these apart from theirs.
+  const std::string left = temp + "kelvoraInstaller_1999_20000101_000000000\\";
+  const std::string notOfThePattern = temp + "kelvoraInstaller_1999_megtartani\\";
+  for (const auto& f : {left, notOfThePattern}) testing::writeFile(f + "setup.inf", "[Setup]");
+  const std::string program = dir.path() + "installKelvora.exe";
+  ASSERT_TRUE(CopyFileW(win::Widen(kvlib::ExtractFilePath(ProgramPath()) + "installKelvora.exe").c_str(),
+                        win::Widen(program).c_str(), FALSE));
+
+  // The proxy screen needs no server; the window waits for input once the
+  // start-up is over.
+  std::wstring commandLine = L"\"" + win::Widen(program) + L"\" /PROXYSETTINGS";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             win::Widen(dir.path()).c_str(), &si, &pi));
+  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  EXPECT_EQ(WaitForInputIdle(process.Get(), 30000), 0u);
+  EXPECT_FALSE(kvlib::DirectoryExists(left));
+  EXPECT_TRUE(kvlib::FileExists(notOfThePattern + "setup.inf"));
+
+  if (HWND window = testkit::VisibleWindowOf(pi.dwProcessId)) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0) TerminateProcess(process.Get(), 3);
+  TStrings logs;
+  kvlib::fileKereses(dir.path() + "Log\\", "*.log", logs, false, false);
+  ASSERT_EQ(logs.size(), 1u);
+  const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+  EXPECT_NE(log.find("Egy korábbi futás ideiglenes mappája törölve: " + left.substr(0, left.size() - 1)),
+            std::string::npos)
+      << log;
+  std::string error;
+  kvlib::DeleteFolderTree(notOfThePattern, error);
 }
 
 }  // namespace
