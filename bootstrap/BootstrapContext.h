@@ -1,6 +1,6 @@
 // Everything one run of the install flow works with: the window's state and
 // services, the web-update client, the engine process, the user's temporary
-// folder and the clock. The window fills it with the real ones; tests with
+// folder, the clock and the claims on temporary folders. The window fills it with the real ones; tests with
 // fakes.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "DelphiFormat.h"
 #include "EngineRunner.h"
 #include "PaceGate.h"
+#include "TempFolders.h"
 
 namespace kv::bootstrap {
 
@@ -57,6 +58,9 @@ struct TBootstrapContext {
   std::function<void(std::string_view folder)> storeLastInstallDrive = [](std::string_view) {};
   // The monotonic clock that paces the progress display.
   PaceGate::Clock steadyNow = &std::chrono::steady_clock::now;
+  // Claims each year's folder for this run before it is made, so another
+  // bootstrapper's start-up sweep leaves it alone; none in most tests.
+  ITempFolderSystem* tempFolders = nullptr;
 };
 
 }  // namespace kv::bootstrap

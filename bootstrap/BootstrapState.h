@@ -110,9 +110,9 @@ struct TBootstrapState {
   bool fInternetOk = false;
   bool fProxySettings = false;
   bool fEnableEraseTempFiles = true;
-  // A cancelled wait left an engine running: the files it may still read
-  // are not erased.
-  bool fEngineLeftRunning = false;
+  // The folders of engines that a cancelled or abandoned wait left running:
+  // what lies inside them is not erased while the engine may still read it.
+  TStrings fEngineHeldFolders;
   // The web-update server (host and optional port) from setup.settings;
   // empty: the maker's server.
   std::string fWebUpdateServer;

@@ -1,6 +1,7 @@
 // Every period of the bootstrapper's waits in one place: the engine poll, the
 // status-file copy pause, the stall limits, the automatic start, the pace
-// of the progress display and of the message handling during long work. Tests shorten them through Timings().
+// of the progress display and of the message handling during long work, the
+// wait for an engine left running. Tests shorten them through Timings().
 #pragma once
 
 namespace kv::bootstrap {
@@ -18,6 +19,10 @@ struct TBootstrapTimings {
   int listWaitMs = 10;           // sleep between checks while the installer list loads
   int progressPeriodMs = 100;    // least time between two changes of the download and unpack progress
   int messagePumpMs = 20;        // window messages are handled this often during a download or the unpacking
+  // After the run, an engine left running still holds its temporary folder:
+  // whether it has ended is checked this often, for at most this long.
+  int heldFolderPollMs = 500;
+  int heldFolderWaitMs = 10 * 60 * 1000;
 };
 
 // The one instance the program reads.

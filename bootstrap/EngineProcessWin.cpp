@@ -39,30 +39,40 @@ void TEngineProcessWin::sleepMs(int ms) { Sleep(static_cast<DWORD>(ms < 0 ? 0 : 
 
 void TEngineProcessWin::close() { process_.Reset(); }
 
-bool CheckIfProcessRunning(const std::string& exeFn, std::string& runningProcessListText) {
-  runningProcessListText.clear();
+bool forEachRunningProgram(const std::function<bool(const std::string& path)>& visit) {
   win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.Valid() || snapshot.Get() == INVALID_HANDLE_VALUE) return true;
-  const std::string wanted = kvlib::uppercaseTrim(exeFn);
+  if (!snapshot.Valid() || snapshot.Get() == INVALID_HANDLE_VALUE) return false;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
-    win::UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID));
-    if (!process.Valid()) continue;
     wchar_t path[MAX_PATH + 1] = {};
-    if (GetModuleFileNameExW(process.Get(), nullptr, path, MAX_PATH) == 0) {
-      // The module list of a process that is still starting (or of another
-      // bitness) cannot be read; the system still knows its image.
+    win::UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID));
+    if (!process.Valid() || GetModuleFileNameExW(process.Get(), nullptr, path, MAX_PATH) == 0) {
+      // The module list of a process that is still starting, of another
+      // bitness or of higher rights cannot be read; the system still knows
+      // its image.
+      if (!process.Valid()) process.Reset(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
       DWORD size = MAX_PATH;
-      if (!QueryFullProcessImageNameW(process.Get(), 0, path, &size)) continue;
+      if (!process.Valid() || !QueryFullProcessImageNameW(process.Get(), 0, path, &size)) continue;
     }
-    const std::string text = win::Narrow(path);
+    if (visit(win::Narrow(path))) break;
+  }
+  return true;
+}
+
+bool CheckIfProcessRunning(const std::string& exeFn, std::string& runningProcessListText) {
+  runningProcessListText.clear();
+  const std::string wanted = kvlib::uppercaseTrim(exeFn);
+  bool found = false;
+  const bool listed = forEachRunningProgram([&](const std::string& text) {
     if (!runningProcessListText.empty()) runningProcessListText += "\r\n";
     runningProcessListText += text;
     OutputDebugStringW(win::Widen("                       CheckIfProcessRunning    = = = = >    " + text).c_str());
-    if (kvlib::uppercaseTrim(text) == wanted) return true;
-  }
-  return false;
+    found = kvlib::uppercaseTrim(text) == wanted;
+    return found;
+  });
+  // A failed snapshot counts as running.
+  return !listed || found;
 }
 
 }  // namespace kv::bootstrap

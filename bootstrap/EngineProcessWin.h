@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "EngineRunner.h"
@@ -23,6 +24,10 @@ class TEngineProcessWin : public IEngineProcess {
  private:
   win::UniqueHandle process_;
 };
+
+// Visits the full path of each running process that can be read, until
+// `visit` answers true. False when the processes cannot be listed.
+bool forEachRunningProgram(const std::function<bool(const std::string& path)>& visit);
 
 // Whether a running process has the full path `exeFn` (compared trimmed and
 // upper-cased); `runningProcessListText` gets the paths that could be read.

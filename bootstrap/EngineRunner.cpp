@@ -131,7 +131,8 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
         ui.log("    runInstallerWithProgress > a telepítést megszakították, a telepítőprogram tovább fut > " +
                    std::string(actYearFolder),
                true);
-        if (!process.queryExitCode(exitCode) || exitCode == kStillActive) state.fEngineLeftRunning = true;
+        if (!process.queryExitCode(exitCode) || exitCode == kStillActive)
+          state.fEngineHeldFolders.push_back(kvlib::ExtractFilePath(exe));
         result = false;
         break;
       }
@@ -163,7 +164,7 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
         ui.logError("runInstallerWithProgress > a telepítőprogram régóta nem halad, a várakozás véget ér > " +
                         std::string(actYearFolder),
                     true);
-        state.fEngineLeftRunning = true;
+        state.fEngineHeldFolders.push_back(kvlib::ExtractFilePath(exe));
         process.close();
         return false;
       }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Drives.h"
+#include "TempFolders.h"
 #include "TextEncoding.h"
 #include "YearDownload.h"
 #include "kvBaseNoDbFileFuncs.h"
@@ -107,10 +108,9 @@ void doAllInstallAndUpdateProcess(TBootstrapContext& ctx) {
 
 namespace {
 
-bool madeByThisRun(const TBootstrapState& state, std::string_view folder) {
-  const std::string key = text::AsciiUpper(kvlib::neLegyenAVege("\\", folder));
-  for (const auto& own : state.fOwnTempFolders)
-    if (text::AsciiUpper(kvlib::neLegyenAVege("\\", own)) == key) return true;
+bool heldByAnEngine(const TBootstrapState& state, std::string_view name) {
+  for (const auto& folder : state.fEngineHeldFolders)
+    if (pathInFolder(folder, name)) return true;
   return false;
 }
 
@@ -119,10 +119,8 @@ void eraseFilesOrFolders(TBootstrapState& state, IBootstrapUi& ui, bool eraseFol
     ui.log("Az ideiglenes fájlok törlése le van tiltva.");
     return;
   }
-  if (state.fEngineLeftRunning) {
+  if (!state.fEngineHeldFolders.empty())
     ui.log("Az ideiglenes fájlokat a még futó telepítőprogram használhatja, ezért megmaradnak.");
-    return;
-  }
   auto listText = [&state] {
     std::string t;
     for (const auto& n : state.fTempFileNames) t += n + "\r\n";
@@ -139,6 +137,11 @@ void eraseFilesOrFolders(TBootstrapState& state, IBootstrapUi& ui, bool eraseFol
         return;
       }
       lastFn = actFn;
+      if (heldByAnEngine(state, actFn)) {
+        // Removed whole once that engine has ended.
+        ++index;
+        continue;
+      }
       try {
         if (!eraseFolderMode) {
           if (kvlib::FileExists(actFn)) {
@@ -149,7 +152,7 @@ void eraseFilesOrFolders(TBootstrapState& state, IBootstrapUi& ui, bool eraseFol
             }
           }
         } else if (kvlib::DirectoryExists(actFn)) {
-          if (madeByThisRun(state, actFn)) {
+          if (isOwnTempFolder(state, actFn)) {
             // The year's own folder goes whole, sub-folders of the package
             // included; its engine has ended by now.
             std::string error;

@@ -240,8 +240,9 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
       return false;
     }
 
-    folder = kvlib::Legyenavege("\\", ctx.localAppDataTempFolder) + "kelvoraInstaller_" +
-             kvlib::trimControls(yearStr) + "_" + stamp(ctx, "yyyymmdd_hhnnsszzz");
+    const std::string folderName = tempFolderName(kvlib::trimControls(yearStr), stamp(ctx, "yyyymmdd_hhnnsszzz"));
+    folder = kvlib::Legyenavege("\\", ctx.localAppDataTempFolder) + folderName;
+    if (ctx.tempFolders) ctx.tempFolders->claim(folderName);
     const bool folderExisted = kvlib::DirectoryExists(folder);
     if (kvlib::ForceDirectories(folder) && !folderExisted) state.fOwnTempFolders.push_back(folder);
     if (state.fAllInstallationAborted) {

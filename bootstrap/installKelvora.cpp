@@ -21,5 +21,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   SetWindowLongPtrW(frm.Handle(), GWL_EXSTYLE, GetWindowLongPtrW(frm.Handle(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
   frm.CenterOnScreen();
   app.Run(frm);
+  frm.removeFoldersOfEndedEngines();
   return frm.RunExitCode();
 }

@@ -15,6 +15,7 @@
 #include "BootstrapTimings.h"
 #include "InstallerList.h"
 #include "OfflineMode.h"
+#include "TempFolders.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvBaseNoDbStringFuncs.h"
@@ -98,6 +99,7 @@ TInstallerMainFrm::TInstallerMainFrm(TStrings args, std::string selfPath, std::u
   ctx_ = std::make_unique<TBootstrapContext>(TBootstrapContext{
       state_, *ui_, *web_, engine_, kvlib::GetWindowsUserLocalAppDataTempFolder(), delphi::NowLocal,
       std::string(kvlib::kWebUpdate2ServerHost), [this](std::string_view folder) { storeLastInstallDrive(*ui_, folder); }});
+  ctx_->tempFolders = &tempFolders_;
   BuildControls();
   BuildProxyControls();
   tmrAutoStart.OnTimer = [this] { tmrAutoStartTimer(); };
@@ -253,6 +255,10 @@ bool TInstallerMainFrm::FormCreate() {
   // 8
   if (!state_.fProxySettings && needsRelaunch(selfPath_) && startMyselfAnotherExename())
     return false;
+  // What earlier runs could not erase, because their engine still ran, goes
+  // now; kept on purpose when erasing is off.
+  if (state_.fEnableEraseTempFiles)
+    sweepLeftoverTempFolders(ctx_->localAppDataTempFolder, state_.fOwnTempFolders, tempFolders_, *ui_);
   // 9
   listFixedOrNetworkDriveLetters(state_, *ui_, selfPath_);
   FillDriveList();
@@ -334,6 +340,13 @@ bool TInstallerMainFrm::FormCreate() {
 }
 
 void TInstallerMainFrm::FormDestroy() { tmrAutoStart.Stop(); }
+
+void TInstallerMainFrm::removeFoldersOfEndedEngines() {
+  if (state_.fEngineHeldFolders.empty()) return;
+  // Nothing is left to show; the wait happens without a window.
+  Hide();
+  bootstrap::removeFoldersOfEndedEngines(state_, *ui_, tempFolders_);
+}
 
 void TInstallerMainFrm::FillYearList() {
   const int selected = clbCombo->ItemIndex();

@@ -18,6 +18,7 @@
 #include "Form.h"
 #include "PictureControl.h"
 #include "StdControls.h"
+#include "TempFoldersWin.h"
 #include "Timer.h"
 
 namespace kv::bootstrap {
@@ -86,6 +87,9 @@ class TInstallerMainFrm : public forms::Form {
   // Lays a tick picture over its hidden check box: same left, 2 pixels
   // lower, 18 x 18.
   static void setcheckBoxImagePosition(const forms::CheckBox& box, TPicture& picture);
+  // After the message loop: waits for an engine that a cancel left running
+  // to end, and removes the temporary folder it held.
+  void removeFoldersOfEndedEngines();
   // The process's exit code when FormCreate returned false.
   int StartupExitCode() const { return startupExitCode_; }
   // The process's exit code after the message loop: an unattended run that
@@ -119,6 +123,7 @@ class TInstallerMainFrm : public forms::Form {
   std::unique_ptr<TWindowUi> ui_;
   std::unique_ptr<IWebUpdateClient> web_;
   TEngineProcessWin engine_;
+  TTempFolderSystemWin tempFolders_;
   std::unique_ptr<TBootstrapContext> ctx_;
   bool fMouseDown = false;
   int fMouseStartX = 0;

@@ -27,8 +27,35 @@ cmake --build --preset bench-native -j "$(nproc)"
 # the local server, the programs) therefore shares one CPU: the round trips
 # cost alike on every thread, and whatever the window and the progress take
 # comes straight out of the transfer's time.
-cpus=$(nproc)
-cpu=$((cpus - 1))
+#
+# The CPU is a free one: of the CPUs this script may use, the idlest over a
+# one-second look at /proc/stat that no other benchmark run holds. A run holds
+# its CPU by a lock on a file per CPU for as long as it lives, so two runs on
+# one machine never share one, even when they start together and both see the
+# same idle CPU.
+allowed=$(python3 -c 'import os; print(" ".join(map(str, sorted(os.sched_getaffinity(0)))))')
+idle_times() { awk '/^cpu[0-9]+ /{print substr($1, 4), $5 + $6}' /proc/stat; }
+declare -A idle_before
+while read -r n idle; do idle_before[$n]=$idle; done < <(idle_times)
+sleep 1
+by_idleness=$(idle_times | while read -r n idle; do
+  [[ " $allowed " == *" $n "* ]] && echo "$((idle - ${idle_before[$n]:-$idle})) $n"
+done | sort -k1,1nr | awk '{print $2}')
+lock_dir=${XDG_RUNTIME_DIR:-/tmp}
+cpu=""
+for n in $by_idleness; do
+  exec {cpu_lock}>"$lock_dir/kv-bench-cpu$n.lock"
+  if flock -n "$cpu_lock"; then
+    cpu=$n
+    break
+  fi
+  exec {cpu_lock}>&-
+done
+if [ -z "$cpu" ]; then
+  echo "every CPU this run may use is held by another benchmark run" >&2
+  exit 1
+fi
+echo "Wine runs pinned to CPU $cpu"
 taskset -cp "$cpu" $$ >/dev/null
 
 build="$root/build/release"
@@ -59,4 +86,4 @@ wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
 
 echo "Package-archive reader (native):"
 # The reader inflates on a second thread: it gets every CPU back.
-taskset -c "0-$((cpus - 1))" "$root/build/bench-native/bench/backup_bench" --size "$size_mb"
+taskset -c "${allowed// /,}" "$root/build/bench-native/bench/backup_bench" --size "$size_mb"

@@ -1,16 +1,24 @@
 // The whole road of a year under Wine against the local web-update server:
 // installers.json, the year's script and files, the package ZIP holding the
 // fake engine as installer.exe, the engine run, the result line and the
-// temporary files erased.
+// temporary files erased, also those of an engine a cancel left running.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "EngineProcessWin.h"
 #include "FakeBootstrap.h"
 #include "InstallFlow.h"
 #include "InstallerList.h"
+#include "BootstrapTimings.h"
+#include "TempFoldersWin.h"
+#include "TextEncoding.h"
+#include "EngineHandshake.h"
+#include "UserInput.h"
+#include "Win32Handles.h"
+#include "kvWindowsUtils.h"
 #include "WebUpdateClientWin.h"
 #include "Win32Text.h"
 #include "YearDownload.h"
@@ -29,6 +37,13 @@ std::string ProgramFolder() {
   return kvlib::ExtractFilePath(win::Narrow(path));
 }
 
+
+// The names of the 2024 year folders now in the user's temporary folder.
+TStrings YearFoldersInTemp() {
+  TStrings names;
+  kvlib::MappaKereses(kvlib::GetWindowsUserLocalAppDataTempFolder(), "kelvoraInstaller_2024_*", names, true, false);
+  return names;
+}
 
 class BootstrapEndToEndTest : public ::testing::Test {
  protected:
@@ -62,6 +77,16 @@ class BootstrapEndToEndTest : public ::testing::Test {
     testing::writeFile(site + "webupdate2\\2024\\a.dat", std::string(300000, 'a'));
   }
 
+  // Files and folders left under the user's folder of the test.
+  int EntriesUnderLocal() const {
+    int n = 0;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir.fs() / "Local")) {
+      (void)e;
+      ++n;
+    }
+    return n;
+  }
+
   testing::TempDir dir;
   std::string host, site;
   TBootstrapState state;
@@ -89,12 +114,102 @@ TEST_F(BootstrapEndToEndTest, AYearIsDownloadedUnpackedInstalledAndReported) {
   // Everything the year put into the temporary folder is gone again.
   reportRemainingTempFiles(ctx);
   EXPECT_TRUE(state.fTempFileNames.empty());
-  int left = 0;
-  for (auto& e : std::filesystem::recursive_directory_iterator(dir.fs() / "Local")) {
-    (void)e;
-    ++left;
+  EXPECT_EQ(EntriesUnderLocal(), 1);  // the temp folder itself
+}
+
+TEST_F(BootstrapEndToEndTest, ACancelledYearsFolderGoesWhenItsEngineEnds) {
+  testkit::EngineHandshake engine("flow");
+  Publish(engine.Script());
+  ASSERT_TRUE(getInstallersFromServer(ctx));
+  TTempFolderSystemWin system;
+  ctx.tempFolders = &system;
+  // The user cancels once the engine is at work.
+  ui.onProcessMessages = [&] {
+    if (engine.Started()) state.fAllInstallationAborted = true;
+  };
+
+  EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
+  reportRemainingTempFiles(ctx);
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
+  ASSERT_EQ(state.fEngineHeldFolders.size(), 1u);
+  const std::string held = state.fEngineHeldFolders[0];
+  EXPECT_TRUE(kvlib::FileExists(held + "installer.exe"));
+  EXPECT_TRUE(kvlib::FileExists(held + "a.dat"));
+
+  // Another bootstrapper starting meanwhile leaves it alone.
+  TTempFolderSystemWin other;
+  EXPECT_EQ(sweepLeftoverTempFolders(ctx.localAppDataTempFolder, {}, other, ui), 0);
+  EXPECT_TRUE(kvlib::FileExists(held + "installer.exe"));
+
+  const TBootstrapTimings saved = Timings();
+  Timings().heldFolderPollMs = 20;
+  Timings().heldFolderWaitMs = 30000;
+  engine.Release();
+  EXPECT_TRUE(removeFoldersOfEndedEngines(state, ui, system));
+  Timings() = saved;
+  EXPECT_FALSE(kvlib::DirectoryExists(held));
+  EXPECT_TRUE(state.fTempFileNames.empty());
+  EXPECT_EQ(EntriesUnderLocal(), 1);  // the temp folder itself
+}
+
+TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngineEnds) {
+  testkit::EngineHandshake engine("program");
+  Publish(engine.Script());
+  // The shipped program in a folder of its own, pointed at the local site.
+  const std::string folder = dir.path() + "program\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(folder));
+  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
+                        win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
+  testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
+  const TStrings before = YearFoldersInTemp();
+
+  std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" /SILENT /Y2024 /DRIVE=D";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             win::Widen(folder).c_str(), &si, &pi));
+  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  struct EndsAnyway {
+    HANDLE process;
+    const testkit::EngineHandshake& engine;
+    ~EndsAnyway() {
+      engine.Release();
+      if (WaitForSingleObject(process, 30000) != WAIT_OBJECT_0) TerminateProcess(process, 3);
+    }
+  } endsAnyway{process.Get(), engine};
+  ASSERT_TRUE(engine.Started(60000)) << "the engine did not start";
+  const HWND window = testkit::VisibleWindowOf(pi.dwProcessId);
+  ASSERT_NE(window, nullptr);
+
+  // The user presses the cancel picture (Start's place) while the engine works;
+  // a press right after the picture appeared is not taken, so it is pressed
+  // again until the program's log says the wait was cancelled.
+  std::string log;
+  const std::string logFn = folder + "Log\\";
+  auto cancelled = [&] {
+    TStrings logs;
+    kvlib::fileKereses(logFn, "*.log", logs, false, false);
+    log = logs.empty() ? std::string() : text::Cp1250ToUtf8(testing::readFile(logs[0]));
+    return log.find("a telepítést megszakították") != std::string::npos;
+  };
+  for (int press = 0; press < 50 && !cancelled(); ++press) {
+    SetForegroundWindow(window);
+    POINT megsem{573 + 55, 405 + 17};
+    ClientToScreen(window, &megsem);
+    testkit::ClickOnScreen(megsem);
+    if (WaitForSingleObject(process.Get(), 200) == WAIT_OBJECT_0) break;
   }
-  EXPECT_EQ(left, 1);  // the temp folder itself
+  ASSERT_TRUE(cancelled()) << log;
+  // The engine still runs from the year's folder: it is there.
+  EXPECT_GT(YearFoldersInTemp().size(), before.size());
+
+  engine.Release();
+  ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0) << "the program did not end after its engine";
+  cancelled();
+  EXPECT_NE(log.find("A telepítőprogram befejeződött, az ideiglenes mappája törölve: "), std::string::npos) << log;
+  for (const auto& name : YearFoldersInTemp())
+    EXPECT_NE(std::find(before.begin(), before.end(), name), before.end()) << name << " stayed";
 }
 
 TEST_F(BootstrapEndToEndTest, AnEngineErrorMakesTheYearFail) {

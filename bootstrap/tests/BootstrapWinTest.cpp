@@ -1,6 +1,7 @@
 // The bootstrapper's Windows side under Wine: the test drives (D: fixed,
 // E: CD-ROM, N: network), the remembered drive in the registry, the process
-// search, and real engine runs of the scriptable fake engine.
+// search, real engine runs of the scriptable fake engine, and the start-up
+// sweep of temporary folders that earlier runs left.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,10 +11,15 @@
 #include "Drives.h"
 #include "DrivesWin.h"
 #include "EngineProcessWin.h"
+#include "EngineHandshake.h"
 #include "FakeBootstrap.h"
+#include "TempFoldersWin.h"
+#include "TextEncoding.h"
+#include "UserInput.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvRegistry.h"
+#include "kvWindowsUtils.h"
 
 namespace kv::bootstrap {
 namespace {
@@ -153,6 +159,81 @@ TEST_F(RealEngineTest, FailuresOfTheEngineFailTheYear) {
 TEST_F(RealEngineTest, AStatusFileLeftFromAnEarlierRunIsErasedFirst) {
   testing::writeFile(yearFolder + "install.dat", "installStatus=ERROR\r\n");
   EXPECT_TRUE(Run("sleep 200\r\nexit 0\r\n"));
+}
+
+TEST(TempFolderSweepWinTest, LeftoversGoAtStartButNotWhatARunningProgramOrRunHolds) {
+  testing::TempDir dir;
+  const std::string temp = dir.path() + "temp\\";
+  const std::string left = temp + "kelvoraInstaller_2024_20250101_080000000\\";
+  const std::string running = temp + "kelvoraInstaller_2024_20250102_080000000\\";
+  const std::string claimedName = "kelvoraInstaller_2023_20250103_080000000";
+  const std::string claimed = temp + claimedName + "\\";
+  const std::string other = temp + "masik program\\";
+  for (const auto& f : {left, running, claimed, other}) testing::writeFile(f + "setup.inf", "[Setup]");
+  testkit::EngineHandshake handshake("sweep");
+  ASSERT_TRUE(CopyFileW(win::Widen(kvlib::ExtractFilePath(ProgramPath()) + "fake_engine.exe").c_str(),
+                        win::Widen(running + "Installer.exe").c_str(), FALSE));
+  testing::writeFile(running + "Installer.script", handshake.Script());
+  PROCESS_INFORMATION info{};
+  win::UniqueHandle engine(kvlib::RunProgramASync("\"" + running + "Installer.exe\"", info, SW_HIDE));
+  ASSERT_TRUE(engine.Valid());
+  ASSERT_TRUE(handshake.Started(30000));
+  // Another bootstrapper, still running, made this one.
+  auto peer = std::make_unique<TTempFolderSystemWin>();
+  peer->claim(claimedName);
+
+  std::string noLog;
+  testing::FakeUi ui{noLog};
+  TTempFolderSystemWin system;
+  EXPECT_EQ(sweepLeftoverTempFolders(temp, {}, system, ui), 1);
+  EXPECT_FALSE(kvlib::DirectoryExists(left));
+  for (const auto& kept : {running, claimed, other}) EXPECT_TRUE(kvlib::FileExists(kept + "setup.inf")) << kept;
+
+  // Once the engine has ended and the other run is over, their folders go too.
+  handshake.Release();
+  ASSERT_EQ(WaitForSingleObject(engine.Get(), 30000), WAIT_OBJECT_0);
+  peer.reset();
+  EXPECT_EQ(sweepLeftoverTempFolders(temp, {}, system, ui), 2);
+  EXPECT_FALSE(kvlib::DirectoryExists(running));
+  EXPECT_FALSE(kvlib::DirectoryExists(claimed));
+  EXPECT_TRUE(kvlib::FileExists(other + "setup.inf"));
+}
+
+TEST(TempFolderSweepWinTest, TheProgramSweepsWhenItStarts) {
+  testing::TempDir dir;
+  const std::string temp = kvlib::GetWindowsUserLocalAppDataTempFolder();
+  // The year 1999, which no other test uses, keeps these apart from theirs.
+  const std::string left = temp + "kelvoraInstaller_1999_20000101_000000000\\";
+  const std::string notOfThePattern = temp + "kelvoraInstaller_1999_megtartani\\";
+  for (const auto& f : {left, notOfThePattern}) testing::writeFile(f + "setup.inf", "[Setup]");
+  const std::string program = dir.path() + "installKelvora.exe";
+  ASSERT_TRUE(CopyFileW(win::Widen(kvlib::ExtractFilePath(ProgramPath()) + "installKelvora.exe").c_str(),
+                        win::Widen(program).c_str(), FALSE));
+
+  // The proxy screen needs no server; the window waits for input once the
+  // start-up is over.
+  std::wstring commandLine = L"\"" + win::Widen(program) + L"\" /PROXYSETTINGS";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             win::Widen(dir.path()).c_str(), &si, &pi));
+  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  EXPECT_EQ(WaitForInputIdle(process.Get(), 30000), 0u);
+  EXPECT_FALSE(kvlib::DirectoryExists(left));
+  EXPECT_TRUE(kvlib::FileExists(notOfThePattern + "setup.inf"));
+
+  if (HWND window = testkit::VisibleWindowOf(pi.dwProcessId)) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0) TerminateProcess(process.Get(), 3);
+  TStrings logs;
+  kvlib::fileKereses(dir.path() + "Log\\", "*.log", logs, false, false);
+  ASSERT_EQ(logs.size(), 1u);
+  const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+  EXPECT_NE(log.find("Egy korábbi futás ideiglenes mappája törölve: " + left.substr(0, left.size() - 1)),
+            std::string::npos)
+      << log;
+  std::string error;
+  kvlib::DeleteFolderTree(notOfThePattern, error);
 }
 
 }  // namespace

@@ -119,11 +119,11 @@ TEST_F(EngineRunnerTest, AnUnattendedRunGivesUpOnAnEngineThatHangs) {
   engine.steps = {{kStillActive, st::ProgressBlock(300, 10)}};
   EXPECT_FALSE(Run());
   EXPECT_TRUE(ui.logged("a telepítőprogram régóta nem halad"));
-  EXPECT_TRUE(state.fEngineLeftRunning);  // its files stay
+  EXPECT_EQ(state.fEngineHeldFolders, (TStrings{engineFolder}));  // its files stay
   EXPECT_LT(engine.queries, 40);
 
   // Progress that keeps moving is never cut short.
-  state.fEngineLeftRunning = false;
+  state.fEngineHeldFolders.clear();
   engine.queries = 0;
   std::vector<Step> moving;
   for (int pos = 1; pos <= 60; ++pos) moving.push_back({kStillActive, st::ProgressBlock(300, pos)});
@@ -212,6 +212,8 @@ TEST_F(EngineRunnerTest, CancellingEndsTheWaitWithoutClaimingSuccess) {
   };
   EXPECT_FALSE(Run());
   EXPECT_TRUE(ui.logged("a telepítést megszakították"));
+  // The engine runs on from its folder, which stays until it ends.
+  EXPECT_EQ(state.fEngineHeldFolders, (TStrings{engineFolder}));
 }
 
 TEST_F(EngineRunnerTest, SkipInstallAndAMissingEngineStartNothing) {

@@ -126,4 +126,10 @@ bool FakeEngineProcess::isProcessRunning(const std::string& exeFn, std::string& 
   return running;
 }
 
+bool FakeTempFolderSystem::claimedByARun(std::string_view folderName) {
+  for (const auto& name : claimed)
+    if (text::AsciiUpper(name) == text::AsciiUpper(folderName)) return true;
+  return false;
+}
+
 }  // namespace kv::bootstrap::testing

@@ -103,6 +103,29 @@ class FakeEngineProcess : public IEngineProcess {
   bool closed = false;
 };
 
+// The system's side of the temporary folders as a test sets it: the running
+// programs, the folders other runs claimed, and a hook at every sleep (where
+// a test lets an engine end).
+class FakeTempFolderSystem : public ITempFolderSystem {
+ public:
+  bool runningPrograms(TStrings& paths) override {
+    paths = programs;
+    return canList;
+  }
+  void claim(std::string_view folderName) override { claimed.emplace_back(folderName); }
+  bool claimedByARun(std::string_view folderName) override;
+  void sleepMs(int ms) override {
+    sleptMs += ms;
+    if (onSleep) onSleep();
+  }
+
+  TStrings programs;
+  bool canList = true;
+  TStrings claimed;  // by this run or, set by a test, by others
+  long long sleptMs = 0;
+  std::function<void()> onSleep;
+};
+
 // A whole run wired into one context with fakes: state, window, web and
 // engine, and a clock (2025.06.15 noon) that moves on at every reading.
 struct FakeRun {

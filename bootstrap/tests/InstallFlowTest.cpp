@@ -8,6 +8,7 @@
 #include "FakeBootstrap.h"
 #include "InstallFlow.h"
 #include "InstallStatusFile.h"
+#include "TempFolders.h"
 #include "TextEncoding.h"
 #include "ZipArchiveWriter.h"
 #include "kvBaseNoDbFileFuncs.h"
@@ -228,6 +229,8 @@ TEST_F(InstallFlowTest, AFolderThatStillHoldsFilesStaysListed) {
 
 TEST_F(InstallFlowTest, CancelDuringTheSecondYearRecordsItAsFailedAndSkipsTheRest) {
   Tick({0, 1, 2});
+  testing::FakeTempFolderSystem system;
+  ctx.tempFolders = &system;
   // The first year's engine ends by itself; during the second one the user cancels.
   engine.onStart = [&] {
     engine.steps = {{engine.commandLines.size() == 1 ? 0u : kStillActive, ""}};
@@ -239,12 +242,32 @@ TEST_F(InstallFlowTest, CancelDuringTheSecondYearRecordsItAsFailedAndSkipsTheRes
   EXPECT_TRUE(Start());
   EXPECT_EQ(engine.commandLines.size(), 2u);
   EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2023=SUCCESS", "MORVEL 2024=FAIL"}));
-  // The second engine still runs: the files it may read are kept.
-  EXPECT_TRUE(state.fEngineLeftRunning);
+  // The second engine still runs: its folder and what lies in it are kept,
+  // the package download beside it is not.
+  ASSERT_EQ(state.fEngineHeldFolders.size(), 1u);
+  const std::string held = state.fEngineHeldFolders[0];
+  EXPECT_TRUE(kvlib::FileExists(held + "setup.inf"));
   ASSERT_FALSE(state.fTempFileNames.empty());
   for (const auto& name : state.fTempFileNames) {
+    EXPECT_EQ(name.rfind(kvlib::neLegyenAVege("\\", held), 0), 0u) << name;
     EXPECT_TRUE(kvlib::FileExists(name) || kvlib::DirectoryExists(name)) << name;
   }
+
+  // Each year's folder was claimed for this run, so another bootstrapper's
+  // start-up leaves it alone.
+  ASSERT_EQ(system.claimed.size(), 2u);
+  EXPECT_EQ(held, dir.path() + "AppData\\temp\\" + system.claimed[1] + "\\");
+
+  // When that engine has ended, its folder goes with everything in it.
+  system.programs = {held + "Installer.exe"};
+  system.onSleep = [&] { system.programs.clear(); };
+  EXPECT_TRUE(removeFoldersOfEndedEngines(state, ui, system));
+  EXPECT_GT(system.sleptMs, 0);
+  EXPECT_FALSE(kvlib::DirectoryExists(held));
+  EXPECT_TRUE(state.fTempFileNames.empty());
+  EXPECT_TRUE(state.fEngineHeldFolders.empty());
+  EXPECT_TRUE(ui.logged("A telepítőprogram befejeződött, az ideiglenes mappája törölve: " + held));
+  EXPECT_EQ(LeftInTemp(), 1);  // only the temp folder itself
 }
 
 TEST_F(InstallFlowTest, TheOfflineYearRunsTheEngineBesideTheProgram) {

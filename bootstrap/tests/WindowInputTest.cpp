@@ -48,26 +48,10 @@ POINT OnScreen(const forms::Control& c, int x, int y) {
   return p;
 }
 
-struct WindowSearch {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindWindowOfProcess(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<WindowSearch*>(p);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (pid != s->processId || !IsWindowVisible(w)) return TRUE;
-  s->found = w;
-  return FALSE;
-}
-
 // The visible top-level window of a process, waiting up to `ms` for it.
 HWND WaitForWindowOf(DWORD processId, DWORD ms) {
   for (DWORD waited = 0; waited < ms; waited += 20) {
-    WindowSearch search{processId, nullptr};
-    EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
+    if (HWND found = testkit::VisibleWindowOf(processId)) return found;
     Sleep(20);
   }
   return nullptr;

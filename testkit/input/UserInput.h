@@ -1,6 +1,7 @@
 // A user's input for the window tests: a left click at a point of the screen
 // and a key pressed and released, both through the system's input queue, so
-// they reach whatever window lies there, as a user's would.
+// they reach whatever window lies there, as a user's would; and the window of
+// a program a test started, to give it that input.
 #pragma once
 
 #include <windows.h>
@@ -25,6 +26,28 @@ inline void PressKey(WORD key) {
   input[1].ki.wVk = key;
   input[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, input, sizeof(INPUT));
+}
+
+namespace detail {
+struct WindowSearch {
+  DWORD processId;
+  HWND found;
+};
+inline BOOL CALLBACK FindVisibleWindow(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<WindowSearch*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != s->processId || !IsWindowVisible(w)) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+}  // namespace detail
+
+// A visible top-level window of the process, or null.
+inline HWND VisibleWindowOf(DWORD processId) {
+  detail::WindowSearch search{processId, nullptr};
+  EnumWindows(detail::FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 }  // namespace kv::testkit

@@ -7,6 +7,10 @@
 //   error space              an insufficient-free-space block
 //   raw <text>               install.dat gets the text and CR LF, appended
 //   sleep <ms>               waits
+//   signal <name>            sets the named event (made when missing), so a
+//                            test knows how far the engine is
+//   wait <name>              waits until a test sets that named event (at
+//                            most a minute, so a failed test leaves no engine)
 //   exit <code>              ends with that code (default: 0 after the last line)
 // install.dat lies where the real engine writes it: "<drive>:\KELVORA.WIN\<year>\"
 // from the arguments installDrive=<drive> and /y<year>; the line
@@ -115,6 +119,15 @@ int main() {
       WriteStatus(folder, rest + "\r\n", true);
     } else if (command == "sleep") {
       Sleep(static_cast<DWORD>(std::stoul(rest.empty() ? "0" : rest)));
+    } else if (command == "signal" || command == "wait") {
+      HANDLE event = CreateEventW(nullptr, TRUE, FALSE, Widen(rest).c_str());
+      if (event) {
+        if (command == "signal")
+          SetEvent(event);
+        else
+          WaitForSingleObject(event, 60000);
+        CloseHandle(event);
+      }
     } else if (command == "exit") {
       return std::stoi(rest.empty() ? "0" : rest);
     }
