@@ -9,6 +9,7 @@
 #include "CopyProgress.h"
 #include "ExtIniFiles.h"
 #include "InstallRunLogs.h"
+#include "InstallerUtils.h"
 #include "InstallerScripts.h"
 #include "TextEncoding.h"
 #include "backup.h"
@@ -184,7 +185,7 @@ void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TCompo
       // A missing archive is skipped: Restore answers false, nothing else.
       if (archive.Path.empty()) continue;
       const bool restored = backup.Restore(archive.Path, "");
-      if (!restored && settings.Unattended && backup.ErrorCode() == 0 && LocalFileExists(archive.Path)) {
+      if (!restored && backup.ErrorCode() == 0 && LocalFileExists(archive.Path)) {
         progress.ShowErrorDialog(UnpackCancelledText(archive.Path));
       }
     }
@@ -231,7 +232,10 @@ std::vector<std::string> ReadFolders(const std::string& scriptPath) {
 void CreateAdditionalFolders(const std::vector<std::string>& folderList, const InstallStepsSystem& system) {
   for (const auto& entry : folderList) {
     const std::string folder = ExpandVariables(entry);
-    if (!LocalFolderExists(folder)) system.ForceFolder(folder);
+    // A folder the script asks for that cannot be made fails the step.
+    if (!LocalFolderExists(folder) && !system.ForceFolder(folder)) {
+      throw FolderCreateError("Unable to create directory (" + folder + ")");
+    }
   }
 }
 

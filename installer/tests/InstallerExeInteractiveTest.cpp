@@ -195,10 +195,10 @@ TEST_F(InteractiveRunTest, ArchiveErrorShowsItsDialogAndEndsOnTheErrorPage) {
   fs::create_directories(YearFolder() / "olvass_el.txt");
   EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
   EXPECT_GE(errorsAnswered_, 1);  // the archive error's dialog came up and was answered
-  // The rest of the archive was never written, and the run is not recorded
-  // as an installation: the Finish page never came.
+  // The rest of the archive was never written; the failed run still leaves
+  // its uninstall log block, so whatever it did write can be removed.
   EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok" / "szamla.txt"));
-  EXPECT_FALSE(fs::exists(YearFolder() / "uninstall.log"));
+  EXPECT_TRUE(fs::exists(YearFolder() / "uninstall.log"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "CopyProgress.h"
 #include "ExtIniFiles.h"
 #include "InstallerScripts.h"
+#include "InstallerUtils.h"
 #include "PlanTestSupport.h"
 #include "StepsTestSupport.h"
 #include "backup.h"
@@ -182,7 +183,7 @@ TEST_F(Unpacking, AFileIsRecordedOnlyOnceItHasTakenItsTargetsPlace) {
   EXPECT_EQ(Bytes(FromU8(settings.InstallDatPath)), "progressBarMax=0\r\nprogressBarPos=100\r\n");
 }
 
-TEST_F(Unpacking, AnUnattendedRunTakesTheNextVolumesAndFailsWhenOneIsMissing) {
+TEST_F(Unpacking, TheNextVolumesAreTakenAndACancelledVolumeIsAnError) {
   testkit::ArchiveOptions split;
   split.volumeSize = 600;
   std::vector<std::string> volumes;
@@ -193,7 +194,6 @@ TEST_F(Unpacking, AnUnattendedRunTakesTheNextVolumesAndFailsWhenOneIsMissing) {
   }
   ASSERT_GE(volumes.size(), 3u);
   UnpackSettings settings;
-  settings.Unattended = true;
   TBackupFile backup;
   backup.AskOkCancelDialog = UnattendedDiskAnswer();
   InstallActionList actions;
@@ -202,8 +202,8 @@ TEST_F(Unpacking, AnUnattendedRunTakesTheNextVolumesAndFailsWhenOneIsMissing) {
   EXPECT_EQ(Bytes(FromU8(dest + "/a.txt")), std::string(1500, 'a'));
   EXPECT_TRUE(progress.errors.empty());
 
-  // The last volume is gone: asked again for it, the run cancels, and that
-  // is an error nobody chose.
+  // The last volume is gone: asked again for it, the answer is Cancel (an
+  // unattended run's, or a user's), and the unpacking fails.
   fs::remove(FromU8(dest + "/a.txt"));
   fs::remove(FromU8(volumes.back()));
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress);
@@ -305,6 +305,14 @@ TEST_F(ScriptSteps, FoldersCountFromZeroAndBlankOnesAreSkipped) {
   };
   CreateAdditionalFolders(folders, system);
   EXPECT_EQ(forced, (std::vector<std::string>{Path("d") + "\\Mentés"}));
+  // A folder that could not be made fails the step, naming the folder.
+  system.ForceFolder = [](const std::string&) { return false; };
+  try {
+    CreateAdditionalFolders(folders, system);
+    ADD_FAILURE() << "no error";
+  } catch (const FolderCreateError& error) {
+    EXPECT_NE(std::string(error.what()).find(Path("d") + "\\Mentés"), std::string::npos) << error.what();
+  }
   SetUserVariables({});
 }
 
