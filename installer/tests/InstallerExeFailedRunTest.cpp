@@ -180,7 +180,7 @@ TEST_F(CloseDuringWorkTest, ServerSetUpThatFailsEndsOnTheErrorPageDespiteTheClos
   // 2.5 server, whose set-up program (the held stub) runs from TEMP.
   WritePackageFor("MorvelServerStep", destination_, false);
   std::string script = Script("MorvelServerStep", destination_, false);
-  script.replace(script.find("[Finish Page]\r\nVisible=1"), 24, "[Finish Page]\r\nVisible=1\r\nInfo=K\xC3\xA9sz");
+  script.replace(script.find("[Finish Page]\r\nVisible=1"), 24, "[Finish Page]\r\nVisible=1\r\nInfo=K\xE9sz");
   WriteAll(folder_ / "setup.inf", script);
   {
     kv::testkit::ArchiveWriter server((folder_ / "firebird.dat").string());
@@ -223,7 +223,7 @@ TEST_F(CloseDuringWorkTest, RunThatSucceedsReachesTheFinishPageDespiteTheClose) 
   const fs::path slow = folder_ / "lassu.exe";
   const std::vector<fs::path> started{HeldStub(slow)};
   std::string script = Script("MorvelSlowStep", destination_, false);
-  script.replace(script.find("[Finish Page]\r\nVisible=1"), 24, "[Finish Page]\r\nVisible=1\r\nInfo=K\xC3\xA9sz");
+  script.replace(script.find("[Finish Page]\r\nVisible=1"), 24, "[Finish Page]\r\nVisible=1\r\nInfo=K\xE9sz");
   script.replace(script.find("[Files]\r\nCount=3\r\n"), 18,
                  "[Files]\r\nCount=4\r\nFile4.CompID=1\r\nFile4.SourceFile=register_com_servers.bat\r\n"
                  "File4.TargetFile=$DefaultDestination$\\2025\\register_com_servers.bat\r\n");
@@ -242,17 +242,22 @@ TEST_F(CloseDuringWorkTest, RunThatSucceedsReachesTheFinishPageDespiteTheClose) 
   fs::copy_file(ThisProgramFolder() / "kv_recording_stub.exe", destination_ / "velt2025.exe");
 
   CloseClick state;
-  bool startedBeforeFinish = false;
+  bool checked = false, stayed = false, startedBeforeFinish = false;
   EXPECT_EQ(WalkWizard(kTitle, {},
                        [&](HWND wizard) {
                          WatchPage(wizard, state, started);
-                         if (state.finishPageSeen && !startedBeforeFinish) {
-                           startedBeforeFinish = fs::exists(destination_ / "velt2025.args.log");
-                         }
+                         if (!state.finishPageSeen || checked) return;
+                         // Once the wizard has handled all that was pending, it
+                         // still shows the Finish page, and nothing has started.
+                         checked = true;
+                         Settle(wizard);
+                         stayed = IsWindow(wizard) && IsWindowVisible(wizard);
+                         startedBeforeFinish = fs::exists(destination_ / "velt2025.args.log");
                        }),
             0u);
   EXPECT_TRUE(state.clicked) << "the batch never started the slow program";
-  EXPECT_TRUE(state.finishPageSeen) << "the held close took the window past the Finish page";
+  EXPECT_TRUE(state.finishPageSeen);
+  EXPECT_TRUE(stayed) << "the held close took the window past the Finish page";
   EXPECT_FALSE(state.cancelSeen);
   EXPECT_FALSE(startedBeforeFinish);
   EXPECT_TRUE(fs::exists(Log()));

@@ -382,13 +382,6 @@ void TInstallerMainForm::InformationButtonClick() {
 void TInstallerMainForm::FormClose(forms::CloseAction& action) {
   action = forms::CloseAction::None;
   RunState& run = Run();
-  // The copy page's work pumps messages: a user's close waits until it
-  // returns (HandleHeldClose), so no step is cut short and the run's end
-  // (Finish or error page) is never skipped.
-  if (working_ && !run.SilentMode) {
-    closeHeld_ = true;
-    return;
-  }
   // An unattended run that ended on the error page just goes: nothing starts.
   if (run.SilentMode && CurrentPage() == pgErrorFinish) {
     action = forms::CloseAction::Hide;

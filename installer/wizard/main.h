@@ -136,7 +136,9 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   // Ends the run on the error page with the text; a run that began copying
   // is recorded for the uninstall first (once).
   void EndRunWithError(const std::string& message);
-  // A close asked for while page 10 worked, handled now that it returned.
+  // Takes a close asked for while page 10 worked (true when there was one),
+  // and handles it now that the work returned.
+  bool TakeHeldClose();
   void HandleHeldClose();
   void ReportLockedFiles();
   void FinishPageShow(TExtIniFile& script);
@@ -263,9 +265,6 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   std::vector<std::string> unpackErrors_;
   // The installing run, made once the file list stands.
   std::unique_ptr<InstallRun> installRun_;
-  // Page 10 is working (its steps pump messages): a close request waits.
-  bool working_ = false;
-  bool closeHeld_ = false;
   bool webBrowserButtonVisible_ = false;
   std::string webBrowserURL_;
 

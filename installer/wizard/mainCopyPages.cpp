@@ -188,27 +188,30 @@ void TInstallerMainForm::CopyFilesClosingSteps(TExtIniFile& script) {
 }
 
 void TInstallerMainForm::CopyFilesPageShow(TExtIniFile& script) {
-  RunState& run = Run();
-  // A close asked for while the page works waits until the work returns
-  // (its steps pump messages): it never cuts a step short.
-  working_ = true;
   try {
-    if (run.UninstallMode) {
+    if (Run().UninstallMode) {
       UninstallCopyFilesPageShow(script);
     } else {
       InstallCopyFilesWork(script);
     }
   } catch (...) {
-    working_ = false;
+    // The run ends on the error page: a close asked for meanwhile is dropped.
+    TakeHeldClose();
     throw;
   }
-  working_ = false;
-  HandleHeldClose();
+  if (TakeHeldClose()) HandleHeldClose();
+}
+
+bool TInstallerMainForm::TakeHeldClose() {
+  // The window's close box while the page works (its steps pump messages):
+  // the modal window only notes the request, and its loop would take it
+  // once the work returns, whatever page that left. It is taken here instead.
+  if (Run().SilentMode || !Modal() || GetModalResult() == forms::mrNone) return false;
+  SetModalResult(forms::mrNone);
+  return true;
 }
 
 void TInstallerMainForm::HandleHeldClose() {
-  if (!closeHeld_) return;
-  closeHeld_ = false;
   // The Finish and error pages end the run themselves: a close the user asked
   // for before they came neither closes them nor starts the finished run's
   // programs. On any other page it is the usual close (the exit question).
@@ -380,11 +383,14 @@ std::vector<InstallStep> TInstallerMainForm::RecordSteps() {
   RunState& run = Run();
   std::vector<InstallStep> steps;
   if (run.UninstallMode || !run.UninstallEnabled) return steps;
-  steps.push_back({"", [this, &run]() -> StepFailure {
-                     const std::string log = ExpandVariables(run.UninstallLogPath);
-                     if (WriteUninstallLog(installActions_, log, true)) return std::nullopt;
-                     return kUninstallLogNotWrittenText + log;
-                   }});
+  // A script that names no uninstall log keeps none: nothing to write.
+  if (!text::IsBlank(run.UninstallLogPath)) {
+    steps.push_back({"", [this, &run]() -> StepFailure {
+                       const std::string log = ExpandVariables(run.UninstallLogPath);
+                       if (WriteUninstallLog(installActions_, log, true)) return std::nullopt;
+                       return kUninstallLogNotWrittenText + log;
+                     }});
+  }
   // The uninstall entry starts this copy of the engine, which reads this
   // copy of the script: without them nothing the run wrote can be removed.
   steps.push_back({"", [] {
