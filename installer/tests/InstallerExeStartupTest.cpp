@@ -88,6 +88,35 @@ TEST_F(InstallerExeTest, UnattendedUninstallWithoutItsLogFails) {
   EXPECT_EQ(RunEngine("/u /lC:\\no\\such.log /silent installMode=minimal"), 1u);
 }
 
+TEST_F(InstallerExeTest, UnattendedRunWhosePagesHoldNoCopyPageFailsAndSaysWhy) {
+  std::string script = Script();
+  script.replace(script.find("[Copy Files Page]\r\nVisible=1"), 28, "[Copy Files Page]\r\nVisible=0");
+  WriteAll(folder_ / "setup.inf", script);
+  WriteAll(folder_ / "data1.dat", "EC2");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  const std::string log = ReadAll(EventLog());
+  EXPECT_NE(log.find("no copy page; nothing was installed"), std::string::npos) << log;
+}
+
+TEST_F(BootstrapperRoadTest, UnattendedUninstallRemovesNothingAndFailsSayingWhy) {
+  WritePackage();
+  std::string script = PackageScript();
+  script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=MorvelSilentUninstall");
+  WriteAll(folder_ / "setup.inf", script);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  wchar_t common[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, common, CSIDL_PROGRAM_FILES_COMMON, FALSE));
+  const fs::path shared = fs::path(common) / "Brindlecor Shared" / "setup.exe";
+  // The uninstall entry's command line, unattended: the run stops before
+  // its copy page.
+  const Engine engine = StartEngine(L"\"" + shared.wstring() + L"\" /u /l" +
+                                    (YearFolder() / "uninstall.log").wstring() + L" /silent");
+  EXPECT_EQ(ExitCodeOf(engine, 30000, "unattended uninstall"), 1u);
+  EXPECT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
+  const std::string log = ReadAll(EventLog());
+  EXPECT_NE(log.find("nothing was removed"), std::string::npos) << log;
+}
+
 TEST_F(InstallerExeTest, LoopingVariableEndsTheUnattendedRunAsAFailure) {
   WriteAll(folder_ / "setup.inf",
            "[Configuration]\r\nPath=" + destination_.string() +

@@ -110,6 +110,13 @@ class InstallerExeTest : public ::testing::Test {
     return ExitCodeOf(engine, 30000, arguments);
   }
 
+  // The event log of the engine's runs (TEMP), which a run starts afresh.
+  static fs::path EventLog() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return fs::path(temp) / "kelvora-installer.log";
+  }
+
   static constexpr const char* kBootstrapperArgs =
       "installDrive=C acceptEULA=true installMode=minimal createShortCut_Morvel=true "
       "skipFinishScreen=true /y2025 /silent";
@@ -376,12 +383,6 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     EditSearch search{&part};
     EnumChildWindows(wizard, MatchEdit, reinterpret_cast<LPARAM>(&search));
     return search.found;
-  }
-  // The event log of the engine's runs (TEMP), which a run starts afresh.
-  static fs::path EventLog() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    return fs::path(temp) / "kelvora-installer.log";
   }
 };
 
