@@ -116,6 +116,18 @@ TEST_F(FailedRunTest, CancelAtTheDiskPromptEndsOnTheErrorPage) {
   ExpectRecordedForTheUninstall("MorvelCancelledVolume", {YearFolder() / "olvass_el.txt"});
 }
 
+TEST_F(FailedRunTest, UninstallLogThatCannotBeWrittenFailsTheRunAtItsEnd) {
+  WritePackageFor("MorvelUnwritableLog", destination_, false);
+  // A folder stands where the uninstall log goes.
+  fs::create_directories(Log());
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  ExpectErrorBlock("uninstall.log");
+  // Everything else of the run is in place, the engine copy too.
+  EXPECT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
+  EXPECT_TRUE(fs::exists(SharedEngine()));
+  EXPECT_EQ(ReadAll(EventLog()).find("Starting application on finished installation"), std::string::npos);
+}
+
 // A slow outside program: the recording stub waits while its hold file
 // exists; the test clicks the wizard's close box meanwhile.
 class CloseDuringWorkTest : public FailedRunTest {
