@@ -25,9 +25,7 @@ class FailedRunTest : public UninstallEverywhereTest {
     fs::remove(SharedEngine(), ec);
   }
 
-  static fs::path SharedEngine() {
-    return Special(CSIDL_PROGRAM_FILES_COMMON) / "Brindlecor Shared" / "setup.exe";
-  }
+  static fs::path SharedEngine() { return SharedFolder() / "setup.exe"; }
   fs::path Log() const { return YearFolder() / "uninstall.log"; }
 
   // What every failed run leaves: the files it wrote in its uninstall log

@@ -167,17 +167,10 @@ TEST_F(InteractiveRunTest, FinishedRunStartsProgramsUnderAFolderWithABlankQuoted
 }
 
 TEST_F(InteractiveRunTest, UninstallThroughTheEngineCopyRemovesWhatTheInstallationMade) {
-  WritePackage();
-  // The application's name decides where the engine keeps its script copy.
-  std::string script = PackageScript();
-  script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=MorvelUninstallTest");
-  WriteAll(folder_ / "setup.inf", script);
-  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  InstallAs("MorvelUninstallTest");
   ASSERT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
 
-  wchar_t common[MAX_PATH] = {};
-  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, common, CSIDL_PROGRAM_FILES_COMMON, FALSE));
-  const fs::path shared = fs::path(common) / "Brindlecor Shared";
+  const fs::path shared = SharedFolder();
   ASSERT_TRUE(fs::exists(shared / "setup.exe"));
   ASSERT_TRUE(fs::exists(shared / "MorvelUninstallTest" / "setup.inf"));
 

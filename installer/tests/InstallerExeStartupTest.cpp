@@ -99,17 +99,10 @@ TEST_F(InstallerExeTest, UnattendedRunWhosePagesHoldNoCopyPageFailsAndSaysWhy) {
 }
 
 TEST_F(BootstrapperRoadTest, UnattendedUninstallRemovesNothingAndFailsSayingWhy) {
-  WritePackage();
-  std::string script = PackageScript();
-  script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=MorvelSilentUninstall");
-  WriteAll(folder_ / "setup.inf", script);
-  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
-  wchar_t common[MAX_PATH] = {};
-  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, common, CSIDL_PROGRAM_FILES_COMMON, FALSE));
-  const fs::path shared = fs::path(common) / "Brindlecor Shared" / "setup.exe";
+  InstallAs("MorvelSilentUninstall");
   // The uninstall entry's command line, unattended: the run stops before
   // its copy page.
-  const Engine engine = StartEngine(L"\"" + shared.wstring() + L"\" /u /l" +
+  const Engine engine = StartEngine(L"\"" + (SharedFolder() / "setup.exe").wstring() + L"\" /u /l" +
                                     (YearFolder() / "uninstall.log").wstring() + L" /silent");
   EXPECT_EQ(ExitCodeOf(engine, 30000, "unattended uninstall"), 1u);
   EXPECT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));

@@ -153,6 +153,21 @@ class BootstrapperRoadTest : public InstallerExeTest {
     archive.Finish();
   }
   fs::path YearFolder() const { return destination_ / "2025"; }
+  // The shared folder of the engine copy that uninstalls.
+  static fs::path SharedFolder() {
+    wchar_t common[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, common, CSIDL_PROGRAM_FILES_COMMON, FALSE);
+    return fs::path(common) / "Brindlecor Shared";
+  }
+  // Installs the package unattended under the application's name (which
+  // decides where the engine keeps its script copy).
+  void InstallAs(const std::string& application) {
+    WritePackage();
+    std::string script = PackageScript();
+    script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=" + application);
+    WriteAll(folder_ / "setup.inf", script);
+    ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  }
 };
 
 
