@@ -126,6 +126,25 @@ TEST_F(FailedRunTest, UninstallLogThatCannotBeWrittenFailsTheRunAtItsEnd) {
   EXPECT_EQ(ReadAll(EventLog()).find("Starting application on finished installation"), std::string::npos);
 }
 
+TEST_F(FailedRunTest, EngineCopyThatCannotBePlacedFailsTheRunAndKeepsTheOldOne) {
+  WritePackageFor("MorvelEngineCopy", destination_, false);
+  // The uninstaller other installations rely on, held open by another
+  // program that lets it be read but not replaced.
+  WriteAll(SharedEngine(), "the old engine");
+  {
+    kv::win::UniqueHandle held(CreateFileW(SharedEngine().wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held.Valid());
+    EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  }
+  ExpectErrorBlock("setup.exe");
+  EXPECT_EQ(ReadAll(SharedEngine()), "the old engine");
+  EXPECT_FALSE(fs::exists(SharedEngine().string() + ".new"));
+  // The uninstall log of the run is written all the same.
+  EXPECT_TRUE(fs::exists(Log()));
+  fs::remove(SharedEngine());
+}
+
 // A slow outside program: the recording stub waits while its hold file
 // exists; the test clicks the wizard's close box meanwhile.
 class CloseDuringWorkTest : public FailedRunTest {
