@@ -9,6 +9,7 @@
 #include "CopyProgress.h"
 #include "ExtIniFiles.h"
 #include "InstallRunLogs.h"
+#include "InstallerUtils.h"
 #include "InstallerScripts.h"
 #include "TextEncoding.h"
 #include "backup.h"
@@ -188,7 +189,7 @@ void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TCompo
       // A missing archive is skipped: Restore answers false, nothing else.
       if (archive.Path.empty()) continue;
       const bool restored = backup.Restore(archive.Path, "");
-      if (!restored && settings.Unattended && backup.ErrorCode() == 0 && LocalFileExists(archive.Path)) {
+      if (!restored && backup.ErrorCode() == 0 && LocalFileExists(archive.Path)) {
         progress.ShowErrorDialog(UnpackCancelledText(archive.Path));
       }
     }
@@ -238,7 +239,8 @@ void CreateAdditionalFolders(const std::vector<std::string>& folderList, const I
     const std::string folder = ExpandVariables(entry);
     if (LocalFolderExists(folder)) continue;
     const auto missing = MissingFolders(folder, LocalFolderExists);
-    system.ForceFolder(folder);
+    // A folder the script asks for that cannot be made fails the step.
+    if (!system.ForceFolder(folder)) throw FolderCreateError("Unable to create directory (" + folder + ")");
     RecordMadeFolders(missing, LocalFolderExists, actions);
   }
 }

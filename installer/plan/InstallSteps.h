@@ -94,9 +94,6 @@ struct UnpackSettings {
   // whether the install-kind list offers the web update.
   std::string ProgramYear;
   bool WebUpdateKindOffered = false;
-  // An unattended run: an archive whose unpacking was cancelled (a volume
-  // that never came) is an error, as nobody chose to cancel it.
-  bool Unattended = false;
 };
 
 // The answer of an unattended run to the reader's volume prompt: the volumes
@@ -104,7 +101,9 @@ struct UnpackSettings {
 // (it is not there), "Cancel".
 std::function<bool(const std::string& prompt)> UnattendedDiskAnswer();
 
-// The error of an unattended unpacking that stopped without an archive error.
+// The error of an unpacking that stopped without an archive error: a volume
+// that never came (an unattended run's second ask, or the user's Cancel at
+// the disk prompt). The rest of that archive was never written.
 std::string UnpackCancelledText(const std::string& archivePath);
 
 // The progress maximum of the unpacking: 100 per checked check-list item in
@@ -123,7 +122,8 @@ std::vector<UnpackArchive> UnpackArchives(const std::string& folder, const std::
                                           const UnpackSettings& settings);
 
 // Unpacks the archives (a missing one is skipped; an archive the reader
-// cannot read at all raises BackupArchiveError), then refreshes the web
+// cannot read at all raises BackupArchiveError; one whose unpacking was
+// cancelled is reported through ShowErrorDialog), then refreshes the web
 // update's script copies and removes the old web-updater shortcuts.
 void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TComponentRecord>& components,
                              const UnpackSettings& settings, TBackupFile& backup,
@@ -141,7 +141,8 @@ void SetFileAttributes(const std::vector<TFileRecord>& fileList, FileProbe& file
 std::vector<std::string> ReadFolders(const std::string& scriptPath);
 // Creates each folder (expanded) that does not exist, recording every folder
 // made (Make Dir), so that an uninstall removes those left empty;
-// ForceFolder's exception passes on.
+// ForceFolder's exception passes on, and a folder it could not make raises
+// FolderCreateError naming it.
 void CreateAdditionalFolders(const std::vector<std::string>& folderList, const InstallStepsSystem& system,
                              InstallActionList& actions);
 

@@ -85,8 +85,9 @@ TEST_F(BootstrapperRoadTest, FileThatCannotBeWrittenFailsTheRun) {
   const std::string status = ReadAll(YearFolder() / "install.dat");
   EXPECT_NE(status.find("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"), std::string::npos)
       << status;
-  // The run went to the error page, not through the Finish page.
-  EXPECT_FALSE(fs::exists(YearFolder() / "uninstall.log"));
+  // The run went to the error page, and left its uninstall log block for
+  // whatever it had written.
+  EXPECT_TRUE(fs::exists(YearFolder() / "uninstall.log"));
 }
 
 TEST_F(BootstrapperRoadTest, DestinationThatCannotBeCreatedFailsTheRun) {

@@ -166,17 +166,10 @@ TEST_F(InteractiveRunTest, FinishedRunStartsProgramsUnderAFolderWithABlankQuoted
 }
 
 TEST_F(InteractiveRunTest, UninstallThroughTheEngineCopyRemovesWhatTheInstallationMade) {
-  WritePackage();
-  // The application's name decides where the engine keeps its script copy.
-  std::string script = PackageScript();
-  script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=MorvelUninstallTest");
-  WriteAll(folder_ / "setup.inf", script);
-  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  InstallAs("MorvelUninstallTest");
   ASSERT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
 
-  wchar_t common[MAX_PATH] = {};
-  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, common, CSIDL_PROGRAM_FILES_COMMON, FALSE));
-  const fs::path shared = fs::path(common) / "Brindlecor Shared";
+  const fs::path shared = SharedFolder();
   ASSERT_TRUE(fs::exists(shared / "setup.exe"));
   ASSERT_TRUE(fs::exists(shared / "MorvelUninstallTest" / "setup.inf"));
 
@@ -194,10 +187,10 @@ TEST_F(InteractiveRunTest, ArchiveErrorShowsItsDialogAndEndsOnTheErrorPage) {
   fs::create_directories(YearFolder() / "olvass_el.txt");
   EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
   EXPECT_GE(errorsAnswered_, 1);  // the archive error's dialog came up and was answered
-  // The rest of the archive was never written, and the run is not recorded
-  // as an installation: the Finish page never came.
+  // The rest of the archive was never written; the failed run still leaves
+  // its uninstall log block, so whatever it did write can be removed.
   EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok" / "szamla.txt"));
-  EXPECT_FALSE(fs::exists(YearFolder() / "uninstall.log"));
+  EXPECT_TRUE(fs::exists(YearFolder() / "uninstall.log"));
 }
 
 }  // namespace

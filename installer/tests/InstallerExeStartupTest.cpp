@@ -88,6 +88,28 @@ TEST_F(InstallerExeTest, UnattendedUninstallWithoutItsLogFails) {
   EXPECT_EQ(RunEngine("/u /lC:\\no\\such.log /silent installMode=minimal"), 1u);
 }
 
+TEST_F(InstallerExeTest, UnattendedRunWhosePagesHoldNoCopyPageFailsAndSaysWhy) {
+  std::string script = Script();
+  script.replace(script.find("[Copy Files Page]\r\nVisible=1"), 28, "[Copy Files Page]\r\nVisible=0");
+  WriteAll(folder_ / "setup.inf", script);
+  WriteAll(folder_ / "data1.dat", "EC2");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  const std::string log = ReadAll(EventLog());
+  EXPECT_NE(log.find("no copy page; nothing was installed"), std::string::npos) << log;
+}
+
+TEST_F(BootstrapperRoadTest, UnattendedUninstallRemovesNothingAndFailsSayingWhy) {
+  InstallAs("MorvelSilentUninstall");
+  // The uninstall entry's command line, unattended: the run stops before
+  // its copy page.
+  const Engine engine = StartEngine(L"\"" + (SharedFolder() / "setup.exe").wstring() + L"\" /u /l" +
+                                    (YearFolder() / "uninstall.log").wstring() + L" /silent");
+  EXPECT_EQ(ExitCodeOf(engine, 30000, "unattended uninstall"), 1u);
+  EXPECT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
+  const std::string log = ReadAll(EventLog());
+  EXPECT_NE(log.find("nothing was removed"), std::string::npos) << log;
+}
+
 TEST_F(InstallerExeTest, LoopingVariableEndsTheUnattendedRunAsAFailure) {
   WriteAll(folder_ / "setup.inf",
            "[Configuration]\r\nPath=" + destination_.string() +

@@ -111,6 +111,13 @@ class InstallerExeTest : public ::testing::Test {
     return ExitCodeOf(engine, 30000, arguments);
   }
 
+  // The event log of the engine's runs (TEMP), which a run starts afresh.
+  static fs::path EventLog() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return fs::path(temp) / "kelvora-installer.log";
+  }
+
   static constexpr const char* kBootstrapperArgs =
       "installDrive=C acceptEULA=true installMode=minimal createShortCut_Morvel=true "
       "skipFinishScreen=true /y2025 /silent";
@@ -147,6 +154,21 @@ class BootstrapperRoadTest : public InstallerExeTest {
     archive.Finish();
   }
   fs::path YearFolder() const { return destination_ / "2025"; }
+  // The shared folder of the engine copy that uninstalls.
+  static fs::path SharedFolder() {
+    wchar_t common[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, common, CSIDL_PROGRAM_FILES_COMMON, FALSE);
+    return fs::path(common) / "Brindlecor Shared";
+  }
+  // Installs the package unattended under the application's name (which
+  // decides where the engine keeps its script copy).
+  void InstallAs(const std::string& application) {
+    WritePackage();
+    std::string script = PackageScript();
+    script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=" + application);
+    WriteAll(folder_ / "setup.inf", script);
+    ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  }
 };
 
 
@@ -185,19 +207,20 @@ class InteractiveRunTest : public BootstrapperRoadTest {
   struct DialogSearch {
     DWORD process;
     const std::wstring* caption;
+    HWND except = nullptr;
     HWND found = nullptr;
   };
   static BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<DialogSearch*>(data);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process != search->process || !IsWindowVisible(window)) return TRUE;
+    if (process != search->process || window == search->except || !IsWindowVisible(window)) return TRUE;
     search->found = FindButton(window, *search->caption);
     return search->found ? FALSE : TRUE;
   }
-  // A button of a shown window of the process.
-  static HWND FindProcessButton(DWORD process, const std::wstring& caption) {
-    DialogSearch search{process, &caption};
+  // A button of a shown window of the process (other than `except`).
+  static HWND FindProcessButton(DWORD process, const std::wstring& caption, HWND except = nullptr) {
+    DialogSearch search{process, &caption, except};
     EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
   }
@@ -293,7 +316,11 @@ class InteractiveRunTest : public BootstrapperRoadTest {
       while (walking) {
         // The engine's message boxes carry the wizard's title too.
         HWND wizard = FindWindowW(L"KvForm", title.c_str());
-        if (HWND yes = wizard ? FindProcessButton(engine.id, L"&Igen") : nullptr) {
+        HWND first = wizard && !answerFirst_.empty() ? FindProcessButton(engine.id, answerFirst_, wizard) : nullptr;
+        if (first) {
+          SendMessageTimeoutW(first, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
+          ++firstAnswered_;
+        } else if (HWND yes = wizard ? FindProcessButton(engine.id, L"&Igen") : nullptr) {
           PostMessageW(yes, BM_CLICK, 0, 0);
         } else if (HWND ok = wizard ? FindProcessButton(engine.id, L"OK") : nullptr) {
           dialogsAnswered_.push_back(DescribeWindows(engine.id));
@@ -338,6 +365,53 @@ class InteractiveRunTest : public BootstrapperRoadTest {
   // whether they are answered by a click of the mouse instead of a message.
   std::vector<std::string> dialogsAnswered_;
   bool realClicks_ = false;
+  // A button the user presses, where a dialog offers it, before Yes or OK
+  // (the disk prompt's Cancel); how often it was pressed.
+  std::wstring answerFirst_;
+  std::atomic<int> firstAnswered_{0};
+
+  // The middle of the window's close box, found as the window itself answers
+  // where a point lies; none when the window has no close box.
+  static std::optional<POINT> CloseBoxPoint(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    for (int y = r.top + 1; y < r.top + 40; ++y) {
+      int first = -1, last = -1;
+      for (int x = r.right - 1; x > r.right - 120; --x) {
+        DWORD_PTR hit = 0;
+        SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, 5000, &hit);
+        if (hit == HTCLOSE) {
+          if (last < 0) last = x;
+          first = x;
+        } else if (last >= 0) {
+          break;
+        }
+      }
+      if (last >= 0) return POINT{(first + last) / 2, y + 6};
+    }
+    return std::nullopt;
+  }
+  // Whether a shown edit box of the wizard (the error page's memo) holds
+  // `part`. Another process's edit text is read by asking the box itself.
+  struct EditSearch {
+    const std::wstring* part;
+    bool found = false;
+  };
+  static BOOL CALLBACK MatchEdit(HWND child, LPARAM data) {
+    auto* search = reinterpret_cast<EditSearch*>(data);
+    wchar_t cls[16] = {};
+    GetClassNameW(child, cls, 16);
+    if (std::wstring(cls) != L"Edit" || !IsWindowVisible(child)) return TRUE;
+    wchar_t text[2048] = {};
+    SendMessageTimeoutW(child, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, nullptr);
+    search->found = std::wstring(text).find(*search->part) != std::wstring::npos;
+    return search->found ? FALSE : TRUE;
+  }
+  static bool EditShows(HWND wizard, const std::wstring& part) {
+    EditSearch search{&part};
+    EnumChildWindows(wizard, MatchEdit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
 };
 
 

@@ -264,6 +264,11 @@ void TInstallerMainForm::FormActivate() {
       } else {
         notebook_->SetActivePage(first);
       }
+      // Only the copy page installs: a page set without it did nothing.
+      if (!visiblePages_.Contains(pgCopyFiles) && CurrentPage() != pgErrorFinish && Run().ExitCode == 0) {
+        LogInstallerEvent("The wizard's pages hold no copy page; nothing was installed.");
+        Run().SetExitCodeFailed();
+      }
     } else {
       // A script that shows no page installs nothing: that is no success.
       LogInstallerEvent("No page of the wizard is visible; nothing was installed.");
@@ -393,11 +398,14 @@ void TInstallerMainForm::FormClose(forms::CloseAction& action) {
       question = script.ReadString("DlgMessages", "ConfirmExit", "Do you want to exit?");
     }
     if (LangMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0, run.LanguageIndex) == forms::mrYes) {
-      ApplicationEventsException(std::string(kUserCancelledText), *this);
+      // After the copy page (the read-me page) the run is recorded first.
+      EndRunWithError(kUserCancelledText);
     }
     return;
   }
-  StartFinishedRunPrograms();
+  // Only a run that ends on the Finish page has finished: the error page's
+  // button just closes.
+  if (CurrentPage() == pgFinished && !(installRun_ && installRun_->Failed())) StartFinishedRunPrograms();
   action = forms::CloseAction::Hide;
 }
 

@@ -16,6 +16,7 @@
 #include "Form.h"
 #include "InstallActions.h"
 #include "InstallModules.h"
+#include "InstallRun.h"
 #include "InstallRunLogs.h"
 #include "InstallSteps.h"
 #include "RunSetup.h"
@@ -49,7 +50,7 @@ namespace kv::installer {
 class TExtIniFile;
 class TStringsLabel;
 
-class TInstallerMainForm : public forms::Form, public ErrorPageHost, public CopyProgress {
+class TInstallerMainForm : public forms::Form, public ErrorPageHost, public CopyProgress, public InstallRunView {
  public:
   TInstallerMainForm(std::vector<std::string> params, const StartupMachine& machine);
   ~TInstallerMainForm() override;
@@ -91,6 +92,9 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   void ShowErrorDialog(const std::string& text) override;
   // Shows the progress as it stands and processes pending messages now.
   void ProcessMessagesNow();
+  // InstallRunView: the step's label in the debug label (a step without one
+  // leaves it), then pending messages.
+  void StepStarting(const std::string& label) override;
 
  protected:
   void Changed() override;
@@ -120,9 +124,21 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   void UninstallCopyFilesPageShow(TExtIniFile& script);
   void ReportUninstallLeftovers(const UninstallOutcome& outcome);
   void CopyFilesClosingSteps(TExtIniFile& script);
-  bool InstallDatabaseServer(TExtIniFile& script);
-  // False when an archive error ended the run on the error page.
-  bool RunInstallSteps();
+  // The installing work of page 10 up to its closing steps.
+  void InstallCopyFilesWork(TExtIniFile& script);
+  // The run of steps after the file list: the database server, the install
+  // steps, and the record steps the Finish page (or a failure) runs.
+  std::unique_ptr<InstallRun> MakeInstallRun();
+  StepFailure InstallDatabaseServer();
+  StepFailure UnpackPackages();
+  std::vector<InstallStep> RecordSteps();
+  // Ends the run on the error page with the text; a run that began copying
+  // is recorded for the uninstall first (once).
+  void EndRunWithError(const std::string& message);
+  // Takes a close asked for while page 10 worked (true when there was one),
+  // and handles it now that the work returned.
+  bool TakeHeldClose();
+  void HandleHeldClose();
   void ReportLockedFiles();
   void FinishPageShow(TExtIniFile& script);
   void ErrorFinishPageShow(TExtIniFile& script);
@@ -245,6 +261,8 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   std::string createFilelistText_, copyFilesText_, registerComponentsText_, updateSystemText_, downloadFilesText_;
   // The archive errors of this run's unpacking, shown or not.
   std::vector<std::string> unpackErrors_;
+  // The installing run, made once the file list stands.
+  std::unique_ptr<InstallRun> installRun_;
   bool webBrowserButtonVisible_ = false;
   std::string webBrowserURL_;
 

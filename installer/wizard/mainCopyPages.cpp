@@ -36,12 +36,8 @@ namespace kv::installer {
 
 namespace {
 
-// A delete or copy that fails is left as it is: the run goes on.
-void ReplaceFileWithCopy(const std::string& source, const std::string& target) {
-  ForceFolder(FolderPartOf(target));
-  DeleteFileW(win::Widen(target).c_str());
-  CopyFileW(win::Widen(source).c_str(), win::Widen(target).c_str(), FALSE);
-}
+constexpr const char* kUninstallLogNotWrittenText =
+    "Az elt\xC3\xA1vol\xC3\xADt\xC3\xA1si napl\xC3\xB3 nem \xC3\xADrhat\xC3\xB3: ";
 
 std::string RunningProgramPath() {
   wchar_t path[MAX_PATH * 4];
@@ -146,7 +142,6 @@ UnpackSettings TInstallerMainForm::MakeUnpackSettings() const {
   settings.InstallDatPath = Run().InstallDatPath;
   settings.ProgramYear = SelectedYearText();
   settings.WebUpdateKindOffered = setup_.webUpdateKindIndex != -1;
-  settings.Unattended = Run().SilentMode;
   return settings;
 }
 
@@ -167,9 +162,14 @@ void TInstallerMainForm::UninstallCopyFilesPageShow(TExtIniFile& script) {
     ReadUninstallLog(uninstallActions_, run.UninstallLogPath);
     ShowStatus(kUninstallingText);
     ProcessMessagesNow();
+    const bool nothingRecorded = uninstallActions_.empty();
     const UninstallOutcome outcome = UninstallApplication(
         uninstallActions_, run.UninstallLogPath, MachineUninstallScope(run.UninstallLogPath), SystemUninstall(), *this);
     ReportUninstallLeftovers(outcome);
+    if (run.SilentMode && nothingRecorded) {
+      LogInstallerEvent("The uninstall log records nothing to remove: " + run.UninstallLogPath);
+      run.SetExitCodeFailed();
+    }
   } catch (...) {
     CopyFilesClosingSteps(script);
     throw;
@@ -201,11 +201,40 @@ void TInstallerMainForm::CopyFilesClosingSteps(TExtIniFile& script) {
 }
 
 void TInstallerMainForm::CopyFilesPageShow(TExtIniFile& script) {
-  RunState& run = Run();
-  if (run.UninstallMode) {
-    UninstallCopyFilesPageShow(script);
-    return;
+  try {
+    if (Run().UninstallMode) {
+      UninstallCopyFilesPageShow(script);
+    } else {
+      InstallCopyFilesWork(script);
+    }
+  } catch (...) {
+    // The run ends on the error page: a close asked for meanwhile is dropped.
+    TakeHeldClose();
+    throw;
   }
+  if (TakeHeldClose()) HandleHeldClose();
+}
+
+bool TInstallerMainForm::TakeHeldClose() {
+  // The window's close box while the page works (its steps pump messages):
+  // the modal window only notes the request, and its loop would take it
+  // once the work returns, whatever page that left. It is taken here instead.
+  if (Run().SilentMode || !Modal() || GetModalResult() == forms::mrNone) return false;
+  SetModalResult(forms::mrNone);
+  return true;
+}
+
+void TInstallerMainForm::HandleHeldClose() {
+  // The Finish and error pages end the run themselves: a close the user asked
+  // for before they came neither closes them nor starts the finished run's
+  // programs. On any other page it is the usual close (the exit question).
+  const int page = CurrentPage();
+  if (page == pgFinished || page == pgErrorFinish || Run().InstallFinished) return;
+  Close();
+}
+
+void TInstallerMainForm::InstallCopyFilesWork(TExtIniFile& script) {
+  RunState& run = Run();
   const std::string s = "Copy Files Page";
   createFilelistText_ = script.ReadString(s, "CreateFilelist", "");
   copyFilesText_ = script.ReadString(s, "CopyFiles", "");
@@ -274,19 +303,138 @@ void TInstallerMainForm::CopyFilesPageShow(TExtIniFile& script) {
       ReportLockedFiles();
       return;
     }
+  } catch (const std::exception& error) {
+    // Nothing is written yet: the error page ends the run, never the Finish page.
+    EndRunWithError(error.what());
+    return;
+  }
 
-    unpackErrors_.clear();
-    if (!InstallDatabaseServer(script)) return;
-    if (!RunInstallSteps()) return;
-  } catch (...) {
-    // The error page follows once the page has moved on, as after the last step.
-    CopyFilesClosingSteps(script);
-    throw;
+  installRun_ = MakeInstallRun();
+  const InstallRunResult result = installRun_->Run(*this);
+  if (result.Failed()) {
+    // The run has recorded what it put down; the error page is its end.
+    ApplicationEventsException(result.Message(), *this);
+    return;
   }
   CopyFilesClosingSteps(script);
 }
 
-bool TInstallerMainForm::InstallDatabaseServer(TExtIniFile& script) {
+void TInstallerMainForm::StepStarting(const std::string& label) {
+  if (!label.empty()) debugLabel_->SetText(label);
+  ProcessMessagesNow();
+}
+
+void TInstallerMainForm::EndRunWithError(const std::string& message) {
+  std::string text = message;
+  if (installRun_) {
+    for (const std::string& error : installRun_->Record(*this).Errors) text += "\r\n" + error;
+  }
+  ApplicationEventsException(text, *this);
+}
+
+std::unique_ptr<InstallRun> TInstallerMainForm::MakeInstallRun() {
+  RunState& run = Run();
+  std::vector<InstallStep> steps;
+  steps.push_back({"", [this] { return InstallDatabaseServer(); }});
+  steps.push_back({"UpdateFilesAsNeccessary", [this] { return UnpackPackages(); }});
+  steps.push_back({"SetFileAttributes", [this] {
+                     SetFileAttributes(plan_.FileList, SystemFileProbe());
+                     return StepFailure();
+                   }});
+  steps.push_back({"CreateIcons", [this] {
+                     IconChoices choices;
+                     choices.DoNotCreateIcons = icons_.cbDoNotCreateIcons->Checked();
+                     choices.NeedMORVELIcon = needMorvelIcon_->Checked();
+                     CreateIcons(iconList_, plan_.ModuleList, choices, SystemShortcuts(), installActions_, *this);
+                     return StepFailure();
+                   }});
+  steps.push_back({"UpdateRegistry", [this] {
+                     return UpdateRegistry(registryList_, plan_.FileList, GetOSVersion(), SystemRegistryAccess(),
+                                           installActions_, *this, registerComponentsText_);
+                   }});
+  steps.push_back({"CreateInstallLogFile", [this, &run] {
+                     CreateInstallLogFile(run.SetupInfPath, delphi::NowLocal(), *this, updateSystemText_);
+                     return StepFailure();
+                   }});
+  const InstallStepsSystem system = SystemInstallSteps([this] { ProcessMessages(); });
+  steps.push_back({"CreateAdditionalFolders", [this, system] {
+                     CreateAdditionalFolders(folderList_, system, installActions_);
+                     return StepFailure();
+                   }});
+  steps.push_back({"InstallNewFonts", [this, system] {
+                     InstallNewFonts(fontList_, system);
+                     return StepFailure();
+                   }});
+  if (cxOpSystem_->ItemCount() > 0 && cxOpSystem_->ItemIndex() == 0) {
+    steps.push_back({"KelvoraIniUpdate", [this] {
+                       KelvoraIniUpdate(freshInstall_, writeDatabaseIni_);
+                       return StepFailure();
+                     }});
+  }
+  steps.push_back({"ExecuteExternalInstallerFiles", [this, system] {
+                     firebird25Folder_ = ExpandVariables(IsWow64() && FirebirdIs64Bit()
+                                                             ? "$ProgramFilesFolder64$\\Firebird\\Firebird_2_5"
+                                                             : "$ProgramFilesFolder$\\Firebird\\Firebird_2_5");
+                     ExecuteExternalInstallerFiles(plan_.FileList, system, *this);
+                     return StepFailure();
+                   }});
+  steps.push_back({"AlterFBWindowsService", [this] {
+                     const std::string folder = firebird25Folder_ + "\\";
+                     if (LocalFileExists(firebird25Folder_ + "\\bin\\fbserver.exe")) {
+                       AlterFBWindowsService("FirebirdGuardianDefaultInstance", "fbguard.exe", folder);
+                       AlterFBWindowsService("FirebirdServerDefaultInstance", "fbserver.exe", folder);
+                     } else if (LocalFileExists(firebird25Folder_ + "\\bin\\fb_inet_server.exe")) {
+                       AlterFBWindowsService("FirebirdServerDefaultInstance", "fb_inet_server.exe", folder);
+                     }
+                     return StepFailure();
+                   }});
+  steps.push_back({"Done all.", [] { return StepFailure(); }});
+  return std::make_unique<InstallRun>(std::move(steps), RecordSteps());
+}
+
+std::vector<InstallStep> TInstallerMainForm::RecordSteps() {
+  RunState& run = Run();
+  std::vector<InstallStep> steps;
+  if (run.UninstallMode || !run.UninstallEnabled) return steps;
+  // A script that names no uninstall log keeps none: nothing to write.
+  if (!text::IsBlank(run.UninstallLogPath)) {
+    steps.push_back({"", [this, &run]() -> StepFailure {
+                       const std::string log = ExpandVariables(run.UninstallLogPath);
+                       if (WriteUninstallLog(installActions_, log, true)) return std::nullopt;
+                       return kUninstallLogNotWrittenText + log;
+                     }});
+  }
+  // The uninstall entry starts this copy of the engine, which reads this
+  // copy of the script: without them nothing the run wrote can be removed.
+  steps.push_back({"", [] {
+                     return PlaceFileCopy(RunningProgramPath(),
+                                          ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\setup.exe"));
+                   }});
+  steps.push_back({"", [] {
+                     return PlaceFileCopy(
+                         FolderPartOf(RunningProgramPath()) + "setup.inf",
+                         ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\$ApplicationName$\\setup.inf"));
+                   }});
+  return steps;
+}
+
+StepFailure TInstallerMainForm::UnpackPackages() {
+  const std::string packageFolder = WebUpdateKindSelected() ? setup_.packageFolder : ProgramDir();
+  unpackErrors_.clear();
+  try {
+    UpdateFilesAsNeccessary(packageFolder, plan_.ComponentList, MakeUnpackSettings(), *backupFile_, plan_.FileList,
+                            installActions_, *this);
+  } catch (const std::exception& error) {
+    // An archive that cannot be read at all ends the run like a damaged block.
+    unpackErrors_.push_back(error.what());
+  }
+  if (unpackErrors_.empty()) return std::nullopt;
+  std::string message;
+  for (const auto& error : unpackErrors_) message += (message.empty() ? "" : "\r\n") + error;
+  return message;
+}
+
+StepFailure TInstallerMainForm::InstallDatabaseServer() {
   RunState& run = Run();
   const bool web = WebUpdateKindSelected();
   const std::string packageFolder = IncludeTrailingChar(setup_.packageFolder, '\\');
@@ -297,8 +445,7 @@ bool TInstallerMainForm::InstallDatabaseServer(TExtIniFile& script) {
         ServerVersionOlderThan(firebirdServerFolder_, kFirebirdVersion)) {
       if (!RemoveOldFirebirdServer(firebirdServerFolder_, kFirebirdVersion, {}, [this] { ProcessMessages(); })) {
         progressBar_->SetVisible(true);
-        ApplicationEventsException(std::string(kOldServerRunningText), *this);
-        return false;
+        return std::string(kOldServerRunningText);
       }
     }
     ClearFirebirdCompatFlags();
@@ -354,77 +501,9 @@ bool TInstallerMainForm::InstallDatabaseServer(TExtIniFile& script) {
                     MB_ICONERROR | MB_OK);
       }
     }
-    ApplicationEventsException(std::string(kServerVersionDiffersText) + "\r\n\r\n" + *serverProblem, *this);
-    CopyFilesClosingSteps(script);
-    return false;
+    return std::string(kServerVersionDiffersText) + "\r\n\r\n" + *serverProblem;
   }
-  return true;
-}
-
-bool TInstallerMainForm::RunInstallSteps() {
-  RunState& run = Run();
-  auto label = [this](const char* text) {
-    debugLabel_->SetText(text);
-    ProcessMessagesNow();
-  };
-  const InstallStepsSystem system = SystemInstallSteps([this] { ProcessMessages(); });
-
-  label("UpdateFilesAsNeccessary");
-  const std::string packageFolder = WebUpdateKindSelected() ? setup_.packageFolder : ProgramDir();
-  try {
-    UpdateFilesAsNeccessary(packageFolder, plan_.ComponentList, MakeUnpackSettings(), *backupFile_, plan_.FileList,
-                            installActions_, *this);
-  } catch (const std::exception& error) {
-    // An archive that cannot be read at all ends the run like a damaged block.
-    unpackErrors_.push_back(error.what());
-  }
-  if (!unpackErrors_.empty()) {
-    // Straight to the error page, never through the Finish page: this run
-    // is not recorded as an installation.
-    std::string message;
-    for (const auto& error : unpackErrors_) message += (message.empty() ? "" : "\r\n") + error;
-    ApplicationEventsException(message, *this);
-    return false;
-  }
-  label("SetFileAttributes");
-  SetFileAttributes(plan_.FileList, SystemFileProbe());
-  label("CreateIcons");
-  IconChoices choices;
-  choices.DoNotCreateIcons = icons_.cbDoNotCreateIcons->Checked();
-  choices.NeedMORVELIcon = needMorvelIcon_->Checked();
-  CreateIcons(iconList_, plan_.ModuleList, choices, SystemShortcuts(), installActions_, *this);
-  label("UpdateRegistry");
-  if (const std::optional<std::string> failure = UpdateRegistry(registryList_, plan_.FileList, GetOSVersion(),
-                                                                SystemRegistryAccess(), installActions_, *this,
-                                                                registerComponentsText_)) {
-    // Reported, not raised: the error page shows now, and the run ends there.
-    ApplicationEventsException(*failure, *this);
-    return false;
-  }
-  label("CreateInstallLogFile");
-  CreateInstallLogFile(run.SetupInfPath, delphi::NowLocal(), *this, updateSystemText_);
-  label("CreateAdditionalFolders");
-  CreateAdditionalFolders(folderList_, system, installActions_);
-  label("InstallNewFonts");
-  InstallNewFonts(fontList_, system);
-  if (cxOpSystem_->ItemCount() > 0 && cxOpSystem_->ItemIndex() == 0) {
-    label("KelvoraIniUpdate");
-    KelvoraIniUpdate(freshInstall_, writeDatabaseIni_);
-  }
-  firebird25Folder_ = ExpandVariables(IsWow64() && FirebirdIs64Bit() ? "$ProgramFilesFolder64$\\Firebird\\Firebird_2_5"
-                                                                      : "$ProgramFilesFolder$\\Firebird\\Firebird_2_5");
-  label("ExecuteExternalInstallerFiles");
-  ExecuteExternalInstallerFiles(plan_.FileList, system, *this);
-  label("AlterFBWindowsService");
-  const std::string folder = firebird25Folder_ + "\\";
-  if (LocalFileExists(firebird25Folder_ + "\\bin\\fbserver.exe")) {
-    AlterFBWindowsService("FirebirdGuardianDefaultInstance", "fbguard.exe", folder);
-    AlterFBWindowsService("FirebirdServerDefaultInstance", "fbserver.exe", folder);
-  } else if (LocalFileExists(firebird25Folder_ + "\\bin\\fb_inet_server.exe")) {
-    AlterFBWindowsService("FirebirdServerDefaultInstance", "fb_inet_server.exe", folder);
-  }
-  label("Done all.");
-  return true;
+  return std::nullopt;
 }
 
 void TInstallerMainForm::ReportLockedFiles() {
@@ -441,11 +520,14 @@ void TInstallerMainForm::ReportLockedFiles() {
 
 void TInstallerMainForm::FinishPageShow(TExtIniFile& script) {
   RunState& run = Run();
-  if (!run.UninstallMode && run.UninstallEnabled) {
-    WriteUninstallLog(installActions_, ExpandVariables(run.UninstallLogPath), true);
-    ReplaceFileWithCopy(RunningProgramPath(), ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\setup.exe"));
-    ReplaceFileWithCopy(FolderPartOf(RunningProgramPath()) + "setup.inf",
-                        ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\$ApplicationName$\\setup.inf"));
+  if (installRun_) {
+    // The run's record steps (uninstall log, engine and script copies): one
+    // that fails makes the run a failed one.
+    const InstallRunResult recorded = installRun_->Record(*this);
+    if (recorded.Failed()) {
+      ApplicationEventsException(recorded.Message(), *this);
+      return;
+    }
   }
   cancelButton_->SetText(script.ReadString("Buttons", "FinishButton", "Finish"));
   finishedLabel_->SetText(script.ReadString("Finish Page", nothingToUpdate_ ? "NoNewWebUpdate" : "Info", ""));

@@ -147,7 +147,15 @@ bool TInstallerMainForm::InstallKindPageShow(TExtIniFile& script) {
   }
   cxInstallKind_->SetItemIndex(selected);
   cxInstallKindSelect();
-  if (run.UninstallMode) return true;  // an unattended uninstallation ends here
+  if (run.UninstallMode) {
+    // An unattended uninstallation ends here, having removed nothing: that
+    // is no success.
+    if (run.SilentMode) {
+      LogInstallerEvent("An unattended uninstallation stops on the install type page; nothing was removed.");
+      run.SetExitCodeFailed();
+    }
+    return true;
+  }
 
   if (const std::optional<int> year = YearParamSelection(params_, cxProgramYear_->Items())) {
     cxProgramYear_->SetItemIndex(*year);

@@ -86,4 +86,9 @@ bool ToldToHoldStop() {
   return GetFileAttributesW((ProgramStem() + L".holdstop").c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+void WaitWhileHeld() {
+  const std::wstring hold = ProgramStem() + L".hold";
+  while (GetFileAttributesW(hold.c_str()) != INVALID_FILE_ATTRIBUTES) Sleep(20);
+}
+
 }  // namespace kv::stubs

@@ -7,6 +7,9 @@
 //    the program, else %KV_STUB_EXIT_CODE%, else 0.
 //  - A service slow to stop: while "<program path without .exe>.holdstop"
 //    exists beside the program, the service stub stays in STOP_PENDING.
+//  - A slow program: while "<program path without .exe>.hold" exists beside
+//    the program, the recording stub waits after recording its start (a test
+//    acts on the waiting engine, then deletes the file).
 // The names follow the file the stub was copied to, so one stub serves as
 // several programs at once.
 #pragma once
@@ -20,5 +23,7 @@ std::wstring ArgumentsAsTyped();
 void RecordInvocation();
 int ToldExitCode();
 bool ToldToHoldStop();
+// Returns once "<program path without .exe>.hold" is gone.
+void WaitWhileHeld();
 
 }  // namespace kv::stubs

@@ -8,6 +8,7 @@
 #include "CopyProgress.h"
 #include "ExtIniFiles.h"
 #include "InstallerScripts.h"
+#include "InstallerUtils.h"
 #include "PlanTestSupport.h"
 #include "StepsTestSupport.h"
 #include "backup.h"
@@ -185,7 +186,7 @@ TEST_F(Unpacking, AFileIsRecordedOnlyOnceItHasTakenItsTargetsPlace) {
   EXPECT_EQ(Bytes(FromU8(settings.InstallDatPath)), "progressBarMax=0\r\nprogressBarPos=100\r\n");
 }
 
-TEST_F(Unpacking, AnUnattendedRunTakesTheNextVolumesAndFailsWhenOneIsMissing) {
+TEST_F(Unpacking, TheNextVolumesAreTakenAndACancelledVolumeIsAnError) {
   testkit::ArchiveOptions split;
   split.volumeSize = 600;
   std::vector<std::string> volumes;
@@ -196,7 +197,6 @@ TEST_F(Unpacking, AnUnattendedRunTakesTheNextVolumesAndFailsWhenOneIsMissing) {
   }
   ASSERT_GE(volumes.size(), 3u);
   UnpackSettings settings;
-  settings.Unattended = true;
   TBackupFile backup;
   backup.AskOkCancelDialog = UnattendedDiskAnswer();
   InstallActionList actions;
@@ -205,8 +205,8 @@ TEST_F(Unpacking, AnUnattendedRunTakesTheNextVolumesAndFailsWhenOneIsMissing) {
   EXPECT_EQ(Bytes(FromU8(dest + "/a.txt")), std::string(1500, 'a'));
   EXPECT_TRUE(progress.errors.empty());
 
-  // The last volume is gone: asked again for it, the run cancels, and that
-  // is an error nobody chose.
+  // The last volume is gone: asked again for it, the answer is Cancel (an
+  // unattended run's, or a user's), and the unpacking fails.
   fs::remove(FromU8(dest + "/a.txt"));
   fs::remove(FromU8(volumes.back()));
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress);
@@ -310,6 +310,14 @@ TEST_F(ScriptSteps, FoldersCountFromZeroAndBlankOnesAreSkipped) {
   CreateAdditionalFolders(folders, system, actions);
   EXPECT_EQ(forced, (std::vector<std::string>{Path("d") + "\\Mentés"}));
   EXPECT_TRUE(actions.empty());  // nothing was made after all
+  // A folder that could not be made fails the step, naming the folder.
+  system.ForceFolder = [](const std::string&) { return false; };
+  try {
+    CreateAdditionalFolders(folders, system, actions);
+    ADD_FAILURE() << "no error";
+  } catch (const FolderCreateError& error) {
+    EXPECT_NE(std::string(error.what()).find(Path("d") + "\\Mentés"), std::string::npos) << error.what();
+  }
   SetUserVariables({});
 }
 

@@ -1,0 +1,78 @@
+// The installing run of the copy page as one sequence: the steps in their
+// order, each step's failure (raised or reported) caught here, and one rule
+// for a run that fails once it has begun. Whatever the steps had put down is
+// still recorded for the uninstall (the record steps: the uninstall log
+// block, the engine copy in the shared folder), so a half-installation can
+// be removed the usual way; the caller then ends the run on its error page.
+// A run whose steps all succeed is recorded by the Finish page (Record).
+// Portable and without a window: the copy page builds the steps and shows
+// what the run reports through InstallRunView.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kv::installer {
+
+// A step's outcome: none when it did its work, else the text of its failure.
+using StepFailure = std::optional<std::string>;
+
+struct InstallStep {
+  std::string Label;  // what the copy page shows while the step works
+  std::function<StepFailure()> Work;
+};
+
+// What the run shows while it works.
+class InstallRunView {
+ public:
+  virtual ~InstallRunView() = default;
+  // Before each step, the record steps too.
+  virtual void StepStarting(const std::string& label) = 0;
+};
+
+struct InstallRunResult {
+  // One text per failure, in the order they happened; empty: success.
+  std::vector<std::string> Errors;
+
+  bool Failed() const { return !Errors.empty(); }
+  // The texts one per line (CR LF between them), as the error page shows them.
+  std::string Message() const;
+};
+
+class InstallRun {
+ public:
+  InstallRun(std::vector<InstallStep> steps, std::vector<InstallStep> recordSteps);
+
+  // Runs the steps in order until one fails. A failed run runs the record
+  // steps at once (their own failures are added), so it is never left
+  // without a way to remove what it wrote. Runs once; a second call answers
+  // the first call's result.
+  InstallRunResult Run(InstallRunView& view);
+  // The record steps of a run whose steps all succeeded; nothing when they
+  // already ran (or Run was never called: no copy began, nothing to record).
+  InstallRunResult Record(InstallRunView& view);
+
+  bool Began() const { return began_; }
+  bool Failed() const { return failed_; }
+
+ private:
+  std::vector<InstallStep> steps_;
+  std::vector<InstallStep> recordSteps_;
+  InstallRunResult result_;
+  bool began_ = false;
+  bool recorded_ = false;
+  bool failed_ = false;
+};
+
+// Runs one step and turns a raised error into its failure text.
+StepFailure RunStep(const InstallStep& step, InstallRunView& view);
+
+// Places a copy of `source` at `target` so that `target` is never lost to a
+// failed copy: the copy is written beside it under a temporary name and then
+// takes its place; the target's folder is created first. The failure's text
+// names the operation and the paths; none on success.
+StepFailure PlaceFileCopy(const std::string& source, const std::string& target);
+
+}  // namespace kv::installer

@@ -1,0 +1,299 @@
+// Installer.exe runs that fail once copying has begun: an archive error, a
+// volume the user cancels at the disk prompt, a step that raises, the
+// database server's set-up. Each ends on the error page (an unattended one
+// with exit code 1 and the error block in install.dat), starts none of the
+// finished run's programs, and leaves what it wrote removable: its uninstall
+// log block and the engine copy in the shared folder. A close box clicked
+// while a slow step works waits for the work, for a run that fails and one
+// that succeeds.
+
+#include <cstdlib>
+
+#include "InstallerExeTestSupport.h"
+#include "VersionPatch.h"
+
+namespace installer_exe {
+namespace {
+
+const std::wstring kTitle = L"Morvel 2025 - Installer Dorvane";
+
+class FailedRunTest : public UninstallEverywhereTest {
+ protected:
+  void SetUp() override {
+    UninstallEverywhereTest::SetUp();
+    std::error_code ec;
+    fs::remove(SharedEngine(), ec);
+  }
+
+  static fs::path SharedEngine() { return SharedFolder() / "setup.exe"; }
+  fs::path Log() const { return YearFolder() / "uninstall.log"; }
+
+  // What every failed run leaves: the files it wrote in its uninstall log
+  // block, the engine copy and the script copy in the shared folder, and no
+  // program of a finished run started.
+  void ExpectRecordedForTheUninstall(const std::string& application, const std::vector<fs::path>& written) {
+    std::vector<fs::path> files, folders;
+    RecordedPaths(ReadAll(Log()), files, folders);
+    for (const fs::path& file : written) {
+      EXPECT_TRUE(fs::exists(file)) << file;
+      EXPECT_TRUE(Recorded(files, file)) << file << " not in\n" << ReadAll(Log());
+    }
+    EXPECT_TRUE(fs::exists(SharedEngine()));
+    EXPECT_TRUE(fs::exists(SharedEngine().parent_path() / application / "setup.inf"));
+    EXPECT_EQ(ReadAll(EventLog()).find("Starting application on finished installation"), std::string::npos)
+        << ReadAll(EventLog());
+  }
+  // An unattended run's ending: the error block, naming what failed.
+  void ExpectErrorBlock(const std::string& words) {
+    const std::string status = ReadAll(YearFolder() / "install.dat");
+    EXPECT_NE(status.find("installStatus=ERROR"), std::string::npos) << status;
+    EXPECT_NE(status.find(words), std::string::npos) << status;
+  }
+  // Uninstalls through the shared engine copy and finds the files gone.
+  void ExpectRemovedByTheUninstall(const std::vector<fs::path>& written) {
+    EXPECT_EQ(Uninstall(Log()), 0u);
+    for (const fs::path& file : written) EXPECT_FALSE(fs::exists(file)) << file;
+  }
+};
+
+TEST_F(FailedRunTest, ArchiveErrorLeavesWhatItWroteRemovable) {
+  WritePackageFor("MorvelFailedArchive", destination_, false);
+  // A folder stands where the archive's second file goes.
+  fs::create_directories(YearFolder() / "Sablonok" / "szamla.txt");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  // The rest of the archive was never written.
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+  ExpectErrorBlock("szamla.txt");
+  ExpectRecordedForTheUninstall("MorvelFailedArchive", {YearFolder() / "olvass_el.txt"});
+  ExpectRemovedByTheUninstall({YearFolder() / "olvass_el.txt"});
+}
+
+TEST_F(FailedRunTest, StepThatRaisesLeavesWhatItWroteRemovable) {
+  WritePackageFor("MorvelFailedStep", destination_, false);
+  // A folder of the script that cannot be made: a file of the package
+  // stands where its parent would go.
+  WriteAll(folder_ / "setup.inf", Script("MorvelFailedStep", destination_, false) +
+                                      "[Folders]\r\nCount=1\r\nFolder0=$DefaultDestination$\\2025\\olvass_el.txt\\Alatta\r\n");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  ExpectErrorBlock("Alatta");
+  const std::vector<fs::path> written{YearFolder() / "olvass_el.txt", YearFolder() / "Sablonok" / "szamla.txt",
+                                      common_ / "shared.dll"};
+  ExpectRecordedForTheUninstall("MorvelFailedStep", written);
+  ExpectRemovedByTheUninstall(written);
+}
+
+TEST_F(FailedRunTest, CancelAtTheDiskPromptEndsOnTheErrorPage) {
+  WriteAll(folder_ / "setup.inf", Script("MorvelCancelledVolume", destination_, false));
+  std::vector<std::string> volumes;
+  {
+    kv::testkit::ArchiveOptions split;
+    split.volumeSize = 600;
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string(), split);
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(1500, 'x'), time,
+                    kv::testkit::FileOptions{kv::testkit::BlockKind::Stored, 300});
+    archive.AddFile("shared.dll", "shared", time);
+    volumes = archive.Finish();
+  }
+  ASSERT_GE(volumes.size(), 3u);
+  fs::remove(volumes.back());
+  fs::create_directories(destination_);
+
+  // The user answers the prompt for the missing volume with Cancel.
+  answerFirst_ = L"Cancel";
+  bool errorPageSeen = false;
+  EXPECT_EQ(WalkWizard(kTitle, {},
+                       [&](HWND wizard) {
+                         errorPageSeen = errorPageSeen || EditShows(wizard, L"A csomag kicsomagol\u00E1sa f\u00E9lbeszakadt");
+                       }),
+            0u);
+  EXPECT_GE(firstAnswered_, 1);
+  EXPECT_TRUE(errorPageSeen) << "the run did not end on the error page";
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+  ExpectRecordedForTheUninstall("MorvelCancelledVolume", {YearFolder() / "olvass_el.txt"});
+}
+
+TEST_F(FailedRunTest, UninstallLogThatCannotBeWrittenFailsTheRunAtItsEnd) {
+  WritePackageFor("MorvelUnwritableLog", destination_, false);
+  // A folder stands where the uninstall log goes.
+  fs::create_directories(Log());
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  ExpectErrorBlock("uninstall.log");
+  // Everything else of the run is in place, the engine copy too.
+  EXPECT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
+  EXPECT_TRUE(fs::exists(SharedEngine()));
+  EXPECT_EQ(ReadAll(EventLog()).find("Starting application on finished installation"), std::string::npos);
+}
+
+TEST_F(FailedRunTest, EngineCopyThatCannotBePlacedFailsTheRunAndKeepsTheOldOne) {
+  WritePackageFor("MorvelEngineCopy", destination_, false);
+  // The uninstaller other installations rely on, held open by another
+  // program that lets it be read but not replaced.
+  WriteAll(SharedEngine(), "the old engine");
+  {
+    kv::win::UniqueHandle held(CreateFileW(SharedEngine().wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held.Valid());
+    EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  }
+  ExpectErrorBlock("setup.exe");
+  EXPECT_EQ(ReadAll(SharedEngine()), "the old engine");
+  EXPECT_FALSE(fs::exists(SharedEngine().string() + ".new"));
+  // The uninstall log of the run is written all the same.
+  EXPECT_TRUE(fs::exists(Log()));
+  fs::remove(SharedEngine());
+}
+
+// A slow outside program: the recording stub waits while its hold file
+// exists; the test clicks the wizard's close box meanwhile.
+class CloseDuringWorkTest : public FailedRunTest {
+ protected:
+  void TearDown() override {
+    std::error_code ec;
+    for (const fs::path& path : cleanup_) fs::remove_all(path, ec);
+    FailedRunTest::TearDown();
+  }
+  // A copy of the recording stub at `program`, held until released.
+  fs::path HeldStub(const fs::path& program) {
+    fs::create_directories(program.parent_path());
+    fs::copy_file(ThisProgramFolder() / "kv_recording_stub.exe", program, fs::copy_options::overwrite_existing);
+    fs::path hold = program;
+    hold.replace_extension(".hold");
+    WriteAll(hold, "");
+    fs::path log = program;
+    log.replace_extension(".args.log");
+    fs::remove(log);
+    for (const fs::path& p : {program, hold, log}) cleanup_.push_back(p);
+    return log;
+  }
+  static fs::path Temp() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return fs::path(temp);
+  }
+  // While a held stub has started: a real click on the close box; the
+  // wizard handles what it can; then the stub is released.
+  struct CloseClick {
+    bool clicked = false;
+    bool cancelSeen = false;     // the exit question's Yes ended the run
+    bool finishPageSeen = false;
+  };
+  void WatchPage(HWND wizard, CloseClick& state, const std::vector<fs::path>& started,
+                 const std::function<void()>& whileHeld = {}) {
+    if (EditShows(wizard, L"A Telep\u00EDt\u00E9st annak teljes")) state.cancelSeen = true;
+    HWND finish = FindButton(wizard, L"Finish");
+    if (finish && IsWindowEnabled(finish) && FindShownText(wizard, L"K\u00E9sz")) state.finishPageSeen = true;
+    if (state.clicked) return;
+    const auto running = std::find_if(started.begin(), started.end(), [](const fs::path& p) { return fs::exists(p); });
+    if (running == started.end()) return;
+    state.clicked = true;
+    const std::optional<POINT> box = CloseBoxPoint(wizard);
+    ASSERT_TRUE(box) << "no close box";
+    SetForegroundWindow(wizard);
+    kv::testkit::ClickOnScreen(*box);
+    Settle(wizard);
+    // The close waits for the step: the wizard is still there.
+    EXPECT_TRUE(IsWindow(wizard));
+    if (whileHeld) whileHeld();
+    for (const fs::path& hold : cleanup_) {
+      if (hold.extension() == ".hold") fs::remove(hold);
+    }
+  }
+
+  std::vector<fs::path> cleanup_;
+};
+
+TEST_F(CloseDuringWorkTest, ServerSetUpThatFailsEndsOnTheErrorPageDespiteTheClose) {
+  // A package with the database server's archive: the fresh machine gets the
+  // 2.5 server, whose set-up program (the held stub) runs from TEMP.
+  WritePackageFor("MorvelServerStep", destination_, false);
+  std::string script = Script("MorvelServerStep", destination_, false);
+  script.replace(script.find("[Finish Page]\r\nVisible=1"), 24, "[Finish Page]\r\nVisible=1\r\nInfo=K\xE9sz");
+  WriteAll(folder_ / "setup.inf", script);
+  {
+    kv::testkit::ArchiveWriter server((folder_ / "firebird.dat").string());
+    server.AddFile("readme.txt", "server", kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6));
+    server.Finish();
+  }
+  const std::vector<fs::path> started{HeldStub(Temp() / "Firebird-2.5.4.26856_0_Win32.exe"),
+                                      HeldStub(Temp() / "Firebird-2.5.4.26856_0_x64.exe")};
+  // The set-up leaves a 2.5 server of another version, made while it runs
+  // (before it, the machine would count as having a server).
+  std::vector<fs::path> bases{Special(CSIDL_PROGRAM_FILES) / "FireBird"};
+  if (const char* wide = std::getenv("ProgramW6432")) bases.push_back(fs::path(wide) / "FireBird");
+  for (const fs::path& base : bases) ASSERT_FALSE(fs::exists(base)) << base << " is left from elsewhere";
+  for (const fs::path& base : bases) cleanup_.push_back(base);
+  const auto placeWrongServer = [&] {
+    std::string program = ReadAll(ThisProgramFolder() / "kv_version_fixture.exe");
+    const auto version = kv::stubs::ParseFourPartVersion("2.5.0.1");
+    ASSERT_TRUE(kv::stubs::PatchFixedVersion(program, *version, *version));
+    for (const fs::path& base : bases) WriteAll(base / "Firebird_2_5" / "bin" / "fbserver.exe", program);
+  };
+
+  CloseClick state;
+  bool serverErrorSeen = false;
+  EXPECT_EQ(WalkWizard(kTitle, {},
+                       [&](HWND wizard) {
+                         WatchPage(wizard, state, started, placeWrongServer);
+                         serverErrorSeen = serverErrorSeen || EditShows(wizard, L"Sikertelen volt a FireBird");
+                       }),
+            0u);
+  EXPECT_TRUE(state.clicked) << "the set-up program never started";
+  EXPECT_GE(errorsAnswered_, 1);  // the server's message box
+  EXPECT_TRUE(serverErrorSeen) << "the run did not end on the error page";
+  EXPECT_FALSE(state.cancelSeen) << "the held close was taken as the exit question on the error page";
+  EXPECT_FALSE(state.finishPageSeen);
+  ExpectRecordedForTheUninstall("MorvelServerStep", {});
+}
+
+TEST_F(CloseDuringWorkTest, RunThatSucceedsReachesTheFinishPageDespiteTheClose) {
+  // The package's COM registration batch starts the held stub.
+  const fs::path slow = folder_ / "lassu.exe";
+  const std::vector<fs::path> started{HeldStub(slow)};
+  std::string script = Script("MorvelSlowStep", destination_, false);
+  script.replace(script.find("[Finish Page]\r\nVisible=1"), 24, "[Finish Page]\r\nVisible=1\r\nInfo=K\xE9sz");
+  script.replace(script.find("[Files]\r\nCount=3\r\n"), 18,
+                 "[Files]\r\nCount=4\r\nFile4.CompID=1\r\nFile4.SourceFile=register_com_servers.bat\r\n"
+                 "File4.TargetFile=$DefaultDestination$\\2025\\register_com_servers.bat\r\n");
+  WriteAll(folder_ / "setup.inf", script);
+  {
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(5000, 'x'), time);
+    archive.AddFile("shared.dll", "shared", time);
+    archive.AddFile("register_com_servers.bat", "@\"" + slow.string() + "\"\r\n", time);
+    archive.Finish();
+  }
+  // The main program a finished run starts.
+  fs::create_directories(destination_);
+  fs::copy_file(ThisProgramFolder() / "kv_recording_stub.exe", destination_ / "velt2025.exe");
+
+  CloseClick state;
+  bool checked = false, stayed = false, startedBeforeFinish = false;
+  EXPECT_EQ(WalkWizard(kTitle, {},
+                       [&](HWND wizard) {
+                         WatchPage(wizard, state, started);
+                         if (!state.finishPageSeen || checked) return;
+                         // Once the wizard has handled all that was pending, it
+                         // still shows the Finish page, and nothing has started.
+                         checked = true;
+                         Settle(wizard);
+                         stayed = IsWindow(wizard) && IsWindowVisible(wizard);
+                         startedBeforeFinish = fs::exists(destination_ / "velt2025.args.log");
+                       }),
+            0u);
+  EXPECT_TRUE(state.clicked) << "the batch never started the slow program";
+  EXPECT_TRUE(state.finishPageSeen);
+  EXPECT_TRUE(stayed) << "the held close took the window past the Finish page";
+  EXPECT_FALSE(state.cancelSeen);
+  EXPECT_FALSE(startedBeforeFinish);
+  EXPECT_TRUE(fs::exists(Log()));
+  // The user's own Finish starts the main program.
+  for (int tick = 0; tick < 200 && ReadAll(destination_ / "velt2025.args.log").empty(); ++tick) Sleep(50);
+  EXPECT_EQ(ReadAll(destination_ / "velt2025.args.log"), "velt2025.exe\tHOTUPDATE\r\n");
+}
+
+}  // namespace
+}  // namespace installer_exe
