@@ -166,6 +166,17 @@ bool IsShortcutFile(const std::string& path) {
   return lower.size() > 4 && (lower.ends_with(".lnk") || lower.ends_with(".pif"));
 }
 
+// The log itself could not be deleted or rewritten: named like a file the
+// uninstall could not remove. Built member by member: GCC 12 at -O3 takes the
+// nested braces of a temporary for an uninitialised string.
+void NoteLogNotUndone(UninstallOutcome& outcome, const std::string& logPath, std::string reason) {
+  UndoFailure failure;
+  failure.Record.Kind = UninstallKind::CopyFile;
+  failure.Record.Text = logPath;
+  failure.Reason = std::move(reason);
+  outcome.Failures.push_back(std::move(failure));
+}
+
 }  // namespace
 
 UninstallLogHeader CurrentUninstallLogHeader() {
@@ -466,7 +477,7 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   if (isLog && outcome.Kept.empty()) {
     const std::string reason = system.DeleteFileForced(logPath);
     logGone = reason.empty();
-    if (!logGone) outcome.Failures.push_back({{UninstallKind::CopyFile, logPath}, reason});
+    if (!logGone) NoteLogNotUndone(outcome, logPath, reason);
   }
 
   // Sorted by their full long names, each once; a folder sorts before the
@@ -506,8 +517,7 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       written = ReplaceFileContent(logPath, LogKeepingOnly(logBytes, outcome.Kept));
     } catch (const std::exception&) {
     }
-    if (!written)
-      outcome.Failures.push_back({{UninstallKind::CopyFile, logPath}, "a napl\xC3\xB3 nem \xC3\xADrhat\xC3\xB3"});
+    if (!written) NoteLogNotUndone(outcome, logPath, "a napl\xC3\xB3 nem \xC3\xADrhat\xC3\xB3");
   }
   return outcome;
 }
