@@ -60,16 +60,14 @@ TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
   } end{engine.process.Get()};
   const Answerer answerer(engine.id, {L"OK", L"&Igen"});
   HWND wizard = nullptr;
-  for (int tick = 0; tick < 200 && !(wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard)); ++tick) {
-    Sleep(50);
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] {
     wizard = FindWindowW(nullptr, title.c_str());
-  }
-  ASSERT_TRUE(wizard) << "the wizard did not show";
-  Settle(wizard);
+    return wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard);
+  })) << "the wizard did not show";
 
   // The first page names the year the list holds.
-  HWND description = FindShownText(wizard, L"Telepitesi tipus");
-  ASSERT_TRUE(description);
+  HWND description = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (description = FindShownText(wizard, L"Telepitesi tipus")); }));
   EXPECT_EQ(TextOf(description), L"Telepitesi tipus (2025)");
   // The proxy button's caption fits inside it.
   HWND proxy = FindButton(wizard, L"Proxy-kiszolg\u00E1l\u00F3 be\u00E1ll\u00EDt\u00E1sai (csak szakembereknek!)");
@@ -92,12 +90,11 @@ TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
   ASSERT_TRUE(next && IsWindowEnabled(next));
   RealClick(next);
   HWND finish = nullptr;
-  for (int tick = 0; tick < 400 && !finish; ++tick) {
-    Sleep(50);
-    finish = FindButton(wizard, L"Finish");
-  }
-  ASSERT_TRUE(finish) << "the error page did not show:\n" << DescribeWindows(engine.id);
-  Settle(wizard);
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (finish = FindButton(wizard, L"Finish")) && IsWindowEnabled(finish); }))
+      << "the error page did not show:\n" << DescribeWindows(engine.id);
+  // Whatever the page change still had pending is done once the wizard's
+  // thread has come to a press of the Finish button.
+  ASSERT_TRUE(HandledUpTo(finish));
   HWND back = FindButton(wizard, L"Back");
   ASSERT_TRUE(back);
   EXPECT_FALSE(IsWindowEnabled(back));
@@ -106,7 +103,7 @@ TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
 
   // A click on Back changes nothing: the finish page never shows.
   RealClick(back);
-  Settle(wizard);
+  ASSERT_TRUE(HandledUpTo(finish));
   EXPECT_FALSE(fs::exists(uninstallLog));
   EXPECT_EQ(FindButton(wizard, L"Finish"), finish);
 
@@ -150,11 +147,10 @@ TEST_F(InteractiveRunTest, FinishedRunStartsProgramsUnderAFolderWithABlankQuoted
   std::string dest = destination_.string();
   for (char& c : dest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const auto recorded = [](const fs::path& path) { return ReadAll(path); };
-  for (int tick = 0; tick < 200 && recorded(destination_ / "velt2025.args.log").empty(); ++tick) Sleep(50);
+  kv::testkit::WaitUntil([&] { return !recorded(destination_ / "velt2025.args.log").empty(); });
   EXPECT_EQ(recorded(destination_ / "velt2025.args.log"), "velt2025.exe\tHOTUPDATE\r\n");
-  for (int tick = 0; tick < 200 && recorded(destination_ / "firebird" / "installer" / "FirebirdSettings.args.log").empty();
-       ++tick)
-    Sleep(50);
+  kv::testkit::WaitUntil(
+      [&] { return !recorded(destination_ / "firebird" / "installer" / "FirebirdSettings.args.log").empty(); });
   EXPECT_EQ(recorded(destination_ / "firebird" / "installer" / "FirebirdSettings.args.log"),
             "FirebirdSettings.exe\tfuncname=install fbver=\"fb40\" prgdestpath=\"" + dest + "\\\"\r\n");
   EXPECT_FALSE(fs::exists(folder_ / "KV.args.log"));

@@ -9,21 +9,21 @@
 
 #include "KvBaseTestSupport.h"
 #include "httpfuncs2ExpectedTexts.h"
-#include "httpfuncs2TestServer.h"
+#include "TestServer.h"
 
 namespace kv::kvlib {
 namespace {
 
-using testing::TestServer;
+using testkit::TestServer;
 
 const std::string kNoAnswer = "\r\ngetInstallers.onAfterHttpGet >> nem érkezett válasz a szervertől.";
 const std::string kStatusLine = "\r\ngetInstallers.onAfterHttpGet >> A szerver hibajelzést küldött. A HTTP hiba kódja: ";
 using testing::k10060;
 
-class WebUpdateTest : public testing::ServerTest {
+class WebUpdateTest : public testkit::ServerTest {
  protected:
   void SetUp() override {
-    testing::ServerTest::SetUp();
+    testkit::ServerTest::SetUp();
     settings.clear();
   }
 
@@ -149,13 +149,13 @@ TEST_F(WebUpdateTest, AProxyWithBasicAuthenticationIsUsedWithTheStoredUser) {
   EXPECT_FALSE(anonymous->Success());
   EXPECT_EQ(anonymous->ErrorMessage().rfind(kStatusLine + "407", 0), 0u) << anonymous->ErrorMessage();
 
-  settings.proxyUserName = testing::kProxyUser;
+  settings.proxyUserName = testkit::kProxyUser;
   settings.proxyPassword = "rossz";
   auto wrong = fetchList(site);
   EXPECT_FALSE(wrong->Success());
   EXPECT_EQ(wrong->ErrorMessage().rfind(kStatusLine + "407", 0), 0u) << wrong->ErrorMessage();
 
-  settings.proxyPassword = testing::kProxyPassword;
+  settings.proxyPassword = testkit::kProxyPassword;
   auto right = fetchList(site);
   EXPECT_TRUE(right->Success()) << right->ErrorMessage() << right->http->lasterror;
   EXPECT_EQ(nlohmann::json::parse(right->ResponseResultText())["installerUrl"], "kelvoraInstaller.zip");
@@ -212,7 +212,7 @@ TEST_F(WebUpdateTest, ADownloadStreamsToTheFileWithProgressOnTheOwnersThread) {
   const std::string bytes = kvlib::testing::readBytes(fn);
   ASSERT_EQ(bytes.size(), 6000000u);
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (static_cast<unsigned char>(bytes[i]) != testing::generatedByte(i)) {
+    if (static_cast<unsigned char>(bytes[i]) != testkit::generatedByte(i)) {
       FAIL() << "byte " << i << " differs";
     }
   }
@@ -251,7 +251,7 @@ TEST_F(WebUpdateTest, AStoppedDownloadLeavesNoFile) {
 }
 
 TEST_F(WebUpdateTest, ADestinationThatCannotBeCreatedIsNoSuccessAndNoRequest) {
-  const std::string m = testing::marker("nofolder");
+  const std::string m = testkit::marker("nofolder");
   const std::string fn = folder / "nincs\\ilyen\\mappa\\data1.dat";
   auto request = download(TestServer::url("/webupdate2/2025/data1.dat?" + m), fn);
   EXPECT_FALSE(request->Success());
@@ -262,7 +262,7 @@ TEST_F(WebUpdateTest, ADestinationThatCannotBeCreatedIsNoSuccessAndNoRequest) {
 }
 
 TEST_F(WebUpdateTest, ARequestNeverStartedFetchesNothing) {
-  const std::string m = testing::marker("never");
+  const std::string m = testkit::marker("never");
   const std::string fn = folder / "never.dat";
   {
     TwebUpdate2Api_downloadFile request(settings, &lock, nullptr, kYearFileTimeoutMs);

@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <optional>
-#include <thread>
 
 #include "DbServerWinTestSupport.h"
 #include "FBInstall.h"
@@ -418,14 +417,17 @@ TEST_F(Services, AnOldServersFolderGoesOnlyOnceItsServiceHasStopped) {
   EXPECT_TRUE(Exists(old + "firebird.conf"));
   EXPECT_EQ(ServiceState(kFbServerServiceName), static_cast<DWORD>(SERVICE_STOP_PENDING));
 
-  // It stops while the next removal waits, and the folder goes once it has.
-  std::thread release([&] {
-    Sleep(300);
-    DeleteFileW(win::Widen(hold).c_str());
-  });
+  // It stops while the next removal waits (released from the wait's first
+  // look), and the folder goes once it has.
+  int looks = 0;
   const ServiceStopWait wait{std::chrono::milliseconds(15000), std::chrono::milliseconds(20)};
-  const bool removed = RemoveOldFirebirdServer(old, "2.5.4.26856", wait);
-  release.join();
+  const bool removed = RemoveOldFirebirdServer(old, "2.5.4.26856", wait, [&] {
+    if (++looks == 1) {
+      EXPECT_TRUE(Exists(old + "firebird.conf"));
+      DeleteFileW(win::Widen(hold).c_str());
+    }
+  });
+  EXPECT_GE(looks, 1);
   EXPECT_TRUE(removed);
   EXPECT_EQ(ServiceState(kFbServerServiceName), static_cast<DWORD>(SERVICE_STOPPED));
   EXPECT_FALSE(Exists(old + "firebird.conf"));

@@ -11,9 +11,9 @@
 #include "BackupTestSupport.h"
 #include "ExtIniFiles.h"
 #include "FileMd5.h"
+#include "TestServer.h"
 #include "Timer.h"
 #include "WebUpdate.h"
-#include "httpfuncs2TestServer.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
@@ -21,7 +21,7 @@
 namespace kv::installer {
 namespace {
 
-using kvlib::testing::TestServer;
+using testkit::TestServer;
 using test::FileExists;
 using test::ReadFile;
 using test::TempFolder;
@@ -59,7 +59,7 @@ class RecordingView : public WebUpdateView {
 
 std::string GeneratedBody(std::size_t size) {
   std::string body(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) body[i] = static_cast<char>(kvlib::testing::generatedByte(i));
+  for (std::size_t i = 0; i < size; ++i) body[i] = static_cast<char>(testkit::generatedByte(i));
   return body;
 }
 
@@ -83,7 +83,7 @@ TComponentRecord Package(const std::string& packName, std::int32_t size, std::st
   return c;
 }
 
-class WebUpdateTest : public kvlib::testing::ServerTest {
+class WebUpdateTest : public testkit::ServerTest {
  protected:
   void SetUp() override {
     ServerTest::SetUp();
@@ -502,8 +502,8 @@ TEST_F(WebUpdateTest, RequestsGoThroughTheProxyWithItsUser) {
   settings.PackageFolder = packages.Path();
   settings.Proxy.server = "127.0.0.1";
   settings.Proxy.port = TestServer::proxyPort();
-  settings.Proxy.userName = kvlib::testing::kProxyUser;
-  settings.Proxy.password = kvlib::testing::kProxyPassword;
+  settings.Proxy.userName = testkit::kProxyUser;
+  settings.Proxy.password = testkit::kProxyPassword;
   // The site is named "localhost": Wine's client writes the request for a
   // proxy in absolute form only when the two host names differ.
   const std::string site = "http://localhost:" + std::to_string(TestServer::sitePort()) + "/webupdate2/2025";
