@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "DriveInfo.h"
@@ -88,15 +87,19 @@ TEST_F(SystemHelpers, RunAndWaitHandlesWindowMessagesWhileTheProgramRuns) {
   PumpingWindow window;
   ASSERT_NE(window.Get(), nullptr);
 
-  // The message arrives while RunAndWait is already waiting; the child ends
-  // (with 7) only when the message has been handled, else it gives 99.
+  // The message arrives while RunAndWait is already waiting (the child has
+  // said it runs); the child ends (with 7) only when the message has been
+  // handled, else it gives 99.
+  HANDLE started = CreateEventA(nullptr, TRUE, FALSE, (eventName + ".started").c_str());
+  ASSERT_NE(started, nullptr);
   std::thread poster([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    PostMessageW(window.Get(), WM_APP, 0, reinterpret_cast<LPARAM>(event));
+    if (WaitForSingleObject(started, 30000) == WAIT_OBJECT_0)
+      PostMessageW(window.Get(), WM_APP, 0, reinterpret_cast<LPARAM>(event));
   });
   const int code = RunAndWait(Beside("kv_exit_child.exe"), "7 " + eventName);
   poster.join();
   EXPECT_EQ(code, 7);
+  CloseHandle(started);
   CloseHandle(event);
 }
 
