@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace kv::testkit {
 
 namespace fs = std::filesystem;
@@ -38,6 +42,9 @@ ScratchFolder::~ScratchFolder() {
        it.increment(ec)) {
     std::error_code ignored;
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+#ifdef _WIN32
+    SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
   }
   fs::remove_all(path_, ec);
 }

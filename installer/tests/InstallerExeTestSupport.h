@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "ScratchFolder.h"
 #include "TestServer.h"
 #include "TextEncoding.h"
 #include "UserInput.h"
@@ -58,18 +59,10 @@ inline void WriteAll(const fs::path& path, const std::string& bytes) {
 class InstallerExeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              (std::string("kv-engine-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = scratch_.Path();
     fs::copy_file(ThisProgramFolder().parent_path() / "Installer.exe", folder_ / "Installer.exe");
     destination_ = folder_ / "dest";
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-
   std::string Script(const std::string& extra = {}) const {
     return "[Configuration]\r\nTopBanner=Morvel 2025\r\nLanguage=11\r\nPath=" + destination_.string() +
            "\r\n[Variables]\r\n$varProgramYear$=2025\r\n"
@@ -124,6 +117,7 @@ class InstallerExeTest : public ::testing::Test {
       "installDrive=C acceptEULA=true installMode=minimal createShortCut_Morvel=true "
       "skipFinishScreen=true /y2025 /silent";
 
+  kv::testkit::ScratchFolder scratch_{"kv-engine"};
   fs::path folder_;
   fs::path destination_;
 };

@@ -15,6 +15,7 @@
 
 #include "ExtIniFiles.h"
 #include "InstallerScripts.h"
+#include "ScratchFolder.h"
 #include "VersionPatch.h"
 #include "WaitUntil.h"
 #include "Win32Handles.h"
@@ -60,17 +61,14 @@ class DbServerWinEnvironment : public ::testing::Environment {
 inline ::testing::Environment* const kDbServerWinEnvironment =
     ::testing::AddGlobalTestEnvironment(new DbServerWinEnvironment);
 
-// A folder of its own below the temporary folder, emptied before and after.
+// A folder of its own for the test (testkit's scratch folder).
 class Sandbox {
  public:
-  explicit Sandbox(const std::string& name) : path_(TempDir() + name + "\\") {
-    RemoveTree(path_);
-    std::filesystem::create_directories(FsPath(path_));
-  }
-  ~Sandbox() { RemoveTree(path_); }
+  explicit Sandbox(const std::string& name) : folder_(name), path_(folder_.Slashed()) {}
   const std::string& Path() const { return path_; }  // ends in "\"
 
  private:
+  testkit::ScratchFolder folder_;
   std::string path_;
 };
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "ExtIniFiles.h"
+#include "ScratchFolder.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -236,8 +237,7 @@ TEST(ScriptVariableNames, TableOrderAndExactLookUp) {
 }
 
 TEST_F(ScriptVariablesTest, ReadExpandedStringExpandsTheValueAndTheDefault) {
-  const auto dir = std::filesystem::temp_directory_path() / ("kv_scripts_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
+  const testkit::ScratchFolder dir("kv-scripts");
   const std::string path = (dir / "setup.inf").string();
   WriteFileBytes(path, "[Configuration]\r\nPath=$DefaultDestination$\\$varProgramYear$\r\nEmpty=\r\n");
   {
@@ -246,7 +246,6 @@ TEST_F(ScriptVariablesTest, ReadExpandedStringExpandsTheValueAndTheDefault) {
     EXPECT_EQ(ReadExpandedString(script, "Configuration", "Missing", "$WinDrive$:\\"), "C:\\");
     EXPECT_EQ(ReadExpandedString(script, "Configuration", "Empty", "$WinDrive$"), "");
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(RegistryPaths, RootNamesAreExact) {

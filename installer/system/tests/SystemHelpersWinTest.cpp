@@ -9,6 +9,7 @@
 #include "DriveInfo.h"
 #include "FileVersionRecord.h"
 #include "OSVersion.h"
+#include "ScratchFolder.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
 
@@ -121,19 +122,7 @@ TEST_F(SystemHelpers, RunAndWaitUsesTheGivenPump) {
 
 class TimeStamps : public SystemHelpers {
  protected:
-  void SetUp() override {
-    dir_ = TempDir() + "kv-timestamp-" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryW(win::Widen(dir_).c_str(), nullptr);
-  }
-  void TearDown() override {
-    for (const char* name : {"plain.txt", "hidden.dat"}) {
-      const std::wstring p = win::Widen(dir_ + name);
-      SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(p.c_str());
-    }
-    RemoveDirectoryW(win::Widen(dir_ + "sub").c_str());
-    RemoveDirectoryW(win::Widen(dir_).c_str());
-  }
+  void SetUp() override { dir_ = scratch_.Slashed(); }
 
   // Writes a file whose last-write time is the given local time.
   void MakeFile(const std::string& name, WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s,
@@ -156,6 +145,7 @@ class TimeStamps : public SystemHelpers {
                             static_cast<unsigned>(h << 11 | mi << 5 | s / 2));
   }
 
+  testkit::ScratchFolder scratch_{"kv-timestamp"};
   std::string dir_;
 };
 
