@@ -272,16 +272,16 @@ TEST_F(BootstrapperRoadTest, WelcomeTextWithAHugeCountAndOneFarOutLineDoesNotSto
   EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
 }
 
-TEST_F(BootstrapperRoadTest, YearTheListLacksStopsTheRunBeforeCopying) {
+// A year the list lacks, or a drive switch naming no drive, stops the run
+// before anything is copied.
+TEST_F(BootstrapperRoadTest, ACommandLineNamingNoYearOrDriveOfTheMachineInstallsNothing) {
   WritePackage();
-  EXPECT_EQ(RunEngine("installDrive=C installMode=minimal skipFinishScreen=true /y1999 /silent"), 1u);
-  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
-}
-
-TEST_F(BootstrapperRoadTest, DriveSwitchNamingNoDriveInstallsNothing) {
-  WritePackage();
-  EXPECT_EQ(RunEngine("installMode=minimal skipFinishScreen=true /y2025 /dQ /silent"), 1u);
-  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+  for (const char* arguments : {"installDrive=C installMode=minimal skipFinishScreen=true /y1999 /silent",
+                                "installMode=minimal skipFinishScreen=true /y2025 /dQ /silent"}) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(RunEngine(arguments), 1u);
+    EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+  }
 }
 
 TEST_F(BootstrapperRoadTest, FirstInstallationGetsItsUninstallShortcutAndRecordsIt) {

@@ -147,7 +147,9 @@ TEST_F(ServerFolderSearch, TheFolderAndTheServerKindFollowTheVersionAskedFor) {
     std::string found;
     FindFirebirdServerFolder(machine, kBase, isClassic, c.major, c.minor, found);
     EXPECT_EQ(found, std::string(kBase) + c.folder);
-    if (c.classic) EXPECT_EQ(isClassic, *c.classic);
+    if (c.classic) {
+      EXPECT_EQ(isClassic, *c.classic);
+    }
   }
 }
 
