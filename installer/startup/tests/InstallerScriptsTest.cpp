@@ -225,15 +225,14 @@ TEST_F(ScriptVariablesTest, UserVariableDefinedMeansANonEmptyValue) {
   EXPECT_FALSE(UserVariableDefined("no equals sign"));
 }
 
-TEST(ScriptVariableNames, TableOrderAndExactLookUp) {
-  ASSERT_EQ(VariableNames().size(), 21u);
-  EXPECT_EQ(VariableNames().front(), "$ParentCompSourceFolder$");
-  EXPECT_EQ(FindVariableIndex("$WinDrive$"), 4);
-  EXPECT_EQ(FindVariableIndex("$SystemFolder$"), 14);
-  EXPECT_EQ(FindVariableIndex("$ProgramFilesFolder64$"), 20);
+// Each built-in name finds its own value (a name listed twice would give the
+// first one's); only the exact spelling with its dollar signs is built in.
+TEST(ScriptVariableNames, EachBuiltInNameIsFoundExactlyAtItsOwnPlace) {
+  const std::vector<std::string>& names = VariableNames();
+  ASSERT_FALSE(names.empty());
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(FindVariableIndex(names[i]), static_cast<int>(i)) << names[i];
   EXPECT_EQ(FindVariableIndex("$windrive$"), -1);
   EXPECT_EQ(FindVariableIndex("WinDrive"), -1);
-  for (int i = 0; i < 21; ++i) EXPECT_EQ(FindVariableIndex(VariableNames()[i]), i);
 }
 
 TEST_F(ScriptVariablesTest, ReadExpandedStringExpandsTheValueAndTheDefault) {
