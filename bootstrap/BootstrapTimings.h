@@ -1,7 +1,7 @@
 // Every period of the bootstrapper's waits in one place: the engine poll, the
 // status-file copy pause, the stall limits, the automatic start, the pace
 // of the progress display and of the message handling during long work, the
-// wait for an engine left running. Tests shorten them through Timings().
+// wait for an engine left running, the floor under a transfer's rate. Tests shorten them through Timings().
 #pragma once
 
 namespace kv::bootstrap {
@@ -23,6 +23,10 @@ struct TBootstrapTimings {
   // whether it has ended is checked this often, for at most this long.
   int heldFolderPollMs = 500;
   int heldFolderWaitMs = 10 * 60 * 1000;
+  // A transfer that brings less than this many bytes a second, averaged
+  // over the window, ends as a failure (TransferPace.h).
+  long long lowSpeedBytesPerSecond = 1024;
+  long long lowSpeedWindowMs = 60000;
 };
 
 // The one instance the program reads.

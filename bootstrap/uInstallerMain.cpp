@@ -31,6 +31,9 @@ namespace {
 constexpr int kClientWidth = 709;
 constexpr int kClientHeight = 472;
 constexpr int kTitleHeight = 31;
+constexpr const char* kYearListLoadingText = "A telepíthető évek listájának letöltése...";
+constexpr const char* kYearListCancelledText =
+    "A telepíthető évek listájának letöltését a felhasználó megszakította.";
 const forms::Color kBackground = RGB(24, 58, 98);
 const forms::Color kPieceFill = RGB(255, 255, 255);
 const forms::Color kButtonFill = RGB(52, 152, 70);
@@ -299,7 +302,15 @@ bool TInstallerMainFrm::FormCreate() {
   // 15
   if (!state_.fProxySettings) {
     if (state_.fDownloadInstallersJson) {
+      // An interactive start shows the window while the list loads: its
+      // cancel picture and close cross end the wait, and the program.
+      const bool shown = !state_.fAutomatikusInditas && !isAdministratorMode(args_);
+      if (shown) showWhileYearListLoads();
       state_.fInternetOk = getInstallersFromServer(*ctx_);
+      if (shown && state_.fAllInstallationAborted) {
+        log(kYearListCancelledText);
+        return false;
+      }
       if (!state_.fInternetOk) showInternetErrorMessage();
       if (isAdministratorMode(args_)) {
         doUpdateInstallersJson();
@@ -339,7 +350,19 @@ bool TInstallerMainFrm::FormCreate() {
   return true;
 }
 
-void TInstallerMainFrm::FormDestroy() { tmrAutoStart.Stop(); }
+void TInstallerMainFrm::FormDestroy() {
+  tmrAutoStart.Stop();
+  // Closed before any year started (while the year list loads): the wait
+  // for the list ends as cancelled.
+  if (!state_.fElindultATelepites) state_.fAllInstallationAborted = true;
+}
+
+void TInstallerMainFrm::showWhileYearListLoads() {
+  CenterOnScreen();
+  setProgressGui(kYearListLoadingText, 0);
+  Show();
+  forms::Application::Instance().ProcessMessages();
+}
 
 void TInstallerMainFrm::removeFoldersOfEndedEngines() {
   if (state_.fEngineHeldFolders.empty()) return;

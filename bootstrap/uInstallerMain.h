@@ -82,6 +82,9 @@ class TInstallerMainFrm : public forms::Form {
   void lProxySimpleAuthenticationClick();
   void btnTovabbClick();
   void showInternetErrorMessage();
+  // An interactive start: the window with the progress display and the
+  // cancel picture while the year list loads.
+  void showWhileYearListLoads();
   void btnNextClick();
   void setProgressMode();
   // Lays a tick picture over its hidden check box: same left, 2 pixels

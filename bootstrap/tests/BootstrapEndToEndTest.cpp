@@ -235,7 +235,7 @@ TEST_F(BootstrapEndToEndTest, AFailedDownloadLogsTheNetworkReason) {
   const std::string url = "http://127.0.0.1:1/webupdate2/2024/a.dat";
   EXPECT_FALSE(downloadTheFile(ctx, url, dir.path() + "a.dat"));
   std::string error;
-  EXPECT_FALSE(web.downloadFile(state.fWebUpdate2ApiCommonSettings, url, dir.path() + "b.dat", 5000, {}, error));
+  EXPECT_FALSE(web.downloadFile(state.fWebUpdate2ApiCommonSettings, url, dir.path() + "b.dat", 5000, {}, {}, error));
   EXPECT_NE(error.find("Socket Error # 10061"), std::string::npos) << error;
   EXPECT_TRUE(ui.logged("nem sikerült letölteni a fájlt >>> url = \"" + url + "\"   fn = \"" + dir.path() + "a.dat\" >>> " +
                         error))

@@ -34,6 +34,8 @@ std::string ModulePath() {
   }
 }
 
+}  // namespace
+
 void DispatchPending() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -41,8 +43,6 @@ void DispatchPending() {
     DispatchMessageW(&msg);
   }
 }
-
-}  // namespace
 
 std::string GetWindowsDir() { return QueryFolderPath(&GetWindowsDirectoryW); }
 std::string GetSystemDir() { return QueryFolderPath(&GetSystemDirectoryW); }

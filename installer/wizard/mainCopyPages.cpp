@@ -122,6 +122,10 @@ WebUpdate& TInstallerMainForm::Web() {
   if (!webUpdate_) {
     webView_ = std::make_unique<WebView>(*this);
     webUpdate_ = std::make_unique<WebUpdate>(MakeWebUpdateSettings(setup_, downloadFilesText_, proxy_), *webView_);
+    // The window's close box while a transfer waits is the user's cancel:
+    // the transfer ends at once, and the close is then handled as usual.
+    webUpdate_->Http().OnCancelCheck(
+        [this] { return !Run().SilentMode && Modal() && GetModalResult() != forms::mrNone; });
   }
   // The client is made on the Install Type page: the proxy dialog may have
   // changed its values since, and the copy page reads its status text later.
