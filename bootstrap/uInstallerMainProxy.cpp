@@ -237,7 +237,12 @@ void TInstallerMainFrm::btnTovabbClick() {
   s.proxyPort = portOf(nbProxyPort->Text());
   s.proxyUserName = kvlib::trimControls(edProxyServerUserName->Text());
   s.proxyPassword = kvlib::trimControls(edProxyServerPassword->Text());
+  // The window is served while the list loads: Next is not taken twice, and
+  // a close meanwhile ends the wait.
+  btnTovabb->SetEnabled(false);
   state_.fInternetOk = getInstallersFromServer(*ctx_);
+  btnTovabb->SetEnabled(true);
+  if (state_.fAllInstallationAborted) return;
   if (!state_.fInternetOk) {
     // Settings that fail the retry are never stored.
     showInternetErrorMessage();
