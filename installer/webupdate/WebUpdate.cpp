@@ -75,9 +75,12 @@ bool WebFileExists(const std::string& url, EngineHttp* client,
     http.Head(url);
     return true;
   } catch (const std::exception& e) {
+    // The user who cancelled needs no box to learn it.
+    const bool cancelled = dynamic_cast<const EngineHttpCancelled*>(&e) != nullptr;
+    if (cancelled) LogInstallerEvent(std::string("Download cancelled: ") + e.what());
     if (run.SilentMode) {
       run.SetExitCodeFailed();
-    } else if (showErrorBox) {
+    } else if (showErrorBox && !cancelled) {
       showErrorBox(url + "\r\n\n" + e.what());
     }
     return false;
