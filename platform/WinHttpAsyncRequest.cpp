@@ -21,6 +21,14 @@ std::int64_t NowMs() { return static_cast<std::int64_t>(GetTickCount64()); }
 // may still complete into it (and its buffer) after the request object is gone.
 struct WinHttpAsyncRequest::Completion {
   std::atomic<int> references{1};
+  // Set when a step has completed. A step that completes within its call,
+  // on the waiting thread itself, only sets it: no event, no wait, which
+  // keeps a fast transfer's many small steps cheap.
+  std::atomic<bool> ready{false};
+  // The waiting thread sleeps on the event (else it only yields, and a
+  // completion needs no event).
+  std::atomic<bool> sleeping{false};
+  DWORD waiter = GetCurrentThreadId();
   win::UniqueHandle done{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   std::mutex lock;
   DWORD status = 0;
@@ -65,7 +73,10 @@ void CALLBACK WinHttpAsyncRequest::OnStatus(HINTERNET, DWORD_PTR context, DWORD 
     completion->value = value;
     completion->error = error;
   }
-  SetEvent(completion->done.Get());
+  completion->ready.store(true, std::memory_order_seq_cst);
+  if (GetCurrentThreadId() != completion->waiter && completion->sleeping.load(std::memory_order_seq_cst)) {
+    SetEvent(completion->done.Get());
+  }
 }
 
 WinHttpAsyncRequest::WinHttpAsyncRequest(HINTERNET request, TransferGuard guard)
@@ -110,9 +121,29 @@ bool WinHttpAsyncRequest::Await() {
   for (;;) {
     if (guard_.cancelled && guard_.cancelled->load(std::memory_order_acquire)) return Stop(kTransferCancelledText);
     if (std::optional<std::string> slow = pace_.TooSlow(NowMs())) return Stop(std::move(*slow));
-    const DWORD waited = WaitForSingleObject(completion_->done.Get(), static_cast<DWORD>(std::max(1, guard_.pollMs)));
-    if (waited == WAIT_TIMEOUT) continue;
-    if (waited != WAIT_OBJECT_0) return Stop("WaitForSingleObject failed (error " + std::to_string(GetLastError()) + ")");
+    // The flag is the completion; the event only wakes the wait (one left
+    // over from an earlier step costs a look, nothing more). A step of a
+    // flowing transfer completes on WinHTTP's thread within moments: the
+    // wait first yields to it a few times, which spares both the event and
+    // the wait a trip to the system.
+    bool ready = completion_->ready.exchange(false, std::memory_order_seq_cst);
+    for (int yield = 0; !ready && yield < 64; ++yield) {
+      SwitchToThread();
+      ready = completion_->ready.exchange(false, std::memory_order_seq_cst);
+    }
+    if (!ready) {
+      completion_->sleeping.store(true, std::memory_order_seq_cst);
+      if (!completion_->ready.load(std::memory_order_seq_cst)) {
+        const DWORD waited =
+            WaitForSingleObject(completion_->done.Get(), static_cast<DWORD>(std::max(1, guard_.pollMs)));
+        completion_->sleeping.store(false, std::memory_order_seq_cst);
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_TIMEOUT) {
+          return Stop("WaitForSingleObject failed (error " + std::to_string(GetLastError()) + ")");
+        }
+      }
+      completion_->sleeping.store(false, std::memory_order_seq_cst);
+      continue;
+    }
     std::lock_guard<std::mutex> hold(completion_->lock);
     if (completion_->status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) {
       SetLastError(completion_->error);
