@@ -109,50 +109,50 @@ TEST(WindowInputTest, TheYearListMovesWithArrowsAndTicksWithSpaceOrAClickOnTheBo
   TInstallerMainFrm frm({self}, self, std::move(web));
   ASSERT_TRUE(frm.FormCreate());
   // The caption of the ticked years sits on the year drop-down at top 325.
-  EXPECT_EQ(frm.lComboLabel->Top(), 325);
-  EXPECT_EQ(frm.lComboLabel->Left(), 66);
-  EXPECT_EQ(frm.lDriveComboText->Top(), 325);
+  EXPECT_EQ(frm.InstallSettings().YearCaption().Top(), 325);
+  EXPECT_EQ(frm.InstallSettings().YearCaption().Left(), 66);
+  EXPECT_EQ(frm.InstallSettings().DriveCaption().Top(), 325);
   frm.CenterOnScreen();
   frm.Show();
   SetForegroundWindow(frm.Handle());
   forms::Application::Instance().ProcessMessages();
-  ASSERT_EQ(frm.lComboLabel->Text(), "2025");
+  ASSERT_EQ(frm.InstallSettings().YearCaption().Text(), "2025");
 
   // A click on the drop-down's button opens the list, which takes the keys.
-  ClickOnScreen(OnScreen(*frm.imgComboButton, 15, 15));
-  ASSERT_TRUE(PumpUntil([&] { return frm.clbCombo->Visible(); }));
-  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == frm.clbCombo->Handle(); }));
+  ClickOnScreen(OnScreen(frm.InstallSettings().YearListButton(), 15, 15));
+  ASSERT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearList().Visible(); }));
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == frm.InstallSettings().YearList().Handle(); }));
 
   // Arrows move the selection and tick nothing.
   PressKey(VK_DOWN);
   PressKey(VK_DOWN);
-  EXPECT_TRUE(PumpUntil([&] { return frm.clbCombo->ItemIndex() == 1; })) << frm.clbCombo->ItemIndex();
+  EXPECT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearList().ItemIndex() == 1; })) << frm.InstallSettings().YearList().ItemIndex();
   PressKey(VK_UP);
   PressKey(VK_DOWN);
   PressKey(VK_DOWN);
-  EXPECT_TRUE(PumpUntil([&] { return frm.clbCombo->ItemIndex() == 2; })) << frm.clbCombo->ItemIndex();
-  EXPECT_EQ(frm.lComboLabel->Text(), "2025");
-  EXPECT_TRUE(frm.clbCombo->Checked(0));
-  EXPECT_FALSE(frm.clbCombo->Checked(1));
-  EXPECT_FALSE(frm.clbCombo->Checked(2));
+  EXPECT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearList().ItemIndex() == 2; })) << frm.InstallSettings().YearList().ItemIndex();
+  EXPECT_EQ(frm.InstallSettings().YearCaption().Text(), "2025");
+  EXPECT_TRUE(frm.InstallSettings().YearList().Checked(0));
+  EXPECT_FALSE(frm.InstallSettings().YearList().Checked(1));
+  EXPECT_FALSE(frm.InstallSettings().YearList().Checked(2));
 
   // The space bar ticks the selected year (2023).
   PressKey(VK_SPACE);
-  EXPECT_TRUE(PumpUntil([&] { return frm.lComboLabel->Text() == "2023, 2025"; })) << frm.lComboLabel->Text();
+  EXPECT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearCaption().Text() == "2023, 2025"; })) << frm.InstallSettings().YearCaption().Text();
   EXPECT_TRUE(frm.State().years.at(2).checked);
 
   // A click on the box of 2025 unticks it; a click on the text of 2024 only
   // selects it.
   RECT first{}, second{};
-  SendMessageW(frm.clbCombo->Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
-  SendMessageW(frm.clbCombo->Handle(), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
-  ClickOnScreen(OnScreen(*frm.clbCombo, first.left + 7, (first.top + first.bottom) / 2));
-  EXPECT_TRUE(PumpUntil([&] { return frm.lComboLabel->Text() == "2023"; })) << frm.lComboLabel->Text();
+  SendMessageW(frm.InstallSettings().YearList().Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  SendMessageW(frm.InstallSettings().YearList().Handle(), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  ClickOnScreen(OnScreen(frm.InstallSettings().YearList(), first.left + 7, (first.top + first.bottom) / 2));
+  EXPECT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearCaption().Text() == "2023"; })) << frm.InstallSettings().YearCaption().Text();
   EXPECT_FALSE(frm.State().years.at(0).checked);
-  ClickOnScreen(OnScreen(*frm.clbCombo, second.left + forms::CheckListBox::kBoxSpace + 30,
+  ClickOnScreen(OnScreen(frm.InstallSettings().YearList(), second.left + forms::CheckListBox::kBoxSpace + 30,
                          (second.top + second.bottom) / 2));
-  EXPECT_TRUE(PumpUntil([&] { return frm.clbCombo->ItemIndex() == 1; }));
-  EXPECT_EQ(frm.lComboLabel->Text(), "2023");
+  EXPECT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearList().ItemIndex() == 1; }));
+  EXPECT_EQ(frm.InstallSettings().YearCaption().Text(), "2023");
   EXPECT_FALSE(frm.State().years.at(1).checked);
   frm.Hide();
 }
