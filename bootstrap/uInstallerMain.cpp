@@ -24,7 +24,6 @@ namespace kv::bootstrap {
 
 TInstallerMainFrm* InstallerMainFrm = nullptr;
 
-
 // The window as the flow's services: log lines also go to the memo, and every
 // log call keeps the window live.
 class TInstallerMainFrm::TWindowUi : public TBootstrapUiBase {
@@ -123,7 +122,7 @@ bool TInstallerMainFrm::FormCreate() {
     sweepLeftoverTempFolders(ctx_->localAppDataTempFolder, state_.fOwnTempFolders, tempFolders_, *ui_);
   // 9
   listFixedOrNetworkDriveLetters(state_, *ui_, selfPath_);
-  settings_->FillDrives();
+  FillDriveList();
   // 10
   state_.fWebSettingsDictionary.clear();
   state_.fAllInstallationAborted = false;
@@ -161,7 +160,7 @@ bool TInstallerMainFrm::FormCreate() {
       state_.fInstallerSettings.installerUrl = "installer.zip";
     }
   }
-  settings_->FillYears();
+  FillYearList();
   // 16
   refreshComboText();
   refreshDriveComboText();
@@ -171,10 +170,10 @@ bool TInstallerMainFrm::FormCreate() {
   buttons_->ShowMain();
   // 17
   if (applyYearAndDriveArguments(args_, state_)) {
-    settings_->FillDrives();
+    FillDriveList();
     refreshDriveComboText();
   }
-  settings_->FillYears();
+  FillYearList();
   refreshComboText();
   // 18
   const bool unattended = state_.fAutomatikusInditas;
@@ -194,6 +193,10 @@ void TInstallerMainFrm::removeFoldersOfEndedEngines() {
   Hide();
   bootstrap::removeFoldersOfEndedEngines(state_, *ui_, tempFolders_);
 }
+
+void TInstallerMainFrm::FillYearList() { settings_->FillYears(); }
+
+void TInstallerMainFrm::FillDriveList() { settings_->FillDrives(); }
 
 void TInstallerMainFrm::refreshComboText() { settings_->RefreshYearCaption(); }
 

@@ -89,6 +89,9 @@ class TInstallerMainFrm : public forms::Form {
  private:
   class TWindowUi;
   void BuildControls();
+  // The state's lists and captions onto the main screen.
+  void FillYearList();
+  void FillDriveList();
   void refreshComboText();
   void refreshDriveComboText();
   void btnCancelClick();

@@ -43,7 +43,7 @@ void TInstallerMainFrm::btnTovabbClick() {
     return;
   }
   saveProxySettings();
-  settings_->FillYears();
+  FillYearList();
   refreshComboText();
   proxy_->SetVisible(false);
   settings_->SetVisible(true);
