@@ -22,8 +22,6 @@
 
 namespace kv::bootstrap {
 
-TInstallerMainFrm* InstallerMainFrm = nullptr;
-
 // The window as the flow's services: log lines also go to the memo, and every
 // log call keeps the window live.
 class TInstallerMainFrm::TWindowUi : public TBootstrapUiBase {
@@ -53,7 +51,6 @@ TInstallerMainFrm::TInstallerMainFrm(TStrings args, std::string selfPath, std::u
       selfPath_(std::move(selfPath)),
       ui_(std::make_unique<TWindowUi>(*this)),
       web_(std::move(web)) {
-  InstallerMainFrm = this;
   SetCaption("Morvel telepítő");
   SetFont(look::SegoeUi(9, false, forms::clBlack));
   SetClientSize(look::kClientWidth, look::kClientHeight);
@@ -66,9 +63,7 @@ TInstallerMainFrm::TInstallerMainFrm(TStrings args, std::string selfPath, std::u
   OnClose = [this](forms::CloseAction&) { FormDestroy(); };
 }
 
-TInstallerMainFrm::~TInstallerMainFrm() {
-  if (InstallerMainFrm == this) InstallerMainFrm = nullptr;
-}
+TInstallerMainFrm::~TInstallerMainFrm() = default;
 
 void TInstallerMainFrm::log(std::string_view s, bool addToCombo) { ui_->log(s, addToCombo); }
 void TInstallerMainFrm::logError(std::string_view s, bool addToCombo) { ui_->logError(s, addToCombo); }

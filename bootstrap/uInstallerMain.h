@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "BootstrapContext.h"
 #include "EngineProcessWin.h"
@@ -132,8 +131,5 @@ class TInstallerMainFrm : public forms::Form {
   std::unique_ptr<TLogPanel> logView_;
   std::unique_ptr<TProxyPanel> proxy_;
 };
-
-// The program's one window.
-extern TInstallerMainFrm* InstallerMainFrm;
 
 }  // namespace kv::bootstrap
