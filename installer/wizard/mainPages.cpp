@@ -14,7 +14,6 @@
 #include "FBInstall.h"
 #include "IBFBFuncs.h"
 #include "InstallerScripts.h"
-#include "InstallerUtils.h"
 #include "ListView.h"
 #include "MessDlgs.h"
 #include "ProxySettings.h"
