@@ -32,11 +32,6 @@ constexpr int kClientHeight = 421;
 constexpr int kTopBandHeight = 57;
 constexpr int kBottomBarHeight = 42;
 
-constexpr const char* kPageNames[kWizardPageCount] = {
-    "Welcome", "License", "Serial",   "Notes",    "InstallKind", "Destination", "Customize",
-    "CreateIcon", "Question1", "Summary", "CopyFiles", "Readme", "Finished", "ErrorFinish",
-};
-
 constexpr const char* kUserCancelledText =
     "A Telep\xC3\xADt\xC3\xA9st annak teljes befejez\xC3\xA9se el\xC5\x91tt a felhaszn\xC3\xA1l\xC3\xB3 "
     "megszak\xC3\xADtotta. A telep\xC3\xADt\xC3\xA9s befejez\xC3\xA9s\xC3\xA9hez k\xC3\xA9s\xC5\x91" "bb \xC3\xBAjra "
@@ -113,7 +108,7 @@ void TInstallerMainForm::BuildControls() {
 
   notebook_ = &Add<forms::Notebook>("Notebook");
   notebook_->SetBounds(0, kTopBandHeight, kClientWidth, kClientHeight - kTopBandHeight - kBottomBarHeight);
-  for (const char* name : kPageNames) notebook_->AddPage(name);
+  for (const WizardPageRow& row : kWizardPages) notebook_->AddPage(row.name);
   notebook_->OnPageChanged = [this] { NotebookPageChanged(); };
 
   forms::Panel& welcome = notebook_->Page(pgWelcome);
@@ -193,7 +188,12 @@ void TInstallerMainForm::FormCreate() {
 
   const StartupFolders folders{WindowsDir(), ProgramDir(), TempDir()};
   setup_ = PrepareWizard(params_, folders, machine_, run);
-  visiblePages_ = setup_.visiblePages;
+  {
+    TExtIniFile script(run.SetupInfPath, true);
+    visiblePages_ = ReadPageSet(script, run.UninstallMode, run.SilentMode);
+  }
+  firstPageIndex_ = FirstPageIndex(visiblePages_);
+  lastPageIndex_ = LastPageIndex(visiblePages_);
   if (setup_.startMinimised) SetWindowState(forms::WindowState::Minimized);
   if (setup_.uninstallIcon) {
     HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"UNINSTALLICON");
@@ -221,7 +221,7 @@ void TInstallerMainForm::FormCreate() {
   cxProgramYearSelect();
 
   if (!run.SilentMode) {
-    notebook_->SetActivePage(setup_.firstPageIndex);
+    notebook_->SetActivePage(firstPageIndex_);
     cbInstallFirebird40_->SetVisible(machine_.FileExists(folders.programDir + "firebird40.dat"));
     if (cbInstallFirebird40_->Visible()) {
       cbInstallFirebird40_->SetChecked(true);
@@ -298,8 +298,8 @@ void TInstallerMainForm::ShowErrorPage() {
 void TInstallerMainForm::NotebookPageChanged() {
   forms::Application::Instance().ProcessMessages();
   const int page = CurrentPage();
-  backButton_->SetEnabled(BackEnabledOn(page, setup_.firstPageIndex));
-  nextButton_->SetEnabled(page != setup_.lastPageIndex);
+  backButton_->SetEnabled(BackEnabledOn(page, firstPageIndex_));
+  nextButton_->SetEnabled(page != lastPageIndex_);
 
   TExtIniFile script(Run().SetupInfPath, true);
   if (!RunPageWork(page, script)) return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CopyProgress.h"
+#include "ErrorPage.h"
 #include "EventHttpClient.h"
 #include "CopyPageView.h"
 #include "Form.h"
@@ -25,6 +26,7 @@
 #include "UninstallLog.h"
 #include "WebUpdate.h"
 #include "WizardPagesLogic.h"
+#include "WizardPages.h"
 #include "WizardShell.h"
 #include "backup.h"
 
@@ -173,6 +175,8 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost, public Copy
   const StartupMachine& machine_;
   WizardSetup setup_;
   PageSet visiblePages_;
+  int firstPageIndex_ = 0;
+  int lastPageIndex_ = 0;
   bool firstActivation_ = true;
   bool shortcutRedirected_ = false;
   bool nothingToUpdate_ = false;
