@@ -1,4 +1,5 @@
-// The wizard's notebook pages and the page set of a run: which pages a run
+// The wizard's notebook pages: their enum and the page table (each page's
+// name and script section), and the page set of a run: which pages a run
 // shows, decided once when the wizard is created from the script's Visible
 // keys, and the first and last page of that set.
 #pragma once
@@ -10,7 +11,7 @@ namespace kv::installer {
 
 class TExtIniFile;
 
-enum WizardPage : int {
+enum WizardPageId : int {
   pgWelcome = 0,
   pgLicense = 1,
   pgSerial = 2,
@@ -32,7 +33,7 @@ enum WizardPage : int {
 // that section's Visible key shows it. Its controls and work are its page
 // object (the wizard's page list).
 struct WizardPageRow {
-  WizardPage page;
+  WizardPageId page;
   const char* name;
   const char* section;           // nullptr: the page has no section
   const char* uninstallSection;  // the section in an uninstallation; nullptr: `section`
