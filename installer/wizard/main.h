@@ -100,6 +100,10 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
 
   const StartupMachine& machine_;
   WizardState state_;
+  // The page objects; their controls belong to the notebook's pages. Made
+  // before the event client, they outlive it: its progress handler reaches
+  // the copy page.
+  WizardPageObjects pages_;
   bool firstActivation_ = true;
   // The second, event-driven client: it never starts a request; its
   // handlers only log (EventHttpClient.h).
@@ -119,8 +123,6 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
   forms::Button* informationButton_ = nullptr;
   forms::Label* buildInfoLabel_ = nullptr;
   forms::Label* debugLabel_ = nullptr;
-  // The page objects; their controls belong to the notebook's pages.
-  WizardPageObjects pages_;
 };
 
 // The wizard while it exists; the application-wide handler reaches it here.
