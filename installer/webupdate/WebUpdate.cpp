@@ -7,7 +7,6 @@
 #include "FileMd5.h"
 #include "FileVersionRecord.h"
 #include "InstallRunLogs.h"
-#include "InstallerUtils.h"
 #include "TextLines.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"

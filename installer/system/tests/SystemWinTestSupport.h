@@ -1,0 +1,57 @@
+// Helpers of the engine's tests under Wine: whole files, and a sandbox folder
+// below the temporary folder that the engine's start-up names.
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "FileBytes.h"
+#include "Win32Text.h"
+#include "w32Utils.h"
+
+namespace kv::installer::testing {
+
+inline std::filesystem::path FsPath(const std::string& path) { return std::filesystem::path(win::Widen(path)); }
+
+inline bool Exists(const std::string& path) {
+  return GetFileAttributesW(win::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline void RemoveTree(const std::string& path) {
+  std::error_code ec;
+  // Read-only files would stop remove_all.
+  if (std::filesystem::exists(FsPath(path), ec))
+    for (const auto& e : std::filesystem::recursive_directory_iterator(FsPath(path), ec))
+      SetFileAttributesW(e.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  std::filesystem::remove_all(FsPath(path), ec);
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(FsPath(path).parent_path());
+  WriteFileBytes(path, bytes);
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return "<missing>";
+  return bytes;
+}
+
+// A folder of its own below the temporary folder, emptied before and after.
+class Sandbox {
+ public:
+  explicit Sandbox(const std::string& name) : path_(TempDir() + name + "\\") {
+    RemoveTree(path_);
+    std::filesystem::create_directories(FsPath(path_));
+  }
+  ~Sandbox() { RemoveTree(path_); }
+  const std::string& Path() const { return path_; }  // ends in "\"
+
+ private:
+  std::string path_;
+};
+
+}  // namespace kv::installer::testing
