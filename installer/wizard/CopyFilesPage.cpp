@@ -16,6 +16,7 @@
 #include "StdControls.h"
 #include "TextEncoding.h"
 #include "Win32Text.h"
+#include "WizardPageList.h"
 #include "WizardPagesLogic.h"
 #include "main.h"
 #include "w32Utils.h"
@@ -347,5 +348,7 @@ void CopyFilesPage::ReportLockedFiles() {
   state.webBrowserURL = LockedFilesArticleUrl();
   ApplicationEventsException(LockedFilesMessage(targets, state.webBrowserURL), form_);
 }
+
+KV_WIZARD_PAGE_MAKER(CopyFilesPage)
 
 }  // namespace kv::installer

@@ -14,6 +14,7 @@
 #include "StringsLabel.h"
 #include "TextEncoding.h"
 #include "WebUpdateComponents.h"
+#include "WizardPageList.h"
 #include "main.h"
 #include "w32Utils.h"
 
@@ -180,5 +181,7 @@ void CustomizePage::ComponentSelected() {
     }
   }
 }
+
+KV_WIZARD_PAGE_MAKER(CustomizePage)
 
 }  // namespace kv::installer

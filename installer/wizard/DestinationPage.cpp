@@ -23,6 +23,7 @@
 #include "StdControls.h"
 #include "TextEncoding.h"
 #include "Win32Text.h"
+#include "WizardPageList.h"
 #include "main.h"
 #include "w32Utils.h"
 
@@ -264,5 +265,7 @@ bool DestinationPage::Leave(TExtIniFile& script) {
   form_.RereadInstallModules(form_.MakePlanSettings());
   return true;
 }
+
+KV_WIZARD_PAGE_MAKER(DestinationPage)
 
 }  // namespace kv::installer

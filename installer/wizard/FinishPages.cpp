@@ -11,6 +11,7 @@
 #include "StdControls.h"
 #include "TextEncoding.h"
 #include "Win32Text.h"
+#include "WizardPageList.h"
 #include "WizardShell.h"
 #include "main.h"
 
@@ -92,5 +93,8 @@ void ErrorFinishPage::WebBrowserButtonClick() {
   ShellExecuteW(form_.Handle(), L"open", win::Widen(form_.State().webBrowserURL).c_str(), nullptr, nullptr,
                 SW_SHOWMAXIMIZED);
 }
+
+KV_WIZARD_PAGE_MAKER(FinishPage)
+KV_WIZARD_PAGE_MAKER(ErrorFinishPage)
 
 }  // namespace kv::installer

@@ -9,6 +9,7 @@
 #include "StdControls.h"
 #include "SubFolders.h"
 #include "TextEncoding.h"
+#include "WizardPageList.h"
 #include "WizardPagesLogic.h"
 #include "WizardShell.h"
 #include "main.h"
@@ -93,5 +94,7 @@ void IconPage::RefusalClicked() {
   eIcon_->SetColor(off ? forms::clBtnFace : forms::clWindow);
   iconsList_->SetColor(off ? forms::clBtnFace : forms::clWindow);
 }
+
+KV_WIZARD_PAGE_MAKER(IconPage)
 
 }  // namespace kv::installer

@@ -17,6 +17,7 @@
 #include "StringsLabel.h"
 #include "TextEncoding.h"
 #include "WebUpdateComponents.h"
+#include "WizardPageList.h"
 #include "WizardShell.h"
 #include "main.h"
 #include "w32Utils.h"
@@ -251,5 +252,7 @@ bool InstallKindPage::Leave(TExtIniFile& /*script*/) {
   }
   return true;
 }
+
+KV_WIZARD_PAGE_MAKER(InstallKindPage)
 
 }  // namespace kv::installer

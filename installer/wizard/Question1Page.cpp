@@ -3,6 +3,7 @@
 #include "CustomControl.h"
 #include "InstallerScripts.h"
 #include "StdControls.h"
+#include "WizardPageList.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -30,5 +31,7 @@ bool Question1Page::Show(TExtIniFile& /*script*/) {
 }
 
 bool Question1Page::MainProgramIconWanted() const { return needMorvelIcon_->Checked(); }
+
+KV_WIZARD_PAGE_MAKER(Question1Page)
 
 }  // namespace kv::installer

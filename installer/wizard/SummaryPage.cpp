@@ -9,6 +9,7 @@
 #include "InstallerScripts.h"
 #include "StdControls.h"
 #include "TextPages.h"
+#include "WizardPageList.h"
 #include "WizardPagesLogic.h"
 #include "WizardShell.h"
 #include "main.h"
@@ -56,5 +57,7 @@ bool SummaryPage::Show(TExtIniFile& script) {
   if (Run().SilentMode) form_.NextButton().Click();
   return true;
 }
+
+KV_WIZARD_PAGE_MAKER(SummaryPage)
 
 }  // namespace kv::installer

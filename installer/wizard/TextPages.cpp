@@ -2,6 +2,7 @@
 
 #include "CustomControl.h"
 #include "StdControls.h"
+#include "WizardPageList.h"
 
 namespace kv::installer {
 
@@ -39,5 +40,10 @@ void SerialPage::Build(forms::Panel& serial, int width) {
 std::string SerialPage::UserName() const { return eUserName_->Text(); }
 std::string SerialPage::UserOrg() const { return eUserOrg_->Text(); }
 std::string SerialPage::UserSerial() const { return eUserSerial_->Visible() ? eUserSerial_->Text() : std::string(); }
+
+KV_WIZARD_PAGE_MAKER(LicensePage)
+KV_WIZARD_PAGE_MAKER(SerialPage)
+KV_WIZARD_PAGE_MAKER(NotesPage)
+KV_WIZARD_PAGE_MAKER(ReadmePage)
 
 }  // namespace kv::installer

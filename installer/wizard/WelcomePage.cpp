@@ -7,6 +7,7 @@
 #include "Gdi.h"
 #include "InstallerScripts.h"
 #include "StringsLabel.h"
+#include "WizardPageList.h"
 #include "WizardShell.h"
 #include "main.h"
 
@@ -34,5 +35,7 @@ bool WelcomePage::Show(TExtIniFile& script) {
   // The Welcome page goes on by itself in an unattended run like a page without work.
   return WizardPage::Show(script);
 }
+
+KV_WIZARD_PAGE_MAKER(WelcomePage)
 
 }  // namespace kv::installer

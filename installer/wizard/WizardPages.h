@@ -11,27 +11,41 @@ namespace kv::installer {
 
 class TExtIniFile;
 
+// The page table: one row per notebook page, in the notebook's order:
+//   PAGE(id, class, name, section, uninstall section, shown by Visible key)
+// - id: the page's value of WizardPageId;
+// - class: its page object (its controls, layout and work), made by the
+//   page's own file with KV_WIZARD_PAGE_MAKER (WizardPageList.h);
+// - name: the notebook page's name;
+// - section: the script section of its keys (Title, Description, Visible,
+//   ...), nullptr when it has none;
+// - uninstall section: the section in an uninstallation, nullptr for
+//   `section`;
+// - whether that section's Visible key shows the page.
+// A new page is its file pair and its row here.
+#define KV_WIZARD_PAGE_TABLE(PAGE)                                                                                 \
+  PAGE(pgWelcome, WelcomePage, "Welcome", "Welcome Page", "unWelcome", true)                                       \
+  PAGE(pgLicense, LicensePage, "License", "License Page", nullptr, true)                                           \
+  PAGE(pgSerial, SerialPage, "Serial", "Password Page", nullptr, true)                                             \
+  PAGE(pgNotes, NotesPage, "Notes", "Setup Notes Page", nullptr, true)                                             \
+  PAGE(pgInstallKind, InstallKindPage, "InstallKind", "Install Type Page", "unInstall Type Page", true)            \
+  PAGE(pgDestination, DestinationPage, "Destination", "Destination Page", nullptr, true)                           \
+  PAGE(pgCustomize, CustomizePage, "Customize", "Components Page", nullptr, false) /* the install kind shows it */ \
+  PAGE(pgCreateIcon, IconPage, "CreateIcon", "Icon Folder Page", nullptr, true)                                    \
+  PAGE(pgQuestion1, Question1Page, "Question1", nullptr, nullptr, false) /* every interactive run shows it */      \
+  PAGE(pgSummary, SummaryPage, "Summary", "Setup Summary Page", nullptr, true)                                     \
+  PAGE(pgCopyFiles, CopyFilesPage, "CopyFiles", "Copy Files Page", nullptr, true)                                  \
+  PAGE(pgReadme, ReadmePage, "Readme", "ReadMe Notes Page", nullptr, true)                                         \
+  PAGE(pgFinished, FinishPage, "Finished", "Finish Page", nullptr, true)                                           \
+  PAGE(pgErrorFinish, ErrorFinishPage, "ErrorFinish", "Error Finish Page", nullptr, false) /* an error shows it */
+
 enum WizardPageId : int {
-  pgWelcome = 0,
-  pgLicense = 1,
-  pgSerial = 2,
-  pgNotes = 3,
-  pgInstallKind = 4,
-  pgDestination = 5,
-  pgCustomize = 6,
-  pgCreateIcon = 7,
-  pgQuestion1 = 8,
-  pgSummary = 9,
-  pgCopyFiles = 10,
-  pgReadme = 11,
-  pgFinished = 12,
-  pgErrorFinish = 13,
+#define KV_WIZARD_PAGE_ID(id, pageClass, name, section, uninstallSection, shownByVisibleKey) id,
+  KV_WIZARD_PAGE_TABLE(KV_WIZARD_PAGE_ID)
+#undef KV_WIZARD_PAGE_ID
 };
 
-// One row per notebook page, in the notebook's order: the page's name, the
-// script section of its keys (Title, Description, Visible, ...) and whether
-// that section's Visible key shows it. Its controls and work are its page
-// object (the wizard's page list).
+// A page's row of the table as the code without windows reads it.
 struct WizardPageRow {
   WizardPageId page;
   const char* name;
@@ -41,31 +55,14 @@ struct WizardPageRow {
 };
 
 inline constexpr WizardPageRow kWizardPages[] = {
-    {pgWelcome, "Welcome", "Welcome Page", "unWelcome", true},
-    {pgLicense, "License", "License Page", nullptr, true},
-    {pgSerial, "Serial", "Password Page", nullptr, true},
-    {pgNotes, "Notes", "Setup Notes Page", nullptr, true},
-    {pgInstallKind, "InstallKind", "Install Type Page", "unInstall Type Page", true},
-    {pgDestination, "Destination", "Destination Page", nullptr, true},
-    {pgCustomize, "Customize", "Components Page", nullptr, false},  // the install kind shows it
-    {pgCreateIcon, "CreateIcon", "Icon Folder Page", nullptr, true},
-    {pgQuestion1, "Question1", nullptr, nullptr, false},  // every interactive run shows it
-    {pgSummary, "Summary", "Setup Summary Page", nullptr, true},
-    {pgCopyFiles, "CopyFiles", "Copy Files Page", nullptr, true},
-    {pgReadme, "Readme", "ReadMe Notes Page", nullptr, true},
-    {pgFinished, "Finished", "Finish Page", nullptr, true},
-    {pgErrorFinish, "ErrorFinish", "Error Finish Page", nullptr, false},  // an error shows it
+#define KV_WIZARD_PAGE_ROW(id, pageClass, name, section, uninstallSection, shownByVisibleKey) \
+  {id, name, section, uninstallSection, shownByVisibleKey},
+    KV_WIZARD_PAGE_TABLE(KV_WIZARD_PAGE_ROW)
+#undef KV_WIZARD_PAGE_ROW
 };
 
 constexpr int kWizardPageCount = static_cast<int>(std::size(kWizardPages));
-
-constexpr bool PagesInNotebookOrder() {
-  for (int i = 0; i < kWizardPageCount; ++i) {
-    if (kWizardPages[i].page != i) return false;
-  }
-  return true;
-}
-static_assert(PagesInNotebookOrder(), "kWizardPages lists every page at its notebook index");
+static_assert(kWizardPageCount <= 16, "a page set holds 16 pages");
 
 // A set of page indices 0..15 held in 16 bits.
 class PageSet {
