@@ -22,6 +22,14 @@
 
 namespace kv::bootstrap {
 
+namespace {
+
+constexpr const char* kYearListLoadingText = "A telepíthető évek listájának letöltése...";
+constexpr const char* kYearListCancelledText =
+    "A telepíthető évek listájának letöltését a felhasználó megszakította.";
+
+}  // namespace
+
 // The window as the flow's services: log lines also go to the memo, and every
 // log call keeps the window live.
 class TInstallerMainFrm::TWindowUi : public TBootstrapUiBase {
@@ -143,7 +151,15 @@ bool TInstallerMainFrm::FormCreate() {
   // 15
   if (!state_.fProxySettings) {
     if (state_.fDownloadInstallersJson) {
+      // An interactive start shows the window while the list loads: its
+      // cancel picture and close cross end the wait, and the program.
+      const bool shown = !state_.fAutomatikusInditas && !isAdministratorMode(args_);
+      if (shown) showWhileYearListLoads();
       state_.fInternetOk = getInstallersFromServer(*ctx_);
+      if (shown && state_.fAllInstallationAborted) {
+        log(kYearListCancelledText);
+        return false;
+      }
       if (!state_.fInternetOk) showInternetErrorMessage();
       if (isAdministratorMode(args_)) {
         doUpdateInstallersJson();
@@ -180,7 +196,19 @@ bool TInstallerMainFrm::FormCreate() {
   return true;
 }
 
-void TInstallerMainFrm::FormDestroy() { tmrAutoStart.Stop(); }
+void TInstallerMainFrm::FormDestroy() {
+  tmrAutoStart.Stop();
+  // Closed before any year started (while the year list loads): the wait
+  // for the list ends as cancelled.
+  if (!state_.fElindultATelepites) state_.fAllInstallationAborted = true;
+}
+
+void TInstallerMainFrm::showWhileYearListLoads() {
+  CenterOnScreen();
+  setProgressGui(kYearListLoadingText, 0);
+  Show();
+  forms::Application::Instance().ProcessMessages();
+}
 
 void TInstallerMainFrm::removeFoldersOfEndedEngines() {
   if (state_.fEngineHeldFolders.empty()) return;

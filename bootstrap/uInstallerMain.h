@@ -100,6 +100,9 @@ class TInstallerMainFrm : public forms::Form {
   void loadProxySettings();
   void saveProxySettings();
   void showInternetErrorMessage();
+  // An interactive start: the window with the progress display and the
+  // cancel picture while the year list loads.
+  void showWhileYearListLoads();
   void setProgressMode();
   bool startMyselfAnotherExename();
   void checkLocalOfflineInstall();

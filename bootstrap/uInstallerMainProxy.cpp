@@ -36,8 +36,13 @@ void TInstallerMainFrm::displayProxySettings() {
 
 void TInstallerMainFrm::btnTovabbClick() {
   applyProxyFields(proxy_->Fields(), state_.fWebUpdate2ApiCommonSettings);
+  // The window is served while the list loads: Tovább is not taken twice
+  // (only Mégsem shows meanwhile), and a close meanwhile ends the wait.
+  buttons_->ShowCancelAlone();
   state_.fInternetOk = getInstallersFromServer(*ctx_);
+  if (state_.fAllInstallationAborted) return;
   if (!state_.fInternetOk) {
+    buttons_->ShowRetry();
     // Settings that fail the retry are never stored.
     showInternetErrorMessage();
     return;

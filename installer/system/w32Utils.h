@@ -62,6 +62,8 @@ int RunAndWait(const std::string& program, const std::string& parameters,
 // signalled while this thread's window messages are handled through `pump`
 // (default: dispatch whatever is queued), so the windows keep painting.
 void WaitPumpingMessages(void* handle, const std::function<void()>& pump = {});
+// Windows: dispatches this thread's queued window messages.
+void DispatchPending();
 
 // ---- Paths and files.
 // Paths here are the engine's: UTF-8 with backslashes as Windows writes them.

@@ -35,6 +35,8 @@ std::string ModulePath() {
   }
 }
 
+}  // namespace
+
 void DispatchPending() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -42,6 +44,8 @@ void DispatchPending() {
     DispatchMessageW(&msg);
   }
 }
+
+namespace {
 
 // The runtime's folder-tree creation: walks up to a folder that exists (or a
 // drive), then creates each level. Running out of path before reaching one

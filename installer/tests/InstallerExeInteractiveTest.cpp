@@ -115,6 +115,72 @@ TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
   EXPECT_FALSE(fs::exists(uninstallLog));
 }
 
+TEST_F(InteractiveRunTest, TheCloseBoxDuringASilentScriptDownloadEndsItAtOnceAsCancelled) {
+  // The web update's site answers the year's script with a few bytes and
+  // then nothing; the user clicks the wizard's close box meanwhile.
+  std::string script = PackageScript();
+  script.replace(script.find("[Install Type Page]\r\n"), 21,
+                 "[Install Type Page]\r\nWebUpdateEnabled=1\r\nDefaultSelected=3\r\n");
+  script.replace(script.find("[Destination Page]\r\nVisible=1"), 29, "[Destination Page]\r\nVisible=0");
+  script.replace(script.find("[Configuration]\r\n"), 17,
+                 "[Configuration]\r\nInternetUpdateSite=" + kv::kvlib::testing::TestServer::url("/silentsite/") + "\r\n");
+  WriteAll(folder_ / "setup.inf", script);
+  WriteAll(folder_ / "data1.dat", "EC2");
+  const std::size_t asked = kv::kvlib::testing::TestServer::requestsWith("/silentsite/2025/download.inf").size();
+
+  const std::wstring title = L"Morvel 2025 - Installer Dorvane";
+  const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
+  struct EndEngine {
+    HANDLE process;
+    ~EndEngine() { TerminateProcess(process, 99); }
+  } end{engine.process.Get()};
+  // The exit question after the close is answered Yes.
+  const Answerer answerer(engine.id, {L"&Igen"});
+  HWND wizard = nullptr;
+  for (int tick = 0; tick < 200 && !(wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard)); ++tick) {
+    Sleep(50);
+    wizard = FindWindowW(nullptr, title.c_str());
+  }
+  ASSERT_TRUE(wizard) << "the wizard did not show";
+  Settle(wizard);
+  HWND next = FindButton(wizard, L"Next");
+  ASSERT_TRUE(next && IsWindowEnabled(next));
+  RealClick(next);
+  // The handshake: the site has the script's request, which it leaves silent.
+  for (int tick = 0; tick < 400; ++tick) {
+    if (kv::kvlib::testing::TestServer::requestsWith("/silentsite/2025/download.inf").size() > asked) break;
+    Sleep(50);
+  }
+  ASSERT_GT(kv::kvlib::testing::TestServer::requestsWith("/silentsite/2025/download.inf").size(), asked);
+
+  // The close box: where the wizard's frame answers that it is there.
+  RECT frame{};
+  GetWindowRect(wizard, &frame);
+  POINT box{-1, -1};
+  const int y = frame.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  for (int x = frame.right - 1; x > frame.right - 80; --x) {
+    if (SendMessageW(wizard, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+      box = {x - 4, y};
+      break;
+    }
+  }
+  ASSERT_GE(box.x, 0) << "no close box on the wizard's frame";
+  SetForegroundWindow(wizard);
+  const DWORD start = GetTickCount();
+  kv::testkit::ClickOnScreen(box);
+
+  // The download ends at once as cancelled; the close held meanwhile is then
+  // taken (its question answered Yes) and the engine ends, far below the 60 s
+  // a silent server would hold the download.
+  EXPECT_EQ(ExitCodeOf(engine, 20000, "the close during the script download"), 0u);
+  EXPECT_LT(GetTickCount() - start, 20000u);
+  const std::string log = ReadAll(EventLog());
+  EXPECT_NE(log.find("Download cancelled: "), std::string::npos) << log;
+  // The log is in the system's code page: its words about the user, in
+  // their ASCII part.
+  EXPECT_NE(log.find(" felhaszn"), std::string::npos) << log;
+}
+
 TEST_F(InteractiveRunTest, FinishedRunStartsProgramsUnderAFolderWithABlankQuoted) {
   destination_ = folder_ / "KV TEST";
   WritePackage();

@@ -154,6 +154,10 @@ WebUpdate& CopyFilesPage::Web() {
     webView_ = std::make_unique<WebView>(*this);
     webUpdate_ = std::make_unique<WebUpdate>(
         MakeWebUpdateSettings(form_.State().setup, downloadFilesText_, form_.State().proxy), *webView_);
+    // The window's close box while a transfer waits is the user's cancel:
+    // the transfer ends at once, and the close is then handled as usual.
+    webUpdate_->Http().OnCancelCheck(
+        [this] { return !Run().SilentMode && form_.Modal() && form_.GetModalResult() != forms::mrNone; });
   }
   // The client is made on the Install Type page: the proxy dialog may have
   // changed its values since, and the copy page reads its status text later.
