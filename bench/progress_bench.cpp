@@ -96,15 +96,16 @@ void Compare(const char* what, const char* fastName, const std::function<void()>
 class BenchWeb : public bootstrap::IWebUpdateClient {
  public:
   void setServerHost(std::string host) override { real_.setServerHost(std::move(host)); }
-  bootstrap::TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings&, bool, std::int64_t) override {
+  bootstrap::TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings&, bool, std::int64_t,
+                                                const bootstrap::TCancelCheck&) override {
     return {true, "http://127.0.0.1/projectSetup/api/installers.json",
             R"({"installerUrl":"installer.zip","installerMD5":"","installers":[{"year":2025,"defaultExpiration":"2099.12.31"}]})",
             ""};
   }
   bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url, const std::string& destFn,
                     std::int64_t timeoutMs, const bootstrap::TReceiveDataEvent& progress,
-                    std::string& errorMessage) override {
-    return real_.downloadFile(settings, url, destFn, timeoutMs, progress, errorMessage);
+                    const bootstrap::TCancelCheck& cancelled, std::string& errorMessage) override {
+    return real_.downloadFile(settings, url, destFn, timeoutMs, progress, cancelled, errorMessage);
   }
 
  private:

@@ -21,6 +21,9 @@ namespace kv::bootstrap {
 // Receive-data progress: total length (not positive when unknown), bytes read
 // so far, and the abort flag the handler may set to stop the transfer.
 using TReceiveDataEvent = std::function<void(std::int64_t total, std::int64_t read, bool& abort)>;
+// Asked while a request waits, after the window's messages were handled:
+// true ends the request at once as cancelled.
+using TCancelCheck = std::function<bool()>;
 
 struct TGetInstallersAnswer {
   bool success = false;  // status 200
@@ -30,18 +33,20 @@ struct TGetInstallersAnswer {
 };
 
 // The web-update requests of the bootstrapper. Each call runs the request to
-// its end, keeping the window live meanwhile, as the real client does.
+// its end, keeping the window live meanwhile, as the real client does; a
+// request ends early when `cancelled` says so or when the server stays slower
+// than the floor of TransferPace.h.
 class IWebUpdateClient {
  public:
   virtual ~IWebUpdateClient() = default;
   // Another web-update server (host and optional port) than the maker's.
   virtual void setServerHost(std::string host) = 0;
   virtual TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt,
-                                             std::int64_t timeoutMs) = 0;
+                                             std::int64_t timeoutMs, const TCancelCheck& cancelled) = 0;
   // Streams `url` into `destFn`; true on status 200.
   virtual bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url,
                             const std::string& destFn, std::int64_t timeoutMs, const TReceiveDataEvent& progress,
-                            std::string& errorMessage) = 0;
+                            const TCancelCheck& cancelled, std::string& errorMessage) = 0;
 };
 
 struct TBootstrapContext {

@@ -1,7 +1,8 @@
 // Every period of the bootstrapper's waits in one place: the engine poll, the
 // status-file copy pause, the stall limits, the automatic start, the pace
-// of the progress display and of the message handling during long work, the
-// wait for an engine left running. Tests shorten them through Timings().
+// of the progress display and of the message handling during long work
+// (also while the year list loads), the wait for an engine left running, the
+// floor under a transfer's rate. Tests shorten them through Timings().
 #pragma once
 
 namespace kv::bootstrap {
@@ -16,13 +17,16 @@ struct TBootstrapTimings {
   // is there to cancel one that hangs.
   int unattendedHangPollLimit = 30000;
   int autoStartMs = 500;         // the one-shot timer of an unattended run
-  int listWaitMs = 10;           // sleep between checks while the installer list loads
   int progressPeriodMs = 100;    // least time between two changes of the download and unpack progress
-  int messagePumpMs = 20;        // window messages are handled this often during a download or the unpacking
+  int messagePumpMs = 20;        // window messages are handled this often during a request or the unpacking
   // After the run, an engine left running still holds its temporary folder:
   // whether it has ended is checked this often, for at most this long.
   int heldFolderPollMs = 500;
   int heldFolderWaitMs = 10 * 60 * 1000;
+  // A transfer that brings less than this many bytes a second, averaged
+  // over the window, ends as a failure (TransferPace.h).
+  long long lowSpeedBytesPerSecond = 1024;
+  long long lowSpeedWindowMs = 60000;
 };
 
 // The one instance the program reads.

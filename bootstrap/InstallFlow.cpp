@@ -98,6 +98,8 @@ void doAllInstallAndUpdateProcess(TBootstrapContext& ctx) {
         throw;
       }
       state.fInstallResults.push_back(resultName + "=" + status);
+      if (status != "SUCCESS" && state.fAllInstallationAborted)
+        ui.log(resultName + " > a telepítést a felhasználó megszakította", true);
       eraseTempFiles(state, ui);
       if (status == "SUCCESS") ctx.storeLastInstallDrive(state.fKelvoraWinFolder);
     } catch (const std::exception& e) {

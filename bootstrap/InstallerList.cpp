@@ -89,7 +89,8 @@ bool getInstallersFromServer(TBootstrapContext& ctx) {
   bool result = false;
   try {
     const TGetInstallersAnswer answer =
-        ctx.web.getInstallers(state.fWebUpdate2ApiCommonSettings, state.fTeszt, kvlib::kInstallersListTimeoutMs);
+        ctx.web.getInstallers(state.fWebUpdate2ApiCommonSettings, state.fTeszt, kvlib::kInstallersListTimeoutMs,
+                              [&state] { return state.fAllInstallationAborted; });
     if (answer.success) {
       fillInstallerSettingsByJsonStr(state, ctx.ui, answer.text,
                                      delphi::FormatDateTime("yyyymmdd", ctx.now(), delphi::DefaultFormatSettings()));

@@ -14,26 +14,60 @@ TWebUpdateClientWin::TWebUpdateClientWin(std::string serverHost, std::function<v
   if (!pumpMessages_) pumpMessages_ = [] { forms::Application::Instance().ProcessMessages(); };
 }
 
+namespace {
+
+net::LowSpeedLimit lowSpeedLimit() {
+  return net::LowSpeedLimit{Timings().lowSpeedBytesPerSecond, Timings().lowSpeedWindowMs};
+}
+
+}  // namespace
+
+void TWebUpdateClientWin::waitServingWindow(kvlib::TnHttpInThread& request, const TCancelCheck& cancelled) {
+  // The progress steps reach this thread as posted messages: serve them (and
+  // the window) every message-pump period until the transfer ends. The user's
+  // input, painting and the transfer's end wake the wait at once; a progress
+  // step alone does not. A cancel clicked meanwhile reaches the request at
+  // once; it ends within its own poll.
+  HANDLE transfer = request.ThreadHandle();
+  bool told = false;
+  while (!request.Finished()) {
+    pumpMessages_();
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // delivers the messages sent to this thread
+    if (!told && cancelled && cancelled()) {
+      request.http->cancelTransfer();
+      told = true;
+    }
+    MsgWaitForMultipleObjects(1, &transfer, FALSE, static_cast<DWORD>(Timings().messagePumpMs),
+                              QS_INPUT | QS_PAINT | QS_TIMER | QS_HOTKEY | QS_SENDMESSAGE);
+  }
+  request.WaitFor();
+}
+
 TGetInstallersAnswer TWebUpdateClientWin::getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt,
-                                                        std::int64_t timeoutMs) {
+                                                        std::int64_t timeoutMs, const TCancelCheck& cancelled) {
   kvlib::TwebUpdate2Api_getInstallers api(settings, &fGlobalCriticalSection, timeoutMs);
   api.setTesztSzerver(teszt);
   if (!serverHost_.empty()) api.setServerHost(serverHost_);
+  api.http->setLowSpeedLimit(lowSpeedLimit());
   api.Start();
-  // No progress comes from this request, so the window need not be served.
-  while (!api.Finished()) Sleep(static_cast<DWORD>(Timings().listWaitMs));
-  api.WaitFor();
+  // The window may show meanwhile (an interactive start): it is served, so
+  // that the user can cancel.
+  waitServingWindow(api, cancelled);
   TGetInstallersAnswer answer;
   answer.success = api.Success();
   answer.url = api.getUrl();
   answer.text = api.ResponseResultText();
   answer.errorMessage = api.ErrorMessage();
+  // The network's reason (no connection, a server too slow, a cancel) goes
+  // into the log line with the request's own problems.
+  if (!kvlib::trimControls(api.http->lasterror).empty()) answer.errorMessage += "\r\n" + api.http->lasterror;
   return answer;
 }
 
 bool TWebUpdateClientWin::downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url,
                                        const std::string& destFn, std::int64_t timeoutMs, const TReceiveDataEvent& progress,
-                                       std::string& errorMessage) {
+                                       const TCancelCheck& cancelled, std::string& errorMessage) {
   kvlib::TwebUpdate2Api_downloadFile api(
       settings, &fGlobalCriticalSection,
       [progress](kvlib::TNetHTTPClient*, std::int64_t length, std::int64_t read, bool& abort) {
@@ -42,20 +76,9 @@ bool TWebUpdateClientWin::downloadFile(const kvlib::THttpCommonSettings& setting
       timeoutMs);
   api.setUrl(url);
   api.setDestFn(destFn);
+  api.http->setLowSpeedLimit(lowSpeedLimit());
   api.Start();
-  // The progress steps reach this thread as posted messages: serve them (and
-  // the window) every message-pump period until the transfer ends. The user's
-  // input, painting and the transfer's end wake the wait at once; a progress
-  // step alone does not.
-  HANDLE transfer = api.ThreadHandle();
-  while (!api.Finished()) {
-    pumpMessages_();
-    MSG msg;
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // delivers the messages sent to this thread
-    MsgWaitForMultipleObjects(1, &transfer, FALSE, static_cast<DWORD>(Timings().messagePumpMs),
-                              QS_INPUT | QS_PAINT | QS_TIMER | QS_HOTKEY | QS_SENDMESSAGE);
-  }
-  api.WaitFor();
+  waitServingWindow(api, cancelled);
   errorMessage = api.ErrorMessage();
   // The network's reason (no connection, a time-out) stays in the request's
   // HTTP object; it goes into the log line with the request's own problems.

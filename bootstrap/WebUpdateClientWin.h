@@ -8,6 +8,10 @@
 
 #include "BootstrapContext.h"
 
+namespace kv::kvlib {
+class TnHttpInThread;
+}
+
 namespace kv::bootstrap {
 
 class TWebUpdateClientWin : public IWebUpdateClient {
@@ -18,11 +22,17 @@ class TWebUpdateClientWin : public IWebUpdateClient {
 
   void setServerHost(std::string host) override { serverHost_ = std::move(host); }
 
-  TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt, std::int64_t timeoutMs) override;
+  TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt, std::int64_t timeoutMs,
+                                     const TCancelCheck& cancelled) override;
   bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url, const std::string& destFn,
-                    std::int64_t timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) override;
+                    std::int64_t timeoutMs, const TReceiveDataEvent& progress, const TCancelCheck& cancelled,
+                    std::string& errorMessage) override;
 
  private:
+  // Waits until the request's thread ends, serving the window every
+  // message-pump period and telling the request when `cancelled` says so.
+  void waitServingWindow(kvlib::TnHttpInThread& request, const TCancelCheck& cancelled);
+
   std::string serverHost_;
   std::function<void()> pumpMessages_;
   // Handed to every request object, which stores it without entering it.

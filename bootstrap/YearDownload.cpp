@@ -50,6 +50,11 @@ TReceiveDataEvent transferProgress(TBootstrapContext& ctx, TThrottledProgress& p
   };
 }
 
+// The cancel picture of the running flow.
+TCancelCheck userCancelled(const TBootstrapState& state) {
+  return [&state] { return state.fAllInstallationAborted; };
+}
+
 // After the last "\" or ":".
 std::string entryDisplayName(std::string_view name) {
   const auto pos = name.find_last_of("\\:");
@@ -98,7 +103,7 @@ bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::
                                       ? std::string("Telepítő letöltése...")
                                       : "Telepítő letöltése ( " + state.fDownloadInstallerInfo + " )";
                          }),
-        error);
+        userCancelled(state), error);
     progress.finish();
     if (ok)
       ctx.ui.log("    sikerült letölteni a fájlt >>> url = " + q(url) + "   fn = " + q(fn) + "   result = true");
@@ -163,7 +168,8 @@ bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderI
   TThrottledProgress downloadProgress(ui, ctx.steadyNow);
   bool ok = ctx.web.downloadFile(
       state.fWebUpdate2ApiCommonSettings, url, zipFn, kvlib::kInstallerPackageTimeoutMs,
-      transferProgress(ctx, downloadProgress, [] { return std::string("Frissítőprogram letöltése..."); }), error);
+      transferProgress(ctx, downloadProgress, [] { return std::string("Frissítőprogram letöltése..."); }),
+      userCancelled(state), error);
   downloadProgress.finish();
   ui.log(std::string("   downloadUpdater >>> downloadSuccess = ") + (ok ? "true" : "false"));
   if (state.fAllInstallationAborted) return false;

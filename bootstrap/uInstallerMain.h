@@ -1,5 +1,7 @@
-// The bootstrapper's one window, TInstallerMainFrm: it holds the state, builds
-// the controls, runs the start-up sequence and wires the clicks to the flow
+// The bootstrapper's one window, TInstallerMainFrm: it holds the state, owns
+// the window's parts (title bar, year and drive choice, buttons, progress,
+// results, log view, proxy fields; each a small unit with its own controls
+// and layout), runs the start-up sequence and wires the clicks to the flow
 // (command line, drives, installer list, per-year download, engine run,
 // finished screen), which live in the plain units beside it.
 #pragma once
@@ -10,16 +12,19 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "BootstrapContext.h"
-#include "CheckListBox.h"
 #include "EngineProcessWin.h"
 #include "Form.h"
-#include "PictureControl.h"
-#include "StdControls.h"
+#include "InstallSettingsPanel.h"
+#include "LogPanel.h"
+#include "ProgressPanel.h"
+#include "ProxyPanel.h"
+#include "ResultPanel.h"
 #include "TempFoldersWin.h"
 #include "Timer.h"
+#include "TitleBar.h"
+#include "WindowButtons.h"
 
 namespace kv::bootstrap {
 
@@ -43,50 +48,26 @@ class TInstallerMainFrm : public forms::Form {
   // The system tick count in milliseconds; tests replace it.
   std::function<std::uint32_t()> TickCount = [] { return static_cast<std::uint32_t>(GetTickCount()); };
 
-  // Event handlers.
+  // The buttons' work.
   void btnStartClick();
   void btnMegsemClick();
-  void btnBefejezesClick();
-  void btnCancelClick();
-  void imgCloseButtonInTitleClick();
-  void imgComboButtonClick();
-  void imgComboButton2Click();
-  void ldDriveClick();
-  void clbComboClickCheck();
+  void btnTovabbClick();
+  void btnNextClick();
   void tmrAutoStartTimer();
 
-  // The progress display and screens.
+  // The screens.
   void setProgressGui(std::string_view titleText, int percentage);
   void adjustProgressBarGuiItems(std::string_view titleText, int percentage);
   void displayProgressBarGuiItems(bool value);
-  void displayInstallSettingsGuiItems(bool value);
   void setFinishedGui();
-  void refreshComboText();
-  void refreshDriveComboText();
-  void hideAllButtons();
-  void resetButtons();
+  void displayProxySettings();
   void log(std::string_view s, bool addToCombo = false);
   void logError(std::string_view s, bool addToCombo = false);
 
   forms::Timer tmrAutoStart{"tmrAutoStart", 500};
 
-  // The proxy screen and the settings file beside the program.
+  // The proxy settings file beside the program.
   std::string getProxySettingsFn() const;
-  void loadProxySettings();
-  void saveProxySettings();
-  void displayProxySettings();
-  void proxyParentRedirect();
-  void displayProxySettingsGuiItems(bool b);
-  void setProxyCheckImagesVisibility(bool b);
-  void lProxyServerEnableClick();
-  void lProxySimpleAuthenticationClick();
-  void btnTovabbClick();
-  void showInternetErrorMessage();
-  void btnNextClick();
-  void setProgressMode();
-  // Lays a tick picture over its hidden check box: same left, 2 pixels
-  // lower, 18 x 18.
-  static void setcheckBoxImagePosition(const forms::CheckBox& box, TPicture& picture);
   // After the message loop: waits for an engine that a cancel left running
   // to end, and removes the temporary folder it held.
   void removeFoldersOfEndedEngines();
@@ -96,16 +77,33 @@ class TInstallerMainFrm : public forms::Form {
   // installed nothing or failed a year ends with 1.
   int RunExitCode() const { return runExitCode_; }
 
+  // The window's parts, for tests to look at.
+  const TInstallSettingsPanel& InstallSettings() const { return *settings_; }
+  const TWindowButtons& Buttons() const { return *buttons_; }
+  const TProgressPanel& Progress() const { return *progress_; }
+  const TResultPanel& Results() const { return *results_; }
+  const TLogPanel& LogView() const { return *logView_; }
+  const TProxyPanel& Proxy() const { return *proxy_; }
+
  private:
   class TWindowUi;
   void BuildControls();
+  // The state's lists and captions onto the main screen.
   void FillYearList();
   void FillDriveList();
-  void hideDropDowns();
+  void refreshComboText();
+  void refreshDriveComboText();
+  void btnCancelClick();
 
   // The proxy screen, the offline mode, the self-relaunch and the
   // administrator mode (each in its own file beside this one).
-  void BuildProxyControls();
+  void loadProxySettings();
+  void saveProxySettings();
+  void showInternetErrorMessage();
+  // An interactive start: the window with the progress display and the
+  // cancel picture while the year list loads.
+  void showWhileYearListLoads();
+  void setProgressMode();
   bool startMyselfAnotherExename();
   void checkLocalOfflineInstall();
   void doUpdateInstallersJson();
@@ -115,7 +113,6 @@ class TInstallerMainFrm : public forms::Form {
   int runExitCode_ = 0;
   bool installRunning_ = false;  // a run started by Start or the auto-start
   std::uint32_t cancelShownAt_ = 0;  // when the cancel picture took Start's place
-  bool proxyControlsRedirected_ = false;
 
   TStrings args_;
   std::string selfPath_;
@@ -125,61 +122,17 @@ class TInstallerMainFrm : public forms::Form {
   TEngineProcessWin engine_;
   TTempFolderSystemWin tempFolders_;
   std::unique_ptr<TBootstrapContext> ctx_;
-  bool fMouseDown = false;
-  int fMouseStartX = 0;
-  int fMouseStartY = 0;
-  std::vector<forms::Control*> resultControls_;
 
- public:
-  // Controls (owned by the window through its children).
-  TPicture* imgBackground = nullptr;
-  TPicture* imgWindowTitle = nullptr;
-  TPicture* imgCloseButtonInTitle = nullptr;
-  forms::Label* lDesc = nullptr;
-  forms::Label* lComboTitle = nullptr;
-  TPicture* imgComboLeft = nullptr;
-  TPicture* imgComboMiddle = nullptr;
-  TPicture* imgComboButton = nullptr;
-  forms::Label* lComboLabel = nullptr;
-  forms::CheckListBox* clbCombo = nullptr;
-  forms::Label* lInstallDrive = nullptr;
-  TPicture* imgComboLeft2 = nullptr;
-  TPicture* imgComboMiddle2 = nullptr;
-  TPicture* imgComboButton2 = nullptr;
-  forms::Label* lDriveComboText = nullptr;
-  forms::ListBox* ldDrive = nullptr;
-  TPicture* btnStart = nullptr;
-  TPicture* btnMegsem = nullptr;
-  TPicture* btnBefejezes = nullptr;
-  TPicture* btnTovabb = nullptr;
-  forms::Label* lProgressTitle = nullptr;
-  forms::Label* lProgressValue = nullptr;
-  TPicture* imgProgressBackground = nullptr;
-  TPicture* imgProgressActive = nullptr;
-  forms::Label* lINstallationFinishedTitle = nullptr;
-  forms::Memo* sProgressMemo = nullptr;
-  forms::Button* btnNext = nullptr;
-  forms::Button* btnCancel = nullptr;
-  // The proxy screen.
-  forms::Label* lProxyServerName = nullptr;
-  forms::Edit* edProxyServerName = nullptr;
-  forms::Label* lProxyPort = nullptr;
-  forms::Edit* nbProxyPort = nullptr;
-  forms::Label* lProxyServerUserName = nullptr;
-  forms::Edit* edProxyServerUserName = nullptr;
-  forms::Label* lProxyServerPassword = nullptr;
-  forms::Edit* edProxyServerPassword = nullptr;
-  forms::CheckBox* cbProxyServerEnable = nullptr;
-  forms::Label* lProxyServerEnable = nullptr;
-  forms::CheckBox* cbProxySimpleAuthentication = nullptr;
-  forms::Label* lProxySimpleAuthentication = nullptr;
-  TPicture* imgProxyServerEnable_checked = nullptr;
-  TPicture* imgProxyServerEnable_unchecked = nullptr;
-  TPicture* imgProxySimpleAuthentication_checked = nullptr;
-  TPicture* imgProxySimpleAuthentication_unchecked = nullptr;
+  // The window's parts over its background picture, which owns their
+  // controls; made in this order, which is also the order in which they lie
+  // on each other (the earlier above).
+  std::unique_ptr<TTitleBar> titleBar_;
+  std::unique_ptr<TInstallSettingsPanel> settings_;
+  std::unique_ptr<TWindowButtons> buttons_;
+  std::unique_ptr<TProgressPanel> progress_;
+  std::unique_ptr<TResultPanel> results_;
+  std::unique_ptr<TLogPanel> logView_;
+  std::unique_ptr<TProxyPanel> proxy_;
 };
-
-// The program's one window.
-extern TInstallerMainFrm* InstallerMainFrm;
 
 }  // namespace kv::bootstrap

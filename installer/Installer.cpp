@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Application.h"
+#include "ErrorPage.h"
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
 #include "MessDlgs.h"

@@ -79,6 +79,11 @@ class TnHttpCommunication {
   // The receive-data event; it runs on the thread that created this object.
   const TReceiveDataEvent& onWork() const { return fHTTP->OnReceiveData(); }
   void setOnWork(TReceiveDataEvent handler) { fHTTP->setOnReceiveData(std::move(handler)); }
+  // The floor under a transfer's rate (TransferPace.h).
+  void setLowSpeedLimit(net::LowSpeedLimit limit) { fHTTP->setLowSpeedLimit(limit); }
+  // From any thread: ends the running request (and any later one) as a
+  // cancelled transfer.
+  void cancelTransfer() { fHTTP->CancelTransfer(); }
   // On the creating thread: the receive-data step a worker left and that has
   // not run yet.
   void deliverPendingWork() { fHTTP->deliverPendingReceiveData(); }

@@ -11,6 +11,7 @@
 #include "NetworkErrors.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
+#include "WinHttpAsyncRequest.h"
 #include "WinHttpErrors.h"
 #include "WinHttpHandle.h"
 #include "kvBaseNoDbStringFuncs.h"
@@ -21,10 +22,6 @@ namespace {
 using win::UniqueInternetHandle;
 
 constexpr DWORD kChunkSize = 64 * 1024;
-// A read of the body may wait until its piece is whole (or the body ends): the
-// first pieces are small, so that progress shows soon on a slow connection,
-// later ones a whole chunk, so that a fast one needs few calls.
-constexpr DWORD kFirstReadSize = 16 * 1024;
 constexpr UINT kRunOnOwnerThread = WM_APP + 1;
 constexpr wchar_t kSyncWindowClass[] = L"KelvoraHttpEventWindow";
 
@@ -33,6 +30,14 @@ constexpr wchar_t kSyncWindowClass[] = L"KelvoraHttpEventWindow";
 }
 
 [[noreturn]] void failLast(std::string_view what) { fail(what, GetLastError()); }
+
+// A step of the request failed: in the guard's words when it ended the
+// request (the user's cancel, a server too slow), else in WinHTTP's.
+[[noreturn]] void failStep(const net::WinHttpAsyncRequest& request, std::string_view what) {
+  const DWORD code = GetLastError();
+  if (!request.StopReason().empty()) throw ENetHTTPClientException(std::string(what) + ": " + request.StopReason());
+  fail(what, code);
+}
 
 LRESULT CALLBACK syncWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kRunOnOwnerThread) {
@@ -134,6 +139,8 @@ DWORD proxyAuthenticationScheme(DWORD supported, DWORD first) {
 
 TNetHTTPClient::TNetHTTPClient() : ownerThread_(GetCurrentThreadId()), syncWindow_(createSyncWindow()) {}
 
+void TNetHTTPClient::CancelTransfer() { cancelRequested_.store(true, std::memory_order_release); }
+
 TNetHTTPClient::~TNetHTTPClient() {
   if (syncWindow_) DestroyWindow(syncWindow_);
 }
@@ -202,7 +209,7 @@ std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, st
   UniqueInternetHandle session(WinHttpOpen(L"Kelvora installKelvora",
                                            useProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
                                            useProxy ? proxyName.c_str() : WINHTTP_NO_PROXY_NAME,
-                                           WINHTTP_NO_PROXY_BYPASS, 0));
+                                           WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
   if (!session) failLast("Error opening the HTTP session");
   DWORD protocols = winHttpProtocols(secureProtocols_);
   bool protocolsSet = WinHttpSetOption(session.Get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof(protocols));
@@ -221,10 +228,14 @@ std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, st
                            : protocolVersion_ == THTTPProtocolVersion::UNKNOWN_HTTP ? nullptr
                                                                                      : L"HTTP/1.1";
   const std::wstring wideVerb = win::Widen(verb);
-  UniqueInternetHandle request(WinHttpOpenRequest(connection.Get(), wideVerb.c_str(), object.c_str(), version,
-                                                  WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                  secure ? WINHTTP_FLAG_SECURE : 0));
-  if (!request) failLast("Error opening the request");
+  net::TransferGuard guard;
+  guard.lowSpeed = lowSpeed_;
+  guard.cancelled = &cancelRequested_;
+  net::WinHttpAsyncRequest request(WinHttpOpenRequest(connection.Get(), wideVerb.c_str(), object.c_str(), version,
+                                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                      secure ? WINHTTP_FLAG_SECURE : 0),
+                                   guard);
+  if (!request.Valid()) failLast("Error opening the request");
   if (!WinHttpSetTimeouts(request.Get(), 0, connectionTimeout_, sendTimeout_, responseTimeout_)) {
     failLast("Error setting the time-outs");
   }
@@ -269,10 +280,7 @@ std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, st
   bool credentialsGiven = false;
   DWORD status = 0;
   for (;;) {
-    if (!WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
-                            static_cast<DWORD>(bodyLength), 0)) {
-      failLast("Error sending the request to " + std::string(url));
-    }
+    if (!request.Send(static_cast<DWORD>(bodyLength))) failStep(request, "Error sending the request to " + std::string(url));
     if (bodyLength > 0) {
       std::vector<char> chunk(kChunkSize);
       std::int64_t sent = 0;
@@ -287,12 +295,11 @@ std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, st
         } else {
           std::copy_n(bodyBytes.data() + sent, n, chunk.data());
         }
-        DWORD written = 0;
-        if (!WinHttpWriteData(request.Get(), chunk.data(), n, &written)) failLast("Error sending data");
+        if (!request.Write(chunk.data(), n)) failStep(request, "Error sending data");
         sent += n;
       }
     }
-    if (!WinHttpReceiveResponse(request.Get(), nullptr)) failLast("Error receiving the response of " + std::string(url));
+    if (!request.ReceiveResponse()) failStep(request, "Error receiving the response of " + std::string(url));
     DWORD size = sizeof(status);
     if (!WinHttpQueryHeaders(request.Get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
@@ -326,16 +333,17 @@ std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, st
   const bool hasBody = verb != "HEAD" && status != 204 && status != 304 && !(status >= 100 && status < 200);
   if (hasBody) {
     std::vector<char> chunk(kChunkSize);
-    DWORD readSize = kFirstReadSize;
     for (;;) {
-      // Asking first how much has arrived would cut the transfer into the
-      // client's small internal pieces.
+      // Only what has arrived is read: a read that waited for more could not
+      // be left while the server is silent.
+      DWORD available = 0;
+      if (!request.QueryDataAvailable(available)) failStep(request, "Error receiving data from " + std::string(url));
+      if (available == 0) break;
       DWORD n = 0;
-      if (!WinHttpReadData(request.Get(), chunk.data(), readSize, &n)) {
-        failLast("Error receiving data from " + std::string(url));
+      if (!request.Read(chunk.data(), std::min(available, kChunkSize), n)) {
+        failStep(request, "Error receiving data from " + std::string(url));
       }
       if (n == 0) break;
-      readSize = std::min<DWORD>(readSize * 2, kChunkSize);
       if (target) {
         target->write(chunk.data(), n);
         if (!*target) throw ENetHTTPClientException("Could not store the received data");

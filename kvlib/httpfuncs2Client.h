@@ -22,12 +22,14 @@
 #include <string>
 #include <string_view>
 
+#include "TransferPace.h"
 #include "httpfuncs2Types.h"
 
 namespace kv::kvlib {
 
 // A failed transfer: not reached, timed out, refused by the proxy, cut short,
-// stopped by the receive-data event, or its data could not be stored.
+// too slow, cancelled, stopped by the receive-data event, or its data could
+// not be stored.
 class ENetHTTPClientException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -92,6 +94,14 @@ class TNetHTTPClient {
   const std::string& ContentType() const { return contentType_; }
   void setContentType(std::string value) { contentType_ = std::move(value); }
 
+  // The floor under the rate of a transfer (TransferPace.h); the shipped
+  // one unless set.
+  const net::LowSpeedLimit& LowSpeedLimit() const { return lowSpeed_; }
+  void setLowSpeedLimit(net::LowSpeedLimit limit) { lowSpeed_ = limit; }
+  // From any thread: the running request and every later one end at once
+  // as failures in the words of a cancelled transfer.
+  void CancelTransfer();
+
   const TReceiveDataEvent& OnReceiveData() const { return onReceiveData_; }
   void setOnReceiveData(TReceiveDataEvent handler) { onReceiveData_ = std::move(handler); }
   // On the creating thread: runs the receive-data event for the count that a
@@ -120,6 +130,8 @@ class TNetHTTPClient {
   THTTPProtocolVersion protocolVersion_ = THTTPProtocolVersion::HTTP_1_1;
   bool handleRedirects_ = true;
   std::string contentType_;
+  net::LowSpeedLimit lowSpeed_;
+  std::atomic<bool> cancelRequested_{false};
   TReceiveDataEvent onReceiveData_;
   DWORD ownerThread_;
   HWND syncWindow_ = nullptr;

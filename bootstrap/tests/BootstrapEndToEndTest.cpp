@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "CommandLine.h"
 #include "EngineProcessWin.h"
 #include "FakeBootstrap.h"
 #include "InstallFlow.h"
@@ -17,10 +18,12 @@
 #include "TextEncoding.h"
 #include "EngineHandshake.h"
 #include "UserInput.h"
+#include "WaitUntil.h"
 #include "Win32Handles.h"
 #include "kvWindowsUtils.h"
 #include "WebUpdateClientWin.h"
 #include "Win32Text.h"
+#include "WinHttpAsyncRequest.h"
 #include "YearDownload.h"
 #include "ZipArchiveWriter.h"
 #include "kvBaseNoDbFileFuncs.h"
@@ -37,6 +40,24 @@ std::string ProgramFolder() {
   return kvlib::ExtractFilePath(win::Narrow(path));
 }
 
+
+// The start of the words of a transfer that the low-speed rule ended.
+const std::string kTooSlow = "A kiszolgáló túl lassan küldi az adatokat";
+
+// Whether the server's request log holds a request of `path`.
+bool Requested(const std::string& path) {
+  return testing::readFile(kE2eDir + "\\site-requests.jsonl").find("\"path\": \"" + path) != std::string::npos;
+}
+
+// The floor's window shortened to 1.5 s for one test (the shipped 60 s after).
+class ShortLowSpeedWindow {
+ public:
+  ShortLowSpeedWindow() { Timings().lowSpeedWindowMs = 1500; }
+  ~ShortLowSpeedWindow() { Timings().lowSpeedWindowMs = saved_; }
+
+ private:
+  long long saved_ = Timings().lowSpeedWindowMs;
+};
 
 // The names of the 2024 year folders now in the user's temporary folder.
 TStrings YearFoldersInTemp() {
@@ -229,13 +250,103 @@ TEST_F(BootstrapEndToEndTest, AMissingYearFileFailsTheYearWithoutRunningTheEngin
   EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "");
 }
 
+TEST_F(BootstrapEndToEndTest, ATricklingServerFailsTheListAndTheYearWithWordsInTheLog) {
+  // A byte every 0.4 s, far below 1 KiB/s.
+  const ShortLowSpeedWindow shortWindow;
+  Publish("exit 0\r\n", "trickle.dat");
+  web.setServerHost(host + "/trickle");
+  EXPECT_FALSE(getInstallersFromServer(ctx));
+  EXPECT_NE(state.fLastGetInstallersCommunicationError.find(kTooSlow), std::string::npos)
+      << state.fLastGetInstallersCommunicationError;
+  EXPECT_TRUE(ui.logged(kTooSlow));
+
+  web.setServerHost(host);
+  ASSERT_TRUE(getInstallersFromServer(ctx));
+  EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
+  EXPECT_TRUE(ui.logged("nem sikerült letölteni a fájlt >>> url = \"http://" + host + "/webupdate2/2024/trickle.dat\""));
+  EXPECT_EQ(ui.countLogged(kTooSlow), 2);
+  EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "");
+}
+
+TEST_F(BootstrapEndToEndTest, CancelDuringASilentDownloadEndsTheYearAtOnceAsCancelled) {
+  Publish("exit 0\r\n", "silent.dat");
+  ASSERT_TRUE(getInstallersFromServer(ctx));
+  // The server answers the year's file with 100 bytes and then nothing; the
+  // user presses the cancel picture once the request has reached it.
+  TWebUpdateClientWin watching{host, [&] {
+                                 if (Requested("/webupdate2/2024/silent.dat")) state.fAllInstallationAborted = true;
+                               }};
+  TBootstrapContext watched{state, ui, watching, engine, dir.path() + "Local\\temp\\"};
+  watched.host = host;
+  // The log below says cancelled: waiting out the silent server would have
+  // ended in a time-out instead.
+  EXPECT_TRUE(startInstallFlow(watched, "D:\\", nullptr));
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
+  EXPECT_TRUE(ui.logged(net::kTransferCancelledText));
+  EXPECT_TRUE(ui.logged("MORVEL 2024 > a telepítést a felhasználó megszakította"));
+  EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "");
+  // Nothing of the year stays on disk: the cut-off file went with its request.
+  reportRemainingTempFiles(watched);
+  EXPECT_EQ(EntriesUnderLocal(), 1);  // the temp folder itself
+}
+
+TEST_F(BootstrapEndToEndTest, AnInteractiveStartShowsTheWindowWhileTheListLoadsAndItsCancelEndsTheProgram) {
+  // The test server's list falls silent after its first bytes: the program,
+  // started by the user with the test marker beside it, waits for it.
+  const std::string folder = dir.path() + "interactive\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(folder));
+  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
+                        win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
+  testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
+  testing::writeFile(folder + std::string(kTestMarkerFile), "");
+  std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             win::Widen(folder).c_str(), &si, &pi));
+  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  struct EndsAnyway {
+    HANDLE process;
+    ~EndsAnyway() {
+      if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
+    }
+  } endsAnyway{process.Get()};
+
+  // The window is there while the list is asked for.
+  HWND window = nullptr;
+  testkit::WaitUntil([&] {
+    window = testkit::VisibleWindowOf(pi.dwProcessId);
+    return window && Requested("/projectSetup/api_test/installers.json");
+  });
+  ASSERT_NE(window, nullptr) << "no window while the year list loads";
+  ASSERT_TRUE(Requested("/projectSetup/api_test/installers.json"));
+  WaitForInputIdle(process.Get(), 10000);
+  SetForegroundWindow(window);
+  POINT megsem{573 + 55, 405 + 17};
+  ClientToScreen(window, &megsem);
+  testkit::ClickOnScreen(megsem);
+  // A silent server would hold the list for 60 s; the wait's limit lies below.
+  ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << "the program still waits for the list";
+  DWORD exitCode = 99;
+  GetExitCodeProcess(process.Get(), &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+  TStrings logs;
+  kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
+  ASSERT_EQ(logs.size(), 1u);
+  const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+  EXPECT_NE(log.find("A telepíthető évek listájának letöltését a felhasználó megszakította."), std::string::npos) << log;
+  EXPECT_NE(log.find(net::kTransferCancelledText), std::string::npos) << log;
+}
+
 TEST_F(BootstrapEndToEndTest, AFailedDownloadLogsTheNetworkReason) {
   // Nothing listens on port 1: the request ends without an answer, and the
   // log line says why.
   const std::string url = "http://127.0.0.1:1/webupdate2/2024/a.dat";
   EXPECT_FALSE(downloadTheFile(ctx, url, dir.path() + "a.dat"));
   std::string error;
-  EXPECT_FALSE(web.downloadFile(state.fWebUpdate2ApiCommonSettings, url, dir.path() + "b.dat", 5000, {}, error));
+  EXPECT_FALSE(web.downloadFile(state.fWebUpdate2ApiCommonSettings, url, dir.path() + "b.dat", 5000, {}, {}, error));
   EXPECT_NE(error.find("Socket Error # 10061"), std::string::npos) << error;
   EXPECT_TRUE(ui.logged("nem sikerült letölteni a fájlt >>> url = \"" + url + "\"   fn = \"" + dir.path() + "a.dat\" >>> " +
                         error))

@@ -56,13 +56,15 @@ int FakeUi::countLogged(std::string_view part) const {
   return n;
 }
 
-TGetInstallersAnswer FakeWeb::getInstallers(const kvlib::THttpCommonSettings&, bool, std::int64_t timeoutMs) {
+TGetInstallersAnswer FakeWeb::getInstallers(const kvlib::THttpCommonSettings&, bool, std::int64_t timeoutMs,
+                                            const TCancelCheck&) {
   timeouts.push_back(timeoutMs);
   return installers;
 }
 
 bool FakeWeb::downloadFile(const kvlib::THttpCommonSettings&, const std::string& url, const std::string& destFn,
-                           std::int64_t timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) {
+                           std::int64_t timeoutMs, const TReceiveDataEvent& progress, const TCancelCheck&,
+                           std::string& errorMessage) {
   requested.push_back(url);
   timeouts.push_back(timeoutMs);
   if (beforeTransfer) beforeTransfer(url);

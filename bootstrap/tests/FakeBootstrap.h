@@ -62,9 +62,11 @@ class FakeUi : public TBootstrapUiBase {
 class FakeWeb : public IWebUpdateClient {
  public:
   void setServerHost(std::string host) override { serverHost = std::move(host); }
-  TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt, std::int64_t timeoutMs) override;
+  TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt, std::int64_t timeoutMs,
+                                     const TCancelCheck& cancelled) override;
   bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url, const std::string& destFn,
-                    std::int64_t timeoutMs, const TReceiveDataEvent& progress, std::string& errorMessage) override;
+                    std::int64_t timeoutMs, const TReceiveDataEvent& progress, const TCancelCheck& cancelled,
+                    std::string& errorMessage) override;
 
   TGetInstallersAnswer installers;
   std::string serverHost;

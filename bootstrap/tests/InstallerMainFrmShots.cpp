@@ -1,6 +1,7 @@
 // Shows the bootstrapper's window in one of its screens for a while, so a
 // screenshot of the real drawing can be taken:
-//   bootstrap_window_shots main|progress|finished|proxy [milliseconds]
+//   bootstrap_window_shots main|years|progress|finished|proxy [milliseconds]
+// ("years": the main screen with the year list dropped down).
 #include <windows.h>
 
 #include <cstdlib>
@@ -38,6 +39,12 @@ int main(int argc, char** argv) {
   screen.OnTimer = [&] {
     screen.Stop();
     if (what == "proxy") frm.displayProxySettings();
+    if (what == "years") {
+      // A click on the drop-down's button, as the mouse gives it.
+      HWND button = frm.InstallSettings().YearListButton().Handle();
+      SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
+      SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
+    }
     if (what == "progress") frm.setProgressGui("Fájlok frissítése  ( D:\\KELVORA.WIN\\2024 )", 42);
     if (what == "finished") {
       frm.setProgressGui("", 100);

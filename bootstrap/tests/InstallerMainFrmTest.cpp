@@ -36,21 +36,21 @@ TEST(InstallerMainFrmTest, PlainStartShowsTheMainScreenWithTheListedYears) {
   EXPECT_TRUE(frm.State().fInternetOk);
   EXPECT_TRUE(frm.State().fGuiSettings.enableMessageDialogs);
   EXPECT_FALSE(frm.tmrAutoStart.Enabled());
-  EXPECT_EQ(frm.lComboLabel->Text(), "2024");
+  EXPECT_EQ(frm.InstallSettings().YearCaption().Text(), "2024");
   EXPECT_EQ(frm.Caption(), "Morvel telepítő");
   EXPECT_EQ(frm.ClientWidth(), 709);
-  EXPECT_EQ(frm.lDesc->Text().rfind("A Kelvora ügyviteli rendszer telepítése az alábbi mappába:   ", 0), 0u);
-  EXPECT_EQ(frm.btnStart->Left(), 573);
-  EXPECT_EQ(frm.btnMegsem->Left(), 455);
-  EXPECT_EQ(frm.btnStart->Top(), 405);
-  EXPECT_FALSE(frm.lProgressTitle->Visible());
+  EXPECT_EQ(frm.InstallSettings().FolderLine().Text().rfind("A Kelvora ügyviteli rendszer telepítése az alábbi mappába:   ", 0), 0u);
+  EXPECT_EQ(frm.Buttons().Start().Left(), 573);
+  EXPECT_EQ(frm.Buttons().Cancel().Left(), 455);
+  EXPECT_EQ(frm.Buttons().Start().Top(), 405);
+  EXPECT_FALSE(frm.Progress().Title().Visible());
 }
 
 TEST(InstallerMainFrmTest, YearsAndDriveComeFromTheCommandLine) {
   TInstallerMainFrm frm(Args({"/y2023", "/DRIVE=d"}), kSelf, Web(true));
   ASSERT_TRUE(frm.FormCreate());
-  EXPECT_EQ(frm.lComboLabel->Text(), "2023");
-  EXPECT_EQ(frm.lDriveComboText->Text(), "D:\\");
+  EXPECT_EQ(frm.InstallSettings().YearCaption().Text(), "2023");
+  EXPECT_EQ(frm.InstallSettings().DriveCaption().Text(), "D:\\");
   EXPECT_EQ(frm.State().fKelvoraWinFolder, "D:\\KELVORA.WIN");
 }
 
@@ -69,7 +69,7 @@ TEST(InstallerMainFrmTest, StartDriveIsThatOfTheRunningProgramNotOfTheTypedName)
   for (const auto& c : cases) {
     TInstallerMainFrm frm({"installKelvora.exe"}, c.self, Web(true));
     ASSERT_TRUE(frm.FormCreate());
-    EXPECT_EQ(frm.lDriveComboText->Text(), c.caption) << c.self;
+    EXPECT_EQ(frm.InstallSettings().DriveCaption().Text(), c.caption) << c.self;
   }
 }
 
@@ -102,18 +102,18 @@ TEST(InstallerMainFrmTest, ProgressIsClampedAndTheFillFollowsIt) {
   TInstallerMainFrm frm(Args({}), kSelf, Web(true));
   ASSERT_TRUE(frm.FormCreate());
   frm.setProgressGui("A letöltés és telepítés folyamatban van...", 130);
-  EXPECT_EQ(frm.lProgressValue->Text(), "100%");
-  EXPECT_EQ(frm.imgProgressActive->Width(), frm.imgProgressBackground->Width());
-  EXPECT_EQ(frm.imgProgressBackground->Left(), 709 / 2 - frm.imgProgressBackground->Width() / 2);
-  EXPECT_TRUE(frm.btnMegsem->Visible());
-  EXPECT_EQ(frm.btnMegsem->Left(), 573);
-  EXPECT_FALSE(frm.btnStart->Visible());
-  EXPECT_FALSE(frm.imgComboLeft->Visible());
+  EXPECT_EQ(frm.Progress().Value().Text(), "100%");
+  EXPECT_EQ(frm.Progress().Bar().Width(), frm.Progress().Track().Width());
+  EXPECT_EQ(frm.Progress().Track().Left(), 709 / 2 - frm.Progress().Track().Width() / 2);
+  EXPECT_TRUE(frm.Buttons().Cancel().Visible());
+  EXPECT_EQ(frm.Buttons().Cancel().Left(), 573);
+  EXPECT_FALSE(frm.Buttons().Start().Visible());
+  EXPECT_FALSE(frm.InstallSettings().YearDropDownLeft().Visible());
   frm.adjustProgressBarGuiItems("x", -5);
-  EXPECT_EQ(frm.lProgressValue->Text(), "0%");
-  EXPECT_EQ(frm.imgProgressActive->Width(), 0);
+  EXPECT_EQ(frm.Progress().Value().Text(), "0%");
+  EXPECT_EQ(frm.Progress().Bar().Width(), 0);
   frm.adjustProgressBarGuiItems("x", 50);
-  EXPECT_EQ(frm.imgProgressActive->Width(), (frm.imgProgressBackground->Width() + 1) / 2);
+  EXPECT_EQ(frm.Progress().Bar().Width(), (frm.Progress().Track().Width() + 1) / 2);
 }
 
 TEST(InstallerMainFrmTest, ACancelClickJustAfterItTookStartsPlaceIsNotACancel) {
@@ -138,8 +138,8 @@ TEST(InstallerMainFrmTest, FinishedScreenShowsOneLinePerYear) {
   ASSERT_TRUE(frm.FormCreate());
   frm.State().fInstallResults = {"MORVEL 2024=FAIL", "MORVEL 2023=SUCCESS"};
   frm.setFinishedGui();
-  EXPECT_TRUE(frm.btnBefejezes->Visible());
-  EXPECT_FALSE(frm.btnStart->Visible());
+  EXPECT_TRUE(frm.Buttons().Finish().Visible());
+  EXPECT_FALSE(frm.Buttons().Start().Visible());
   auto* first = frm.FindControl("lResult0");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->Text(), "MORVEL 2023  ");
@@ -157,7 +157,7 @@ TEST(InstallerMainFrmTest, FinishedScreenShowsOneLinePerYear) {
   TInstallerMainFrm none(Args({}), kSelf, Web(true));
   ASSERT_TRUE(none.FormCreate());
   none.setFinishedGui();
-  EXPECT_EQ(none.lINstallationFinishedTitle->Text(), "Egyik Kelvora program sem települt vagy frissült");
+  EXPECT_EQ(none.Results().Title().Text(), "Egyik Kelvora program sem települt vagy frissült");
 }
 
 TEST(InstallerMainFrmTest, EachResultLabelIsAsWideAsItsText) {
@@ -188,7 +188,7 @@ TEST(InstallerMainFrmTest, UnattendedStartWithoutAYearEndsWithExitCodeOne) {
   EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(frm.RunExitCode(), 1);
   EXPECT_TRUE(frm.State().fInstallResults.empty());
-  EXPECT_FALSE(frm.btnBefejezes->Visible());
+  EXPECT_FALSE(frm.Buttons().Finish().Visible());
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(OfflineRelaunchTest, PackageFolderBesideTheProgramGivesTheOfflineYearWithou
   EXPECT_EQ(frm.State().fInstallerSettings.installerUrl, "installer.zip");
   ASSERT_EQ(frm.State().years.count(), 1);
   EXPECT_TRUE(frm.State().years.at(0).checked);
-  EXPECT_EQ(frm.lComboLabel->Text(), "2024");
+  EXPECT_EQ(frm.InstallSettings().YearCaption().Text(), "2024");
 }
 
 // The line the started copy records beside itself (its name, a tab and its

@@ -8,6 +8,7 @@
 #include "FakeBootstrap.h"
 #include "ProxySettingsFile.h"
 #include "TextEncoding.h"
+#include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "uInstallerMain.h"
 
@@ -28,6 +29,18 @@ kvlib::THttpCommonSettings Settings(bool enable, bool auth, std::string address,
   s.proxyUserName = std::move(user);
   s.proxyPassword = std::move(password);
   return s;
+}
+
+// What the user types into a field.
+void Type(const forms::Edit& field, std::string_view text) {
+  SetWindowTextW(field.Handle(), win::Widen(text).c_str());
+}
+
+// A click on a caption beside a hidden box, as the system reports it.
+void ClickCaption(const forms::Label& caption) {
+  HWND handle = caption.Handle();
+  SendMessageW(GetParent(handle), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(handle), STN_CLICKED),
+               reinterpret_cast<LPARAM>(handle));
 }
 
 struct Fixture {
@@ -58,35 +71,32 @@ TEST(ProxyScreenTest, ProxySettingsSwitchShowsTheScreenFilledFromTheFile) {
   ASSERT_TRUE(frm->FormCreate());
   EXPECT_TRUE(f.web->timeouts.empty());  // no request before the user's retry
   EXPECT_EQ(frm->State().fWebUpdate2ApiCommonSettings.proxyPassword, "titok");
-  EXPECT_TRUE(frm->edProxyServerName->Visible());
-  EXPECT_EQ(frm->edProxyServerName->Text(), "proxy.ceg.hu");
-  EXPECT_EQ(frm->nbProxyPort->Text(), "3128");
-  EXPECT_EQ(frm->edProxyServerPassword->Text(), "titok");
-  EXPECT_EQ(frm->edProxyServerName->Left(), 16 + 16);
-  EXPECT_EQ(frm->edProxyServerName->Top(), 54 + 266);
-  EXPECT_FALSE(frm->cbProxyServerEnable->Visible());
-  EXPECT_EQ(frm->imgProxyServerEnable_checked->Left(), frm->cbProxyServerEnable->Left());
-  EXPECT_EQ(frm->imgProxyServerEnable_checked->Top(), frm->cbProxyServerEnable->Top() + 2);
-  EXPECT_EQ(frm->imgProxyServerEnable_checked->Width(), 18);
-  EXPECT_EQ(frm->lProxyServerEnable->Top(), frm->cbProxyServerEnable->Top());
-  EXPECT_EQ(frm->cbProxyServerEnable->Top(), 94 + 266);
-  EXPECT_TRUE(frm->imgProxyServerEnable_checked->Visible());
-  EXPECT_FALSE(frm->imgProxyServerEnable_unchecked->Visible());
-  EXPECT_FALSE(frm->imgProxySimpleAuthentication_checked->Visible());
-  EXPECT_TRUE(frm->imgProxySimpleAuthentication_unchecked->Visible());
-  EXPECT_TRUE(frm->btnTovabb->Visible());
-  EXPECT_EQ(frm->btnTovabb->Left(), 573);
-  EXPECT_TRUE(frm->btnMegsem->Visible());
-  EXPECT_FALSE(frm->btnStart->Visible());
-  EXPECT_FALSE(frm->imgComboLeft->Visible());
+  EXPECT_TRUE(frm->Proxy().ServerName().Visible());
+  EXPECT_EQ(frm->Proxy().ServerName().Text(), "proxy.ceg.hu");
+  EXPECT_EQ(frm->Proxy().Port().Text(), "3128");
+  EXPECT_EQ(frm->Proxy().Password().Text(), "titok");
+  EXPECT_EQ(frm->Proxy().ServerName().Left(), 16 + 16);
+  EXPECT_EQ(frm->Proxy().ServerName().Top(), 54 + 266);
+  EXPECT_FALSE(frm->Proxy().ServerEnableBox().Visible());
+  EXPECT_EQ(frm->Proxy().ServerEnableTicked().Left(), frm->Proxy().ServerEnableBox().Left());
+  EXPECT_EQ(frm->Proxy().ServerEnableTicked().Top(), frm->Proxy().ServerEnableBox().Top() + 2);
+  EXPECT_EQ(frm->Proxy().ServerEnableTicked().Width(), 18);
+  EXPECT_EQ(frm->Proxy().ServerEnableCaption().Top(), frm->Proxy().ServerEnableBox().Top());
+  EXPECT_EQ(frm->Proxy().ServerEnableBox().Top(), 94 + 266);
+  EXPECT_TRUE(frm->Proxy().ServerEnableTicked().Visible());
+  EXPECT_FALSE(frm->Proxy().ServerEnableUnticked().Visible());
+  EXPECT_FALSE(frm->Proxy().AuthenticationTicked().Visible());
+  EXPECT_TRUE(frm->Proxy().AuthenticationUnticked().Visible());
+  EXPECT_TRUE(frm->Buttons().Retry().Visible());
+  EXPECT_EQ(frm->Buttons().Retry().Left(), 573);
+  EXPECT_TRUE(frm->Buttons().Cancel().Visible());
+  EXPECT_FALSE(frm->Buttons().Start().Visible());
+  EXPECT_FALSE(frm->InstallSettings().YearDropDownLeft().Visible());
 
-  // A click on the caption beside the hidden box, as the system reports it.
-  HWND caption = frm->lProxySimpleAuthentication->Handle();
-  SendMessageW(GetParent(caption), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(caption), STN_CLICKED),
-               reinterpret_cast<LPARAM>(caption));
-  EXPECT_TRUE(frm->cbProxySimpleAuthentication->Checked());
-  EXPECT_TRUE(frm->imgProxySimpleAuthentication_checked->Visible());
-  EXPECT_FALSE(frm->imgProxySimpleAuthentication_unchecked->Visible());
+  ClickCaption(frm->Proxy().AuthenticationCaption());
+  EXPECT_TRUE(frm->Proxy().AuthenticationBox().Checked());
+  EXPECT_TRUE(frm->Proxy().AuthenticationTicked().Visible());
+  EXPECT_FALSE(frm->Proxy().AuthenticationUnticked().Visible());
 }
 
 TEST(ProxyScreenTest, ABareProgramNameOnTheCommandLineReadsTheFileBesideTheRunningProgram) {
@@ -98,47 +108,47 @@ TEST(ProxyScreenTest, ABareProgramNameOnTheCommandLineReadsTheFileBesideTheRunni
   ASSERT_TRUE(frm.FormCreate());
   EXPECT_EQ(frm.getProxySettingsFn(), f.settingsFn);
   EXPECT_EQ(frm.State().fWebUpdate2ApiCommonSettings.proxyServerAddress, "proxy.ceg.hu");
-  EXPECT_EQ(frm.edProxyServerPassword->Text(), "titok");
+  EXPECT_EQ(frm.Proxy().Password().Text(), "titok");
 }
 
 TEST(ProxyScreenTest, FailedRetryKeepsTheScreenAndSavesNothing) {
   Fixture f;
   auto frm = f.Window({"/PROXYSETTINGS"}, false);
   ASSERT_TRUE(frm->FormCreate());
-  EXPECT_EQ(frm->nbProxyPort->Text(), "8080");  // the screen's design value
+  EXPECT_EQ(frm->Proxy().Port().Text(), "8080");  // the screen's design value
   EXPECT_EQ(frm->State().fWebUpdate2ApiCommonSettings.proxyPort, 0);
   frm->State().fGuiSettings.enableMessageDialogs = false;  // no box in a test
-  frm->edProxyServerName->SetText("  rossz.proxy  ");
+  Type(frm->Proxy().ServerName(), "  rossz.proxy  ");
   frm->btnTovabbClick();
   EXPECT_FALSE(frm->State().fInternetOk);
   EXPECT_EQ(frm->State().fWebUpdate2ApiCommonSettings.proxyServerAddress, "rossz.proxy");
   EXPECT_EQ(frm->State().fWebUpdate2ApiCommonSettings.proxyPort, 8080);
   EXPECT_FALSE(kvlib::FileExists(f.settingsFn));
-  EXPECT_TRUE(frm->btnTovabb->Visible());
-  EXPECT_TRUE(frm->edProxyServerName->Visible());
-  EXPECT_NE(frm->sProgressMemo->Text().find("Kommunikációs hiba a Kelvora szerverrel."), std::string::npos);
-  EXPECT_NE(frm->sProgressMemo->Text().find("nem érkezett válasz a szervertől."), std::string::npos);
+  EXPECT_TRUE(frm->Buttons().Retry().Visible());
+  EXPECT_TRUE(frm->Proxy().ServerName().Visible());
+  EXPECT_NE(frm->LogView().Memo().Text().find("Kommunikációs hiba a Kelvora szerverrel."), std::string::npos);
+  EXPECT_NE(frm->LogView().Memo().Text().find("nem érkezett válasz a szervertől."), std::string::npos);
 }
 
 TEST(ProxyScreenTest, SuccessfulRetrySavesTheTrimmedSettingsAndShowsTheMainScreen) {
   Fixture f;
   auto frm = f.Window({"/PROXYSETTINGS"}, true);
   ASSERT_TRUE(frm->FormCreate());
-  frm->lProxyServerEnableClick();
-  frm->edProxyServerName->SetText(" proxy.ceg.hu ");
-  frm->nbProxyPort->SetText("3128");
-  frm->edProxyServerUserName->SetText("kovacs\t");
-  frm->edProxyServerPassword->SetText("  jó jelszó  ");
+  ClickCaption(frm->Proxy().ServerEnableCaption());
+  Type(frm->Proxy().ServerName(), " proxy.ceg.hu ");
+  Type(frm->Proxy().Port(), "3128");
+  Type(frm->Proxy().UserName(), "kovacs\t");
+  Type(frm->Proxy().Password(), "  jó jelszó  ");
   frm->btnTovabbClick();
   ASSERT_TRUE(frm->State().fInternetOk);
   EXPECT_EQ(testing::readFile(f.settingsFn),
             proxySettingsFileText(Settings(true, false, "proxy.ceg.hu", 3128, "kovacs", "jó jelszó")));
-  EXPECT_FALSE(frm->edProxyServerName->Visible());
-  EXPECT_FALSE(frm->imgProxyServerEnable_checked->Visible());
-  EXPECT_FALSE(frm->btnTovabb->Visible());
-  EXPECT_TRUE(frm->btnStart->Visible());
-  EXPECT_TRUE(frm->imgComboLeft->Visible());
-  EXPECT_EQ(frm->lComboLabel->Text(), "2024");
+  EXPECT_FALSE(frm->Proxy().ServerName().Visible());
+  EXPECT_FALSE(frm->Proxy().ServerEnableTicked().Visible());
+  EXPECT_FALSE(frm->Buttons().Retry().Visible());
+  EXPECT_TRUE(frm->Buttons().Start().Visible());
+  EXPECT_TRUE(frm->InstallSettings().YearDropDownLeft().Visible());
+  EXPECT_EQ(frm->InstallSettings().YearCaption().Text(), "2024");
   EXPECT_FALSE(frm->tmrAutoStart.Enabled());
 }
 
@@ -150,7 +160,7 @@ TEST(ProxyScreenTest, UnattendedRunWithoutTheListEndsWithAFailureInsteadOfWaitin
     EXPECT_FALSE(frm->FormCreate());
     EXPECT_EQ(frm->StartupExitCode(), 1);
     EXPECT_FALSE(frm->tmrAutoStart.Enabled());
-    EXPECT_FALSE(frm->edProxyServerName->Visible());
+    EXPECT_FALSE(frm->Proxy().ServerName().Visible());
     const std::string log = testing::readFile(frm->State().fLogFn);
     EXPECT_NE(log.find(text::Utf8ToCp1250("   ERROR   > Felügyelet nélküli futás (/SILENT)")), std::string::npos);
   }
@@ -161,14 +171,14 @@ TEST(ProxyScreenTest, HiddenNextButtonSwitchesToTheMemoAndOffersClose) {
   auto frm = f.Window({}, true);
   ASSERT_TRUE(frm->FormCreate());
   frm->btnNextClick();
-  EXPECT_TRUE(frm->sProgressMemo->Visible());
-  EXPECT_FALSE(frm->lDesc->Visible());
-  EXPECT_EQ(frm->sProgressMemo->Top(), frm->lDesc->Top());
-  EXPECT_EQ(frm->sProgressMemo->Top() + frm->sProgressMemo->Height(), frm->btnCancel->Top() - 16);
-  EXPECT_EQ(frm->sProgressMemo->Text(), "A telepítés / frissítés befejeződött\r\n");
-  EXPECT_FALSE(frm->btnNext->Visible());
-  EXPECT_EQ(frm->btnCancel->Text(), "Bezár");
-  EXPECT_EQ(frm->btnCancel->Left(), frm->btnNext->Left());
+  EXPECT_TRUE(frm->LogView().Memo().Visible());
+  EXPECT_FALSE(frm->InstallSettings().FolderLine().Visible());
+  EXPECT_EQ(frm->LogView().Memo().Top(), frm->InstallSettings().FolderLine().Top());
+  EXPECT_EQ(frm->LogView().Memo().Top() + frm->LogView().Memo().Height(), frm->LogView().Cancel().Top() - 16);
+  EXPECT_EQ(frm->LogView().Memo().Text(), "A telepítés / frissítés befejeződött\r\n");
+  EXPECT_FALSE(frm->LogView().Next().Visible());
+  EXPECT_EQ(frm->LogView().Cancel().Text(), "Bezár");
+  EXPECT_EQ(frm->LogView().Cancel().Left(), frm->LogView().Next().Left());
 }
 
 }  // namespace

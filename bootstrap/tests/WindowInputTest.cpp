@@ -10,6 +10,7 @@
 
 #include "Application.h"
 #include "FakeBootstrap.h"
+#include "ProxySettingsFile.h"
 #include "Gdi.h"
 #include "UserInput.h"
 #include "WaitUntil.h"
@@ -28,6 +29,7 @@ std::string TestProgramFolder() {
 }
 
 using testkit::ClickOnScreen;
+using testkit::DragOnScreen;
 using testkit::PressKey;
 
 // Lets the window handle what the input queue holds, until `done` (the
@@ -106,51 +108,124 @@ TEST(WindowInputTest, TheYearListMovesWithArrowsAndTicksWithSpaceOrAClickOnTheBo
   TInstallerMainFrm frm({self}, self, std::move(web));
   ASSERT_TRUE(frm.FormCreate());
   // The caption of the ticked years sits on the year drop-down at top 325.
-  EXPECT_EQ(frm.lComboLabel->Top(), 325);
-  EXPECT_EQ(frm.lComboLabel->Left(), 66);
-  EXPECT_EQ(frm.lDriveComboText->Top(), 325);
+  EXPECT_EQ(frm.InstallSettings().YearCaption().Top(), 325);
+  EXPECT_EQ(frm.InstallSettings().YearCaption().Left(), 66);
+  EXPECT_EQ(frm.InstallSettings().DriveCaption().Top(), 325);
   frm.CenterOnScreen();
   frm.Show();
   SetForegroundWindow(frm.Handle());
   forms::Application::Instance().ProcessMessages();
-  ASSERT_EQ(frm.lComboLabel->Text(), "2025");
+  ASSERT_EQ(frm.InstallSettings().YearCaption().Text(), "2025");
 
   // A click on the drop-down's button opens the list, which takes the keys.
-  ClickOnScreen(OnScreen(*frm.imgComboButton, 15, 15));
-  ASSERT_TRUE(PumpUntil([&] { return frm.clbCombo->Visible(); }));
-  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == frm.clbCombo->Handle(); }));
+  ClickOnScreen(OnScreen(frm.InstallSettings().YearListButton(), 15, 15));
+  ASSERT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearList().Visible(); }));
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == frm.InstallSettings().YearList().Handle(); }));
 
   // Arrows move the selection and tick nothing.
   PressKey(VK_DOWN);
   PressKey(VK_DOWN);
-  EXPECT_TRUE(PumpUntil([&] { return frm.clbCombo->ItemIndex() == 1; })) << frm.clbCombo->ItemIndex();
+  EXPECT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearList().ItemIndex() == 1; })) << frm.InstallSettings().YearList().ItemIndex();
   PressKey(VK_UP);
   PressKey(VK_DOWN);
   PressKey(VK_DOWN);
-  EXPECT_TRUE(PumpUntil([&] { return frm.clbCombo->ItemIndex() == 2; })) << frm.clbCombo->ItemIndex();
-  EXPECT_EQ(frm.lComboLabel->Text(), "2025");
-  EXPECT_TRUE(frm.clbCombo->Checked(0));
-  EXPECT_FALSE(frm.clbCombo->Checked(1));
-  EXPECT_FALSE(frm.clbCombo->Checked(2));
+  EXPECT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearList().ItemIndex() == 2; })) << frm.InstallSettings().YearList().ItemIndex();
+  EXPECT_EQ(frm.InstallSettings().YearCaption().Text(), "2025");
+  EXPECT_TRUE(frm.InstallSettings().YearList().Checked(0));
+  EXPECT_FALSE(frm.InstallSettings().YearList().Checked(1));
+  EXPECT_FALSE(frm.InstallSettings().YearList().Checked(2));
 
   // The space bar ticks the selected year (2023).
   PressKey(VK_SPACE);
-  EXPECT_TRUE(PumpUntil([&] { return frm.lComboLabel->Text() == "2023, 2025"; })) << frm.lComboLabel->Text();
+  EXPECT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearCaption().Text() == "2023, 2025"; })) << frm.InstallSettings().YearCaption().Text();
   EXPECT_TRUE(frm.State().years.at(2).checked);
 
   // A click on the box of 2025 unticks it; a click on the text of 2024 only
   // selects it.
   RECT first{}, second{};
-  SendMessageW(frm.clbCombo->Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
-  SendMessageW(frm.clbCombo->Handle(), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
-  ClickOnScreen(OnScreen(*frm.clbCombo, first.left + 7, (first.top + first.bottom) / 2));
-  EXPECT_TRUE(PumpUntil([&] { return frm.lComboLabel->Text() == "2023"; })) << frm.lComboLabel->Text();
+  SendMessageW(frm.InstallSettings().YearList().Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  SendMessageW(frm.InstallSettings().YearList().Handle(), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  ClickOnScreen(OnScreen(frm.InstallSettings().YearList(), first.left + 7, (first.top + first.bottom) / 2));
+  EXPECT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearCaption().Text() == "2023"; })) << frm.InstallSettings().YearCaption().Text();
   EXPECT_FALSE(frm.State().years.at(0).checked);
-  ClickOnScreen(OnScreen(*frm.clbCombo, second.left + forms::CheckListBox::kBoxSpace + 30,
+  ClickOnScreen(OnScreen(frm.InstallSettings().YearList(), second.left + forms::CheckListBox::kBoxSpace + 30,
                          (second.top + second.bottom) / 2));
-  EXPECT_TRUE(PumpUntil([&] { return frm.clbCombo->ItemIndex() == 1; }));
-  EXPECT_EQ(frm.lComboLabel->Text(), "2023");
+  EXPECT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearList().ItemIndex() == 1; }));
+  EXPECT_EQ(frm.InstallSettings().YearCaption().Text(), "2023");
   EXPECT_FALSE(frm.State().years.at(1).checked);
+  frm.Hide();
+}
+
+// The proxy screen as a user fills it: a click on a tick picture and on the
+// caption beside the other box, the server typed, and Tovább; the retry that
+// succeeds stores what was entered and brings the main screen.
+TEST(WindowInputTest, TheProxyScreenTakesTicksTypingAndTheRetryButton) {
+  testing::TempDir dir;
+  const std::string exe = dir.path() + "installKelvora.exe";
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {true, "http://x/projectSetup/api/installers.json",
+                     R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})", ""};
+  TInstallerMainFrm frm({exe, "/PROXYSETTINGS"}, exe, std::move(web));
+  ASSERT_TRUE(frm.FormCreate());
+  frm.CenterOnScreen();
+  frm.Show();
+  SetForegroundWindow(frm.Handle());
+  forms::Application::Instance().ProcessMessages();
+  const TProxyPanel& proxy = frm.Proxy();
+  ASSERT_TRUE(proxy.AuthenticationUnticked().Visible());
+  ASSERT_TRUE(proxy.ServerEnableUnticked().Visible());
+
+  ClickOnScreen(OnScreen(proxy.AuthenticationUnticked(), 9, 9));
+  EXPECT_TRUE(PumpUntil([&] { return proxy.AuthenticationTicked().Visible(); }));
+  EXPECT_FALSE(proxy.AuthenticationUnticked().Visible());
+  const forms::Label& caption = proxy.ServerEnableCaption();
+  ClickOnScreen(OnScreen(caption, 20, caption.Height() / 2));
+  EXPECT_TRUE(PumpUntil([&] { return proxy.ServerEnableTicked().Visible(); }));
+
+  ClickOnScreen(OnScreen(proxy.ServerName(), 10, proxy.ServerName().Height() / 2));
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == proxy.ServerName().Handle(); }));
+  for (WORD key : {'P', 'R', 'O', 'X', 'Y'}) PressKey(key);
+  EXPECT_TRUE(PumpUntil([&] { return proxy.ServerName().Text() == "proxy"; })) << proxy.ServerName().Text();
+
+  ClickOnScreen(OnScreen(frm.Buttons().Retry(), 55, 17));
+  ASSERT_TRUE(PumpUntil([&] { return frm.Buttons().Start().Visible(); }));
+  EXPECT_TRUE(frm.State().fInternetOk);
+  EXPECT_FALSE(proxy.ServerName().Visible());
+  kvlib::THttpCommonSettings typed;
+  typed.proxyServerEnable = true;
+  typed.basicAuthentication = true;
+  typed.proxyServerAddress = "proxy";
+  typed.proxyPort = 8080;
+  EXPECT_EQ(testing::readFile(frm.getProxySettingsFn()), proxySettingsFileText(typed));
+  frm.Hide();
+}
+
+// The borderless window moves with its title dragged (within the title: the
+// title does not capture the mouse).
+TEST(WindowInputTest, DraggingTheTitleMovesTheWindow) {
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {true, "http://x/projectSetup/api/installers.json",
+                     R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})", ""};
+  const std::string self = "D:\\Letöltések\\installKelvora.exe";
+  TInstallerMainFrm frm({self}, self, std::move(web));
+  ASSERT_TRUE(frm.FormCreate());
+  frm.CenterOnScreen();
+  frm.Show();
+  SetForegroundWindow(frm.Handle());
+  forms::Application::Instance().ProcessMessages();
+  RECT before{};
+  GetWindowRect(frm.Handle(), &before);
+
+  POINT from{200, 10};
+  ClientToScreen(frm.Handle(), &from);
+  DragOnScreen(from, POINT{from.x + 40, from.y + 12});
+  RECT after{};
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowRect(frm.Handle(), &after);
+    return after.left != before.left || after.top != before.top;
+  }));
+  EXPECT_EQ(after.left, before.left + 40);
+  EXPECT_EQ(after.top, before.top + 12);
   frm.Hide();
 }
 

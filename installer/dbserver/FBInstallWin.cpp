@@ -9,9 +9,11 @@
 #include "FBInstall.h"
 #include "InstallRunLogs.h"
 #include "InstallerUtils.h"
+#include "OSVersion.h"
 #include "TextEncoding.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
+#include "w32Utils.h"
 
 namespace kv::installer {
 namespace {

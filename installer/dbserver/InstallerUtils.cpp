@@ -1,26 +1,7 @@
 #include "InstallerUtils.h"
 
-#include "TextEncoding.h"
-#include "w32Utils.h"
 
 namespace kv::installer {
-
-std::string FolderPartOf(const std::string& path) {
-  const auto pos = path.find_last_of("\\:");
-  return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
-}
-
-std::string FontsFolder(const std::string& shellFontsFolder, const std::string& windowsDir) {
-  if (!text::IsBlank(shellFontsFolder)) return IncludeTrailingChar(shellFontsFolder, '\\');
-  if (text::IsBlank(windowsDir)) return {};
-  return IncludeTrailingChar(windowsDir, '\\') + "Fonts\\";
-}
-
-void AddUniqueFaceName(std::vector<std::string>& list, const std::string& faceName) {
-  for (const std::string& name : list)
-    if (text::EqualsNoCase(name, faceName)) return;
-  list.push_back(faceName);
-}
 
 const FbServiceDefinition& FbServiceDefinitionOf(FbService service) {
   // The guardian starts the super server itself, so that one waits on demand;

@@ -1,6 +1,4 @@
-// Work on the operating system that the install steps share: folder trees
-// with a readable error, the screen's fonts, the 32-bit-on-64-bit test, and
-// the Windows services of the database server, which the copy page points at
+// The Windows services of the database server, which the copy page points at
 // the installed server as its last step. The service rules (names, program
 // paths, start types) are portable (InstallerUtils.cpp); everything marked
 // "Windows" calls the system (InstallerUtilsWin.cpp).
@@ -10,62 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kv::installer {
-
-// ---- Text of paths, as the runtime's path functions take them apart.
-
-// The folder part with its closing separator ("C:\a\" of "C:\a\b"); a drive
-// colon counts as a separator. Empty when there is none.
-std::string FolderPartOf(const std::string& path);
-
-// ---- Folders.
-
-// The folder-tree creation could not even start (a path without any folder
-// separator): the runtime's message followed by " (<path>)".
-class FolderCreateError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Windows: creates the path and every missing parent folder. A path that is
-// blank after trimming does nothing and returns false; a creation that
-// merely fails returns false (callers test the folder afterwards). Raises
-// FolderCreateError when the path names no folder to create from.
-bool ForceFolder(const std::string& path);
-
-// ---- Fonts.
-
-// Adds the face name unless the list already holds it (ASCII case folded).
-void AddUniqueFaceName(std::vector<std::string>& list, const std::string& faceName);
-// Windows: the face names of the screen's font families, each once.
-void GetInstalledFonts(std::vector<std::string>& list);
-// Windows: a font family of that face name is installed (any case).
-bool FontInstalled(const std::string& faceName);
-// The folder fonts are installed into, with its closing "\": the shell's
-// Fonts folder, or the Windows folder's "Fonts\" when the shell names none.
-std::string FontsFolder(const std::string& shellFontsFolder, const std::string& windowsDir);
-// Where Windows keeps the installed fonts, so they stay after a restart: the
-// key under HKEY_LOCAL_MACHINE, one value per font file (FontNames.h).
-inline constexpr const char* kFontsRegistryKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
-// Windows: copies the font into the Fonts folder unless a file of that name
-// is there already, then adds it to the system's font table; a font added
-// is also entered in the registry (the file's full name + " (TrueType)" ->
-// its file name, the native view, so each style of a family has its own
-// entry) and announced to every window. Returns the number
-// of fonts added (0: nothing done or not added). With onlyIfMissing an
-// installed face name does nothing.
-int InstallFont(const std::string& fontFile, const std::string& faceName, bool onlyIfMissing);
-
-// ---- Process.
-
-// Windows: a 32-bit process on 64-bit Windows; false in a 64-bit process,
-// on 32-bit Windows and where the system cannot tell.
-bool IsWow64();
 
 // ---- The database server's services.
 

@@ -1,38 +1,18 @@
-// The system side of InstallerUtils: folder creation, GDI fonts, the WOW64
-// probe and the service control manager.
+// The system side of InstallerUtils: the service control manager.
 #include <windows.h>
 
 #include <vector>
 
 #include "ExtIniFiles.h"
-#include "FontNames.h"
-#include "Gdi.h"
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
 #include "InstallerUtils.h"
-#include "TextEncoding.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
 namespace {
-
-// The runtime's folder-tree creation: walks up to a folder that exists (or a
-// drive), then creates each level. Running out of path before reaching one
-// (a path without any separator) is an error rather than a folder relative to
-// wherever the process happens to stand.
-bool ForceDirectories(const std::string& path) {
-  if (path.empty()) throw FolderCreateError("Unable to create directory");
-  const std::string dir = ExcludeTrailingChar(path, '\\');
-  if (dir.size() < 3 || FileAttributesSayFolder(dir) || FolderPartOf(dir) == dir) return true;
-  return ForceDirectories(FolderPartOf(dir)) && CreateDirectoryW(win::Widen(dir).c_str(), nullptr) != 0;
-}
-
-int CALLBACK FontEnumProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM list) {
-  AddUniqueFaceName(*reinterpret_cast<std::vector<std::string>*>(list), win::Narrow(font->lfFaceName));
-  return 1;  // always the next family
-}
 
 // The failed call's line in the event log, with the system's words for the
 // last error; the error stays the thread's last error for the caller.
@@ -93,77 +73,6 @@ void CreateFbService(FbService which, const std::string& folder) {
 }
 
 }  // namespace
-
-bool ForceFolder(const std::string& path) {
-  if (text::IsBlank(path)) return false;
-  try {
-    return ForceDirectories(path);
-  } catch (const FolderCreateError& e) {
-    throw FolderCreateError(std::string(e.what()) + " (" + path + ")");
-  }
-}
-
-void GetInstalledFonts(std::vector<std::string>& list) {
-  const forms::WindowDc screen;
-  if (!screen.Get()) return;
-  EnumFontFamiliesW(screen.Get(), nullptr, &FontEnumProc, reinterpret_cast<LPARAM>(&list));
-}
-
-bool FontInstalled(const std::string& faceName) {
-  std::vector<std::string> fonts;
-  GetInstalledFonts(fonts);
-  const std::size_t before = fonts.size();
-  AddUniqueFaceName(fonts, faceName);
-  return fonts.size() == before;
-}
-
-int InstallFont(const std::string& fontFile, const std::string& faceName, bool onlyIfMissing) {
-  if (onlyIfMissing && FontInstalled(faceName)) return 0;
-  const std::string fontsFolder = FontsFolder(
-      RegReadStringDef(SystemRegistry(), RootKey::rkCurrentUser,
-                       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Fonts", ""),
-      WindowsDir());
-  // Before start-up there is no Windows folder either: the target would be a
-  // bare file name, copied wherever the process stands.
-  if (text::IsBlank(fontsFolder)) return 0;
-  const std::string fileName(FileNameOf(fontFile));
-  const std::string target = fontsFolder + fileName;
-  if (!FileAttributesSayFile(target)) CopyFileW(win::Widen(fontFile).c_str(), win::Widen(target).c_str(), FALSE);
-  const int added = AddFontResourceW(win::Widen(target).c_str());
-  if (added > 0) {
-    // The font table forgets the font at the next restart; the registry
-    // entry is what Windows loads it from then. The native view is the one
-    // the system reads (the flag is ignored on 32-bit Windows).
-    // Each file is entered under its own full name: entered under the face
-    // name, the styles of one family would take each other's place.
-    std::string bytes;
-    try {
-      ReadFileBytes(target, bytes);
-    } catch (const std::exception&) {
-      bytes.clear();  // unreadable: entered under its file name
-    }
-    win::RegKey fonts;
-    if (fonts.Create(HKEY_LOCAL_MACHINE, kFontsRegistryKey, KEY_SET_VALUE, win::RegistryView::Force64) ==
-        ERROR_SUCCESS)
-      win::WriteStringValue(fonts, FontRegistryValueName(bytes, fileName), fileName);
-    // Running programs learn of the new font; nobody is waited for.
-    PostMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
-  }
-  return added;
-}
-
-bool IsWow64() {
-  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-  const HMODULE kernel = LoadLibraryW(L"kernel32.dll");
-  if (!kernel) return false;
-  bool result = false;
-  const auto isWow64Process =
-      reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")));
-  BOOL wow64 = FALSE;
-  if (isWow64Process && isWow64Process(GetCurrentProcess(), &wow64)) result = wow64 != FALSE;
-  FreeLibrary(kernel);
-  return result;
-}
 
 std::string ReadFirebirdDefaultInstance() {
   return RegReadStringDef(SystemRegistry(), RootKey::rkLocalMachine, kFirebirdInstancesKey,

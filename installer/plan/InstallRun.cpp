@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "BackupFileSystem.h"
-#include "InstallerUtils.h"
 #include "w32Utils.h"
 
 namespace kv::installer {

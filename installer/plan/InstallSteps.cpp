@@ -9,7 +9,6 @@
 #include "CopyProgress.h"
 #include "ExtIniFiles.h"
 #include "InstallRunLogs.h"
-#include "InstallerUtils.h"
 #include "InstallerScripts.h"
 #include "TextEncoding.h"
 #include "backup.h"

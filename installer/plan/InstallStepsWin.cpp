@@ -1,7 +1,7 @@
 // The install steps' system functions on this machine: folders and fonts
 // through the engine's utilities, outside programs through RunAndWait.
 #include "InstallSteps.h"
-#include "InstallerUtils.h"
+#include "Fonts.h"
 #include "w32Utils.h"
 
 namespace kv::installer {

@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "InstallerUtils.h"
 #include "RegistryRootsWin.h"
 #include "Shortcuts.h"
 #include "Win32Handles.h"

@@ -9,20 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "FileBytes.h"
 #include "IniFile.h"
 
 namespace kv::installer {
-
-// "Cannot open file ..." / "Cannot create file ...": the runtime's file
-// errors, carrying the path and the system's reason.
-class FileOpenError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-class FileCreateError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Write-back happens only for content that a write has changed: a reader
 // never creates a missing file and never rewrites an unchanged (or read-only)
@@ -72,13 +62,5 @@ class TExtIniFile : public ini::IniFile {
   std::string fileName_;
   bool autoUpdate_;
 };
-
-// Whole-file access for the engine's own files; paths are UTF-8 (Windows
-// paths such as "C:\KELVORA.WIN\2025\setup.inf" in the Windows build).
-// ReadFileBytes: false when the file does not exist; FileOpenError when it
-// exists but cannot be read. WriteFileBytes replaces the file or raises
-// FileCreateError.
-bool ReadFileBytes(const std::string& path, std::string& bytes);
-void WriteFileBytes(const std::string& path, std::string_view bytes);
 
 }  // namespace kv::installer

@@ -116,15 +116,6 @@ void CheckFreeSpace(char driveLetter, const std::string& installDriveParam, std:
   WriteStatusBlock(installDatPath, status::InsufficientSpaceBlock(installDriveParam, requiredBytes, freeBytes));
 }
 
-void ApplicationEventsException(const std::optional<std::string>& message, ErrorPageHost& host, RunState& run) {
-  if (run.SilentMode) run.SetExitCodeFailed();
-  if (message) {
-    host.AddErrorMemoItem(*message);
-    WriteErrorStatusBlock(run.InstallDatPath, status::OtherErrorBlock(*message));
-  }
-  host.ShowErrorPage();
-}
-
 void RecordUnattendedError(const std::string& message, const std::string& tempDir, delphi::DateTime now,
                            RunState& run) {
   run.SetExitCodeFailed();

@@ -1,7 +1,7 @@
 // What the engine reports outside its window: install.dat for the web
-// bootstrapper (progress, free space, errors, locked files), the
-// application-wide error handler that ends a run on the error page, the event
-// log of network and start-up steps, the command-line log and the debug file.
+// bootstrapper (progress, free space, errors, locked files), an unattended
+// error that no error page can show, the event log of network and start-up
+// steps, the command-line log and the debug file.
 // None of these writes may turn into an install error: failures are ignored.
 #pragma once
 
@@ -50,27 +50,7 @@ bool InsufficientFreeSpace(char driveLetter, const std::string& installDrivePara
 void CheckFreeSpace(char driveLetter, const std::string& installDriveParam, std::int64_t freeBytes,
                     std::int64_t requiredBytes, const std::string& installDatPath);
 
-// ---- the application-wide error handler -------------------------------------
-
-// The wizard as the error handler needs it.
-class ErrorPageHost {
- public:
-  virtual ~ErrorPageHost() = default;
-  // Adds the message as one item to the error page's memo.
-  virtual void AddErrorMemoItem(const std::string& message) = 0;
-  // Adds the error page to the run's page set and switches the notebook to it
-  // (its handler runs when the page changes: locked files, closing an
-  // unattended run).
-  virtual void ShowErrorPage() = 0;
-};
-
-// Every error of the run ends here: the message (when there is one) goes to
-// the error page's memo and, when the run has a status file, into its "other
-// error" block; then the error page is shown. An unattended run that ends on
-// the error page exits with code 1, so the bootstrapper never reads it as a
-// success. Shows no dialog and never throws from its own writes.
-void ApplicationEventsException(const std::optional<std::string>& message, ErrorPageHost& host,
-                                RunState& run = Run());
+// ---- errors without the wizard ---------------------------------------------
 
 // An error of an unattended run that no error page can show (before the
 // wizard exists, or one that escapes the program): to the event log in

@@ -219,13 +219,6 @@ RootKey RootKeyFromName(std::string_view name) {
   return RootKey::rkNone;
 }
 
-std::string RegReadStringDef(const RegistryReader& registry, RootKey root, const std::string& keyPath,
-                             const std::string& valueName, const std::string& defaultValue) {
-  RegistryValue value = registry.ReadValue(root, keyPath, valueName);
-  if (value.kind != RegistryValue::Kind::String) return defaultValue;
-  return std::move(value.text);
-}
-
 std::string RegReadStringDef(RootKey root, const std::string& keyPath, const std::string& valueName,
                              const std::string& defaultValue) {
   return RegReadStringDef(Registry(), root, keyPath, valueName, defaultValue);

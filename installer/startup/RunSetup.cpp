@@ -24,37 +24,6 @@ bool IsFixedOrNetwork(unsigned type) { return type == dkFixed || type == dkRemot
 
 std::string DriveRoot(const std::string& path) { return path.substr(0, 3); }
 
-struct PageSection {
-  const char* section;
-  int page;
-};
-
-// Read in this order; the order is the script's, not the notebook's.
-constexpr PageSection kNormalPageSections[] = {
-    {"Welcome Page", pgWelcome},         {"License Page", pgLicense},
-    {"Password Page", pgSerial},         {"Setup Notes Page", pgNotes},
-    {"Destination Page", pgDestination}, {"Install Type Page", pgInstallKind},
-    {"Setup Summary Page", pgSummary},   {"Copy Files Page", pgCopyFiles},
-    {"Icon Folder Page", pgCreateIcon},  {"ReadMe Notes Page", pgReadme},
-    {"Finish Page", pgFinished},
-};
-
-PageSet ReadPageSet(TExtIniFile& script, bool uninstallMode, bool silentMode) {
-  PageSet pages;
-  if (uninstallMode) {
-    if (script.ReadBool("unWelcome", "Visible", false)) pages.Include(pgWelcome);
-    pages.Include(pgInstallKind);
-    pages.Include(pgCopyFiles);
-    pages.Include(pgFinished);
-    return pages;
-  }
-  for (const auto& entry : kNormalPageSections) {
-    if (script.ReadBool(entry.section, "Visible", false)) pages.Include(entry.page);
-  }
-  if (!silentMode) pages.Include(pgQuestion1);
-  return pages;
-}
-
 std::string ValueOf(const std::vector<std::string>& lines, const std::string& name) {
   for (const auto& line : lines) {
     const auto eq = line.find('=');
@@ -217,9 +186,6 @@ WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupF
     setup.downloadErrorText = script.ReadString("ErrorMessages", "DownloadGeneral", "");
     setup.checksumErrorText = script.ReadString("ErrorMessages", "MD5ChecksumFailed", "MD5 Checksum failed!");
 
-    setup.visiblePages = ReadPageSet(script, run.UninstallMode, run.SilentMode);
-    setup.firstPageIndex = FirstPageIndex(setup.visiblePages);
-    setup.lastPageIndex = LastPageIndex(setup.visiblePages);
     setup.yearText = ValueOf(variables, "$varProgramYear$");
   }
 

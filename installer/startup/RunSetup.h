@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "RunState.h"
-#include "WizardPages.h"
 
 namespace kv::installer {
 
@@ -107,10 +106,6 @@ struct WizardSetup {
   int repairKindIndex = -1;
   int rollbackKindIndex = -1;
 
-  PageSet visiblePages;
-  int firstPageIndex = 0;
-  int lastPageIndex = 0;
-
   std::vector<std::string> yearItems;
   int selectedYear = -1;
   std::string yearText;           // the script's $varProgramYear$
@@ -124,7 +119,7 @@ struct StartupFolders {
 };
 
 // The wizard's creation, steps that decide (command line, uninstall log,
-// script, page set, year list, status-file path). Fills `run`; returns what
+// script, year list, status-file path). Fills `run`; returns what
 // the window shows. Expansion errors and registry errors propagate to the
 // caller, which hands them to the application-wide error handler.
 WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupFolders& folders,

@@ -1,5 +1,6 @@
 // The Windows version code the engine's set-up decisions compare (the
-// database server's set-up and the operating-system choice of the script).
+// database server's set-up and the operating-system choice of the script),
+// and whether the engine runs as a 32-bit process on 64-bit Windows.
 // The decision over the reported numbers is portable (OSVersion.cpp); the
 // system query lives in OSVersionWin.cpp.
 #pragma once
@@ -29,5 +30,9 @@ int OSVersionFrom(unsigned major, unsigned minor, unsigned build, unsigned platf
 
 // Windows: the code for the running system's version query.
 int GetOSVersion();
+
+// Windows: a 32-bit process on 64-bit Windows; false in a 64-bit process,
+// on 32-bit Windows and where the system cannot tell.
+bool IsWow64();
 
 }  // namespace kv::installer

@@ -1,4 +1,5 @@
-// The Windows half of OSVersion: the system's version query.
+// The Windows half of OSVersion: the system's version query and the WOW64
+// probe.
 #include <windows.h>
 
 #include "OSVersion.h"
@@ -16,6 +17,19 @@ int GetOSVersion() {
 #pragma GCC diagnostic pop
   return OSVersionFrom(info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber,
                        info.dwPlatformId);
+}
+
+bool IsWow64() {
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  const HMODULE kernel = LoadLibraryW(L"kernel32.dll");
+  if (!kernel) return false;
+  bool result = false;
+  const auto isWow64Process =
+      reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")));
+  BOOL wow64 = FALSE;
+  if (isWow64Process && isWow64Process(GetCurrentProcess(), &wow64)) result = wow64 != FALSE;
+  FreeLibrary(kernel);
+  return result;
 }
 
 }  // namespace kv::installer

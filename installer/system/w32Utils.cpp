@@ -43,6 +43,11 @@ std::string_view ExtensionOf(std::string_view path, std::string_view separators)
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
+std::string FolderPartOf(const std::string& path) {
+  const auto pos = path.find_last_of("\\:");
+  return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
 namespace {
 
 struct Folders {

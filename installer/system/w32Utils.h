@@ -1,7 +1,8 @@
-// The engine's system helpers: the folders every path starts from, the
-// command-line look-ups of start-up and the pages, starting an outside set-up
-// program and waiting for it, file time stamps and version records, the
-// backdrop's font description and small text helpers.
+// The engine's system helpers: the folders every path starts from, folder
+// trees made with a readable error, the command-line look-ups of start-up
+// and the pages, starting an outside set-up program and waiting for it, file
+// time stamps and version records, the backdrop's font description and small
+// text helpers.
 // The deciding logic is portable (w32Utils.cpp); the functions marked
 // "Windows" query the system and live in w32UtilsWin.cpp.
 #pragma once
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,8 @@ int RunAndWait(const std::string& program, const std::string& parameters,
 // signalled while this thread's window messages are handled through `pump`
 // (default: dispatch whatever is queued), so the windows keep painting.
 void WaitPumpingMessages(void* handle, const std::function<void()>& pump = {});
+// Windows: dispatches this thread's queued window messages.
+void DispatchPending();
 
 // ---- Paths and files.
 // Paths here are the engine's: UTF-8 with backslashes as Windows writes them.
@@ -77,6 +81,24 @@ bool FileAttributesSayFolder(const std::string& path);
 std::string_view FileNameOf(std::string_view path, std::string_view separators = "\\:");
 // The extension of that file name with its dot; empty when it has none.
 std::string_view ExtensionOf(std::string_view path, std::string_view separators = "\\:");
+// The folder part with its closing separator ("C:\a\" of "C:\a\b"); a drive
+// colon counts as a separator. Empty when there is none.
+std::string FolderPartOf(const std::string& path);
+
+// ---- Folders.
+// The folder-tree creation could not even start (a path without any folder
+// separator): the runtime's message followed by " (<path>)".
+class FolderCreateError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Windows: creates the path and every missing parent folder. A path that is
+// blank after trimming does nothing and returns false; a creation that
+// merely fails returns false (callers test the folder afterwards). Raises
+// FolderCreateError when the path names no folder to create from.
+bool ForceFolder(const std::string& path);
+
 
 // ---- Files (Windows).
 // Last-write time (local) as a packed DOS date and time of the first file

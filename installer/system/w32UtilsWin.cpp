@@ -1,10 +1,11 @@
 // The Windows half of w32Utils: system folders, the process's command line,
-// starting and waiting for outside programs, file time stamps and version
-// resources.
+// starting and waiting for outside programs, folder trees, file time
+// stamps and version resources.
 #include <windows.h>
 
 #include <vector>
 
+#include "TextEncoding.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
@@ -34,12 +35,27 @@ std::string ModulePath() {
   }
 }
 
+}  // namespace
+
 void DispatchPending() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+}
+
+namespace {
+
+// The runtime's folder-tree creation: walks up to a folder that exists (or a
+// drive), then creates each level. Running out of path before reaching one
+// (a path without any separator) is an error rather than a folder relative to
+// wherever the process happens to stand.
+bool ForceDirectories(const std::string& path) {
+  if (path.empty()) throw FolderCreateError("Unable to create directory");
+  const std::string dir = ExcludeTrailingChar(path, '\\');
+  if (dir.size() < 3 || FileAttributesSayFolder(dir) || FolderPartOf(dir) == dir) return true;
+  return ForceDirectories(FolderPartOf(dir)) && CreateDirectoryW(win::Widen(dir).c_str(), nullptr) != 0;
 }
 
 }  // namespace
@@ -145,6 +161,15 @@ TVersionRecord GetVersionRecord(const std::string& path) {
   std::uint32_t fms = 0, fls = 0, pms = 0, pls = 0;
   if (!ReadFixedVersion(path, fms, fls, pms, pls)) return {};
   return MakeVersionRecord(fms, fls, pms, pls, VersionTextFrom::Product);
+}
+
+bool ForceFolder(const std::string& path) {
+  if (text::IsBlank(path)) return false;
+  try {
+    return ForceDirectories(path);
+  } catch (const FolderCreateError& e) {
+    throw FolderCreateError(std::string(e.what()) + " (" + path + ")");
+  }
 }
 
 }  // namespace kv::installer

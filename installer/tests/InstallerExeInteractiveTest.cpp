@@ -112,6 +112,68 @@ TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
   EXPECT_FALSE(fs::exists(uninstallLog));
 }
 
+TEST_F(InteractiveRunTest, TheCloseBoxDuringASilentScriptDownloadEndsItAtOnceAsCancelled) {
+  // The web update's site answers the year's script with a few bytes and
+  // then nothing; the user clicks the wizard's close box meanwhile.
+  std::string script = PackageScript();
+  script.replace(script.find("[Install Type Page]\r\n"), 21,
+                 "[Install Type Page]\r\nWebUpdateEnabled=1\r\nDefaultSelected=3\r\n");
+  script.replace(script.find("[Destination Page]\r\nVisible=1"), 29, "[Destination Page]\r\nVisible=0");
+  script.replace(script.find("[Configuration]\r\n"), 17,
+                 "[Configuration]\r\nInternetUpdateSite=" + kv::testkit::TestServer::url("/silentsite/") + "\r\n");
+  WriteAll(folder_ / "setup.inf", script);
+  WriteAll(folder_ / "data1.dat", "EC2");
+  const std::size_t asked = kv::testkit::TestServer::requestsWith("/silentsite/2025/download.inf").size();
+
+  const std::wstring title = L"Morvel 2025 - Installer Dorvane";
+  const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
+  struct EndEngine {
+    HANDLE process;
+    ~EndEngine() { TerminateProcess(process, 99); }
+  } end{engine.process.Get()};
+  // The exit question after the close is answered Yes.
+  const Answerer answerer(engine.id, {L"&Igen"});
+  HWND wizard = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] {
+    wizard = FindWindowW(nullptr, title.c_str());
+    return wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard);
+  })) << "the wizard did not show";
+  HWND next = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (next = FindButton(wizard, L"Next")) && IsWindowEnabled(next); }));
+  // The first page has done all it had pending before the user clicks.
+  ASSERT_TRUE(PostedHandled(next));
+  RealClick(next);
+  // The handshake: the site has the script's request, which it leaves silent.
+  kv::testkit::WaitUntil(
+      [&] { return kv::testkit::TestServer::requestsWith("/silentsite/2025/download.inf").size() > asked; });
+  ASSERT_GT(kv::testkit::TestServer::requestsWith("/silentsite/2025/download.inf").size(), asked);
+
+  // The close box: where the wizard's frame answers that it is there.
+  RECT frame{};
+  GetWindowRect(wizard, &frame);
+  POINT box{-1, -1};
+  const int y = frame.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  for (int x = frame.right - 1; x > frame.right - 80; --x) {
+    if (SendMessageW(wizard, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+      box = {x - 4, y};
+      break;
+    }
+  }
+  ASSERT_GE(box.x, 0) << "no close box on the wizard's frame";
+  SetForegroundWindow(wizard);
+  kv::testkit::ClickOnScreen(box);
+
+  // The download ends at once as cancelled; the close held meanwhile is then
+  // taken (its question answered Yes) and the engine ends, while a silent
+  // server would hold the download for 60 s (the wait's limit lies below).
+  EXPECT_EQ(ExitCodeOf(engine, 20000, "the close during the script download"), 0u);
+  const std::string log = ReadAll(EventLog());
+  EXPECT_NE(log.find("Download cancelled: "), std::string::npos) << log;
+  // The log is in the system's code page: its words about the user, in
+  // their ASCII part.
+  EXPECT_NE(log.find(" felhaszn"), std::string::npos) << log;
+}
+
 TEST_F(InteractiveRunTest, FinishedRunStartsProgramsUnderAFolderWithABlankQuoted) {
   destination_ = folder_ / "KV TEST";
   WritePackage();

@@ -4,6 +4,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -12,6 +13,7 @@
 
 #include "Win32Handles.h"
 #include "Win32Text.h"
+#include "WinHttpAsyncRequest.h"
 #include "WinHttpErrors.h"
 #include "WinHttpHandle.h"
 #include "w32Utils.h"
@@ -28,6 +30,18 @@ std::string NetworkReason(DWORD code) { return net::WinHttpFailureInWords(code);
 
 [[noreturn]] void FailLast(const std::string& what) {
   const DWORD code = GetLastError();
+  throw EngineHttpError(what + ": " + NetworkReason(code));
+}
+
+// A step of the request failed: in the guard's words when it ended the
+// request (the user's cancel, a server too slow), else the network's.
+[[noreturn]] void FailStep(const net::WinHttpAsyncRequest& request, const std::atomic<bool>& cancelled,
+                           const std::string& what) {
+  const DWORD code = GetLastError();
+  if (!request.StopReason().empty()) {
+    if (cancelled.load(std::memory_order_acquire)) throw EngineHttpCancelled(what + ": " + request.StopReason());
+    throw EngineHttpError(what + ": " + request.StopReason());
+  }
   throw EngineHttpError(what + ": " + NetworkReason(code));
 }
 
@@ -111,7 +125,8 @@ class TransferChannel {
 
 // One request on the transfer thread; the body, when wanted, goes to `channel`.
 EngineHttpResponse Transfer(const wchar_t* verb, const std::string& url, const EngineProxySettings& proxy,
-                            const EngineHttpTimeouts& timeouts, TransferChannel* channel) {
+                            const EngineHttpTimeouts& timeouts, const std::atomic<bool>& cancelled,
+                            TransferChannel* channel) {
   const std::wstring wideUrl = win::Widen(url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof(parts);
@@ -134,14 +149,18 @@ EngineHttpResponse Transfer(const wchar_t* verb, const std::string& url, const E
   UniqueInternetHandle session(WinHttpOpen(win::Widen(kEngineHttpUserAgent).c_str(),
                                            useProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
                                            useProxy ? proxyName.c_str() : WINHTTP_NO_PROXY_NAME,
-                                           WINHTTP_NO_PROXY_BYPASS, 0));
+                                           WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
   if (!session) FailLast("Could not open the HTTP session");
   UniqueInternetHandle connection(WinHttpConnect(session.Get(), host.c_str(), parts.nPort, 0));
   if (!connection) FailLast("Could not connect to " + win::Narrow(host));
-  UniqueInternetHandle request(WinHttpOpenRequest(connection.Get(), verb, object.c_str(), L"HTTP/1.1",
-                                                  WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                  parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
-  if (!request) FailLast("Could not open the request of " + url);
+  net::TransferGuard guard;
+  guard.lowSpeed = timeouts.LowSpeed;
+  guard.cancelled = &cancelled;
+  net::WinHttpAsyncRequest request(WinHttpOpenRequest(connection.Get(), verb, object.c_str(), L"HTTP/1.1",
+                                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                      parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0),
+                                   guard);
+  if (!request.Valid()) FailLast("Could not open the request of " + url);
   // A server that takes the connection and never answers ends the request.
   if (!WinHttpSetTimeouts(request.Get(), 0, timeouts.ConnectMs, timeouts.SendMs, timeouts.ReceiveMs)) {
     FailLast("Could not set the time-outs of " + url);
@@ -158,10 +177,8 @@ EngineHttpResponse Transfer(const wchar_t* verb, const std::string& url, const E
   bool credentialsGiven = false;
   DWORD status = 0;
   for (;;) {
-    if (!WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
-      FailLast("Could not send the request to " + url);
-    }
-    if (!WinHttpReceiveResponse(request.Get(), nullptr)) FailLast("No answer from " + url);
+    if (!request.Send(0)) FailStep(request, cancelled, "Could not send the request to " + url);
+    if (!request.ReceiveResponse()) FailStep(request, cancelled, "No answer from " + url);
     DWORD size = sizeof(status);
     if (!WinHttpQueryHeaders(request.Get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
@@ -196,12 +213,12 @@ EngineHttpResponse Transfer(const wchar_t* verb, const std::string& url, const E
   std::int64_t received = 0;
   for (;;) {
     DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(request.Get(), &available)) FailLast("Error receiving data from " + url);
+    if (!request.QueryDataAvailable(available)) FailStep(request, cancelled, "Error receiving data from " + url);
     if (available == 0) break;
     std::vector<char> piece(std::min<DWORD>(available, kChunkSize));
     DWORD n = 0;
-    if (!WinHttpReadData(request.Get(), piece.data(), static_cast<DWORD>(piece.size()), &n)) {
-      FailLast("Error receiving data from " + url);
+    if (!request.Read(piece.data(), static_cast<DWORD>(piece.size()), n)) {
+      FailStep(request, cancelled, "Error receiving data from " + url);
     }
     if (n == 0) break;
     piece.resize(n);
@@ -234,27 +251,41 @@ EngineHttpResponse EngineHttp::Execute(const wchar_t* verb, const std::string& u
   EngineHttpResponse response;
   const EngineProxySettings proxy = proxy_;
   const EngineHttpTimeouts timeouts = HttpTimeouts();
+  std::atomic<bool> cancelled{false};
   std::thread transfer([&] {
     try {
-      response = Transfer(verb, url, proxy, timeouts, sink ? &channel : nullptr);
+      response = Transfer(verb, url, proxy, timeouts, cancelled, sink ? &channel : nullptr);
       channel.Finish(nullptr);
     } catch (...) {
       channel.Finish(std::current_exception());
     }
   });
-  // Whatever ends the wait, the transfer thread is gone before this returns.
+  // Whatever ends the wait, the transfer thread is gone before this returns:
+  // told to stop, it ends within its poll even while the server is silent.
   struct Join {
     TransferChannel& channel;
     std::thread& thread;
+    std::atomic<bool>& stop;
     ~Join() {
+      stop.store(true, std::memory_order_release);
       channel.GiveUp();
       thread.join();
     }
-  } join{channel, transfer};
+  } join{channel, transfer, cancelled};
 
+  // The user's cancel comes as a window message: it is looked at as soon as
+  // the messages were handled (and after each piece), and the transfer ends
+  // within its poll.
+  const auto lookForCancel = [this, &cancelled] {
+    if (cancelled_ && cancelled_()) cancelled.store(true, std::memory_order_release);
+  };
   std::int64_t received = 0;
   for (;;) {
-    WaitPumpingMessages(channel.Signal(), pump_);
+    WaitPumpingMessages(channel.Signal(), [this, &lookForCancel] {
+      if (pump_) pump_();
+      else DispatchPending();
+      lookForCancel();
+    });
     bool finished = false;
     std::exception_ptr error;
     for (std::vector<char>& piece : channel.Take(finished, error)) {
@@ -262,6 +293,7 @@ EngineHttpResponse EngineHttp::Execute(const wchar_t* verb, const std::string& u
       received += static_cast<std::int64_t>(piece.size());
       if (work_) work_(received);
     }
+    lookForCancel();
     if (finished) {
       if (error) std::rethrow_exception(error);
       return response;

@@ -5,8 +5,10 @@
 // has ended; the transfer itself runs on a thread of its own while the
 // calling thread handles its window messages, so the windows keep painting,
 // and body pieces and progress are delivered on the calling thread. A failing
-// request (no connection, a time-out, an error status, a body cut short)
-// throws EngineHttpError with the client's text, network failures in words.
+// request (no connection, a time-out, an error status, a body cut short, a
+// server slower than the floor of TransferPace.h) throws EngineHttpError with
+// the client's text, network failures in words; one the user cancelled throws
+// EngineHttpCancelled.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "RunSetup.h"
+#include "TransferPace.h"
 
 namespace kv::installer {
 
@@ -24,15 +27,23 @@ class EngineHttpError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The user ended the request while it waited.
+class EngineHttpCancelled : public EngineHttpError {
+ public:
+  using EngineHttpError::EngineHttpError;
+};
+
 inline constexpr const char* kEngineHttpUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 inline constexpr const char* kEngineHttpAccept = "text/html, */*";
 
 // How long a request waits for the server, in ms: the base library's client
-// waits 60 s for each. Tests shorten them here.
+// waits 60 s for each; and the floor under a transfer's rate. Tests shorten
+// them here.
 struct EngineHttpTimeouts {
   int ConnectMs = 60000;
   int SendMs = 60000;
   int ReceiveMs = 60000;
+  net::LowSpeedLimit LowSpeed;
 };
 EngineHttpTimeouts& HttpTimeouts();
 
@@ -54,6 +65,9 @@ class EngineHttp {
   // Handles the window messages while a request waits; without one, the
   // queued messages are dispatched.
   void OnWait(std::function<void()> pump) { pump_ = std::move(pump); }
+  // Asked on the calling thread after the window messages of a waiting
+  // request were handled: true ends the request at once as cancelled.
+  void OnCancelCheck(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
 
   EngineHttpResponse Head(const std::string& url);
   // The whole body goes to `sink`; a body shorter than its announced length
@@ -66,6 +80,7 @@ class EngineHttp {
   EngineProxySettings proxy_;
   WorkEvent work_;
   std::function<void()> pump_;
+  std::function<bool()> cancelled_;
 };
 
 }  // namespace kv::installer

@@ -7,7 +7,6 @@
 #include "FileMd5.h"
 #include "FileVersionRecord.h"
 #include "InstallRunLogs.h"
-#include "InstallerUtils.h"
 #include "TextLines.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -75,9 +74,12 @@ bool WebFileExists(const std::string& url, EngineHttp* client,
     http.Head(url);
     return true;
   } catch (const std::exception& e) {
+    // The user who cancelled needs no box to learn it.
+    const bool cancelled = dynamic_cast<const EngineHttpCancelled*>(&e) != nullptr;
+    if (cancelled) LogInstallerEvent(std::string("Download cancelled: ") + e.what());
     if (run.SilentMode) {
       run.SetExitCodeFailed();
-    } else if (showErrorBox) {
+    } else if (showErrorBox && !cancelled) {
       showErrorBox(url + "\r\n\n" + e.what());
     }
     return false;
@@ -143,11 +145,15 @@ void WebUpdate::TimerTick() {
   view_.Pump();
 }
 
-void WebUpdate::FailedRequest(DownloadStep step, const std::string& message, const std::string& url) {
-  const DownloadErrorTexts texts = MakeDownloadErrorTexts(step, settings_.DownloadErrorText, message, url);
+void WebUpdate::FailedRequest(DownloadStep step, const EngineHttpError& error, const std::string& url) {
+  const DownloadErrorTexts texts = MakeDownloadErrorTexts(step, settings_.DownloadErrorText, error.what(), url);
+  // The user who cancelled needs no dialog to learn it; the error page
+  // still says that the download did not end.
+  const bool cancelled = dynamic_cast<const EngineHttpCancelled*>(&error) != nullptr;
+  if (cancelled) LogInstallerEvent(std::string("Download cancelled: ") + error.what());
   if (run_.SilentMode) {
     run_.SetExitCodeFailed();
-  } else {
+  } else if (!cancelled) {
     view_.ShowErrorDialog(texts.Dialog);
   }
   view_.ReportError(texts.Report);
@@ -166,7 +172,7 @@ bool WebUpdate::DownloadInfoFile(const std::string& baseUrl, std::string& path) 
       http_.Get(url, WriteTo(file.Get(), path));
       LogInstallerEvent("Download done: " + url);
     } catch (const EngineHttpError& e) {
-      FailedRequest(DownloadStep::Script, e.what());
+      FailedRequest(DownloadStep::Script, e);
       ok = false;
     }
   }
@@ -206,7 +212,7 @@ bool WebUpdate::CheckPackagesOnServer(const std::string& baseUrl, std::vector<TC
       c.DownloadedSize = response.ContentLength;
       LogInstallerEvent("Download header done:");
     } catch (const EngineHttpError& e) {
-      FailedRequest(DownloadStep::PackageHeader, e.what(), url);
+      FailedRequest(DownloadStep::PackageHeader, e, url);
       return false;
     }
   }
@@ -261,7 +267,7 @@ bool WebUpdate::DownloadPackages(const std::string& baseUrl, std::vector<TCompon
       } catch (const EngineHttpError& e) {
         result = false;
         moveAllowed = false;
-        FailedRequest(DownloadStep::Package, e.what());
+        FailedRequest(DownloadStep::Package, e);
         break;
       }
       // A package that fails its digest is corrupt or not the one the script

@@ -87,7 +87,8 @@ class WebUpdate {
   void SetDownloadFilesText(std::string text) { settings_.DownloadFilesText = std::move(text); }
 
  private:
-  void FailedRequest(DownloadStep step, const std::string& message, const std::string& url = {});
+  // A request that failed or that the user cancelled (no dialog then).
+  void FailedRequest(DownloadStep step, const EngineHttpError& error, const std::string& url = {});
   // A checked package whose name is no plain file name fails the download
   // as a failed request does; true when one was found.
   bool RefuseUnsafePackNames(const std::vector<TComponentRecord>& components);

@@ -6,22 +6,10 @@
 namespace kv::installer {
 
 std::string PageSection(int page, bool uninstallMode) {
-  switch (page) {
-    case pgWelcome: return uninstallMode ? "unWelcome" : "Welcome Page";
-    case pgLicense: return "License Page";
-    case pgSerial: return "Password Page";
-    case pgNotes: return "Setup Notes Page";
-    case pgInstallKind: return uninstallMode ? "unInstall Type Page" : "Install Type Page";
-    case pgDestination: return "Destination Page";
-    case pgCustomize: return "Components Page";
-    case pgCreateIcon: return "Icon Folder Page";
-    case pgSummary: return "Setup Summary Page";
-    case pgCopyFiles: return "Copy Files Page";
-    case pgReadme: return "ReadMe Notes Page";
-    case pgFinished: return "Finish Page";
-    case pgErrorFinish: return "Error Finish Page";
-    default: return {};
-  }
+  if (page < 0 || page >= kWizardPageCount) return {};
+  const WizardPageRow& row = kWizardPages[page];
+  const char* section = uninstallMode && row.uninstallSection ? row.uninstallSection : row.section;
+  return section ? section : std::string();
 }
 
 std::string ReplaceProgramYear(const std::string& text, const std::string& scriptYear,

@@ -5,18 +5,23 @@
 
 #include "Application.h"
 #include "CustomControl.h"
+#include "CopyFilesPage.h"
 #include "DelphiFormat.h"
-#include "BackupDialogs.h"
-#include "BackupWin.h"
+#include "DestinationPage.h"
 #include "ExtIniFiles.h"
+#include "FBInstall.h"
+#include "FinishPages.h"
 #include "FileVersionRecord.h"
 #include "IBFBFuncs.h"
+#include "InstallerUtils.h"
+#include "InstallKindPage.h"
+#include "InstallRunLogs.h"
 #include "InstallerScripts.h"
 #include "MessDlgs.h"
 #include "StdControls.h"
-#include "StringsLabel.h"
 #include "TextEncoding.h"
 #include "Win32Handles.h"
+#include "WebUpdateComponents.h"
 #include "Win32Text.h"
 #include "WizardShell.h"
 #include "w32Utils.h"
@@ -31,11 +36,6 @@ constexpr int kClientWidth = 547;
 constexpr int kClientHeight = 421;
 constexpr int kTopBandHeight = 57;
 constexpr int kBottomBarHeight = 42;
-
-constexpr const char* kPageNames[kWizardPageCount] = {
-    "Welcome", "License", "Serial",   "Notes",    "InstallKind", "Destination", "Customize",
-    "CreateIcon", "Question1", "Summary", "CopyFiles", "Readme", "Finished", "ErrorFinish",
-};
 
 constexpr const char* kUserCancelledText =
     "A Telep\xC3\xADt\xC3\xA9st annak teljes befejez\xC3\xA9se el\xC5\x91tt a felhaszn\xC3\xA1l\xC3\xB3 "
@@ -71,17 +71,9 @@ bool KeepShortDateFormat() {
 }
 
 TInstallerMainForm::TInstallerMainForm(std::vector<std::string> params, const StartupMachine& machine)
-    : forms::Form(nullptr, "InstallerMainForm", forms::BorderStyle::Single),
-      params_(std::move(params)),
-      machine_(machine) {
+    : forms::Form(nullptr, "InstallerMainForm", forms::BorderStyle::Single), machine_(machine) {
   InstallerMainForm = this;
-  backupFile_ = std::make_unique<TBackupFile>(WindowsBackupFileSystem());
-  // A volume prompt asks the user; an unattended run answers it itself.
-  UseStandardDialogs(*backupFile_);
-  backupFile_->AskOkCancelDialog = [ask = backupFile_->AskOkCancelDialog,
-                                    unattended = UnattendedDiskAnswer()](const std::string& prompt) {
-    return Run().SilentMode ? unattended(prompt) : ask(prompt);
-  };
+  state_.params = std::move(params);
   BuildControls();
   BindLoggingHandlers(
       httpClient_, [](const std::string& text) { LogInstallerEvent(text); },
@@ -113,39 +105,19 @@ void TInstallerMainForm::BuildControls() {
 
   notebook_ = &Add<forms::Notebook>("Notebook");
   notebook_->SetBounds(0, kTopBandHeight, kClientWidth, kClientHeight - kTopBandHeight - kBottomBarHeight);
-  for (const char* name : kPageNames) notebook_->AddPage(name);
+  for (const WizardPageRow& row : kWizardPages) notebook_->AddPage(row.name);
   notebook_->OnPageChanged = [this] { NotebookPageChanged(); };
-
-  forms::Panel& welcome = notebook_->Page(pgWelcome);
-  welcomeImage_ = &welcome.Add<forms::Image>("WelcomeImage");
-  welcomeImage_->SetBounds(0, 0, 164, 314);
-
-  forms::Panel& installKind = notebook_->Page(pgInstallKind);
-  cxInstallKind_ = &installKind.Add<forms::ComboBox>("cxInstallKind");
-  cxInstallKind_->SetBounds(24, 24, 300, 200);
-  cxProgramYear_ = &installKind.Add<forms::ComboBox>("cxProgramYear");
-  cxProgramYear_->SetBounds(24, 80, 120, 200);
-  cbInstallFirebird40_ = &installKind.Add<forms::CheckBox>("cbInstallFirebird40", "Firebird 4.0");
-  cbInstallFirebird40_->SetBounds(24, 120, 300, 20);
-  cbInstallFirebird40_->SetVisible(false);
-
-  forms::Panel& destination = notebook_->Page(pgDestination);
-  eDestination_ = &destination.Add<forms::Edit>("eDestination");
-  eDestination_->SetBounds(24, 40, 400, 22);
-
-  forms::Panel& copyFiles = notebook_->Page(pgCopyFiles);
-  copyLabel2_ = &copyFiles.Add<forms::Label>("Label2");
-  copyLabel2_->SetBounds(24, 60, 500, 20);
-
-  forms::Panel& errorPage = notebook_->Page(pgErrorFinish);
-  errorFinishMemo_ = &errorPage.Add<forms::Memo>("ErrorFinishMemo");
-  errorFinishMemo_->SetBounds(24, 24, kClientWidth - 48, 240);
-  errorFinishMemo_->SetReadOnly(true);
+  pages_ = MakeWizardPages(*this);
+  const int width = ClientWidth();
+  for (int page = 0; page < kWizardPageCount; ++page) pages_[static_cast<std::size_t>(page)]->Build(notebook_->Page(page), width);
 
   processingPanel_ = &Add<forms::Panel>("ProcessingPanel");
   processingPanel_->SetBounds((kClientWidth - 249) / 2, kTopBandHeight + 120, 249, 57);
   processingPanel_->SetBevel(forms::Bevel::Raised);
   processingPanel_->SetVisible(false);
+  processingLabel_ = &processingPanel_->Add<forms::Label>("ProcessingLabel");
+  processingLabel_->SetBounds(8, 20, 233, 16);
+  processingLabel_->SetAlignment(forms::TextAlignment::Center);
 
   bottomPanel_ = &Add<forms::Panel>("BottomPanel");
   bottomPanel_->SetBounds(0, kClientHeight - kBottomBarHeight, kClientWidth, kBottomBarHeight);
@@ -174,33 +146,36 @@ void TInstallerMainForm::BuildControls() {
   cancelButton_->SetBounds(kClientWidth - 85, 14, 75, 23);
   cancelButton_->OnClick = [this] { CancelButtonClick(); };
   for (forms::Button* b : {backButton_, nextButton_, cancelButton_}) b->SetTabStop(false);
-  BuildPageControls();
-  BuildCopyPageControls();
 }
 
 void TInstallerMainForm::FormCreate() {
   RunState& run = Run();
-  WriteSetupParamsLog(params_);
+  WriteSetupParamsLog(state_.params);
   forms::Application::Instance().OnIdle = [] { return KeepShortDateFormat(); };
   LogInstallerEvent(kDeleteEventLog);
 
   debugLabel_->SetText("");
-  copyLabel2_->SetText("");
-  customize_.slCustomize->SetLines({});
+  for (auto& page : pages_) page->Clear();
   firstActivation_ = true;
   CheckAdminRights();  // for what it leaves: the server's instances key
-  lockedFiles_.clear();
+  state_.lockedFiles.clear();
 
   const StartupFolders folders{WindowsDir(), ProgramDir(), TempDir()};
-  setup_ = PrepareWizard(params_, folders, machine_, run);
-  visiblePages_ = setup_.visiblePages;
-  if (setup_.startMinimised) SetWindowState(forms::WindowState::Minimized);
-  if (setup_.uninstallIcon) {
+  state_.setup = PrepareWizard(state_.params, folders, machine_, run);
+  {
+    TExtIniFile script(run.SetupInfPath, true);
+    state_.visiblePages = ReadPageSet(script, run.UninstallMode, run.SilentMode);
+  }
+  state_.firstPageIndex = FirstPageIndex(state_.visiblePages);
+  state_.lastPageIndex = LastPageIndex(state_.visiblePages);
+  const WizardSetup& setup = state_.setup;
+  if (setup.startMinimised) SetWindowState(forms::WindowState::Minimized);
+  if (setup.uninstallIcon) {
     HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"UNINSTALLICON");
     if (icon) forms::Application::Instance().SetIcon(icon);
   }
 
-  const std::string program = params_.empty() ? std::string() : params_[0];
+  const std::string program = state_.params.empty() ? std::string() : state_.params[0];
   std::optional<std::array<int, 4>> version;
   const TVersionRecord record = GetFileVersionRecord(program);
   if (record.Valid) version = std::array<int, 4>{record.FileMajor, record.FileMinor, record.FileRelease, record.FileBuild};
@@ -208,29 +183,20 @@ void TInstallerMainForm::FormCreate() {
   informationButton_->SetVisible(machine_.FileExists(folders.programDir + "kelvora.doc"));
 
   ApplySetupToControls();
-  proxy_ = machine_.ProxySettings();
-  if (HBITMAP bitmap = LoadBitmapW(GetModuleHandleW(nullptr), L"WIZARD_BITMAP")) {
-    welcomeImage_->SetBitmap(forms::UniqueBitmap(bitmap));
-  }
-  errorFinishMemo_->Clear();
+  state_.proxy = machine_.ProxySettings();
 
   // The year list is filled before the first page is shown: the Install Type
   // page may be that page, and its texts name the selected year.
-  cxProgramYear_->SetItems(setup_.yearItems);
-  cxProgramYear_->SetItemIndex(setup_.selectedYear);
-  cxProgramYearSelect();
+  InstallKindPage& kind = Page<InstallKindPage>(pgInstallKind);
+  kind.SetYears(setup.yearItems, setup.selectedYear);
 
   if (!run.SilentMode) {
-    notebook_->SetActivePage(setup_.firstPageIndex);
-    cbInstallFirebird40_->SetVisible(machine_.FileExists(folders.programDir + "firebird40.dat"));
-    if (cbInstallFirebird40_->Visible()) {
-      cbInstallFirebird40_->SetChecked(true);
-      cbInstallFirebird40_->SetVisible(false);
-    }
+    notebook_->SetActivePage(state_.firstPageIndex);
+    kind.OfferFirebird40(machine_.FileExists(folders.programDir + "firebird40.dat"));
   }
 
-  if (setup_.startupError) {
-    ApplicationEventsException(*setup_.startupError, *this);
+  if (setup.startupError) {
+    ApplicationEventsException(*setup.startupError, *this);
     return;
   }
   if (!run.SilentMode) NotebookPageChanged();
@@ -240,13 +206,13 @@ void TInstallerMainForm::FormCreate() {
 }
 
 void TInstallerMainForm::ApplySetupToControls() {
-  SetCaption(setup_.caption);
-  forms::Application::Instance().SetTitle(setup_.caption);
-  eDestination_->SetText(setup_.destination);
-  eDestinationChange();
-  backButton_->SetText(setup_.backCaption);
-  nextButton_->SetText(setup_.nextCaption);
-  cancelButton_->SetText(setup_.closeCaption);
+  const WizardSetup& setup = state_.setup;
+  SetCaption(setup.caption);
+  forms::Application::Instance().SetTitle(setup.caption);
+  Page<DestinationPage>(pgDestination).SetDestination(setup.destination);
+  backButton_->SetText(setup.backCaption);
+  nextButton_->SetText(setup.nextCaption);
+  cancelButton_->SetText(setup.closeCaption);
 }
 
 void TInstallerMainForm::FormActivate() {
@@ -257,7 +223,7 @@ void TInstallerMainForm::FormActivate() {
   forms::Application::Instance().ProcessMessages();
   // A run that already ended on the error page has nothing left to do.
   if (CurrentPage() != pgErrorFinish) {
-    const int first = FirstPageIndex(visiblePages_);
+    const int first = FirstPageIndex(state_.visiblePages);
     if (first < kWizardPageCount) {
       if (notebook_->ActivePage() == first) {
         NotebookPageChanged();
@@ -265,7 +231,7 @@ void TInstallerMainForm::FormActivate() {
         notebook_->SetActivePage(first);
       }
       // Only the copy page installs: a page set without it did nothing.
-      if (!visiblePages_.Contains(pgCopyFiles) && CurrentPage() != pgErrorFinish && Run().ExitCode == 0) {
+      if (!state_.visiblePages.Contains(pgCopyFiles) && CurrentPage() != pgErrorFinish && Run().ExitCode == 0) {
         LogInstallerEvent("The wizard's pages hold no copy page; nothing was installed.");
         Run().SetExitCodeFailed();
       }
@@ -288,89 +254,176 @@ void TInstallerMainForm::RequestClose() {
 
 int TInstallerMainForm::CurrentPage() const { return notebook_->ActivePage(); }
 
-void TInstallerMainForm::AddErrorMemoItem(const std::string& message) { errorFinishMemo_->AddLine(message); }
+void TInstallerMainForm::ShowPage(int page) { notebook_->SetActivePage(page); }
+
+void TInstallerMainForm::ShowTitle(const std::string& title) { installTitleLabel_->SetText(title); }
+
+void TInstallerMainForm::ShowDescription(const std::string& description) {
+  installDescriptionLabel_->SetText(description);
+}
+
+void TInstallerMainForm::ShowDebugText(const std::string& text) { debugLabel_->SetText(text); }
+
+bool TInstallerMainForm::ErrorMemoEmpty() const { return Page<ErrorFinishPage>(pgErrorFinish).NoErrorShown(); }
+
+void TInstallerMainForm::AddErrorMemoItem(const std::string& message) {
+  Page<ErrorFinishPage>(pgErrorFinish).AddError(message);
+}
 
 void TInstallerMainForm::ShowErrorPage() {
-  visiblePages_.Include(pgErrorFinish);
+  state_.visiblePages.Include(pgErrorFinish);
   if (notebook_->PageCount() > pgErrorFinish) notebook_->SetActivePage(pgErrorFinish);
 }
 
 void TInstallerMainForm::NotebookPageChanged() {
   forms::Application::Instance().ProcessMessages();
   const int page = CurrentPage();
-  backButton_->SetEnabled(BackEnabledOn(page, setup_.firstPageIndex));
-  nextButton_->SetEnabled(page != setup_.lastPageIndex);
+  backButton_->SetEnabled(BackEnabledOn(page, state_.firstPageIndex));
+  nextButton_->SetEnabled(page != state_.lastPageIndex);
 
   TExtIniFile script(Run().SetupInfPath, true);
-  if (!RunPageWork(page, script)) return;
+  if (page < 0 || page >= kWizardPageCount) {
+    if (Run().SilentMode) nextButton_->Click();
+  } else if (!pages_[static_cast<std::size_t>(page)]->Show(script)) {
+    return;
+  }
   // A page whose work ended on the error page leaves the error page's title.
   if (page != pgErrorFinish && CurrentPage() == pgErrorFinish) return;
 
   const std::string section = PageSection(page, Run().UninstallMode);
   if (section.empty()) return;
-  installTitleLabel_->SetText(ReadExpandedString(script, section, "Title", ""));
+  const std::string title = ReadExpandedString(script, section, "Title", "");
+  installTitleLabel_->SetText(title);
   std::string description = ReadExpandedString(script, section, "Description", "");
-  const int kind = cxInstallKind_->ItemIndex();
-  if (kind >= 0 && kind == setup_.webUpdateKindIndex) {
-    description = ReplaceProgramYear(description, setup_.yearText, SelectedYearText());
+  const InstallKindPage& kind = Page<InstallKindPage>(pgInstallKind);
+  if (kind.WebUpdateKindSelected()) {
+    description = ReplaceProgramYear(description, state_.setup.yearText, kind.SelectedYearText());
   }
   installDescriptionLabel_->SetText(description);
-}
-
-bool TInstallerMainForm::RunPageWork(int page, TExtIniFile& script) {
-  switch (page) {
-    case pgWelcome:
-      WelcomePageShow(script);
-      break;
-    case pgInstallKind:
-      return InstallKindPageShow(script);
-    case pgDestination:
-      DestinationPageShow(script);
-      return true;
-    case pgCustomize:
-      return CustomizePageShow(script);
-    case pgCreateIcon:
-      CreateIconPageShow(script);
-      return true;
-    case pgQuestion1:
-      Question1PageShow();
-      return true;
-    case pgSummary:
-      SummaryPageShow(script);
-      return true;
-    case pgCopyFiles:
-      CopyFilesPageShow(script);
-      return false;
-    case pgFinished:
-      FinishPageShow(script);
-      return true;
-    case pgErrorFinish:
-      ErrorFinishPageShow(script);
-      return true;
-    default:
-      break;
-  }
-  if (Run().SilentMode) nextButton_->Click();
-  return true;
 }
 
 void TInstallerMainForm::NextButtonClick() {
   {
     TExtIniFile script(Run().SetupInfPath, true);
     const int page = CurrentPage();
-    if (page == pgInstallKind && !LeaveInstallKindPage()) return;
-    if (page == pgDestination && !LeaveDestinationPage(script)) return;
+    if (page >= 0 && page < kWizardPageCount && !pages_[static_cast<std::size_t>(page)]->Leave(script)) return;
   }
-  const int next = NextPageIndex(visiblePages_, CurrentPage());
+  const int next = NextPageIndex(state_.visiblePages, CurrentPage());
   if (next >= 0) notebook_->SetActivePage(next);
 }
 
 void TInstallerMainForm::BackButtonClick() {
-  const int previous = PreviousPageIndex(visiblePages_, CurrentPage());
+  const int previous = PreviousPageIndex(state_.visiblePages, CurrentPage());
   if (previous >= 0) notebook_->SetActivePage(previous);
 }
 
 void TInstallerMainForm::CancelButtonClick() { Close(); }
+
+void TInstallerMainForm::ShowBusyPanel(const std::vector<forms::Control*>& hidden, const std::string& caption,
+                                       bool busy) {
+  forms::Button* buttons[3] = {backButton_, nextButton_, cancelButton_};
+  if (busy) {
+    for (forms::Control* c : hidden) c->SetVisible(false);
+    processingLabel_->SetText(caption);
+    processingPanel_->SetVisible(true);
+    busyButtons_.Take(CurrentPage(), {backButton_->Enabled(), nextButton_->Enabled(), cancelButton_->Enabled()});
+    for (forms::Button* b : buttons) b->SetEnabled(false);
+  } else {
+    // A page that became current meanwhile (the error page) keeps its own buttons.
+    if (const auto states = busyButtons_.Release(CurrentPage())) {
+      for (int i = 0; i < 3; ++i) buttons[i]->SetEnabled((*states)[static_cast<std::size_t>(i)]);
+    }
+    for (forms::Control* c : hidden) c->SetVisible(true);
+    processingPanel_->SetVisible(false);
+  }
+  forms::Application::Instance().ProcessMessages();
+}
+
+void TInstallerMainForm::ShowPlainError(const std::string& text) {
+  MessageBoxW(Handle(), win::Widen(text).c_str(), win::Widen(Caption()).c_str(), MB_ICONERROR | MB_OK);
+}
+
+WebUpdate& TInstallerMainForm::Web() { return Page<CopyFilesPage>(pgCopyFiles).Web(); }
+
+void TInstallerMainForm::ApplyProxySettings(const EngineProxySettings& proxy) {
+  // Web() hands the window's values to the transfer client on each use.
+  state_.proxy = proxy;
+  ApplyProxy(httpClient_, proxy);
+}
+
+// ---- what the plan and the steps read from the pages ----------------------------------
+
+PlanSettings TInstallerMainForm::MakePlanSettings() const {
+  const RunState& run = Run();
+  const InstallKindPage& kind = Page<InstallKindPage>(pgInstallKind);
+  PlanSettings settings;
+  settings.SetupInfPath = run.SetupInfPath;
+  settings.ProgramDir = ProgramDir();
+  settings.Params = state_.params;
+  settings.Kind = kind.SelectedKindChoice();
+  settings.WriteDatabaseIni = state_.writeDatabaseIni;
+  settings.InstallFirebird40Checked = kind.Firebird40Checked();
+  settings.AllComponentsSwitch = run.AllComponentsSwitch;
+  settings.Destination = Page<DestinationPage>(pgDestination).Destination();
+  settings.ProgramYear = kind.SelectedYearText();
+  settings.Now = [] { return delphi::NowLocal(); };
+  settings.LogErrorRequested = state_.setup.logErrorRequested;
+  settings.DatabaseServerInstalled = [] { return DatabaseServerInstalled(); };
+  settings.InstallerUpdateRequired = state_.installerUpdateRequired;
+  // Asked for the Custom and the web-update kind only (ReadComponents decides).
+  settings.ComponentNeedsUpdate = [](const std::string& script, int number) {
+    return ComponentNeedsUpdate(script, number, SystemComponentFileProbe());
+  };
+  return settings;
+}
+
+void TInstallerMainForm::RereadInstallModules(const PlanSettings& settings) {
+  bool installFirebird25 = state_.installFirebird25;
+  state_.plan.ReadInstallModules(settings, installFirebird25, SystemFileProbe());
+  state_.installFirebird25 = installFirebird25;
+}
+
+ShortcutSettings TInstallerMainForm::MakeShortcutSettings() const {
+  const RunState& run = Run();
+  ShortcutSettings settings;
+  settings.SetupInfPath = run.SetupInfPath;
+  settings.UninstallEnabled = run.UninstallEnabled;
+  settings.UninstallMode = run.UninstallMode;
+  settings.UninstallLogPath = run.UninstallLogPath;
+  settings.UninstallIconTitle = state_.setup.uninstallIconTitle;
+  return settings;
+}
+
+// ---- the end of a run -----------------------------------------------------------------
+
+bool TInstallerMainForm::TakeHeldClose() {
+  // The window's close box while the copy page works (its steps pump
+  // messages): the modal window only notes the request, and its loop would
+  // take it once the work returns, whatever page that left. It is taken here
+  // instead.
+  if (Run().SilentMode || !Modal() || GetModalResult() == forms::mrNone) return false;
+  SetModalResult(forms::mrNone);
+  return true;
+}
+
+void TInstallerMainForm::HandleHeldClose() {
+  // The Finish and error pages end the run themselves: a close the user asked
+  // for before they came neither closes them nor starts the finished run's
+  // programs. On any other page it is the usual close (the exit question).
+  const int page = CurrentPage();
+  if (page == pgFinished || page == pgErrorFinish || Run().InstallFinished) return;
+  Close();
+}
+
+void TInstallerMainForm::EndRunWithError(const std::string& message) {
+  std::string text = message;
+  if (state_.installRun) {
+    for (const std::string& error : state_.installRun->Record(Page<CopyFilesPage>(pgCopyFiles)).Errors) {
+      text += "\r\n" + error;
+    }
+  }
+  ApplicationEventsException(text, *this);
+}
 
 void TInstallerMainForm::InformationButtonClick() {
   const std::string folder = ProgramDir();
@@ -405,15 +458,15 @@ void TInstallerMainForm::FormClose(forms::CloseAction& action) {
   }
   // Only a run that ends on the Finish page has finished: the error page's
   // button just closes.
-  if (CurrentPage() == pgFinished && !(installRun_ && installRun_->Failed())) StartFinishedRunPrograms();
+  if (CurrentPage() == pgFinished && !(state_.installRun && state_.installRun->Failed())) StartFinishedRunPrograms();
   action = forms::CloseAction::Hide;
 }
 
 void TInstallerMainForm::StartFinishedRunPrograms() {
   RunState& run = Run();
-  const std::string destination = eDestination_->Text();
-  if (WindowsSystemSelected() && CurrentPage() == pgFinished && !nothingToUpdate_ && !run.UninstallMode &&
-      shortcutRedirected_ && !run.SilentMode) {
+  const std::string destination = Page<DestinationPage>(pgDestination).Destination();
+  if (Page<InstallKindPage>(pgInstallKind).WindowsSystemSelected() && CurrentPage() == pgFinished &&
+      !state_.nothingToUpdate && !run.UninstallMode && state_.shortcutRedirected && !run.SilentMode) {
     LangMessageDlg(ExpandVariables("A(z) $ApplicationName$ ind\xC3\xADt\xC3\xA1si helye megv\xC3\xA1ltozott!\r\n\n"
                                    "Az \xC3\xBAj ind\xC3\xADt\xC3\xA1si hely: " + destination),
                    mtWarning, {mbOK}, 0, 11);
@@ -421,8 +474,8 @@ void TInstallerMainForm::StartFinishedRunPrograms() {
   FinishedRunInputs inputs;
   inputs.destination = destination;
   inputs.installModeParam = run.InstallModeParam;
-  inputs.installExeTarget = plan_.InstallExeTarget;
-  inputs.runAfterCommand = plan_.RunAfterCommand;
+  inputs.installExeTarget = state_.plan.InstallExeTarget;
+  inputs.runAfterCommand = state_.plan.RunAfterCommand;
   inputs.expand = [](const std::string& s) { return ExpandVariables(s); };
   for (const FinishedRunStart& start : FinishedRunStarts(inputs)) {
     LogInstallerEvent("Starting application on finished installation: " + start.commandLine);

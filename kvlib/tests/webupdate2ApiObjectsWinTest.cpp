@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KvBaseTestSupport.h"
+#include "WinHttpAsyncRequest.h"
 #include "httpfuncs2ExpectedTexts.h"
 #include "TestServer.h"
 
@@ -34,6 +35,7 @@ class WebUpdateTest : public testkit::ServerTest {
     request->setServerHost(host);
     request->setTesztSzerver(settings.isTest);
     request->http->setResponseTimeout(responseTimeoutMs);
+    request->http->setLowSpeedLimit(lowSpeed);
     request->Start();
     request->WaitFor();
     EXPECT_EQ(request->FatalException(), "");
@@ -45,6 +47,7 @@ class WebUpdateTest : public testkit::ServerTest {
     auto request = std::make_unique<TwebUpdate2Api_downloadFile>(settings, &lock, onWork, kYearFileTimeoutMs);
     request->setUrl(url);
     request->setDestFn(fn);
+    request->http->setLowSpeedLimit(lowSpeed);
     request->Start();
     // As the bootstrapper waits: its window thread handles its messages, and
     // the progress steps with them, until the transfer has ended.
@@ -59,6 +62,8 @@ class WebUpdateTest : public testkit::ServerTest {
   }
 
   THttpCommonSettings settings;
+  // The shipped floor unless a test shortens its window.
+  net::LowSpeedLimit lowSpeed;
   std::mutex lock;
   kvlib::testing::ScratchFolder folder;
 };
@@ -247,6 +252,44 @@ TEST_F(WebUpdateTest, AStoppedDownloadLeavesNoFile) {
                           [](TNetHTTPClient*, std::int64_t, std::int64_t read, bool& abort) { abort = read >= 4000; });
   EXPECT_FALSE(request->Success());
   EXPECT_NE(request->http->lasterror.find("was stopped"), std::string::npos) << request->http->lasterror;
+  EXPECT_FALSE(FileExists(fn));
+}
+
+TEST_F(WebUpdateTest, ATricklingServerEndsTheListAndADownloadInWords) {
+  // A byte every 0.4 s against a floor of 1 KiB/s, over a window shortened
+  // to 1.5 s instead of the shipped 60 s.
+  lowSpeed = {1024, 1500};
+  auto list = fetchList(TestServer::siteHost() + "/trickle");
+  EXPECT_FALSE(list->Success());
+  EXPECT_EQ(list->ErrorMessage(), kNoAnswer);
+  EXPECT_NE(list->http->lasterror.find("A kiszolg\xC3\xA1l\xC3\xB3 t\xC3\xBAl lassan k\xC3\xBCldi az adatokat"),
+            std::string::npos)
+      << list->http->lasterror;
+
+  const std::string fn = folder / "trickle.dat";
+  auto file = download(TestServer::url("/webupdate2/2025/trickle.dat"), fn);
+  EXPECT_FALSE(file->Success());
+  EXPECT_NE(file->http->lasterror.find(net::TooSlowText(0, lowSpeed).substr(0, 40)), std::string::npos)
+      << file->http->lasterror;
+  EXPECT_FALSE(FileExists(fn));
+}
+
+TEST_F(WebUpdateTest, ACancelDuringASilentDownloadEndsItAtOnce) {
+  // The server sends 100 bytes and then nothing until the client goes. Once
+  // they have arrived, the owner's thread cancels, as the window's cancel
+  // picture does.
+  const std::string fn = folder / "silent.dat";
+  std::int64_t seen = 0;
+  auto request = download(TestServer::url("/webupdate2/2025/silent.dat"), fn,
+                          [&](TNetHTTPClient* client, std::int64_t, std::int64_t read, bool&) {
+                            seen = read;
+                            if (read >= 100) client->CancelTransfer();
+                          });
+  // The error says cancelled: waiting out the silent server would have
+  // ended in a time-out instead.
+  EXPECT_EQ(seen, 100);
+  EXPECT_FALSE(request->Success());
+  EXPECT_NE(request->http->lasterror.find(net::kTransferCancelledText), std::string::npos) << request->http->lasterror;
   EXPECT_FALSE(FileExists(fn));
 }
 

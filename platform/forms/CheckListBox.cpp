@@ -113,10 +113,11 @@ bool CheckListBox::OnDrawItem(DRAWITEMSTRUCT& item) {
   FillRect(dc, &text, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  HGDIOBJ old = SelectObject(dc, FontHandle());
-  const std::wstring caption = win::Widen(Item(index));
-  TextOutW(dc, text.left + 1, text.top + 2, caption.c_str(), static_cast<int>(caption.size()));
-  SelectObject(dc, old);
+  {
+    const SelectObjectScope font(dc, FontHandle());
+    const std::wstring caption = win::Widen(Item(index));
+    TextOutW(dc, text.left + 1, text.top + 2, caption.c_str(), static_cast<int>(caption.size()));
+  }
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &text);
   return true;
 }

@@ -1,5 +1,6 @@
-// A user's input for the window tests: a left click at a point of the screen
-// and a key pressed and released, both through the system's input queue, so
+// A user's input for the window tests: a left click at a point of the screen,
+// a drag with the left button held, and a key pressed and released, all
+// through the system's input queue, so
 // they reach whatever window lies there, as a user's would; and the window of
 // a program a test started, to give it that input.
 #pragma once
@@ -34,6 +35,25 @@ inline HWND CaptureOf(DWORD threadId) {
   GUITHREADINFO info{};
   info.cbSize = sizeof(info);
   return GetGUIThreadInfo(threadId, &info) ? info.hwndCapture : nullptr;
+}
+
+// The left button pressed at `from`, the mouse moved to `to` and the button
+// released there.
+inline void DragOnScreen(POINT from, POINT to) {
+  SetCursorPos(from.x, from.y);
+  // Absolute moves are given on a 0..65535 scale over the primary screen.
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input[3] = {};
+  input[0].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].type = INPUT_MOUSE;
+  input[1].mi.dx = MulDiv(to.x, 65535, width - 1);
+  input[1].mi.dy = MulDiv(to.y, 65535, height - 1);
+  input[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  input[2].type = INPUT_MOUSE;
+  input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(3, input, sizeof(INPUT));
 }
 
 inline void PressKey(WORD key) {

@@ -4,8 +4,10 @@
 Serves a folder tree (the web-update site: projectSetup/api/installers.json,
 webupdate2/<year>/download.inf and the year's files) on 127.0.0.1 and no other
 address. Per-path routes override the tree: another status, a literal or
-generated body, a delay before the answer, a slow (chunked-in-time) body, or a
-body cut short of its announced Content-Length. Every request is written to a
+generated body, a delay before the answer, a slow (chunked-in-time) body, a
+trickle (one byte every few seconds), a body that falls silent after its first
+bytes until the client goes away, or a body cut short of its announced
+Content-Length. Every request is written to a
 request log as one JSON line (method, path, headers, body length).
 
 In proxy mode the server is an HTTP proxy with basic authentication: a request
@@ -17,7 +19,11 @@ It stops by itself after an idle time and after an overall time.
 Configuration: a JSON file (--config) and/or command-line options:
   {"root": "site", "routes": {"/path": {"status": 500, "body": "...",
    "generate": 1000000, "content_type": "text/plain", "headers": {"X": "1"},
-   "delay": 0.5, "chunk": 4096, "chunk_delay": 0.01, "truncate_after": 1000}}}
+   "delay": 0.5, "chunk": 4096, "chunk_delay": 0.01, "truncate_after": 1000,
+   "trickle": 2.0, "silent_after": 100, "silent_for": 600}}}
+"trickle" sends the body a byte at a time, that many seconds apart.
+"silent_after" sends that many body bytes, then nothing until the client
+closes the connection (at most "silent_for" seconds, then the rest follows).
 "root" is relative to the configuration file. Generated bodies are the bytes
 generated_byte(i) for i = 0 .. size-1.
 """
@@ -204,9 +210,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         limit = size if truncate is None else min(size, int(truncate))
         chunk = int(route.get("chunk", 65536))
         chunk_delay = float(route.get("chunk_delay", 0))
+        if "trickle" in route:
+            chunk, chunk_delay = 1, float(route["trickle"])
+        silent_after = route.get("silent_after")
         sent = 0
         while sent < limit:
+            if silent_after is not None and sent == int(silent_after):
+                if self.hold_silence(float(route.get("silent_for", 600))):
+                    return
             n = min(chunk, limit - sent)
+            if silent_after is not None and sent < int(silent_after):
+                n = min(n, int(silent_after) - sent)
             piece = generated_bytes(sent, n) if data is None else data[sent:sent + n]
             self.wfile.write(piece)
             self.wfile.flush()
@@ -221,6 +235,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+
+    def hold_silence(self, seconds):
+        """Sends nothing for up to `seconds`; True when the client went away
+        meanwhile (the connection then ends)."""
+        self.wfile.flush()
+        self.connection.settimeout(0.1)
+        end = time.monotonic() + seconds
+        try:
+            while time.monotonic() < end:
+                try:
+                    if self.connection.recv(4096) == b"":
+                        self.close_connection = True
+                        return True
+                except socket.timeout:
+                    continue
+        except OSError:
+            self.close_connection = True
+            return True
+        finally:
+            try:
+                self.connection.settimeout(None)
+            except OSError:
+                pass
+        return False
 
     # --- proxy mode ---
     def handle_proxy(self, body, proxied):
@@ -300,6 +338,10 @@ def parse_args(argv):
                    metavar="/PATH=CHUNK:SECONDS")
     p.add_argument("--truncate", action="append", default=[], type=lambda t: route_option(t, int),
                    metavar="/PATH=BYTES")
+    p.add_argument("--trickle", action="append", default=[], type=lambda t: route_option(t, float),
+                   metavar="/PATH=SECONDS", help="one body byte every SECONDS")
+    p.add_argument("--silent-after", action="append", default=[], type=lambda t: route_option(t, int),
+                   metavar="/PATH=BYTES", help="fall silent after BYTES until the client goes away")
     p.add_argument("--proxy", action="store_true", help="act as a proxy with basic authentication")
     p.add_argument("--proxy-user")
     p.add_argument("--proxy-password")
@@ -336,6 +378,10 @@ def build_settings(args):
         route(path).update({"chunk": int(chunk), "chunk_delay": float(seconds or 0)})
     for path, count in args.truncate:
         route(path)["truncate_after"] = count
+    for path, seconds in args.trickle:
+        route(path)["trickle"] = seconds
+    for path, count in args.silent_after:
+        route(path)["silent_after"] = count
     s.request_log = args.request_log
     s.proxy = args.proxy
     s.proxy_user = args.proxy_user

@@ -76,6 +76,33 @@ class ServerTest(unittest.TestCase):
         with self.assertRaises(OSError):
             self.get("/slow/projectSetup/api/installers.json", timeout=0.2)
 
+    def test_a_trickle_sends_one_byte_at_a_time(self):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        conn.request("GET", "/webupdate2/2025/trickle.dat")
+        reply = conn.getresponse()
+        self.assertEqual((reply.status, reply.getheader("Content-Length")), (200, "100000"))
+        first = reply.read(1)
+        second = reply.read(1)
+        self.assertEqual(first + second, kv_update_server.generated_bytes(0, 2))
+        # The next byte is a pause away.
+        conn.sock.settimeout(0.05)
+        with self.assertRaises(OSError):
+            reply.read(1)
+        conn.close()
+
+    def test_a_silent_body_stops_after_its_first_bytes_and_lets_the_client_go(self):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        conn.request("GET", "/webupdate2/2025/silent.dat")
+        reply = conn.getresponse()
+        self.assertEqual(reply.getheader("Content-Length"), "100000")
+        self.assertEqual(reply.read(100), kv_update_server.generated_bytes(0, 100))
+        conn.sock.settimeout(0.5)
+        with self.assertRaises(OSError):
+            reply.read(1)
+        conn.close()
+        # The server serves on once the silent client has gone.
+        self.assertEqual(self.get("/webupdate2/2025/data1.dat")[0].status, 200)
+
     def test_requests_are_logged(self):
         self.get("/webupdate2/2025/data1.dat?logged=1", headers={"X-Proba": "igen"})
         with open(os.path.join(self.state, "site.jsonl"), encoding="utf-8") as f:

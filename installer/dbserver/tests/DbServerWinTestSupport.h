@@ -1,6 +1,7 @@
-// Helpers of the database-server tests under Wine: a sandbox folder, whole
-// files, registry values in the 32-bit view saved and put back, and server
-// programs of a chosen version made from the service stub beside the test.
+// Helpers of the database-server tests under Wine: registry values in the
+// 32-bit view saved and put back, and server programs of a chosen version
+// made from the service stub beside the test (the sandbox folder and whole
+// files come from SystemWinTestSupport.h).
 #pragma once
 
 #include <windows.h>
@@ -15,7 +16,7 @@
 
 #include "ExtIniFiles.h"
 #include "InstallerScripts.h"
-#include "ScratchFolder.h"
+#include "SystemWinTestSupport.h"
 #include "VersionPatch.h"
 #include "WaitUntil.h"
 #include "Win32Handles.h"
@@ -23,32 +24,6 @@
 #include "w32Utils.h"
 
 namespace kv::installer::testing {
-
-inline std::filesystem::path FsPath(const std::string& path) { return std::filesystem::path(win::Widen(path)); }
-
-inline bool Exists(const std::string& path) {
-  return GetFileAttributesW(win::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-inline void RemoveTree(const std::string& path) {
-  std::error_code ec;
-  // Read-only files would stop remove_all.
-  if (std::filesystem::exists(FsPath(path), ec))
-    for (const auto& e : std::filesystem::recursive_directory_iterator(FsPath(path), ec))
-      SetFileAttributesW(e.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-  std::filesystem::remove_all(FsPath(path), ec);
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::filesystem::create_directories(FsPath(path).parent_path());
-  WriteFileBytes(path, bytes);
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return "<missing>";
-  return bytes;
-}
 
 // The folders and the registry the engine's start-up sets, once per test program.
 class DbServerWinEnvironment : public ::testing::Environment {
@@ -60,17 +35,6 @@ class DbServerWinEnvironment : public ::testing::Environment {
 };
 inline ::testing::Environment* const kDbServerWinEnvironment =
     ::testing::AddGlobalTestEnvironment(new DbServerWinEnvironment);
-
-// A folder of its own for the test (testkit's scratch folder).
-class Sandbox {
- public:
-  explicit Sandbox(const std::string& name) : folder_(name), path_(folder_.Slashed()) {}
-  const std::string& Path() const { return path_; }  // ends in "\"
-
- private:
-  testkit::ScratchFolder folder_;
-  std::string path_;
-};
 
 // Registry strings in the 32-bit view, written and read the plain way.
 inline void SetRegistryString(HKEY root, const std::string& key, const std::string& name, const std::string& value) {

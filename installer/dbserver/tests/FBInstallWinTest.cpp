@@ -13,6 +13,7 @@
 #include "InstallerScripts.h"
 #include "InstallRunLogs.h"
 #include "InstallerUtils.h"
+#include "OSVersion.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "TextEncoding.h"

@@ -1,8 +1,7 @@
-// The service rules and the text helpers of InstallerUtils (portable).
+// The service rules of InstallerUtils (portable).
 #include <gtest/gtest.h>
 
 #include "InstallerUtils.h"
-#include "w32Utils.h"
 
 namespace kv::installer {
 namespace {
@@ -66,21 +65,6 @@ TEST(ServiceRules, OnlyAMissingOrUnnamableServiceMeansNothingToStop) {
   for (std::uint32_t failure : {0u, 5u, 1055u, 1072u}) EXPECT_FALSE(ServiceOpenErrorMeansAbsent(failure)) << failure;
 }
 
-TEST(FontPlaces, TheShellsFontsFolderOrTheWindowsFolders) {
-  const struct {
-    const char* shell;
-    const char* windows;
-    const char* folder;
-  } cases[] = {
-      {"C:\\Windows\\Fonts", "C:\\Windows\\", "C:\\Windows\\Fonts\\"},
-      {"D:\\Betuk\\", "C:\\Windows\\", "D:\\Betuk\\"},
-      {"", "C:\\WINDOWS\\", "C:\\WINDOWS\\Fonts\\"},
-      {"  ", "C:\\Windows", "C:\\Windows\\Fonts\\"},
-      {"", "", ""},  // before start-up: nowhere, rather than beside the process
-  };
-  for (const auto& c : cases) EXPECT_EQ(FontsFolder(c.shell, c.windows), c.folder) << c.shell << "|" << c.windows;
-}
-
 TEST(ServiceRules, StoppedServicesAreWaitedForWithinTheLimit) {
   using std::chrono::milliseconds;
   const ServiceStopWait wait{milliseconds(1000), milliseconds(100)};
@@ -112,31 +96,6 @@ TEST(ServiceRules, StoppedServicesAreWaitedForWithinTheLimit) {
     EXPECT_EQ(running, c.running) << c.what;
     EXPECT_EQ(sleeps, c.sleeps) << c.what;
     EXPECT_LE(slept, wait.limit) << c.what;
-  }
-}
-
-TEST(FontList, EachFaceNameOnceWhateverItsCase) {
-  std::vector<std::string> list;
-  for (const char* name : {"Arial", "ARIAL", "Tahoma", "arial", "Tahoma Bold"}) AddUniqueFaceName(list, name);
-  EXPECT_EQ(list, (std::vector<std::string>{"Arial", "Tahoma", "Tahoma Bold"}));
-}
-
-TEST(PathText, FolderAndFileNamePartsSplitAtTheLastSeparatorOrDriveColon) {
-  struct Row {
-    const char* path;
-    const char* folder;
-    const char* file;
-  };
-  const Row rows[] = {
-      {"C:\\KELVORA.WIN\\2025\\startinf.ini", "C:\\KELVORA.WIN\\2025\\", "startinf.ini"},
-      {"C:\\KELVORA.WIN\\2025\\", "C:\\KELVORA.WIN\\2025\\", ""},
-      {"C:font.ttf", "C:", "font.ttf"},
-      {"font.ttf", "", "font.ttf"},
-      {"", "", ""},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(FolderPartOf(row.path), row.folder) << row.path;
-    EXPECT_EQ(FileNameOf(row.path), row.file) << row.path;
   }
 }
 

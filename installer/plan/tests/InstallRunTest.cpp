@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "PlanTestSupport.h"
@@ -36,7 +37,11 @@ struct Package {
   std::string log = folder.File("2025") + test::kSeparator + "uninstall.log";
   std::string shared = folder.File("Shared") + test::kSeparator + "setup.exe";
 
-  Package() { folder.Put("Installer.exe", "engine"); }
+  // The unpacking has made the year's folder the log goes into.
+  Package() {
+    folder.Put("Installer.exe", "engine");
+    std::filesystem::create_directories(PathFromUtf8(folder.File("2025")));
+  }
 
   InstallRun Make(Fails how, bool logWritable = true) {
     std::vector<InstallStep> steps{

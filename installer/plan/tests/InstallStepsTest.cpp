@@ -8,10 +8,10 @@
 #include "CopyProgress.h"
 #include "ExtIniFiles.h"
 #include "InstallerScripts.h"
-#include "InstallerUtils.h"
 #include "PlanTestSupport.h"
 #include "StepsTestSupport.h"
 #include "backup.h"
+#include "w32Utils.h"
 
 namespace kv::installer {
 namespace {

@@ -51,20 +51,6 @@ class RunLogsTest : public ::testing::Test {
   std::string installDat;
 };
 
-// The wizard as the error handler sees it; the error page writes the locked
-// files block as the real page does when the file list found some.
-struct FakeWizard : ErrorPageHost {
-  void AddErrorMemoItem(const std::string& message) override { memo.push_back(message); }
-  void ShowErrorPage() override {
-    ++errorPageShown;
-    if (!lockedFiles.empty()) WriteLockedFilesStatus(installDatPath, lockedFiles);
-  }
-  std::vector<std::string> memo;
-  int errorPageShown = 0;
-  std::vector<std::string> lockedFiles;
-  std::string installDatPath;
-};
-
 TEST_F(RunLogsTest, EveryStatusWriteReplacesTheWholeFile) {
   WriteStatusBlock(installDat, status::OtherErrorBlock("first error\nwith a second line"));
   WriteProgressStatus(installDat, 300, 150);
@@ -96,77 +82,10 @@ TEST_F(RunLogsTest, StatusWriteIntoAMissingYearFolderIsIgnored) {
   EXPECT_TRUE(fs::is_directory(root / "dir" / "install.dat"));
 }
 
-TEST_F(RunLogsTest, AnErrorOfARunWhoseYearFolderIsMissingStillReachesTheBootstrapper) {
-  // A first installation that fails before anything was copied: the error
-  // blocks make the year folder, progress and the free-space warning do not.
-  const fs::path missing = root / "KELVORA.WIN" / "2026";
-  const std::string path = U8(missing / "install.dat");
-  CheckFreeSpace('D', "d", 0, 1 << 30, path);
-  WriteProgressStatus(path, 100, 1);
-  EXPECT_FALSE(fs::exists(missing));
-  RunState run;
-  run.SilentMode = true;
-  run.InstallDatPath = path;
-  FakeWizard wizard;
-  ApplicationEventsException(std::string("Hiba"), wizard, run);
-  EXPECT_EQ(Bytes(missing / "install.dat"), status::OtherErrorBlock("Hiba"));
-  fs::remove_all(missing);
-  WriteLockedFilesStatus(path, {"c:\\x.dll"});
-  EXPECT_EQ(Bytes(missing / "install.dat"), status::LockedFilesBlock({"c:\\x.dll"}));
-}
-
 TEST(InstallDatPath, IsTheYearFolderOfTheDestination) {
   EXPECT_EQ(InstallDatPathFor("C:\\kelvora.win", "2025"), "C:\\kelvora.win\\2025\\install.dat");
   EXPECT_EQ(InstallDatPathFor("D:\\KELVORA.WIN\\", "2024"), "D:\\KELVORA.WIN\\2024\\install.dat");
   EXPECT_EQ(InstallDatPathFor("", "2025"), "\\2025\\install.dat");
-}
-
-TEST_F(RunLogsTest, WithoutAStatusPathNothingIsWrittenEvenAfterErrors) {
-  for (const char* blank : {"", "  "}) {
-    RunState run;
-    run.SilentMode = true;
-    run.InstallDatPath = blank;
-    FakeWizard wizard;
-    wizard.lockedFiles = {"c:\\x.dll"};
-    wizard.installDatPath = blank;
-    ApplicationEventsException(std::string("Hiba"), wizard, run);
-    CheckFreeSpace('D', "d", 0, 1 << 30, run.InstallDatPath);
-    WriteProgressStatus(run.InstallDatPath, 100, 50);
-    EXPECT_EQ(wizard.memo, std::vector<std::string>{"Hiba"});
-    EXPECT_EQ(wizard.errorPageShown, 1);
-  }
-  EXPECT_TRUE(fs::is_empty(root / "KELVORA.WIN" / "2025"));
-}
-
-TEST_F(RunLogsTest, ErrorHandlerRecordsTheMessageAndShowsTheErrorPage) {
-  RunState run;
-  run.InstallDatPath = installDat;
-  FakeWizard wizard;
-  ApplicationEventsException(std::string("Nem siker\xC3\xBClt.\r\nM\xC3\xA1sodik sor"), wizard, run);
-  EXPECT_EQ(wizard.memo, std::vector<std::string>{"Nem siker\xC3\xBClt.\r\nM\xC3\xA1sodik sor"});
-  EXPECT_EQ(wizard.errorPageShown, 1);
-  EXPECT_EQ(Bytes(installDat),
-            "errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"
-            "Nem siker\xFClt.\r\nM\xE1sodik sor\r\nerrorMessage.end\r\n");
-  EXPECT_EQ(run.ExitCode, 0);  // an interactive run keeps its exit code
-}
-
-TEST_F(RunLogsTest, UnattendedRunEndingOnTheErrorPageExitsWithOne) {
-  RunState run;
-  run.SilentMode = true;
-  run.InstallDatPath = installDat;
-  FakeWizard wizard;
-  ApplicationEventsException(std::string("Hiba"), wizard, run);
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(Bytes(installDat), status::OtherErrorBlock("Hiba"));
-
-  RunState withoutMessage;
-  withoutMessage.SilentMode = true;
-  FakeWizard other;
-  ApplicationEventsException(std::nullopt, other, withoutMessage);
-  EXPECT_EQ(withoutMessage.ExitCode, 1);
-  EXPECT_TRUE(other.memo.empty());
-  EXPECT_EQ(other.errorPageShown, 1);
 }
 
 TEST_F(RunLogsTest, AnUnattendedErrorWithoutTheWizardIsLoggedAndFailsTheRun) {
@@ -183,39 +102,6 @@ TEST_F(RunLogsTest, AnUnattendedErrorWithoutTheWizardIsLoggedAndFailsTheRun) {
   RunState bare;
   EXPECT_NO_THROW(RecordUnattendedError("Hiba", temp, At(2025, 1, 2, 3, 4, 6), bare));
   EXPECT_EQ(bare.ExitCode, 1);
-}
-
-TEST_F(RunLogsTest, LockedFilesBlockReplacesTheOtherErrorWrittenJustBefore) {
-  RunState run;
-  run.SilentMode = true;
-  run.InstallDatPath = installDat;
-  FakeWizard wizard;
-  wizard.installDatPath = installDat;
-  wizard.lockedFiles = {"c:\\kelvora.win\\2025\\velt2025.exe", "c:\\kelvora.win\\2025\\gds32.dll"};
-  ApplicationEventsException(std::string("Z\xC3\xA1rolt f\xC3\xA1jlok"), wizard, run);
-  EXPECT_EQ(Bytes(installDat),
-            "errorKind=lockedFiles\r\ninstallStatus=ERROR\r\nlockedFiles.begin\r\n"
-            "c:\\kelvora.win\\2025\\velt2025.exe\r\nc:\\kelvora.win\\2025\\gds32.dll\r\n"
-            "lockedFiles.end\r\n");
-}
-
-TEST_F(RunLogsTest, LoopingVariableEndsOnTheErrorPageNamingIt) {
-  SetUserVariables({"$x$=a$x$"});
-  RunState run;
-  run.SilentMode = true;
-  run.InstallDatPath = installDat;
-  FakeWizard wizard;
-  try {
-    ExpandVariables("$x$\\setup.exe");
-    ADD_FAILURE() << "expansion ended";
-  } catch (const std::exception& e) {
-    ApplicationEventsException(std::string(e.what()), wizard, run);
-  }
-  SetUserVariables({});
-  ASSERT_EQ(wizard.memo.size(), 1u);
-  EXPECT_NE(wizard.memo[0].find("$x$"), std::string::npos);
-  EXPECT_NE(Bytes(installDat).find("$x$"), std::string::npos);
-  EXPECT_EQ(run.ExitCode, 1);
 }
 
 TEST(FreeSpaceRule, OnlyTheNamedDriveBelowRequiredPlusOneMegabyte) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "InstallerScripts.h"
+#include "OSVersion.h"
 #include "TextEncoding.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -39,11 +40,6 @@ std::string ShellFolderPath(int csidl) {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
   return win::Narrow(path);
-}
-
-bool IsWow64() {
-  BOOL wow = FALSE;
-  return IsWow64Process(GetCurrentProcess(), &wow) && wow;
 }
 
 class RegistryWinTest : public ::testing::Test {

@@ -70,36 +70,6 @@ class RunSetupTest : public ::testing::Test {
   FakeMachine machine_;
 };
 
-TEST_F(RunSetupTest, PageSetOfNormalSilentAndUninstallRuns) {
-  WriteScript(std::string(kScript) + "[unWelcome]\r\nVisible=1\r\n");
-  struct Case {
-    std::vector<std::string> params;
-    std::uint16_t pages;
-    int first, last;
-  } cases[] = {
-      // Welcome, Install kind, Destination, Question1, Copy, Finish; "True" is no Boolean.
-      {{}, (1 << 0) | (1 << 4) | (1 << 5) | (1 << 8) | (1 << 10) | (1 << 12), 0, 12},
-      {{"/silent"}, (1 << 0) | (1 << 4) | (1 << 5) | (1 << 10) | (1 << 12), 0, 12},
-      {{"-u", "/lmissing.log"}, (1 << 0) | (1 << 4) | (1 << 10) | (1 << 12), 0, 12},
-  };
-  for (const auto& c : cases) {
-    run_ = RunState{};
-    run_.SetupInfPath = (dir_ / "setup.inf").string();
-    const WizardSetup setup = Prepare(c.params);
-    EXPECT_EQ(setup.visiblePages.Bits(), c.pages) << ::testing::PrintToString(c.params);
-    EXPECT_EQ(setup.firstPageIndex, c.first);
-    EXPECT_EQ(setup.lastPageIndex, c.last);
-  }
-}
-
-TEST_F(RunSetupTest, EmptyPageSetStartsPastTheLastPage) {
-  WriteScript("[Configuration]\r\nPath=C:\\X\r\n");
-  const WizardSetup setup = Prepare({"/silent"});
-  EXPECT_EQ(setup.visiblePages.Bits(), 0);
-  EXPECT_EQ(setup.firstPageIndex, kWizardPageCount);
-  EXPECT_EQ(setup.lastPageIndex, 0);
-}
-
 TEST_F(RunSetupTest, SwitchesAndOptionsFromTheCommandLine) {
   WriteScript(kScript);
   Prepare({"-SILENT", "/All", "-a", "-logerror", "/y2023", "INSTALLDRIVE=d", "acceptEULA=true",

@@ -268,5 +268,24 @@ TEST(TextHelpers, TokensAndTrailingCharacters) {
   EXPECT_EQ(Min(3, -2), -2);
 }
 
+TEST(PathText, FolderAndFileNamePartsSplitAtTheLastSeparatorOrDriveColon) {
+  struct Row {
+    const char* path;
+    const char* folder;
+    const char* file;
+  };
+  const Row rows[] = {
+      {"C:\\KELVORA.WIN\\2025\\startinf.ini", "C:\\KELVORA.WIN\\2025\\", "startinf.ini"},
+      {"C:\\KELVORA.WIN\\2025\\", "C:\\KELVORA.WIN\\2025\\", ""},
+      {"C:font.ttf", "C:", "font.ttf"},
+      {"font.ttf", "", "font.ttf"},
+      {"", "", ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(FolderPartOf(row.path), row.folder) << row.path;
+    EXPECT_EQ(FileNameOf(row.path), row.file) << row.path;
+  }
+}
+
 }  // namespace
 }  // namespace kv::installer

@@ -10,6 +10,7 @@
 #include "FileVersionRecord.h"
 #include "OSVersion.h"
 #include "ScratchFolder.h"
+#include "SystemWinTestSupport.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
 
@@ -234,6 +235,45 @@ TEST_F(SystemHelpers, RemoteNamesComeThroughTheLookup) {
   // A local drive is no network connection for the system either.
   EXPECT_FALSE(SystemRemoteName(drive).has_value());
   EXPECT_EQ(GetDriveRemoteName(drive), GetVolumeLabel(std::string(1, drive) + ":\\"));
+}
+
+// Folder trees made in a sandbox below the engine's temporary folder.
+class FolderTrees : public SystemHelpers {};
+
+TEST_F(FolderTrees, CreatesEveryMissingLevel) {
+  testing::Sandbox box("kv-forcefolder");
+  const std::string deep = box.Path() + "a\\b\u00e1\\c";
+  EXPECT_TRUE(ForceFolder(deep + "\\"));
+  EXPECT_TRUE(testing::Exists(deep));
+  EXPECT_TRUE(ForceFolder(deep));  // existing
+}
+
+TEST_F(FolderTrees, BlankDoesNothingAndAFailedCreationIsFalse) {
+  testing::Sandbox box("kv-forcefolder");
+  EXPECT_FALSE(ForceFolder("   "));
+  EXPECT_FALSE(ForceFolder(""));
+  testing::WriteFile(box.Path() + "file.txt", "x");
+  EXPECT_FALSE(ForceFolder(box.Path() + "file.txt\\sub"));
+  EXPECT_FALSE(testing::Exists(box.Path() + "file.txt\\sub"));
+}
+
+TEST_F(FolderTrees, APathWithoutSeparatorRaisesTheMessageWithThePath) {
+  testing::Sandbox box("kv-forcefolder");
+  SetCurrentDirectoryW(win::Widen(box.Path()).c_str());
+  try {
+    ForceFolder("relative");
+    ADD_FAILURE() << "no error";
+  } catch (const FolderCreateError& e) {
+    EXPECT_STREQ(e.what(), "Unable to create directory (relative)");
+  }
+  EXPECT_FALSE(testing::Exists(box.Path() + "relative"));
+  SetCurrentDirectoryW(win::Widen(ProgramDir()).c_str());
+}
+
+TEST(Wow64, TrueForThisProcessOnA64BitSystem) {
+  SYSTEM_INFO info{};
+  GetNativeSystemInfo(&info);
+  EXPECT_EQ(IsWow64(), info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "WebUpdate.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
+#include "WinHttpAsyncRequest.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -420,6 +421,66 @@ TEST(EngineHttpTimeouts, AreThoseOfTheBaseLibrarysClient) {
   EXPECT_EQ(timeouts.ConnectMs, 60000);
   EXPECT_EQ(timeouts.SendMs, 60000);
   EXPECT_EQ(timeouts.ReceiveMs, 60000);
+  EXPECT_EQ(timeouts.LowSpeed.bytesPerSecond, 1024);
+  EXPECT_EQ(timeouts.LowSpeed.windowMs, 60000);
+}
+
+// The floor's window shortened to 1.5 s for one test.
+class ShortLowSpeedWindow {
+ public:
+  ShortLowSpeedWindow() : saved_(HttpTimeouts()) { HttpTimeouts().LowSpeed = {1024, 1500}; }
+  ~ShortLowSpeedWindow() { HttpTimeouts() = saved_; }
+
+ private:
+  EngineHttpTimeouts saved_;
+};
+
+TEST_F(WebUpdateTest, ATricklingServerFailsTheScriptAndThePackageInWords) {
+  const ShortLowSpeedWindow shortWindow;
+  WebUpdate update = Make();
+  std::string path;
+  // A byte every 0.4 s: far below 1 KiB/s.
+  EXPECT_FALSE(update.DownloadInfoFile(TestServer::url("/trickle"), path));
+  EXPECT_FALSE(FileExists(path));
+  std::vector<TComponentRecord> components{Package("trickle", 100000, "")};
+  view.checked = {"trickle component"};
+  EXPECT_FALSE(update.DownloadPackages(base, components));
+  EXPECT_FALSE(FileExists(packages / "trickle.dat"));
+  EXPECT_EQ(run.ExitCode, 1);
+  ASSERT_EQ(view.reports.size(), 2u);
+  for (const std::string& report : view.reports) {
+    EXPECT_NE(report.find("A kiszolg\xC3\xA1l\xC3\xB3 t\xC3\xBAl lassan k\xC3\xBCldi az adatokat"), std::string::npos)
+        << report;
+  }
+}
+
+TEST_F(WebUpdateTest, CancelDuringASilentPackageDownloadEndsItAtOnceAsCancelled) {
+  // The server sends 100 bytes and then nothing until the client goes; the
+  // user cancels once they have arrived.
+  struct CancellingView : RecordingView {
+    bool cancel = false;
+    void SetProgressPosition(std::int64_t position) override {
+      RecordingView::SetProgressPosition(position);
+      if (position >= 100) cancel = true;
+    }
+  } cancelling;
+  cancelling.checked = {"silent component"};
+  RunState interactive;
+  WizardSetup setup;
+  setup.packageFolder = packages.Path();
+  setup.downloadErrorText = "Letöltési hiba";
+  WebUpdate update(MakeWebUpdateSettings(setup, "Fájlok letöltése", {}), cancelling, interactive);
+  update.Http().OnCancelCheck([&cancelling] { return cancelling.cancel; });
+  std::vector<TComponentRecord> components{Package("silent", 100000, "")};
+  // The report below says cancelled: waiting out the silent server would
+  // have ended in a time-out instead.
+  EXPECT_FALSE(update.DownloadPackages(base, components));
+  EXPECT_TRUE(cancelling.cancel);
+  EXPECT_FALSE(FileExists(packages / "silent.dat"));
+  // The user who cancelled gets no error dialog; the report says cancelled.
+  EXPECT_TRUE(cancelling.dialogs.empty());
+  ASSERT_EQ(cancelling.reports.size(), 1u);
+  EXPECT_NE(cancelling.reports[0].find(net::kTransferCancelledText), std::string::npos) << cancelling.reports[0];
 }
 
 TEST_F(WebUpdateTest, ServerThatNeverAnswersEndsWithATimeOutWhileTheWindowIsServed) {

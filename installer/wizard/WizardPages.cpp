@@ -1,6 +1,24 @@
 #include "WizardPages.h"
 
+#include "ExtIniFiles.h"
+
 namespace kv::installer {
+
+PageSet ReadPageSet(TExtIniFile& script, bool uninstallMode, bool silentMode) {
+  PageSet pages;
+  if (uninstallMode) {
+    if (script.ReadBool("unWelcome", "Visible", false)) pages.Include(pgWelcome);
+    pages.Include(pgInstallKind);
+    pages.Include(pgCopyFiles);
+    pages.Include(pgFinished);
+    return pages;
+  }
+  for (const WizardPageRow& row : kWizardPages) {
+    if (row.shownByVisibleKey && script.ReadBool(row.section, "Visible", false)) pages.Include(row.page);
+  }
+  if (!silentMode) pages.Include(pgQuestion1);
+  return pages;
+}
 
 int FirstPageIndex(PageSet pages) {
   int page = 0;

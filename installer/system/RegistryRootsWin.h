@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "InstallerScripts.h"
+#include "Registry.h"
 
 namespace kv::installer {
 

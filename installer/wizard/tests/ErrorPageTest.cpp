@@ -1,0 +1,167 @@
+#include "ErrorPage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "InstallRunLogs.h"
+#include "InstallStatusFile.h"
+#include "InstallerScripts.h"
+
+namespace kv::installer {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string U8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A year folder for the run's status file.
+class ErrorPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() / (std::string("kv_errorpage_") + info->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "KELVORA.WIN" / "2025");
+    installDat = U8(root / "KELVORA.WIN" / "2025" / "install.dat");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path root;
+  std::string installDat;
+};
+
+// The wizard as the error handler sees it; the error page writes the locked
+// files block as the real page does when the file list found some.
+struct FakeWizard : ErrorPageHost {
+  void AddErrorMemoItem(const std::string& message) override { memo.push_back(message); }
+  void ShowErrorPage() override {
+    ++errorPageShown;
+    if (!lockedFiles.empty()) WriteLockedFilesStatus(installDatPath, lockedFiles);
+  }
+  std::vector<std::string> memo;
+  int errorPageShown = 0;
+  std::vector<std::string> lockedFiles;
+  std::string installDatPath;
+};
+
+TEST_F(ErrorPageTest, AnErrorOfARunWhoseYearFolderIsMissingStillReachesTheBootstrapper) {
+  // A first installation that fails before anything was copied: the error
+  // blocks make the year folder, progress and the free-space warning do not.
+  const fs::path missing = root / "KELVORA.WIN" / "2026";
+  const std::string path = U8(missing / "install.dat");
+  CheckFreeSpace('D', "d", 0, 1 << 30, path);
+  WriteProgressStatus(path, 100, 1);
+  EXPECT_FALSE(fs::exists(missing));
+  RunState run;
+  run.SilentMode = true;
+  run.InstallDatPath = path;
+  FakeWizard wizard;
+  ApplicationEventsException(std::string("Hiba"), wizard, run);
+  EXPECT_EQ(Bytes(missing / "install.dat"), status::OtherErrorBlock("Hiba"));
+  fs::remove_all(missing);
+  WriteLockedFilesStatus(path, {"c:\\x.dll"});
+  EXPECT_EQ(Bytes(missing / "install.dat"), status::LockedFilesBlock({"c:\\x.dll"}));
+}
+
+
+TEST_F(ErrorPageTest, WithoutAStatusPathNothingIsWrittenEvenAfterErrors) {
+  for (const char* blank : {"", "  "}) {
+    RunState run;
+    run.SilentMode = true;
+    run.InstallDatPath = blank;
+    FakeWizard wizard;
+    wizard.lockedFiles = {"c:\\x.dll"};
+    wizard.installDatPath = blank;
+    ApplicationEventsException(std::string("Hiba"), wizard, run);
+    CheckFreeSpace('D', "d", 0, 1 << 30, run.InstallDatPath);
+    WriteProgressStatus(run.InstallDatPath, 100, 50);
+    EXPECT_EQ(wizard.memo, std::vector<std::string>{"Hiba"});
+    EXPECT_EQ(wizard.errorPageShown, 1);
+  }
+  EXPECT_TRUE(fs::is_empty(root / "KELVORA.WIN" / "2025"));
+}
+
+
+TEST_F(ErrorPageTest, ErrorHandlerRecordsTheMessageAndShowsTheErrorPage) {
+  RunState run;
+  run.InstallDatPath = installDat;
+  FakeWizard wizard;
+  ApplicationEventsException(std::string("Nem siker\xC3\xBClt.\r\nM\xC3\xA1sodik sor"), wizard, run);
+  EXPECT_EQ(wizard.memo, std::vector<std::string>{"Nem siker\xC3\xBClt.\r\nM\xC3\xA1sodik sor"});
+  EXPECT_EQ(wizard.errorPageShown, 1);
+  EXPECT_EQ(Bytes(installDat),
+            "errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"
+            "Nem siker\xFClt.\r\nM\xE1sodik sor\r\nerrorMessage.end\r\n");
+  EXPECT_EQ(run.ExitCode, 0);  // an interactive run keeps its exit code
+}
+
+
+TEST_F(ErrorPageTest, UnattendedRunEndingOnTheErrorPageExitsWithOne) {
+  RunState run;
+  run.SilentMode = true;
+  run.InstallDatPath = installDat;
+  FakeWizard wizard;
+  ApplicationEventsException(std::string("Hiba"), wizard, run);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(Bytes(installDat), status::OtherErrorBlock("Hiba"));
+
+  RunState withoutMessage;
+  withoutMessage.SilentMode = true;
+  FakeWizard other;
+  ApplicationEventsException(std::nullopt, other, withoutMessage);
+  EXPECT_EQ(withoutMessage.ExitCode, 1);
+  EXPECT_TRUE(other.memo.empty());
+  EXPECT_EQ(other.errorPageShown, 1);
+}
+
+
+TEST_F(ErrorPageTest, LockedFilesBlockReplacesTheOtherErrorWrittenJustBefore) {
+  RunState run;
+  run.SilentMode = true;
+  run.InstallDatPath = installDat;
+  FakeWizard wizard;
+  wizard.installDatPath = installDat;
+  wizard.lockedFiles = {"c:\\kelvora.win\\2025\\velt2025.exe", "c:\\kelvora.win\\2025\\gds32.dll"};
+  ApplicationEventsException(std::string("Z\xC3\xA1rolt f\xC3\xA1jlok"), wizard, run);
+  EXPECT_EQ(Bytes(installDat),
+            "errorKind=lockedFiles\r\ninstallStatus=ERROR\r\nlockedFiles.begin\r\n"
+            "c:\\kelvora.win\\2025\\velt2025.exe\r\nc:\\kelvora.win\\2025\\gds32.dll\r\n"
+            "lockedFiles.end\r\n");
+}
+
+
+TEST_F(ErrorPageTest, LoopingVariableEndsOnTheErrorPageNamingIt) {
+  SetUserVariables({"$x$=a$x$"});
+  RunState run;
+  run.SilentMode = true;
+  run.InstallDatPath = installDat;
+  FakeWizard wizard;
+  try {
+    ExpandVariables("$x$\\setup.exe");
+    ADD_FAILURE() << "expansion ended";
+  } catch (const std::exception& e) {
+    ApplicationEventsException(std::string(e.what()), wizard, run);
+  }
+  SetUserVariables({});
+  ASSERT_EQ(wizard.memo.size(), 1u);
+  EXPECT_NE(wizard.memo[0].find("$x$"), std::string::npos);
+  EXPECT_NE(Bytes(installDat).find("$x$"), std::string::npos);
+  EXPECT_EQ(run.ExitCode, 1);
+}
+
+
+}  // namespace
+}  // namespace kv::installer

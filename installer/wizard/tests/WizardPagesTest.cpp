@@ -1,0 +1,68 @@
+#include "WizardPages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ExtIniFiles.h"
+
+namespace kv::installer {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The page set a script gives, read as the wizard's creation reads it.
+class PageSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           (std::string("kv-pageset-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  PageSet Read(const std::string& body, bool uninstallMode, bool silentMode) {
+    const std::string path = (dir_ / "setup.inf").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << body;
+    TExtIniFile script(path, true);
+    return ReadPageSet(script, uninstallMode, silentMode);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PageSetTest, OfNormalSilentAndUninstallRuns) {
+  const std::string script =
+      "[Welcome Page]\r\nVisible=1\r\n[License Page]\r\nVisible=True\r\n"
+      "[Install Type Page]\r\nVisible=1\r\n[Destination Page]\r\nVisible=1\r\n"
+      "[Components Page]\r\nVisible=1\r\n[Error Finish Page]\r\nVisible=1\r\n"
+      "[Copy Files Page]\r\nVisible=1\r\n[Finish Page]\r\nVisible=1\r\n[unWelcome]\r\nVisible=1\r\n";
+  struct Case {
+    bool uninstallMode, silentMode;
+    std::uint16_t pages;
+    int first, last;
+  } cases[] = {
+      // Welcome, Install kind, Destination, Question1, Copy, Finish; "True" is no Boolean, and the
+      // Customize and error pages are never shown by their Visible keys.
+      {false, false, (1 << 0) | (1 << 4) | (1 << 5) | (1 << 8) | (1 << 10) | (1 << 12), 0, 12},
+      {false, true, (1 << 0) | (1 << 4) | (1 << 5) | (1 << 10) | (1 << 12), 0, 12},
+      {true, true, (1 << 0) | (1 << 4) | (1 << 10) | (1 << 12), 0, 12},
+  };
+  for (const auto& c : cases) {
+    const PageSet pages = Read(script, c.uninstallMode, c.silentMode);
+    EXPECT_EQ(pages.Bits(), c.pages) << c.uninstallMode << c.silentMode;
+    EXPECT_EQ(FirstPageIndex(pages), c.first);
+    EXPECT_EQ(LastPageIndex(pages), c.last);
+  }
+}
+
+TEST_F(PageSetTest, EmptyPageSetStartsPastTheLastPage) {
+  const PageSet pages = Read("[Configuration]\r\nPath=C:\\X\r\n", false, true);
+  EXPECT_EQ(pages.Bits(), 0);
+  EXPECT_EQ(FirstPageIndex(pages), kWizardPageCount);
+  EXPECT_EQ(LastPageIndex(pages), 0);
+}
+
+}  // namespace
+}  // namespace kv::installer
