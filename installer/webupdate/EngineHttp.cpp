@@ -215,9 +215,9 @@ EngineHttpResponse Transfer(const wchar_t* verb, const std::string& url, const E
     DWORD available = 0;
     if (!request.QueryDataAvailable(available)) FailStep(request, cancelled, "Error receiving data from " + url);
     if (available == 0) break;
-    std::vector<char> piece(std::min<DWORD>(available, kChunkSize));
+    std::vector<char> piece(kChunkSize);
     DWORD n = 0;
-    if (!request.Read(piece.data(), static_cast<DWORD>(piece.size()), n)) {
+    if (!request.Read(piece.data(), kChunkSize, n)) {
       FailStep(request, cancelled, "Error receiving data from " + url);
     }
     if (n == 0) break;
