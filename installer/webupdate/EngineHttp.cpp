@@ -211,19 +211,20 @@ EngineHttpResponse Transfer(const wchar_t* verb, const std::string& url, const E
 
   constexpr DWORD kChunkSize = 64 * 1024;
   std::int64_t received = 0;
+  // A read may bring anything from a byte to the whole buffer: each piece
+  // handed on is its own size, however small.
+  std::vector<char> buffer(kChunkSize);
   for (;;) {
     DWORD available = 0;
     if (!request.QueryDataAvailable(available)) FailStep(request, cancelled, "Error receiving data from " + url);
     if (available == 0) break;
-    std::vector<char> piece(std::min<DWORD>(available, kChunkSize));
     DWORD n = 0;
-    if (!request.Read(piece.data(), static_cast<DWORD>(piece.size()), n)) {
+    if (!request.Read(buffer.data(), kChunkSize, n)) {
       FailStep(request, cancelled, "Error receiving data from " + url);
     }
     if (n == 0) break;
-    piece.resize(n);
     received += n;
-    if (!channel->Push(std::move(piece))) return response;
+    if (!channel->Push(std::vector<char>(buffer.begin(), buffer.begin() + n))) return response;
   }
   if (response.ContentLength >= 0 && received != response.ContentLength) {
     throw EngineHttpError("Error receiving data from " + url + ": the connection ended after " +

@@ -293,6 +293,39 @@ TEST_F(WebUpdateTest, ACancelDuringASilentDownloadEndsItAtOnce) {
   EXPECT_FALSE(FileExists(fn));
 }
 
+TEST_F(WebUpdateTest, AServerFallingSilentAfterAFastStartIsLeftAtOnceByACancelOrThePace) {
+  // 1 MB at full speed, then nothing until the client goes: the read in
+  // flight then asks for more than has arrived (the transfer was fast), and
+  // its bytes may never come. Neither a cancel nor the pace waits for it.
+  struct Case {
+    const char* what;
+    bool cancel;
+    net::LowSpeedLimit limit;
+    const char* words;
+  } cases[] = {
+      {"cancel", true, net::LowSpeedLimit{}, net::kTransferCancelledText},
+      {"too slow", false, net::LowSpeedLimit{1024, 1500}, "t\xC3\xBAl lassan"},
+  };
+  for (const Case& c : cases) {
+    lowSpeed = c.limit;
+    const std::string fn = folder / "silentlate.dat";
+    std::int64_t seen = 0;
+    const DWORD start = GetTickCount();
+    auto request = download(TestServer::url("/webupdate2/2025/silentlate.dat"), fn,
+                            [&](TNetHTTPClient* client, std::int64_t, std::int64_t read, bool&) {
+                              seen = read;
+                              if (c.cancel && read >= 800000) client->CancelTransfer();
+                            });
+    // Far below the 60 s the client would wait for a silent server.
+    EXPECT_LT(GetTickCount() - start, 20000u) << c.what;
+    EXPECT_GE(seen, 800000) << c.what;
+    EXPECT_LE(seen, 1000000) << c.what;
+    EXPECT_FALSE(request->Success()) << c.what;
+    EXPECT_NE(request->http->lasterror.find(c.words), std::string::npos) << c.what << ": " << request->http->lasterror;
+    EXPECT_FALSE(FileExists(fn)) << c.what;
+  }
+}
+
 TEST_F(WebUpdateTest, ADestinationThatCannotBeCreatedIsNoSuccessAndNoRequest) {
   const std::string m = testkit::marker("nofolder");
   const std::string fn = folder / "nincs\\ilyen\\mappa\\data1.dat";
