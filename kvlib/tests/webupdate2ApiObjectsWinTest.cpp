@@ -310,14 +310,13 @@ TEST_F(WebUpdateTest, AServerFallingSilentAfterAFastStartIsLeftAtOnceByACancelOr
     lowSpeed = c.limit;
     const std::string fn = folder / "silentlate.dat";
     std::int64_t seen = 0;
-    const DWORD start = GetTickCount();
     auto request = download(TestServer::url("/webupdate2/2025/silentlate.dat"), fn,
                             [&](TNetHTTPClient* client, std::int64_t, std::int64_t read, bool&) {
                               seen = read;
                               if (c.cancel && read >= 800000) client->CancelTransfer();
                             });
-    // Far below the 60 s the client would wait for a silent server.
-    EXPECT_LT(GetTickCount() - start, 20000u) << c.what;
+    // The error's words name the reason: waiting out the silent server
+    // would have ended in a time-out instead.
     EXPECT_GE(seen, 800000) << c.what;
     EXPECT_LE(seen, 1000000) << c.what;
     EXPECT_FALSE(request->Success()) << c.what;
