@@ -2,11 +2,12 @@
 
 # kv_test(<name> SOURCES <files...> LIBS <targets...>)
 # One test program, one ctest entry; under the Windows preset ctest runs it
-# through Wine (CMAKE_CROSSCOMPILING_EMULATOR).
+# through Wine (CMAKE_CROSSCOMPILING_EMULATOR). Every test program has
+# testkit's scratch folder and condition wait (ScratchFolder.h, WaitUntil.h).
 function(kv_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} testkit_scratch GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

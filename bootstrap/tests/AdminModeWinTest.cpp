@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <string>
 
 #include "FakeBootstrap.h"
+#include "WaitUntil.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "uInstallerMain.h"
@@ -37,13 +38,11 @@ TEST(AdminModeWinTest, UploadRunsTheBatchWithTheTransferProgramAndItsScript) {
   EXPECT_EQ(testing::readFile(pub + "installers.json"),
             R"({"installerUrl":"installer.zip","installers":[],"installerMD5":")" + testing::md5Hex("csomag") +
                 "\"}\r\n");
+  // The batch runs on after this process: the stub's record is waited for.
+  const std::string expected = "open sftp://kiado\r\nput installers.json\r\nexit\r\n";
   std::string script;
-  for (int i = 0; i < 400 && script.empty(); ++i) {
-    script = kvlib::FileExists(dir.path() + "WinSCP.script.log") ? testing::readFile(dir.path() + "WinSCP.script.log")
-                                                                   : std::string();
-    if (script.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  EXPECT_EQ(script, "open sftp://kiado\r\nput installers.json\r\nexit\r\n");
+  testkit::WaitUntil([&] { return (script = testing::readFile(dir.path() + "WinSCP.script.log")) == expected; });
+  EXPECT_EQ(script, expected);
   const std::string args = testing::readFile(dir.path() + "WinSCP.args.log");
   EXPECT_NE(args.find("/log=\"" + frm.State().fLogFn + "\" /script=\"" + dir.path() + "feltoltes.txt\"   /ini=nul"),
             std::string::npos)

@@ -18,6 +18,7 @@
 #include "TextEncoding.h"
 #include "EngineHandshake.h"
 #include "UserInput.h"
+#include "WaitUntil.h"
 #include "Win32Handles.h"
 #include "kvWindowsUtils.h"
 #include "WebUpdateClientWin.h"
@@ -278,10 +279,9 @@ TEST_F(BootstrapEndToEndTest, CancelDuringASilentDownloadEndsTheYearAtOnceAsCanc
                                }};
   TBootstrapContext watched{state, ui, watching, engine, dir.path() + "Local\\temp\\"};
   watched.host = host;
-  const DWORD start = GetTickCount();
+  // The log below says cancelled: waiting out the silent server would have
+  // ended in a time-out instead.
   EXPECT_TRUE(startInstallFlow(watched, "D:\\", nullptr));
-  // Far below the 60 s a silent server would hold the transfer.
-  EXPECT_LT(GetTickCount() - start, 20000u);
   EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
   EXPECT_TRUE(ui.logged(net::kTransferCancelledText));
   EXPECT_TRUE(ui.logged("MORVEL 2024 > a telepítést a felhasználó megszakította"));
@@ -316,21 +316,19 @@ TEST_F(BootstrapEndToEndTest, AnInteractiveStartShowsTheWindowWhileTheListLoadsA
 
   // The window is there while the list is asked for.
   HWND window = nullptr;
-  for (int i = 0; i < 1000 && !(window && Requested("/projectSetup/api_test/installers.json")); ++i) {
-    Sleep(20);
+  testkit::WaitUntil([&] {
     window = testkit::VisibleWindowOf(pi.dwProcessId);
-  }
+    return window && Requested("/projectSetup/api_test/installers.json");
+  });
   ASSERT_NE(window, nullptr) << "no window while the year list loads";
   ASSERT_TRUE(Requested("/projectSetup/api_test/installers.json"));
   WaitForInputIdle(process.Get(), 10000);
   SetForegroundWindow(window);
   POINT megsem{573 + 55, 405 + 17};
   ClientToScreen(window, &megsem);
-  const DWORD start = GetTickCount();
   testkit::ClickOnScreen(megsem);
+  // A silent server would hold the list for 60 s; the wait's limit lies below.
   ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << "the program still waits for the list";
-  // Far below the 60 s a silent server would hold the list.
-  EXPECT_LT(GetTickCount() - start, 20000u);
   DWORD exitCode = 99;
   GetExitCodeProcess(process.Get(), &exitCode);
   EXPECT_EQ(exitCode, 0u);

@@ -16,6 +16,7 @@
 #include "TempFoldersWin.h"
 #include "TextEncoding.h"
 #include "UserInput.h"
+#include "Win32Handles.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvRegistry.h"
@@ -123,7 +124,14 @@ class RealEngineTest : public ::testing::Test {
 };
 
 TEST_F(RealEngineTest, ProgressThenExitZeroSucceedsAndTheCommandLineArrives) {
-  EXPECT_TRUE(Run("progress 300 150\r\nsleep 300\r\nprogress 300 300\r\nsleep 300\r\nexit 0\r\n"));
+  // The engine stays half way until the bootstrapper has shown it so.
+  const std::string shown = "Local\\kvHalfShown_" + std::to_string(GetCurrentProcessId());
+  const win::UniqueHandle event(CreateEventA(nullptr, TRUE, FALSE, shown.c_str()));
+  ui.onProcessMessages = [&] {
+    for (auto& p : ui.progress)
+      if (p.second == 50) SetEvent(event.Get());
+  };
+  EXPECT_TRUE(Run("progress 300 150\r\nwait " + shown + "\r\nprogress 300 300\r\nexit 0\r\n"));
   EXPECT_EQ(testing::readFile(engineFolder + "Installer.args.log"),
             "Installer.exe\tinstallDrive=D acceptEULA=true installMode=minimal createShortCut_Morvel=true "
             "skipFinishScreen=true /y2021 /silent\r\n");
@@ -134,7 +142,17 @@ TEST_F(RealEngineTest, ProgressThenExitZeroSucceedsAndTheCommandLineArrives) {
 }
 
 TEST_F(RealEngineTest, AnUnchangedProgressWhileTheEngineRunsDoesNotEndTheWait) {
-  EXPECT_TRUE(Run("progress 300 150\r\nsleep 100\r\nprogress 300 160\r\nsleep 1200\r\nexit 0\r\n"));
+  // The engine holds its progress until the bootstrapper has looked at it
+  // unchanged well past the limit.
+  const std::string looked = "Local\\kvUnchangedSeen_" + std::to_string(GetCurrentProcessId());
+  const win::UniqueHandle event(CreateEventA(nullptr, TRUE, FALSE, looked.c_str()));
+  int pumpsSinceHeld = -1;
+  ui.onProcessMessages = [&] {
+    if (pumpsSinceHeld < 0 && !ui.progress.empty() && ui.progress.back().second == 53) pumpsSinceHeld = 0;
+    if (pumpsSinceHeld >= 0 && ++pumpsSinceHeld > 3 * Timings().unchangedPollLimit) SetEvent(event.Get());
+  };
+  EXPECT_TRUE(Run("progress 300 150\r\nprogress 300 160\r\nwait " + looked + "\r\nexit 0\r\n"));
+  EXPECT_GT(pumpsSinceHeld, 3 * Timings().unchangedPollLimit);
   EXPECT_FALSE(ui.logged("runInstallerWithProgress.2"));
   for (auto& e : ui.entries) if (e.find("nem fut") != std::string::npos) ADD_FAILURE() << e;
 }

@@ -1,8 +1,6 @@
 #include "FakeBootstrap.h"
 
-#include <atomic>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "TextEncoding.h"
@@ -10,22 +8,6 @@
 #include "kvMd5Hash.h"
 
 namespace kv::bootstrap::testing {
-
-TempDir::TempDir() {
-  // Test programs run side by side: a random part keeps their folders apart.
-  static std::atomic<int> counter{0};
-  static const unsigned run = std::random_device{}();
-  fs_ = std::filesystem::temp_directory_path() / ("kvboot_" + std::to_string(run % 1000000) + "_" + std::to_string(counter++));
-  std::filesystem::remove_all(fs_);
-  std::filesystem::create_directories(fs_);
-  path_ = text::Utf16ToUtf8(fs_.u16string());
-  if (path_.back() != '\\' && path_.back() != '/') path_ += "\\";
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(fs_, ec);
-}
 
 void writeFile(const std::string& programPath, const std::string& bytes) {
   auto p = kvlib::fsPath(programPath);

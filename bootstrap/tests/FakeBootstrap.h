@@ -11,21 +11,20 @@
 #include <vector>
 
 #include "BootstrapContext.h"
+#include "ScratchFolder.h"
 
 namespace kv::bootstrap::testing {
 
-// A fresh folder under the system's temporary folder, removed afterwards.
+// A fresh folder for the test (testkit's scratch folder).
 class TempDir {
  public:
-  TempDir();
-  ~TempDir();
+  TempDir() : folder_("kvboot") {}
   // The folder as a program path ending in "\".
-  std::string path() const { return path_; }
-  std::filesystem::path fs() const { return fs_; }
+  std::string path() const { return folder_.Slashed(); }
+  std::filesystem::path fs() const { return folder_.Path(); }
 
  private:
-  std::filesystem::path fs_;
-  std::string path_;
+  testkit::ScratchFolder folder_;
 };
 
 void writeFile(const std::string& programPath, const std::string& bytes);

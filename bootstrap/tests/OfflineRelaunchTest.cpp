@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "FakeBootstrap.h"
+#include "WaitUntil.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "uInstallerMain.h"
@@ -35,30 +37,52 @@ TEST(OfflineRelaunchTest, PackageFolderBesideTheProgramGivesTheOfflineYearWithou
   EXPECT_EQ(frm.InstallSettings().YearCaption().Text(), "2024");
 }
 
-TEST(OfflineRelaunchTest, SetupExeInAYearFolderStartsACopyWithTheSameArgumentsAndEnds) {
-  TempDir dir;
-  const std::string year = dir.path() + "KELVORA.WIN\\2024\\";
-  ASSERT_TRUE(kvlib::ForceDirectories(year));
-  ASSERT_TRUE(CopyFileW(win::Widen(kvlib::programFolder() + "kv_stub_winscp.exe").c_str(),
-                        win::Widen(year + "SETUP.EXE").c_str(), FALSE));
-  testing::writeFile(year + "setup_20200101_000000000.exe", "régi másolat");
-  TInstallerMainFrm frm({year + "SETUP.EXE", "/YEARS=2024", "/SOURCEFOLDER=D:\\Csomag mappa", "/SILENT"},
-                        year + "SETUP.EXE", std::make_unique<testing::FakeWeb>());
-  EXPECT_FALSE(frm.FormCreate());
-  EXPECT_EQ(frm.StartupExitCode(), 0);
-  EXPECT_FALSE(kvlib::FileExists(year + "setup_20200101_000000000.exe"));
-  // The copy records its start beside itself.
+// The line the started copy records beside itself (its name, a tab and its
+// arguments), once it is written whole.
+std::string RecordOfTheCopy(const std::string& year) {
   std::string record;
-  for (int i = 0; i < 200 && record.empty(); ++i) {
-    for (auto& e : std::filesystem::directory_iterator(dir.fs() / "KELVORA.WIN" / "2024"))
+  testkit::WaitUntil([&] {
+    for (auto& e : std::filesystem::directory_iterator(kvlib::fsPath(year)))
       if (e.path().filename().string().find(".args.log") != std::string::npos)
         record = testing::readFile(year + e.path().filename().string());
-    if (record.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return record.size() >= 2 && record.compare(record.size() - 2, 2, "\r\n") == 0;
+  });
+  return record;
+}
+
+// SETUP.EXE in a year folder, named on its command line with its path or by
+// bare name as typed at a prompt, starts a time-stamped copy of itself (an
+// older copy goes) with the same arguments and ends.
+TEST(OfflineRelaunchTest, SetupExeInAYearFolderStartsACopyWithTheSameArgumentsAndEnds) {
+  struct Case {
+    bool fullPath;
+    std::vector<std::string> arguments;
+    std::string recorded;
+  };
+  const Case cases[] = {
+      {true, {"/YEARS=2024", "/SOURCEFOLDER=D:\\Csomag mappa", "/SILENT"},
+       ".exe\t/YEARS=2024 \"/SOURCEFOLDER=D:\\Csomag mappa\" /SILENT\r\n"},
+      {false, {"/SILENT"}, ".exe\t/SILENT\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recorded);
+    TempDir dir;
+    const std::string year = dir.path() + "KELVORA.WIN\\2024\\";
+    ASSERT_TRUE(kvlib::ForceDirectories(year));
+    ASSERT_TRUE(CopyFileW(win::Widen(kvlib::programFolder() + "kv_stub_winscp.exe").c_str(),
+                          win::Widen(year + "SETUP.EXE").c_str(), FALSE));
+    testing::writeFile(year + "setup_20200101_000000000.exe", "régi másolat");
+    std::vector<std::string> commandLine{c.fullPath ? year + "SETUP.EXE" : "setup"};
+    commandLine.insert(commandLine.end(), c.arguments.begin(), c.arguments.end());
+    TInstallerMainFrm frm(commandLine, year + "SETUP.EXE", std::make_unique<testing::FakeWeb>());
+    EXPECT_FALSE(frm.FormCreate());
+    EXPECT_EQ(frm.StartupExitCode(), 0);
+    EXPECT_FALSE(kvlib::FileExists(year + "setup_20200101_000000000.exe"));
+    const std::string record = RecordOfTheCopy(year);
+    ASSERT_FALSE(record.empty());
+    EXPECT_EQ(record.rfind("SETUP_", 0), 0u) << record;
+    EXPECT_NE(record.find(c.recorded), std::string::npos) << record;
   }
-  ASSERT_FALSE(record.empty());
-  EXPECT_EQ(record.rfind("SETUP_", 0), 0u) << record;
-  EXPECT_NE(record.find(".exe\t/YEARS=2024 \"/SOURCEFOLDER=D:\\Csomag mappa\" /SILENT\r\n"), std::string::npos)
-      << record;
 }
 
 TEST(OfflineRelaunchTest, ACopyThatCannotBeMadeLeavesThisProcessRunning) {
@@ -109,26 +133,6 @@ TEST(OfflineRelaunchTest, ABareProgramNameOnTheCommandLineStillFindsThePackageFo
   EXPECT_TRUE(fake->timeouts.empty());
   EXPECT_EQ(frm.State().fLocalInstallYear, 2024);
   EXPECT_EQ(frm.State().fLocalInstallPath, dir.path());
-}
-
-TEST(OfflineRelaunchTest, SetupExeTypedByBareNameInAYearFolderIsRelaunchedFromItsOwnPath) {
-  TempDir dir;
-  const std::string year = dir.path() + "KELVORA.WIN\\2024\\";
-  ASSERT_TRUE(kvlib::ForceDirectories(year));
-  ASSERT_TRUE(CopyFileW(win::Widen(kvlib::programFolder() + "kv_stub_winscp.exe").c_str(),
-                        win::Widen(year + "SETUP.EXE").c_str(), FALSE));
-  TInstallerMainFrm frm({"setup", "/SILENT"}, year + "SETUP.EXE", std::make_unique<testing::FakeWeb>());
-  EXPECT_FALSE(frm.FormCreate());
-  std::string record;
-  for (int i = 0; i < 200 && record.empty(); ++i) {
-    for (auto& e : std::filesystem::directory_iterator(dir.fs() / "KELVORA.WIN" / "2024"))
-      if (e.path().filename().string().find(".args.log") != std::string::npos)
-        record = testing::readFile(year + e.path().filename().string());
-    if (record.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  ASSERT_FALSE(record.empty());
-  EXPECT_EQ(record.rfind("SETUP_", 0), 0u) << record;
-  EXPECT_NE(record.find(".exe\t/SILENT\r\n"), std::string::npos) << record;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ProxySettingsFile.h"
 #include "Gdi.h"
 #include "UserInput.h"
+#include "WaitUntil.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
@@ -31,16 +32,14 @@ using testkit::ClickOnScreen;
 using testkit::DragOnScreen;
 using testkit::PressKey;
 
-// Lets the window handle what the input queue holds, until `done` or a
-// second has passed.
+// Lets the window handle what the input queue holds, until `done` (the
+// limit only ends a wait that hangs).
 template <class Done>
 bool PumpUntil(Done done) {
-  for (int i = 0; i < 100; ++i) {
+  return testkit::WaitUntil([&] {
     forms::Application::Instance().ProcessMessages();
-    if (done()) return true;
-    Sleep(10);
-  }
-  return false;
+    return done();
+  });
 }
 
 // The screen point at (x, y) inside a control.
@@ -50,13 +49,11 @@ POINT OnScreen(const forms::Control& c, int x, int y) {
   return p;
 }
 
-// The visible top-level window of a process, waiting up to `ms` for it.
-HWND WaitForWindowOf(DWORD processId, DWORD ms) {
-  for (DWORD waited = 0; waited < ms; waited += 20) {
-    if (HWND found = testkit::VisibleWindowOf(processId)) return found;
-    Sleep(20);
-  }
-  return nullptr;
+// The visible top-level window of a process, once it shows.
+HWND WaitForWindowOf(DWORD processId) {
+  HWND found = nullptr;
+  testkit::WaitUntil([&] { return (found = testkit::VisibleWindowOf(processId)) != nullptr; });
+  return found;
 }
 
 TEST(WindowInputTest, AClickOnTheCloseCrossEndsTheProgram) {
@@ -72,7 +69,7 @@ TEST(WindowInputTest, AClickOnTheCloseCrossEndsTheProgram) {
   ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              win::Widen(dir.path()).c_str(), &si, &pi));
   win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
-  HWND window = WaitForWindowOf(pi.dwProcessId, 20000);
+  HWND window = WaitForWindowOf(pi.dwProcessId);
   if (!window) TerminateProcess(process.Get(), 3);
   ASSERT_NE(window, nullptr);
   WaitForInputIdle(process.Get(), 10000);
@@ -84,10 +81,10 @@ TEST(WindowInputTest, AClickOnTheCloseCrossEndsTheProgram) {
   ClientToScreen(window, &cross);
   const COLORREF titleFill = RGB(12, 36, 66);
   COLORREF seen = titleFill;
-  for (int i = 0; i < 100 && (seen == titleFill || seen == CLR_INVALID); ++i) {
-    Sleep(20);
+  testkit::WaitUntil([&] {
     seen = GetPixel(forms::WindowDc().Get(), cross.x, cross.y);
-  }
+    return seen != titleFill && seen != CLR_INVALID;
+  });
   EXPECT_NE(seen, titleFill) << "the title is painted over the close cross";
   ClickOnScreen(cross);
 

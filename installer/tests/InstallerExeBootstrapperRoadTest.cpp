@@ -24,16 +24,6 @@ TEST_F(BootstrapperRoadTest, UnattendedRunUnpacksThePackageIntoTheDestination) {
   EXPECT_NE(uninstallLog.find("olvass_el.txt"), std::string::npos) << uninstallLog;
 }
 
-TEST_F(BootstrapperRoadTest, DamagedPackageFailsTheRunWithTheErrorInInstallDat) {
-  WritePackage();
-  WriteAll(folder_ / "data1.dat", "EC2 not an archive");
-  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
-  const std::string status = ReadAll(YearFolder() / "install.dat");
-  EXPECT_NE(status.find("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"), std::string::npos)
-      << status;
-  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
-}
-
 TEST_F(BootstrapperRoadTest, LockedFileFailsTheRunAndIsListedInInstallDat) {
   WritePackage();
   WriteAll(YearFolder() / "olvass_el.txt", "old");
@@ -77,25 +67,48 @@ TEST_F(BootstrapperRoadTest, TimesFollowTheSystemClockWhateverTheEnvironmentsTim
   EXPECT_GE(LocalTimeText(after), started);
 }
 
-TEST_F(BootstrapperRoadTest, FileThatCannotBeWrittenFailsTheRun) {
-  WritePackage();
-  // A folder stands where the file goes.
-  fs::create_directories(YearFolder() / "olvass_el.txt");
-  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
-  const std::string status = ReadAll(YearFolder() / "install.dat");
-  EXPECT_NE(status.find("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"), std::string::npos)
-      << status;
-  // The run went to the error page, and left its uninstall log block for
-  // whatever it had written.
-  EXPECT_TRUE(fs::exists(YearFolder() / "uninstall.log"));
-}
-
-TEST_F(BootstrapperRoadTest, DestinationThatCannotBeCreatedFailsTheRun) {
-  WritePackage();
-  WriteAll(folder_ / "blocker", "a file, not a folder");
-  destination_ = folder_ / "blocker" / "dest";
-  WriteAll(folder_ / "setup.inf", PackageScript());
-  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+// A package or destination the run cannot put down fails it (exit code 1),
+// with the error in install.dat where the year folder can hold one.
+TEST_F(BootstrapperRoadTest, PackageOrDestinationThatCannotBePutDownFailsTheRun) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    bool statusWritten;
+    std::vector<fs::path> present, absent;  // below the year folder
+  };
+  const fs::path dest = destination_;
+  const Case cases[] = {
+      {"a damaged package", [&] { WriteAll(folder_ / "data1.dat", "EC2 not an archive"); }, true, {}, {"olvass_el.txt"}},
+      // The run goes to the error page and leaves its uninstall log block
+      // for whatever it had written.
+      {"a folder where a file goes", [&] { fs::create_directories(YearFolder() / "olvass_el.txt"); }, true,
+       {"uninstall.log"}, {}},
+      {"a file where the destination's folder goes",
+       [&] {
+         WriteAll(folder_ / "blocker", "a file, not a folder");
+         destination_ = folder_ / "blocker" / "dest";
+         WriteAll(folder_ / "setup.inf", PackageScript());
+       },
+       false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    destination_ = dest;
+    fs::remove_all(destination_);
+    fs::remove(folder_ / "blocker");
+    WritePackage();
+    c.damage();
+    EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+    if (c.statusWritten) {
+      const std::string status = ReadAll(YearFolder() / "install.dat");
+      EXPECT_NE(status.find("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"),
+                std::string::npos)
+          << status;
+    }
+    for (const fs::path& p : c.present) EXPECT_TRUE(fs::exists(YearFolder() / p)) << p;
+    for (const fs::path& p : c.absent) EXPECT_FALSE(fs::exists(YearFolder() / p)) << p;
+  }
+  destination_ = dest;
 }
 
 TEST_F(BootstrapperRoadTest, WebUpdateThatCannotReachItsSiteFailsInsteadOfFindingNothingToDo) {
@@ -259,16 +272,16 @@ TEST_F(BootstrapperRoadTest, WelcomeTextWithAHugeCountAndOneFarOutLineDoesNotSto
   EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
 }
 
-TEST_F(BootstrapperRoadTest, YearTheListLacksStopsTheRunBeforeCopying) {
+// A year the list lacks, or a drive switch naming no drive, stops the run
+// before anything is copied.
+TEST_F(BootstrapperRoadTest, ACommandLineNamingNoYearOrDriveOfTheMachineInstallsNothing) {
   WritePackage();
-  EXPECT_EQ(RunEngine("installDrive=C installMode=minimal skipFinishScreen=true /y1999 /silent"), 1u);
-  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
-}
-
-TEST_F(BootstrapperRoadTest, DriveSwitchNamingNoDriveInstallsNothing) {
-  WritePackage();
-  EXPECT_EQ(RunEngine("installMode=minimal skipFinishScreen=true /y2025 /dQ /silent"), 1u);
-  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+  for (const char* arguments : {"installDrive=C installMode=minimal skipFinishScreen=true /y1999 /silent",
+                                "installMode=minimal skipFinishScreen=true /y2025 /dQ /silent"}) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(RunEngine(arguments), 1u);
+    EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+  }
 }
 
 TEST_F(BootstrapperRoadTest, FirstInstallationGetsItsUninstallShortcutAndRecordsIt) {

@@ -190,9 +190,7 @@ class CloseDuringWorkTest : public FailedRunTest {
     state.clicked = true;
     const std::optional<POINT> box = CloseBoxPoint(wizard);
     ASSERT_TRUE(box) << "no close box";
-    SetForegroundWindow(wizard);
-    kv::testkit::ClickOnScreen(*box);
-    Settle(wizard);
+    ASSERT_TRUE(CloseBoxClicked(wizard, *box));
     // The close waits for the step: the wizard is still there.
     EXPECT_TRUE(IsWindow(wizard));
     if (whileHeld) whileHeld();
@@ -279,7 +277,8 @@ TEST_F(CloseDuringWorkTest, RunThatSucceedsReachesTheFinishPageDespiteTheClose) 
                          // Once the wizard has handled all that was pending, it
                          // still shows the Finish page, and nothing has started.
                          checked = true;
-                         Settle(wizard);
+                         HWND finish = FindButton(wizard, L"Finish");
+                         ASSERT_TRUE(finish && PostedHandled(finish));
                          stayed = IsWindow(wizard) && IsWindowVisible(wizard);
                          startedBeforeFinish = fs::exists(destination_ / "velt2025.args.log");
                        }),
@@ -291,7 +290,7 @@ TEST_F(CloseDuringWorkTest, RunThatSucceedsReachesTheFinishPageDespiteTheClose) 
   EXPECT_FALSE(startedBeforeFinish);
   EXPECT_TRUE(fs::exists(Log()));
   // The user's own Finish starts the main program.
-  for (int tick = 0; tick < 200 && ReadAll(destination_ / "velt2025.args.log").empty(); ++tick) Sleep(50);
+  kv::testkit::WaitUntil([&] { return !ReadAll(destination_ / "velt2025.args.log").empty(); });
   EXPECT_EQ(ReadAll(destination_ / "velt2025.args.log"), "velt2025.exe\tHOTUPDATE\r\n");
 }
 

@@ -60,16 +60,14 @@ TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
   } end{engine.process.Get()};
   const Answerer answerer(engine.id, {L"OK", L"&Igen"});
   HWND wizard = nullptr;
-  for (int tick = 0; tick < 200 && !(wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard)); ++tick) {
-    Sleep(50);
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] {
     wizard = FindWindowW(nullptr, title.c_str());
-  }
-  ASSERT_TRUE(wizard) << "the wizard did not show";
-  Settle(wizard);
+    return wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard);
+  })) << "the wizard did not show";
 
   // The first page names the year the list holds.
-  HWND description = FindShownText(wizard, L"Telepitesi tipus");
-  ASSERT_TRUE(description);
+  HWND description = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (description = FindShownText(wizard, L"Telepitesi tipus")); }));
   EXPECT_EQ(TextOf(description), L"Telepitesi tipus (2025)");
   // The proxy button's caption fits inside it.
   HWND proxy = FindButton(wizard, L"Proxy-kiszolg\u00E1l\u00F3 be\u00E1ll\u00EDt\u00E1sai (csak szakembereknek!)");
@@ -92,12 +90,11 @@ TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
   ASSERT_TRUE(next && IsWindowEnabled(next));
   RealClick(next);
   HWND finish = nullptr;
-  for (int tick = 0; tick < 400 && !finish; ++tick) {
-    Sleep(50);
-    finish = FindButton(wizard, L"Finish");
-  }
-  ASSERT_TRUE(finish) << "the error page did not show:\n" << DescribeWindows(engine.id);
-  Settle(wizard);
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (finish = FindButton(wizard, L"Finish")) && IsWindowEnabled(finish); }))
+      << "the error page did not show:\n" << DescribeWindows(engine.id);
+  // Whatever the page change still had pending is done once the wizard's
+  // thread has come to a press of the Finish button.
+  ASSERT_TRUE(HandledUpTo(finish));
   HWND back = FindButton(wizard, L"Back");
   ASSERT_TRUE(back);
   EXPECT_FALSE(IsWindowEnabled(back));
@@ -106,7 +103,7 @@ TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
 
   // A click on Back changes nothing: the finish page never shows.
   RealClick(back);
-  Settle(wizard);
+  ASSERT_TRUE(HandledUpTo(finish));
   EXPECT_FALSE(fs::exists(uninstallLog));
   EXPECT_EQ(FindButton(wizard, L"Finish"), finish);
 
@@ -123,10 +120,10 @@ TEST_F(InteractiveRunTest, TheCloseBoxDuringASilentScriptDownloadEndsItAtOnceAsC
                  "[Install Type Page]\r\nWebUpdateEnabled=1\r\nDefaultSelected=3\r\n");
   script.replace(script.find("[Destination Page]\r\nVisible=1"), 29, "[Destination Page]\r\nVisible=0");
   script.replace(script.find("[Configuration]\r\n"), 17,
-                 "[Configuration]\r\nInternetUpdateSite=" + kv::kvlib::testing::TestServer::url("/silentsite/") + "\r\n");
+                 "[Configuration]\r\nInternetUpdateSite=" + kv::testkit::TestServer::url("/silentsite/") + "\r\n");
   WriteAll(folder_ / "setup.inf", script);
   WriteAll(folder_ / "data1.dat", "EC2");
-  const std::size_t asked = kv::kvlib::testing::TestServer::requestsWith("/silentsite/2025/download.inf").size();
+  const std::size_t asked = kv::testkit::TestServer::requestsWith("/silentsite/2025/download.inf").size();
 
   const std::wstring title = L"Morvel 2025 - Installer Dorvane";
   const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
@@ -137,21 +134,19 @@ TEST_F(InteractiveRunTest, TheCloseBoxDuringASilentScriptDownloadEndsItAtOnceAsC
   // The exit question after the close is answered Yes.
   const Answerer answerer(engine.id, {L"&Igen"});
   HWND wizard = nullptr;
-  for (int tick = 0; tick < 200 && !(wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard)); ++tick) {
-    Sleep(50);
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] {
     wizard = FindWindowW(nullptr, title.c_str());
-  }
-  ASSERT_TRUE(wizard) << "the wizard did not show";
-  Settle(wizard);
-  HWND next = FindButton(wizard, L"Next");
-  ASSERT_TRUE(next && IsWindowEnabled(next));
+    return wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard);
+  })) << "the wizard did not show";
+  HWND next = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (next = FindButton(wizard, L"Next")) && IsWindowEnabled(next); }));
+  // The first page has done all it had pending before the user clicks.
+  ASSERT_TRUE(PostedHandled(next));
   RealClick(next);
   // The handshake: the site has the script's request, which it leaves silent.
-  for (int tick = 0; tick < 400; ++tick) {
-    if (kv::kvlib::testing::TestServer::requestsWith("/silentsite/2025/download.inf").size() > asked) break;
-    Sleep(50);
-  }
-  ASSERT_GT(kv::kvlib::testing::TestServer::requestsWith("/silentsite/2025/download.inf").size(), asked);
+  kv::testkit::WaitUntil(
+      [&] { return kv::testkit::TestServer::requestsWith("/silentsite/2025/download.inf").size() > asked; });
+  ASSERT_GT(kv::testkit::TestServer::requestsWith("/silentsite/2025/download.inf").size(), asked);
 
   // The close box: where the wizard's frame answers that it is there.
   RECT frame{};
@@ -166,14 +161,12 @@ TEST_F(InteractiveRunTest, TheCloseBoxDuringASilentScriptDownloadEndsItAtOnceAsC
   }
   ASSERT_GE(box.x, 0) << "no close box on the wizard's frame";
   SetForegroundWindow(wizard);
-  const DWORD start = GetTickCount();
   kv::testkit::ClickOnScreen(box);
 
   // The download ends at once as cancelled; the close held meanwhile is then
-  // taken (its question answered Yes) and the engine ends, far below the 60 s
-  // a silent server would hold the download.
+  // taken (its question answered Yes) and the engine ends, while a silent
+  // server would hold the download for 60 s (the wait's limit lies below).
   EXPECT_EQ(ExitCodeOf(engine, 20000, "the close during the script download"), 0u);
-  EXPECT_LT(GetTickCount() - start, 20000u);
   const std::string log = ReadAll(EventLog());
   EXPECT_NE(log.find("Download cancelled: "), std::string::npos) << log;
   // The log is in the system's code page: its words about the user, in
@@ -216,11 +209,10 @@ TEST_F(InteractiveRunTest, FinishedRunStartsProgramsUnderAFolderWithABlankQuoted
   std::string dest = destination_.string();
   for (char& c : dest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const auto recorded = [](const fs::path& path) { return ReadAll(path); };
-  for (int tick = 0; tick < 200 && recorded(destination_ / "velt2025.args.log").empty(); ++tick) Sleep(50);
+  kv::testkit::WaitUntil([&] { return !recorded(destination_ / "velt2025.args.log").empty(); });
   EXPECT_EQ(recorded(destination_ / "velt2025.args.log"), "velt2025.exe\tHOTUPDATE\r\n");
-  for (int tick = 0; tick < 200 && recorded(destination_ / "firebird" / "installer" / "FirebirdSettings.args.log").empty();
-       ++tick)
-    Sleep(50);
+  kv::testkit::WaitUntil(
+      [&] { return !recorded(destination_ / "firebird" / "installer" / "FirebirdSettings.args.log").empty(); });
   EXPECT_EQ(recorded(destination_ / "firebird" / "installer" / "FirebirdSettings.args.log"),
             "FirebirdSettings.exe\tfuncname=install fbver=\"fb40\" prgdestpath=\"" + dest + "\\\"\r\n");
   EXPECT_FALSE(fs::exists(folder_ / "KV.args.log"));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -24,11 +25,13 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "ScratchFolder.h"
+#include "TestServer.h"
 #include "TextEncoding.h"
 #include "UserInput.h"
+#include "WaitUntil.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
-#include "httpfuncs2TestServer.h"
 
 namespace installer_exe {
 
@@ -56,18 +59,10 @@ inline void WriteAll(const fs::path& path, const std::string& bytes) {
 class InstallerExeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              (std::string("kv-engine-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = scratch_.Path();
     fs::copy_file(ThisProgramFolder().parent_path() / "Installer.exe", folder_ / "Installer.exe");
     destination_ = folder_ / "dest";
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-
   std::string Script(const std::string& extra = {}) const {
     return "[Configuration]\r\nTopBanner=Morvel 2025\r\nLanguage=11\r\nPath=" + destination_.string() +
            "\r\n[Variables]\r\n$varProgramYear$=2025\r\n"
@@ -122,6 +117,7 @@ class InstallerExeTest : public ::testing::Test {
       "installDrive=C acceptEULA=true installMode=minimal createShortCut_Morvel=true "
       "skipFinishScreen=true /y2025 /silent";
 
+  kv::testkit::ScratchFolder scratch_{"kv-engine"};
   fs::path folder_;
   fs::path destination_;
 };
@@ -239,12 +235,49 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     SetForegroundWindow(GetAncestor(control, GA_ROOT));
     kv::testkit::ClickOnScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
   }
-  // Waits until the engine has handled what came before (its window answers).
-  static void Settle(HWND wizard) {
-    for (int i = 0; i < 4; ++i) {
-      Sleep(100);
-      SendMessageTimeoutW(wizard, WM_NULL, 0, 0, SMTO_NORMAL, 5000, nullptr);
-    }
+  // A handshake with the wizard's window thread through its input queue,
+  // for a test that must know the input and the messages given before have
+  // been handled (an effect that does not come, too): the mouse goes down on
+  // an enabled button, which takes the capture only once the thread has got
+  // that far (posted messages come before input), and is dragged off the
+  // button and let go there, which presses nothing.
+  static bool HandledUpTo(HWND button) {
+    const DWORD thread = GetWindowThreadProcessId(button, nullptr);
+    RECT r{};
+    GetWindowRect(button, &r);
+    SetForegroundWindow(GetAncestor(button, GA_ROOT));
+    kv::testkit::LeftButtonOnScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, true);
+    const bool pressed = kv::testkit::WaitUntil([&] { return kv::testkit::CaptureOf(thread) == button; });
+    kv::testkit::LeftButtonOnScreen({r.left - 40, r.bottom + 40}, false);
+    return pressed && kv::testkit::WaitUntil([&] { return kv::testkit::CaptureOf(thread) == nullptr; });
+  }
+  // The same for what was posted to the wizard's thread only (its own
+  // requests, a click sent as a message): a mark posted to the button after
+  // them, its pushed look, shows once the thread has come to it, and is
+  // taken back at once.
+  static bool PostedHandled(HWND button) {
+    PostMessageW(button, BM_SETSTATE, TRUE, 0);
+    const bool reached = kv::testkit::WaitUntil([&] {
+      DWORD_PTR state = 0;
+      return !IsWindow(button) ||
+             (SendMessageTimeoutW(button, BM_GETSTATE, 0, 0, SMTO_NORMAL, 5000, &state) && (state & BST_PUSHED));
+    });
+    SendMessageTimeoutW(button, BM_SETSTATE, FALSE, 0, SMTO_NORMAL, 5000, nullptr);
+    return reached && IsWindow(button);
+  }
+  // A real click on the window's close box, handled: the box is tracked
+  // while the button is down (the capture), and the close that follows its
+  // release runs at once; a message sent afterwards is answered when the
+  // close handling is done or waits in a dialog of its own.
+  static bool CloseBoxClicked(HWND window, POINT box) {
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    SetForegroundWindow(window);
+    kv::testkit::LeftButtonOnScreen(box, true);
+    const bool tracked = kv::testkit::WaitUntil([&] { return kv::testkit::CaptureOf(thread) == window; });
+    kv::testkit::LeftButtonOnScreen(box, false);
+    if (!tracked || !kv::testkit::WaitUntil([&] { return kv::testkit::CaptureOf(thread) == nullptr; })) return false;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, nullptr);
+    return true;
   }
 
   // Presses the given buttons of the engine's other shown windows (its
@@ -294,6 +327,12 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     out->text += L"\n";
     return TRUE;
   }
+  // The texts of the wizard's shown controls: a page change changes them.
+  static std::wstring ShownPageTexts(HWND wizard) {
+    Description out{0, {}};
+    EnumChildWindows(wizard, DescribeChild, reinterpret_cast<LPARAM>(&out));
+    return out.text;
+  }
   static std::string DescribeWindows(DWORD process) {
     Description out{process, {}};
     EnumWindows(DescribeWindow, reinterpret_cast<LPARAM>(&out));
@@ -327,7 +366,7 @@ class InteractiveRunTest : public BootstrapperRoadTest {
           if (realClicks_) {
             // A user's click; the box is gone before the next look.
             RealClick(ok);
-            for (int wait = 0; wait < 100 && IsWindow(ok) && IsWindowVisible(ok); ++wait) Sleep(50);
+            kv::testkit::WaitUntil([&] { return !IsWindow(ok) || !IsWindowVisible(ok); });
           } else {
             SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
           }
@@ -336,23 +375,34 @@ class InteractiveRunTest : public BootstrapperRoadTest {
         Sleep(50);
       }
     });
-    int finishSeen = 0;
-    for (int tick = 0; tick < 400; ++tick) {
+    // The limit only ends a walk that hangs.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < end) {
       if (WaitForSingleObject(engine.process.Get(), 50) == WAIT_OBJECT_0) break;
       // Only a shown wizard takes clicks: the window exists (hidden) while it
       // is still being created.
+      const auto takesClicks = [](HWND w) { return w && IsWindowVisible(w) && IsWindowEnabled(w); };
       HWND wizard = FindWindowW(nullptr, title.c_str());
-      if (!wizard || !IsWindowVisible(wizard) || !IsWindowEnabled(wizard)) continue;
-      if (onPage) onPage(wizard);
+      if (!takesClicks(wizard)) continue;
+      if (onPage) {
+        onPage(wizard);
+        // What the user did on the page may still hold the wizard (a dialog).
+        if (!takesClicks(wizard)) continue;
+      }
       // A user clicks once the wizard has done what the last click started:
       // the click is sent and waited for.
       HWND finish = FindButton(wizard, L"Finish");
       HWND next = FindButton(wizard, L"Next");
       HWND button = finish && IsWindowEnabled(finish) ? finish : next && IsWindowEnabled(next) ? next : nullptr;
       // The finish page may give way to the error page at once: the last
-      // click waits until the wizard has stayed on its page for a moment.
-      finishSeen = button && button == finish ? finishSeen + 1 : 0;
-      if (finishSeen > 0 && finishSeen < 5) continue;
+      // click comes once the wizard has handled all that was pending, and
+      // only while it still shows the page it was meant for.
+      if (button && button == finish) {
+        const std::wstring page = ShownPageTexts(wizard);
+        if (!PostedHandled(finish) || ShownPageTexts(wizard) != page || !takesClicks(wizard) ||
+            !IsWindowEnabled(finish))
+          continue;
+      }
       if (button) SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
     }
     walking = false;
@@ -407,6 +457,20 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     search->found = std::wstring(text).find(*search->part) != std::wstring::npos;
     return search->found ? FALSE : TRUE;
   }
+  static BOOL CALLBACK DescribeEdit(HWND child, LPARAM data) {
+    wchar_t cls[16] = {};
+    GetClassNameW(child, cls, 16);
+    if (std::wstring(cls) != L"Edit") return TRUE;
+    wchar_t text[2048] = {};
+    SendMessageTimeoutW(child, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, nullptr);
+    *reinterpret_cast<std::wstring*>(data) += (IsWindowVisible(child) ? L"shown <" : L"hidden <") + std::wstring(text) + L">\n";
+    return TRUE;
+  }
+  static std::string DescribeEdits(HWND wizard) {
+    std::wstring out;
+    EnumChildWindows(wizard, DescribeEdit, reinterpret_cast<LPARAM>(&out));
+    return kv::win::Narrow(out);
+  }
   static bool EditShows(HWND wizard, const std::wstring& part) {
     EditSearch search{&part};
     EnumChildWindows(wizard, MatchEdit, reinterpret_cast<LPARAM>(&search));
@@ -424,8 +488,8 @@ class WebUpdateRunTest : public BootstrapperRoadTest {
  protected:
   void SetUp() override {
     BootstrapperRoadTest::SetUp();
-    ASSERT_GT(kv::kvlib::testing::TestServer::sitePort(), 0)
-        << "no port file in " << kv::kvlib::testing::TestServer::stateFolder();
+    ASSERT_GT(kv::testkit::TestServer::sitePort(), 0)
+        << "no port file in " << kv::testkit::TestServer::stateFolder();
     fs::remove_all(year_);
   }
   void TearDown() override {
@@ -441,7 +505,7 @@ class WebUpdateRunTest : public BootstrapperRoadTest {
     WriteAll(folder_ / "data1.dat", "EC2");  // the engine starts only beside a package
     return RunEngine("installDrive=C installMode=wwwupdate skipFinishScreen=true /y2025 /silent");
   }
-  static std::string Site(const std::string& path) { return kv::kvlib::testing::TestServer::url(path); }
+  static std::string Site(const std::string& path) { return kv::testkit::TestServer::url(path); }
 
   const fs::path year_ = fs::path("C:\\KELVORA.WIN") / "2025";
 };

@@ -81,16 +81,23 @@ TEST_F(UninstallEverywhereTest, InstallationIntoAFolderChosenOnTheDestinationPag
                          DWORD process = 0;
                          GetWindowThreadProcessId(wizard, &process);
                          PostMessageW(change, BM_CLICK, 0, 0);
-                         for (int tick = 0; tick < 100 && !typed; ++tick) {
-                           Sleep(50);
-                           DialogWithEdit dialog{process, wizard};
+                         DialogWithEdit dialog{process, wizard};
+                         HWND ok = nullptr;
+                         ASSERT_TRUE(kv::testkit::WaitUntil([&] {
+                           dialog = DialogWithEdit{process, wizard};
                            EnumWindows(FindDialogWithEdit, reinterpret_cast<LPARAM>(&dialog));
-                           HWND ok = dialog.found ? FindButton(dialog.found, L"Rendben") : nullptr;
-                           if (!ok) continue;
-                           SendMessageW(dialog.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.wstring().c_str()));
-                           SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
-                           typed = true;
-                         }
+                           ok = dialog.found ? FindButton(dialog.found, L"Rendben") : nullptr;
+                           return ok != nullptr;
+                         })) << "the destination dialog did not show";
+                         SendMessageW(dialog.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.wstring().c_str()));
+                         SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
+                         typed = true;
+                         // The page takes the folder only after the dialog's own message
+                         // loop has ended; a Next sent before that is handled inside the
+                         // dialog's loop and leaves the page with the script's folder.
+                         // (It shows the folder in capitals.)
+                         ASSERT_TRUE(kv::testkit::WaitUntil([&] { return EditShows(wizard, Upper(chosen)); }))
+                             << "the page did not take the chosen folder:\n" << DescribeEdits(wizard);
                        }),
             0u);
   ASSERT_TRUE(typed);

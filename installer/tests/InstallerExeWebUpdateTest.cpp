@@ -33,11 +33,11 @@ TEST_F(WebUpdateRunTest, PackageNameLeavingItsFolderIsRefusedAndTheRunFails) {
   // Component1.PackName=..\\..\\..\\victim: from the temporary folder that is C:\\victim.dat.
   const fs::path victim = "C:\\victim.dat";
   WriteAll(victim, "not the server's");
-  const std::size_t asked = kv::kvlib::testing::TestServer::requestsWith("victim").size();
+  const std::size_t asked = kv::testkit::TestServer::requestsWith("victim").size();
   EXPECT_EQ(RunWebUpdate(Site("/webupdate4/")), 1u);
   EXPECT_EQ(ReadAll(victim), "not the server's");
   EXPECT_FALSE(fs::exists(folder_ / "victim.dat"));
-  EXPECT_EQ(kv::kvlib::testing::TestServer::requestsWith("victim").size(), asked);
+  EXPECT_EQ(kv::testkit::TestServer::requestsWith("victim").size(), asked);
   EXPECT_FALSE(fs::exists(year_ / "olvass_el.txt"));
   // The error page's text reaches the bootstrapper.
   const std::string status = ReadAll(year_ / "install.dat");
@@ -49,9 +49,9 @@ TEST_F(WebUpdateRunTest, PackageNameLeavingItsFolderIsRefusedAndTheRunFails) {
 TEST_F(WebUpdateRunTest, NamesThatWindowsMapsToDevicesFailTheRun) {
   // Component1.PackName=Aux: refused before the download, like a name that
   // leaves its folder.
-  const std::size_t asked = kv::kvlib::testing::TestServer::requestsWith("/webupdate6/2025/Aux").size();
+  const std::size_t asked = kv::testkit::TestServer::requestsWith("/webupdate6/2025/Aux").size();
   EXPECT_EQ(RunWebUpdate(Site("/webupdate6/")), 1u);
-  EXPECT_EQ(kv::kvlib::testing::TestServer::requestsWith("/webupdate6/2025/Aux").size(), asked);
+  EXPECT_EQ(kv::testkit::TestServer::requestsWith("/webupdate6/2025/Aux").size(), asked);
   std::string status = ReadAll(year_ / "install.dat");
   EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
   EXPECT_NE(status.find("\"Aux\" csomagn"), std::string::npos) << status;

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "kvBaseNoDbFileFuncs.h"
 
 #ifdef _WIN32
@@ -25,42 +25,18 @@
 
 namespace kv::kvlib::testing {
 
-// A fresh folder under the system's temp folder, removed with the object.
-// `path()` ends with the platform's folder delimiter written as "\".
+// A fresh folder for the test (testkit's scratch folder). `path()` ends with
+// the platform's folder delimiter written as "\".
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::random_device rd;
-    root_ = std::filesystem::temp_directory_path() / ("kvbase-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(root_);
-    const std::u8string u8 = root_.u8string();
-    text_.assign(u8.begin(), u8.end());
-#ifdef _WIN32
-    for (char& c : text_) {
-      if (c == '/') c = '\\';
-    }
-#endif
-    text_ += '\\';
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    for (auto& e : std::filesystem::recursive_directory_iterator(root_, ec)) {
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-#ifdef _WIN32
-      SetFileAttributesW(e.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-#endif
-    }
-    std::filesystem::remove_all(root_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ScratchFolder() : folder_("kvbase"), text_(folder_.Slashed()) {}
 
   // The folder as a path text ending in "\".
   const std::string& path() const { return text_; }
   std::string operator/(const std::string& relative) const { return text_ + relative; }
 
  private:
-  std::filesystem::path root_;
+  testkit::ScratchFolder folder_;
   std::string text_;
 };
 

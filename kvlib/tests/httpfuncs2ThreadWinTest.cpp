@@ -5,19 +5,20 @@
 #include <string>
 
 #include "httpfuncs2.h"
-#include "httpfuncs2TestServer.h"
+#include "TestServer.h"
+#include "WaitUntil.h"
 
 namespace kv::kvlib {
 namespace {
 
-using testing::marker;
-using testing::TestServer;
+using testkit::marker;
+using testkit::TestServer;
 
 std::unique_ptr<TnHttpInThread> newThread() {
   return std::make_unique<TnHttpInThread>(false, true, "", "", "", 0);
 }
 
-class HttpThreadTest : public testing::ServerTest {};
+class HttpThreadTest : public testkit::ServerTest {};
 
 TEST_F(HttpThreadTest, AGetRunsItsCallbacksOnTheWorkerThread) {
   const std::string m = marker("thread-get");
@@ -188,8 +189,7 @@ TEST_F(HttpThreadTest, ATransferNeverWaitsForTheWindowThreadAndItsLastStepComesW
   thread->Start();
   // This thread handles no message while the data comes: the transfer goes
   // on all the same.
-  for (int i = 0; i < 2000 && !thread->Finished(); ++i) Sleep(5);
-  ASSERT_TRUE(thread->Finished());
+  ASSERT_TRUE(testkit::WaitUntil([&] { return thread->Finished(); }));
   EXPECT_TRUE(reads.empty());
   thread->WaitFor();
   EXPECT_EQ(reads, (std::vector<std::int64_t>{20000}));

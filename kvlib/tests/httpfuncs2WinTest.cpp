@@ -12,18 +12,18 @@
 #include "KvBaseTestSupport.h"
 #include "httpfuncs2Client.h"
 #include "httpfuncs2ExpectedTexts.h"
-#include "httpfuncs2TestServer.h"
+#include "TestServer.h"
 
 namespace kv::kvlib {
 namespace {
 
-using testing::marker;
-using testing::TestServer;
+using testkit::marker;
+using testkit::TestServer;
 
 using testing::k10054;
 using testing::k10060;
 
-class HttpCommunicationTest : public testing::ServerTest {
+class HttpCommunicationTest : public testkit::ServerTest {
  protected:
   TnHttpCommunication http;
   std::string error;

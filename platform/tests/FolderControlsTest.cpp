@@ -10,6 +10,7 @@
 #include "Application.h"
 #include "FolderControls.h"
 #include "Form.h"
+#include "ScratchFolder.h"
 #include "Win32Text.h"
 
 namespace kv::forms {
@@ -20,19 +21,15 @@ namespace fs = std::filesystem;
 class FolderControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / "kv-folders";
-    fs::remove_all(root_);
+    root_ = scratch_.Path();
     for (const char* sub : {"Morvel\\2025", "Morvel\\2024", "Morvel\\archiv", "Morvel\\Beta", "Morvel\\rejtett"})
       fs::create_directories(root_ / sub);
     SetFileAttributesW((root_ / "Morvel\\rejtett").wstring().c_str(), FILE_ATTRIBUTE_HIDDEN);
     std::ofstream((root_ / "Morvel\\readme.txt").string()) << "x";
   }
-  void TearDown() override {
-    SetFileAttributesW((root_ / "Morvel\\rejtett").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
-    fs::remove_all(root_);
-  }
   std::string Folder(const char* sub = "") const { return win::Narrow((root_ / sub).wstring()); }
 
+  testkit::ScratchFolder scratch_{"kv-folders"};
   fs::path root_;
 };
 

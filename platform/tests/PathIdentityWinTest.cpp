@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "PathIdentity.h"
+#include "ScratchFolder.h"
 #include "Win32Text.h"
 
 namespace kv::paths {
@@ -23,17 +24,13 @@ std::string ShortName(const std::string& path) {
 class PathSpellings : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / L"kv-paths-test";
-    fs::remove_all(root_);
+    root_ = scratch_.Path();
     fs::create_directories(root_ / L"kvm\u00E1sodik mappa" / L"2025");
     std::ofstream(root_ / L"kvm\u00E1sodik mappa" / L"2025" / L"uninstall.log") << "log";
     std::ofstream(root_ / L"kvm\u00E1sodik mappa" / L"2025" / L"other.log") << "log";
     base_ = win::Narrow(root_.wstring());
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  testkit::ScratchFolder scratch_{"kv-paths"};
   fs::path root_;
   std::string base_;
 };

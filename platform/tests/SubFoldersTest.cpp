@@ -1,5 +1,6 @@
 // The one sub-folder lister: folders only, with their hidden or system mark,
 // the dot entries as the search gives them, a closing backslash or none.
+#include "ScratchFolder.h"
 #include "SubFolders.h"
 
 #include <windows.h>
@@ -15,11 +16,8 @@ namespace kv::win {
 namespace {
 
 TEST(SubFolders, ListsFoldersOnlyWithTheirHiddenMarkAndTheDotEntries) {
-  wchar_t temp[MAX_PATH];
-  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-  const std::filesystem::path root =
-      std::filesystem::path(temp) / (L"kv_subfolders_" + std::to_wstring(GetCurrentProcessId()));
-  std::filesystem::remove_all(root);
+  const testkit::ScratchFolder scratch("kv-subfolders");
+  const std::filesystem::path& root = scratch.Path();
   std::filesystem::create_directories(root / L"Visible");
   std::filesystem::create_directories(root / L"Hidden");
   SetFileAttributesW((root / L"Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
@@ -40,9 +38,6 @@ TEST(SubFolders, ListsFoldersOnlyWithTheirHiddenMarkAndTheDotEntries) {
     EXPECT_FALSE(found[3].hiddenOrSystem);
   }
   EXPECT_TRUE(ListSubFolders(folder + "\\Missing").empty());
-
-  SetFileAttributesW((root / L"Hidden").c_str(), FILE_ATTRIBUTE_NORMAL);
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

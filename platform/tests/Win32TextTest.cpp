@@ -1,3 +1,4 @@
+#include "ScratchFolder.h"
 #include "Win32Text.h"
 
 #include <windows.h>
@@ -11,9 +12,8 @@ namespace {
 
 TEST(Win32Text, WideStringsReachTheFileSystemIntact) {
   const std::string name = "\xC3\xA1rv\xC3\xADzt\xC5\xB1r\xC5\x91.txt";  // árvíztűrő.txt
-  wchar_t temp[MAX_PATH];
-  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-  const std::wstring path = std::wstring(temp) + Widen(name);
+  const testkit::ScratchFolder folder("kv-wide");
+  const std::wstring path = (folder / Widen(name)).wstring();
   ASSERT_TRUE(UniqueFileHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
   WIN32_FIND_DATAW fd;
   ASSERT_TRUE(UniqueFindHandle(FindFirstFileW(path.c_str(), &fd)));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "TextEncoding.h"
 #include "ZipArchive.h"
 #include "ZipArchiveWriter.h"
@@ -22,14 +23,8 @@ std::string ReadFile(const std::filesystem::path& p) {
 
 class ZipArchiveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kvzip_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  testkit::ScratchFolder scratch_{"kvzip"};
+  const std::filesystem::path dir_ = scratch_.Path();
 };
 
 TEST_F(ZipArchiveTest, UnpacksStoredAndDeflateEntriesIntoSubFolders) {

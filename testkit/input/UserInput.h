@@ -19,6 +19,24 @@ inline void ClickOnScreen(POINT p) {
   SendInput(2, input, sizeof(INPUT));
 }
 
+// The left button alone going down or up at a point: a press held while the
+// test looks at the window, or dragged off a button and let go there.
+inline void LeftButtonOnScreen(POINT p, bool down) {
+  SetCursorPos(p.x, p.y);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+// The window that holds the mouse capture in a thread of any process (a
+// pressed button, a title bar's box being tracked), or null.
+inline HWND CaptureOf(DWORD threadId) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  return GetGUIThreadInfo(threadId, &info) ? info.hwndCapture : nullptr;
+}
+
 // The left button pressed at `from`, the mouse moved to `to` and the button
 // released there.
 inline void DragOnScreen(POINT from, POINT to) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +15,7 @@
 #include <zlib.h>
 
 #include "ArchiveWriter.h"
+#include "ScratchFolder.h"
 #include "BackupFileSystem.h"
 #include "backup.h"
 
@@ -44,32 +44,19 @@ inline std::string EnginePath(const std::filesystem::path& p) {
   return std::string(s.begin(), s.end());
 }
 
-// A fresh folder under the system's temporary folder, removed afterwards.
+// A fresh folder for the test (testkit's scratch folder), named in the
+// engine's path form.
 class TempFolder {
  public:
-  TempFolder() {
-    static std::atomic<int> counter{0};
-    std::random_device random;
-    const auto name = "kv-backup-" + std::to_string(random()) + "-" + std::to_string(counter++);
-    fsPath_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(fsPath_);
-    path_ = EnginePath(fsPath_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(fsPath_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
+  TempFolder() : folder_("kv-backup") {}
 
   // The folder without a trailing separator.
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return folder_.Text(); }
   // A path inside it; rel uses backslashes as the engine writes them.
-  std::string operator/(const std::string& rel) const { return path_ + "\\" + rel; }
+  std::string operator/(const std::string& rel) const { return folder_.Text() + "\\" + rel; }
 
  private:
-  std::filesystem::path fsPath_;
-  std::string path_;
+  testkit::ScratchFolder folder_;
 };
 
 inline bool FileExists(const std::string& path) { return DefaultBackupFileSystem().IsFile(path); }

@@ -18,6 +18,7 @@
 #include "InstallerScripts.h"
 #include "SystemWinTestSupport.h"
 #include "VersionPatch.h"
+#include "WaitUntil.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
@@ -94,17 +95,6 @@ inline void MakeServerProgram(const std::string& path, const std::string& produc
     ASSERT_TRUE(stubs::PatchFixedVersion(bytes, *f, *p));
   }
   WriteFile(path, bytes);
-}
-
-// Polls a condition every few milliseconds for at most `limit`.
-template <class Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::milliseconds(15000)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 }  // namespace kv::installer::testing

@@ -99,39 +99,58 @@ class ServerFolderSearch : public ::testing::Test {
   std::string folder;
 };
 
-TEST_F(ServerFolderSearch, WithoutAVersionTheFirstSubfolderIsTakenServerOrNot) {
-  files.AddFolder(kBase, {".", "..", "Docs", "Firebird_2_5"});
-  files.AddProgram(std::string(kBase) + "\\Firebird_2_5\\bin\\fbserver.exe", kShipped);
-  FindFirebirdServerFolder(files, kBase, classic, 0, 0, folder);
-  EXPECT_EQ(folder, std::string(kBase) + "\\Docs\\");
-  EXPECT_FALSE(classic);
-}
-
-TEST_F(ServerFolderSearch, Version25SkipsOtherVersionsAndReportsTheChosenFoldersServerKind) {
-  files.AddFolder(kBase, {".", "..", "Firebird_3_0", "Empty", "Firebird_2_5"});
-  files.AddProgram(std::string(kBase) + "\\Firebird_3_0\\bin\\fb_inet_server.exe", "3.0.10.33601");
-  files.AddProgram(std::string(kBase) + "\\Firebird_2_5\\bin\\fbserver.exe", kShipped);
-  files.AddProgram(std::string(kBase) + "\\Firebird_2_5\\bin\\fbguard.exe", kShipped);
-  FindFirebirdServerFolder(files, kBase, classic, 2, 5, folder);
-  EXPECT_EQ(folder, std::string(kBase) + "\\Firebird_2_5\\");
-  // The classic 3.0 server passed over does not make the chosen super server classic.
-  EXPECT_FALSE(classic);
-}
-
-TEST_F(ServerFolderSearch, ClassicServerIsReportedAndItsVersionDecides) {
-  files.AddFolder(kBase, {"Firebird_2_5"});
-  files.AddProgram(std::string(kBase) + "\\Firebird_2_5\\bin\\fbserver.exe", "3.0.0.1");
-  files.AddProgram(std::string(kBase) + "\\Firebird_2_5\\bin\\fb_inet_server.exe", kShipped);
-  FindFirebirdServerFolder(files, kBase, classic, 2, 5, folder);
-  EXPECT_EQ(folder, std::string(kBase) + "\\Firebird_2_5\\");
-  EXPECT_TRUE(classic);
-}
-
-TEST_F(ServerFolderSearch, MajorAndMinorMayComeFromTheFileVersion) {
-  files.AddFolder(kBase, {"Server"});
-  files.AddProgram(std::string(kBase) + "\\Server\\bin\\fbguard.exe", "2.1.0.0", "6.5.0.0");
-  FindFirebirdServerFolder(files, kBase, classic, 2, 5, folder);
-  EXPECT_EQ(folder, std::string(kBase) + "\\Server\\");
+// Which sub-folder of the base is the server's, and whether its server is
+// the classic one: the first one without a version asked for; with 2.5 the
+// one whose server program (or guardian) has that version, by product or
+// file version, of the kind found there.
+TEST_F(ServerFolderSearch, TheFolderAndTheServerKindFollowTheVersionAskedFor) {
+  struct Program {
+    const char* path;  // below the base
+    const char* product;
+    const char* file;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> subFolders;
+    std::vector<Program> programs;
+    int major, minor;
+    const char* folder;  // below the base
+    std::optional<bool> classic;
+  };
+  const Case cases[] = {
+      {"without a version the first sub-folder, server or not",
+       {".", "..", "Docs", "Firebird_2_5"},
+       {{"\\Firebird_2_5\\bin\\fbserver.exe", kShipped, ""}},
+       0, 0, "\\Docs\\", false},
+      {"2.5 passes other versions over; the classic 3.0 server does not make the chosen one classic",
+       {".", "..", "Firebird_3_0", "Empty", "Firebird_2_5"},
+       {{"\\Firebird_3_0\\bin\\fb_inet_server.exe", "3.0.10.33601", ""},
+        {"\\Firebird_2_5\\bin\\fbserver.exe", kShipped, ""},
+        {"\\Firebird_2_5\\bin\\fbguard.exe", kShipped, ""}},
+       2, 5, "\\Firebird_2_5\\", false},
+      {"a classic server is reported and its version decides",
+       {"Firebird_2_5"},
+       {{"\\Firebird_2_5\\bin\\fbserver.exe", "3.0.0.1", ""},
+        {"\\Firebird_2_5\\bin\\fb_inet_server.exe", kShipped, ""}},
+       2, 5, "\\Firebird_2_5\\", true},
+      {"major and minor may come from the file version",
+       {"Server"},
+       {{"\\Server\\bin\\fbguard.exe", "2.1.0.0", "6.5.0.0"}},
+       2, 5, "\\Server\\", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableServerFiles machine;
+    machine.AddFolder(kBase, c.subFolders);
+    for (const Program& p : c.programs) machine.AddProgram(std::string(kBase) + p.path, p.product, p.file);
+    bool isClassic = true;
+    std::string found;
+    FindFirebirdServerFolder(machine, kBase, isClassic, c.major, c.minor, found);
+    EXPECT_EQ(found, std::string(kBase) + c.folder);
+    if (c.classic) {
+      EXPECT_EQ(isClassic, *c.classic);
+    }
+  }
 }
 
 TEST_F(ServerFolderSearch, NoMatchMissingBaseOrAGivenFolderLeaveTheFolder) {

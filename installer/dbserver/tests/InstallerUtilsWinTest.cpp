@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <optional>
-#include <thread>
 
 #include "DbServerWinTestSupport.h"
 #include "FBInstall.h"
@@ -21,7 +20,6 @@
 namespace kv::installer {
 namespace {
 
-using testing::Eventually;
 using testing::Exists;
 using testing::MakeServerProgram;
 using testing::ReadFile;
@@ -74,10 +72,10 @@ void RemoveService(const std::string& name) {
     if (!service) return;
     SERVICE_STATUS status{};
     ControlService(service.Get(), SERVICE_CONTROL_STOP, &status);
-    Eventually([&] { return ServiceState(name) == SERVICE_STOPPED || ServiceState(name) == 0; });
+    testkit::WaitUntil([&] { return ServiceState(name) == SERVICE_STOPPED || ServiceState(name) == 0; });
     DeleteService(service.Get());
   }
-  Eventually([&] { return !QueryConfig(name).exists; });
+  testkit::WaitUntil([&] { return !QueryConfig(name).exists; });
 }
 
 void CreateTestService(const std::string& name, const std::string& display, DWORD start, const std::string& path,
@@ -132,8 +130,8 @@ TEST_F(Services, AMissingSuperServerIsCreatedOnDemandAndStarted) {
   EXPECT_EQ(c.account, "LocalSystem");
   EXPECT_EQ(c.display, "Firebird Server - DefaultInstance");
   EXPECT_EQ(c.group, "");
-  EXPECT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
-  EXPECT_TRUE(Eventually([&] { return Recorded("fbserver.exe") == "fbserver.exe\t-s DefaultInstance\r\n"; }))
+  EXPECT_TRUE(testkit::WaitUntil([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return Recorded("fbserver.exe") == "fbserver.exe\t-s DefaultInstance\r\n"; }))
       << Recorded("fbserver.exe");
   // Nothing failed, nothing to tell.
   EXPECT_EQ(EventLog().find("could not"), std::string::npos) << EventLog();
@@ -144,7 +142,7 @@ TEST_F(Services, AMissingClassicServerStartsAutomatically) {
   const ServiceConfig c = QueryConfig(kFbServerServiceName);
   EXPECT_EQ(c.start, kServiceAutoStart);
   EXPECT_EQ(c.path, CommandLine(kFbClassicServerProgram));
-  EXPECT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
+  EXPECT_TRUE(testkit::WaitUntil([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
 }
 
 TEST_F(Services, AnExistingGuardianGetsOnlyItsProgramAndStartTypeChanged) {
@@ -158,7 +156,7 @@ TEST_F(Services, AnExistingGuardianGetsOnlyItsProgramAndStartTypeChanged) {
   EXPECT_EQ(c.account, "NT AUTHORITY\\LocalService");
   EXPECT_EQ(c.group, "KvGroup");
   EXPECT_EQ(c.errorControl, static_cast<DWORD>(SERVICE_ERROR_IGNORE));
-  EXPECT_TRUE(Eventually([] { return ServiceState(kFbGuardianServiceName) == SERVICE_RUNNING; }));
+  EXPECT_TRUE(testkit::WaitUntil([] { return ServiceState(kFbGuardianServiceName) == SERVICE_RUNNING; }));
 }
 
 TEST_F(Services, AnEmptyFolderMeansTheDefaultInstance) {
@@ -177,7 +175,7 @@ TEST_F(Services, WithoutAnyFolderNothingIsCreatedOrChangedButTheServiceIsStillSt
   const ServiceConfig c = QueryConfig(kFbServerServiceName);
   EXPECT_EQ(c.path, CommandLine(kFbClassicServerProgram));
   EXPECT_EQ(c.start, kServiceDemandStart);
-  EXPECT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
+  EXPECT_TRUE(testkit::WaitUntil([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
 }
 
 TEST_F(Services, CreationNeedsAFolderAndLeavesAnExistingServiceAlone) {
@@ -198,10 +196,10 @@ TEST_F(Services, CreationNeedsAFolderAndLeavesAnExistingServiceAlone) {
 TEST_F(Services, StopAndDisableStopsARunningServiceAndDisablesIt) {
   CreateFbServerService(folder_);
   ASSERT_TRUE(StartServiceByName(kFbServerServiceName));
-  ASSERT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
+  ASSERT_TRUE(testkit::WaitUntil([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
   EXPECT_TRUE(StopAndDisableService(kFbServerServiceName));
   EXPECT_EQ(QueryConfig(kFbServerServiceName).start, kServiceDisabled);
-  EXPECT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_STOPPED; }));
+  EXPECT_TRUE(testkit::WaitUntil([] { return ServiceState(kFbServerServiceName) == SERVICE_STOPPED; }));
   // Disabled services refuse to start, and the refusal is in the event log.
   EXPECT_FALSE(Logged(FailureLine(kFbServerServiceName, "start the service", ERROR_SERVICE_DISABLED)));
   EXPECT_FALSE(StartServiceByName(kFbServerServiceName));
@@ -223,7 +221,7 @@ TEST_F(Services, AnOldServersFolderGoesOnlyOnceItsServiceHasStopped) {
   defaultInstance_.Set(old);
   CreateFbServerService(old);
   ASSERT_TRUE(StartServiceByName(kFbServerServiceName));
-  ASSERT_TRUE(Eventually([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
+  ASSERT_TRUE(testkit::WaitUntil([] { return ServiceState(kFbServerServiceName) == SERVICE_RUNNING; }));
   EXPECT_FALSE(ServiceStopped(kFbServerServiceName));
   EXPECT_TRUE(ServiceStopped("KvNoSuchService"));
 
@@ -235,14 +233,17 @@ TEST_F(Services, AnOldServersFolderGoesOnlyOnceItsServiceHasStopped) {
   EXPECT_TRUE(Exists(old + "firebird.conf"));
   EXPECT_EQ(ServiceState(kFbServerServiceName), static_cast<DWORD>(SERVICE_STOP_PENDING));
 
-  // It stops while the next removal waits, and the folder goes once it has.
-  std::thread release([&] {
-    Sleep(300);
-    DeleteFileW(win::Widen(hold).c_str());
-  });
+  // It stops while the next removal waits (released from the wait's first
+  // look), and the folder goes once it has.
+  int looks = 0;
   const ServiceStopWait wait{std::chrono::milliseconds(15000), std::chrono::milliseconds(20)};
-  const bool removed = RemoveOldFirebirdServer(old, "2.5.4.26856", wait);
-  release.join();
+  const bool removed = RemoveOldFirebirdServer(old, "2.5.4.26856", wait, [&] {
+    if (++looks == 1) {
+      EXPECT_TRUE(Exists(old + "firebird.conf"));
+      DeleteFileW(win::Widen(hold).c_str());
+    }
+  });
+  EXPECT_GE(looks, 1);
   EXPECT_TRUE(removed);
   EXPECT_EQ(ServiceState(kFbServerServiceName), static_cast<DWORD>(SERVICE_STOPPED));
   EXPECT_FALSE(Exists(old + "firebird.conf"));

@@ -11,6 +11,7 @@
 #include "CopyProgress.h"
 #include "InstallSteps.h"
 #include "InstallerScripts.h"
+#include "ScratchFolder.h"
 #include "Shortcuts.h"
 #include "UninstallLog.h"
 #include "backup.h"
@@ -56,23 +57,16 @@ class InstallStepsWin : public ::testing::Test {
  protected:
   void SetUp() override {
     InitFolderGlobals();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = TempDir() + "kv_steps_" + info->name();
-    CleanUp();
-    CreateDirectoryW(Widen(root).c_str(), nullptr);
+    root = scratch.Text();
     SetApplicationName("Morvel Teszt");
     SetUserVariables({"$Dest$=" + root + "\\KELVORA.WIN\\2025", "$Year$=2025", "$Links$=" + root + "\\Links"});
   }
   void TearDown() override {
-    CleanUp();
     SetUserVariables({});
     SetApplicationName("");
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsTest");
   }
-  void CleanUp() {
-    std::error_code ec;
-    std::filesystem::remove_all(FsPath(root), ec);
-  }
+  testkit::ScratchFolder scratch{"kv-steps"};
   std::string root;
 };
 

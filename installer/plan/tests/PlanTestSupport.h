@@ -3,12 +3,10 @@
 // the machine's files on disk as a table, and DOS time stamps.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +16,7 @@
 #include "FilePath.h"
 #include "FileList.h"
 #include "InstallModules.h"
+#include "ScratchFolder.h"
 #include "TextEncoding.h"
 
 namespace kv::installer::test {
@@ -41,30 +40,16 @@ inline bool Exists(const std::string& path) {
   return std::filesystem::exists(PathFromUtf8(path), ec);
 }
 
-// A fresh folder under the system's temporary folder, removed afterwards.
+// A fresh folder for the test (testkit's scratch folder).
 class PlanFolder {
  public:
-  PlanFolder() {
-    static std::atomic<int> counter{0};
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("kv-plan-" + std::to_string(random()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  ~PlanFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  PlanFolder(const PlanFolder&) = delete;
-  PlanFolder& operator=(const PlanFolder&) = delete;
-
   // The folder with a trailing separator, as ProgramDir is held.
-  std::string Dir() const { return EnginePath(path_) + kSeparator; }
+  std::string Dir() const { return EnginePath(folder_.Path()) + kSeparator; }
   std::string File(const std::string& name) const { return Dir() + name; }
   void Put(const std::string& name, const std::string& bytes) const { WriteFileBytes(File(name), bytes); }
 
  private:
-  std::filesystem::path path_;
+  testkit::ScratchFolder folder_{"kv-plan"};
 };
 
 // Writes the script as the engine keeps it: code page 1250, CR LF.

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "ScratchFolder.h"
+
 namespace kv::installer::testing_support {
 
 namespace fs = std::filesystem;
@@ -33,22 +35,13 @@ inline void Put(const fs::path& p, const std::string& bytes) {
   out << bytes;
 }
 
-// A folder of its own for every test, removed afterwards.
+// A folder of its own for every test (testkit's scratch folder).
 class TempFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / (std::string("kv_steps_") + info->test_suite_name() + "_" + info->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
   std::string Path(const std::string& relative) const { return U8(root / FromU8(relative)); }
 
-  fs::path root;
+  testkit::ScratchFolder scratch{"kv-steps"};
+  fs::path root = scratch.Path();
 };
 
 }  // namespace kv::installer::testing_support

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ScratchFolder.h"
 #include "TextEncoding.h"
 
 namespace kv::installer {
@@ -16,16 +17,8 @@ namespace fs = std::filesystem;
 class ExtIniFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("kv-extini-") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = scratch_.Path();
     path_ = (dir_ / "setup.inf").string();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
   }
 
   void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
@@ -36,6 +29,7 @@ class ExtIniFileTest : public ::testing::Test {
     return ss.str();
   }
 
+  testkit::ScratchFolder scratch_{"kv-extini"};
   fs::path dir_;
   std::string path_;
 };

@@ -8,6 +8,7 @@
 
 #include "InstallStatusFile.h"
 #include "InstallerScripts.h"
+#include "ScratchFolder.h"
 
 namespace kv::installer {
 namespace {
@@ -34,13 +35,10 @@ void Put(const fs::path& p, const std::string& bytes) {
 class RunLogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / (std::string("kv_runlogs_") + info->name());
-    fs::remove_all(root);
+    root = scratch.Path();
     fs::create_directories(root / "KELVORA.WIN" / "2025");
     installDat = U8(root / "KELVORA.WIN" / "2025" / "install.dat");
   }
-  void TearDown() override { fs::remove_all(root); }
 
   static delphi::DateTime At(int y, int mo, int d, int h, int mi, int s) {
     delphi::DateTime t = 0;
@@ -48,6 +46,7 @@ class RunLogsTest : public ::testing::Test {
     return t;
   }
 
+  testkit::ScratchFolder scratch{"kv-runlogs"};
   fs::path root;
   std::string installDat;
 };

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "ExtIniFiles.h"
+#include "ScratchFolder.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -224,20 +225,18 @@ TEST_F(ScriptVariablesTest, UserVariableDefinedMeansANonEmptyValue) {
   EXPECT_FALSE(UserVariableDefined("no equals sign"));
 }
 
-TEST(ScriptVariableNames, TableOrderAndExactLookUp) {
-  ASSERT_EQ(VariableNames().size(), 21u);
-  EXPECT_EQ(VariableNames().front(), "$ParentCompSourceFolder$");
-  EXPECT_EQ(FindVariableIndex("$WinDrive$"), 4);
-  EXPECT_EQ(FindVariableIndex("$SystemFolder$"), 14);
-  EXPECT_EQ(FindVariableIndex("$ProgramFilesFolder64$"), 20);
+// Each built-in name finds its own value (a name listed twice would give the
+// first one's); only the exact spelling with its dollar signs is built in.
+TEST(ScriptVariableNames, EachBuiltInNameIsFoundExactlyAtItsOwnPlace) {
+  const std::vector<std::string>& names = VariableNames();
+  ASSERT_FALSE(names.empty());
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(FindVariableIndex(names[i]), static_cast<int>(i)) << names[i];
   EXPECT_EQ(FindVariableIndex("$windrive$"), -1);
   EXPECT_EQ(FindVariableIndex("WinDrive"), -1);
-  for (int i = 0; i < 21; ++i) EXPECT_EQ(FindVariableIndex(VariableNames()[i]), i);
 }
 
 TEST_F(ScriptVariablesTest, ReadExpandedStringExpandsTheValueAndTheDefault) {
-  const auto dir = std::filesystem::temp_directory_path() / ("kv_scripts_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
+  const testkit::ScratchFolder dir("kv-scripts");
   const std::string path = (dir / "setup.inf").string();
   WriteFileBytes(path, "[Configuration]\r\nPath=$DefaultDestination$\\$varProgramYear$\r\nEmpty=\r\n");
   {
@@ -246,7 +245,6 @@ TEST_F(ScriptVariablesTest, ReadExpandedStringExpandsTheValueAndTheDefault) {
     EXPECT_EQ(ReadExpandedString(script, "Configuration", "Missing", "$WinDrive$:\\"), "C:\\");
     EXPECT_EQ(ReadExpandedString(script, "Configuration", "Empty", "$WinDrive$"), "");
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(RegistryPaths, RootNamesAreExact) {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "InstallerScripts.h"
+#include "ScratchFolder.h"
 
 namespace kv::installer {
 namespace {
@@ -41,15 +42,11 @@ class FakeMachine : public StartupMachine {
 class RunSetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kv-runsetup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    dir_ = scratch_.Path();
     run_ = RunState{};
     run_.SetupInfPath = (dir_ / "setup.inf").string();
     folders_ = {"C:\\windows\\", (dir_ / "").string(), "C:\\temp\\"};
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void WriteScript(const std::string& body) {
     std::ofstream(run_.SetupInfPath, std::ios::binary) << body;
   }
@@ -66,6 +63,7 @@ class RunSetupTest : public ::testing::Test {
       "[Install Type Page]\r\nVisible=1\r\n[Destination Page]\r\nVisible=1\r\n"
       "[Copy Files Page]\r\nVisible=1\r\n[Finish Page]\r\nVisible=1\r\n";
 
+  testkit::ScratchFolder scratch_{"kv-runsetup"};
   fs::path dir_;
   RunState run_;
   StartupFolders folders_;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "DriveInfo.h"
 #include "FileVersionRecord.h"
 #include "OSVersion.h"
+#include "ScratchFolder.h"
 #include "SystemWinTestSupport.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
@@ -89,15 +89,19 @@ TEST_F(SystemHelpers, RunAndWaitHandlesWindowMessagesWhileTheProgramRuns) {
   PumpingWindow window;
   ASSERT_NE(window.Get(), nullptr);
 
-  // The message arrives while RunAndWait is already waiting; the child ends
-  // (with 7) only when the message has been handled, else it gives 99.
+  // The message arrives while RunAndWait is already waiting (the child has
+  // said it runs); the child ends (with 7) only when the message has been
+  // handled, else it gives 99.
+  HANDLE started = CreateEventA(nullptr, TRUE, FALSE, (eventName + ".started").c_str());
+  ASSERT_NE(started, nullptr);
   std::thread poster([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    PostMessageW(window.Get(), WM_APP, 0, reinterpret_cast<LPARAM>(event));
+    if (WaitForSingleObject(started, 30000) == WAIT_OBJECT_0)
+      PostMessageW(window.Get(), WM_APP, 0, reinterpret_cast<LPARAM>(event));
   });
   const int code = RunAndWait(Beside("kv_exit_child.exe"), "7 " + eventName);
   poster.join();
   EXPECT_EQ(code, 7);
+  CloseHandle(started);
   CloseHandle(event);
 }
 
@@ -119,19 +123,7 @@ TEST_F(SystemHelpers, RunAndWaitUsesTheGivenPump) {
 
 class TimeStamps : public SystemHelpers {
  protected:
-  void SetUp() override {
-    dir_ = TempDir() + "kv-timestamp-" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryW(win::Widen(dir_).c_str(), nullptr);
-  }
-  void TearDown() override {
-    for (const char* name : {"plain.txt", "hidden.dat"}) {
-      const std::wstring p = win::Widen(dir_ + name);
-      SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(p.c_str());
-    }
-    RemoveDirectoryW(win::Widen(dir_ + "sub").c_str());
-    RemoveDirectoryW(win::Widen(dir_).c_str());
-  }
+  void SetUp() override { dir_ = scratch_.Slashed(); }
 
   // Writes a file whose last-write time is the given local time.
   void MakeFile(const std::string& name, WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s,
@@ -154,6 +146,7 @@ class TimeStamps : public SystemHelpers {
                             static_cast<unsigned>(h << 11 | mi << 5 | s / 2));
   }
 
+  testkit::ScratchFolder scratch_{"kv-timestamp"};
   std::string dir_;
 };
 

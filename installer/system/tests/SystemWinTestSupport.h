@@ -1,5 +1,5 @@
 // Helpers of the engine's tests under Wine: whole files, and a sandbox folder
-// below the temporary folder that the engine's start-up names.
+// of the test's own (testkit's scratch folder).
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "FileBytes.h"
+#include "ScratchFolder.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
 
@@ -40,17 +41,14 @@ inline std::string ReadFile(const std::string& path) {
   return bytes;
 }
 
-// A folder of its own below the temporary folder, emptied before and after.
+// A folder of its own for the test (testkit's scratch folder).
 class Sandbox {
  public:
-  explicit Sandbox(const std::string& name) : path_(TempDir() + name + "\\") {
-    RemoveTree(path_);
-    std::filesystem::create_directories(FsPath(path_));
-  }
-  ~Sandbox() { RemoveTree(path_); }
+  explicit Sandbox(const std::string& name) : folder_(name), path_(folder_.Slashed()) {}
   const std::string& Path() const { return path_; }  // ends in "\"
 
  private:
+  testkit::ScratchFolder folder_;
   std::string path_;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FileList.h"
+#include "ScratchFolder.h"
 #include "WebUpdateComponents.h"
 
 namespace kv::installer {
@@ -51,21 +52,17 @@ class TableProbe : public ComponentFileProbe {
 class ScriptFile {
  public:
   explicit ScriptFile(const std::vector<std::vector<std::string>>& files) {
-    static int counter = 0;
-    path_ = (std::filesystem::temp_directory_path() /
-             ("kv-webupdate-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".inf"))
-                .string();
     std::ofstream out(path_, std::ios::binary);
     out << "[Files]\r\nCount=" << files.size() << "\r\n";
     for (std::size_t i = 0; i < files.size(); ++i) {
       for (const std::string& line : files[i]) out << "File" << i + 1 << "." << line << "\r\n";
     }
   }
-  ~ScriptFile() { std::filesystem::remove(path_); }
   const std::string& Path() const { return path_; }
 
  private:
-  std::string path_;
+  testkit::ScratchFolder folder_{"kv-webupdate"};
+  std::string path_ = (folder_ / "setup.inf").string();
 };
 
 std::vector<std::string> Entry(int comp, const std::string& target, int rule, int size = 100,

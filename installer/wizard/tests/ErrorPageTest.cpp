@@ -9,6 +9,7 @@
 #include "InstallRunLogs.h"
 #include "InstallStatusFile.h"
 #include "InstallerScripts.h"
+#include "ScratchFolder.h"
 
 namespace kv::installer {
 namespace {
@@ -31,14 +32,11 @@ std::string Bytes(const fs::path& p) {
 class ErrorPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / (std::string("kv_errorpage_") + info->name());
-    fs::remove_all(root);
+    root = scratch.Path();
     fs::create_directories(root / "KELVORA.WIN" / "2025");
     installDat = U8(root / "KELVORA.WIN" / "2025" / "install.dat");
   }
-  void TearDown() override { fs::remove_all(root); }
-
+  testkit::ScratchFolder scratch{"kv-errorpage"};
   fs::path root;
   std::string installDat;
 };

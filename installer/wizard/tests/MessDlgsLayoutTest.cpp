@@ -52,17 +52,6 @@ TEST(MessDlgsTexts, GermanAndDutchPeculiarities) {
   EXPECT_EQ(DialogTextsFor(10).buttons[mbOK], "Vredu");
 }
 
-TEST(MessDlgsTexts, ButtonsHaveTheirControlNamesAndModalResults) {
-  const std::array<std::pair<std::string_view, int>, kMsgDlgButtonCount> expected = {{
-      {"Yes", 6}, {"No", 7}, {"OK", 1}, {"Cancel", 2}, {"Abort", 3}, {"Retry", 4},
-      {"Ignore", 5}, {"All", 8}, {"NoToAll", 9}, {"YesToAll", 10}, {"Help", 0},
-  }};
-  for (int i = 0; i < kMsgDlgButtonCount; ++i) {
-    EXPECT_EQ(ButtonInfo(static_cast<TMsgDlgBtn>(i)).controlName, expected[static_cast<size_t>(i)].first);
-    EXPECT_EQ(ButtonInfo(static_cast<TMsgDlgBtn>(i)).modalResult, expected[static_cast<size_t>(i)].second);
-  }
-}
-
 TEST(MessDlgsLayout, DialogUnitsRoundToTheNearestPixel) {
   const MessageDialogUnits six = DialogUnits(6, 13);
   EXPECT_EQ(six.horzMargin, 12);

@@ -46,8 +46,13 @@ TEST_F(LangMessageDlgTest, PressingAButtonReturnsItsModalResult) {
     std::string_view press;
     int result;
   };
-  for (const Case c : {Case{{mbYes, mbNo}, "No", 7}, Case{{mbYes, mbNo}, "Yes", 6},
-                       Case{{mbAbort, mbRetry, mbIgnore}, "Ignore", 5}, Case{{mbYesToAll, mbNoToAll}, "NoToAll", 9}}) {
+  // Every button that ends the dialog, by its control name, gives the
+  // system's value of its answer.
+  for (const Case c : {Case{{mbYes, mbNo}, "No", 7}, Case{{mbYes, mbNo}, "Yes", 6}, Case{{mbOK, mbCancel}, "OK", 1},
+                       Case{{mbOK, mbCancel}, "Cancel", 2}, Case{{mbAbort, mbRetry, mbIgnore}, "Abort", 3},
+                       Case{{mbAbort, mbRetry, mbIgnore}, "Retry", 4}, Case{{mbAbort, mbRetry, mbIgnore}, "Ignore", 5},
+                       Case{{mbAll, mbNo}, "All", 8}, Case{{mbYesToAll, mbNoToAll}, "NoToAll", 9},
+                       Case{{mbYesToAll, mbNoToAll}, "YesToAll", 10}}) {
     WhenShown([&](TMessageForm& dialog) { Press(dialog, c.press); });
     EXPECT_EQ(LangMessageDlg("Kivánja folytatni?", mtConfirmation, c.buttons, 0, 11), c.result) << c.press;
   }

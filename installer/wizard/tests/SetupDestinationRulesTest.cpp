@@ -1,4 +1,5 @@
 // The destination dialog's decisions with fixed inputs.
+#include "ScratchFolder.h"
 #include "SetupDestinationRules.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DestinationDialogOptions, TextsLocksAndTheLastFolderNameComeFromTheScript) {
-  const fs::path path = fs::temp_directory_path() / "kv-destination-options.inf";
+  const testkit::ScratchFolder folder("kv-destination-options");
+  const fs::path path = folder / "setup.inf";
   std::ofstream(path, std::ios::binary)
       << "[Destination Dialog]\r\nTitle=C\xE9lmappa kiv\xE1laszt\xE1sa\r\nDrives=Meghajt\xF3k:\r\n"
          "OKButton=OK\r\n"
@@ -26,7 +28,6 @@ TEST(DestinationDialogOptions, TextsLocksAndTheLastFolderNameComeFromTheScript) 
     const TExtIniFile script(path.string());
     options = ReadDestinationDialogOptions(script);
   }
-  fs::remove(path);
   EXPECT_EQ(options.Texts.Caption, "C\xC3\xA9lmappa kiv\xC3\xA1laszt\xC3\xA1sa");
   EXPECT_EQ(options.Texts.DrivesLabel, "Meghajt\xC3\xB3k:");
   EXPECT_EQ(options.Texts.OKButton, "OK");
@@ -40,8 +41,8 @@ TEST(DestinationDialogOptions, TextsLocksAndTheLastFolderNameComeFromTheScript) 
 }
 
 TEST(DestinationDialogOptions, AMissingScriptGivesTheDesignTextsAndNoLocks) {
-  const DestinationDialogOptions options =
-      ReadDestinationDialogOptions(TExtIniFile((fs::temp_directory_path() / "kv-no-such.inf").string()));
+  const testkit::ScratchFolder empty("kv-destination-options");
+  const DestinationDialogOptions options = ReadDestinationDialogOptions(TExtIniFile((empty / "setup.inf").string()));
   EXPECT_EQ(options.Texts.Caption, "Select Destination");
   EXPECT_FALSE(options.StoredFolder || options.StoredDrive || options.AppendLastFolder);
   EXPECT_EQ(options.LastFolderName, "");

@@ -12,6 +12,7 @@
 #include "FolderControls.h"
 #include "MessDlgs.h"
 #include "RunState.h"
+#include "ScratchFolder.h"
 #include "SetupDestination.h"
 #include "ShownForms.h"
 #include "StdControls.h"
@@ -28,8 +29,7 @@ constexpr std::int64_t kHuge = 1LL << 60;
 class DestinationDialogTest : public ::testing::Test, protected ShownForms {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / "kv-destination";
-    fs::remove_all(dir_);
+    dir_ = scratch_.Path();
     fs::create_directories(dir_ / "KELVORA.WIN" / "2024");
     script_ = win::Narrow((dir_ / "setup.inf").wstring());
     WriteScript("");
@@ -37,7 +37,6 @@ class DestinationDialogTest : public ::testing::Test, protected ShownForms {
   }
   void TearDown() override {
     StopWaiting();
-    fs::remove_all(dir_);
     fs::remove_all("D:\\Adatok");
   }
   void WriteScript(const std::string& extra) {
@@ -97,6 +96,7 @@ class DestinationDialogTest : public ::testing::Test, protected ShownForms {
     return found;
   }
 
+  testkit::ScratchFolder scratch_{"kv-destination"};
   fs::path dir_;
   std::string script_;
   forms::Timer boxTimer_{"box"};

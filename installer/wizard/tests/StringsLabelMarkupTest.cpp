@@ -53,47 +53,55 @@ int Draw(FixedCanvas& canvas, std::string_view text, MarkupRect rect = kLabel, i
   return DrawMarkupText(rect, canvas, text, tab, true);
 }
 
-TEST(DrawMarkupText, EmptyTextIsOneLineHigh) {
-  FixedCanvas canvas;
-  EXPECT_EQ(Draw(canvas, ""), 2 + 10);
-  EXPECT_TRUE(canvas.drawn.empty());
+// The height a text takes, counted from the rectangle's top: each line, and
+// the empty line below a final line break; at x 0 the line of an empty text
+// is not counted.
+TEST(DrawMarkupText, TheHeightCountsTheLinesFromTheTop) {
+  struct Case {
+    const char* text;
+    MarkupRect rect;
+    int height;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"", kLabel, 2 + 10, {}},
+      {"A\r\n", kLabel, 2 + 2 * 10, {"A"}},
+      {"", {0, 0, 100, 100}, 0, {}},
+      {"a\r\n", {0, 0, 100, 100}, 10, {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FixedCanvas canvas;
+    EXPECT_EQ(Draw(canvas, c.text, c.rect), c.height);
+    EXPECT_EQ(canvas.Texts(), c.words);
+    if (!c.words.empty()) {
+      EXPECT_EQ(canvas.Word(c.words[0]).y, c.rect.top);
+    }
+  }
 }
 
-TEST(DrawMarkupText, OneLineOfLinesTextEndsWithAnEmptyLineBelowIt) {
-  FixedCanvas canvas;
-  EXPECT_EQ(Draw(canvas, "A\r\n"), 2 + 2 * 10);
-  ASSERT_EQ(canvas.drawn.size(), 1u);
-  EXPECT_EQ(canvas.drawn[0].x, 2);
-  EXPECT_EQ(canvas.drawn[0].y, 2);
-}
-
-TEST(DrawMarkupText, TheFinalLineIsCountedOnlyWhenXIsAboveZero) {
-  FixedCanvas canvas;
-  EXPECT_EQ(Draw(canvas, "", {0, 0, 100, 100}), 0);
-  EXPECT_EQ(Draw(canvas, "a\r\n", {0, 0, 100, 100}), 10);
-}
-
-TEST(DrawMarkupText, ATagSplitsAWordWithoutMovingX) {
-  FixedCanvas canvas;
-  Draw(canvas, "<b>Setup</b>ok\r\n");
-  ASSERT_EQ(canvas.Texts(), (std::vector<std::string>{"Setup", "ok"}));
-  EXPECT_TRUE(canvas.drawn[0].font.bold);
-  EXPECT_FALSE(canvas.drawn[1].font.bold);
-  EXPECT_EQ(canvas.drawn[1].x, 2 + 5 * 6);
-}
-
-TEST(DrawMarkupText, WordsCarryTheirTrailingBlankOrPunctuation) {
-  FixedCanvas canvas;
-  Draw(canvas, "Hello, world! a.b:c;d");
-  EXPECT_EQ(canvas.Texts(), (std::vector<std::string>{"Hello,", " ", "world!", " ", "a.", "b:", "c;", "d"}));
-  EXPECT_EQ(canvas.Word("world!").x, 2 + 30 + 5);
-}
-
-TEST(DrawMarkupText, TwoBlanksMakeAWordOfOneBlank) {
-  FixedCanvas canvas;
-  Draw(canvas, "a  b");
-  EXPECT_EQ(canvas.Texts(), (std::vector<std::string>{"a ", " ", "b"}));
-  EXPECT_EQ(canvas.Word("b").x, 2 + 10 + 5);
+// Words end after their trailing blank or punctuation, and where a tag
+// stands (which takes no room); of two blanks the second is a word of its
+// own. Each word starts where the one before it ended.
+TEST(DrawMarkupText, WordsEndAfterABlankPunctuationOrATag) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> words;
+    const char* word;
+    int x;
+  };
+  const Case cases[] = {
+      {"<b>Setup</b>ok\r\n", {"Setup", "ok"}, "ok", 2 + 5 * 6},
+      {"Hello, world! a.b:c;d", {"Hello,", " ", "world!", " ", "a.", "b:", "c;", "d"}, "world!", 2 + 30 + 5},
+      {"a  b", {"a ", " ", "b"}, "b", 2 + 10 + 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FixedCanvas canvas;
+    Draw(canvas, c.text);
+    EXPECT_EQ(canvas.Texts(), c.words);
+    EXPECT_EQ(canvas.Word(c.word).x, c.x);
+  }
 }
 
 TEST(DrawMarkupText, AWordEndingPastTheRightEdgeStartsTheNextLine) {

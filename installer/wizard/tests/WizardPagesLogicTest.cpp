@@ -1,3 +1,4 @@
+#include "ScratchFolder.h"
 #include "WizardPagesLogic.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // A script file for the readers (written in the engine's code page, as
-// scripts are); removed afterwards.
+// scripts are) in a scratch folder of its own.
 class ScriptFile {
  public:
   explicit ScriptFile(const std::string& body) {
-    path_ = fs::temp_directory_path() /
-            ("kv-pages-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".inf");
     std::ofstream(path_, std::ios::binary) << text::Utf8ToCp1250(body);
-  }
-  ~ScriptFile() {
-    std::error_code ec;
-    fs::remove(path_, ec);
   }
   std::string Path() const { return path_.string(); }
 
  private:
-  fs::path path_;
+  testkit::ScratchFolder folder_{"kv-pages"};
+  fs::path path_ = folder_ / "setup.inf";
 };
 
 InstallKindList Kinds(const std::string& body, bool standard) {

@@ -1,3 +1,4 @@
+#include "ScratchFolder.h"
 #include "WizardPages.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,6 @@ namespace fs = std::filesystem;
 // The page set a script gives, read as the wizard's creation reads it.
 class PageSetTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("kv-pageset-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   PageSet Read(const std::string& body, bool uninstallMode, bool silentMode) {
     const std::string path = (dir_ / "setup.inf").string();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << body;
@@ -29,7 +23,8 @@ class PageSetTest : public ::testing::Test {
     return ReadPageSet(script, uninstallMode, silentMode);
   }
 
-  fs::path dir_;
+  testkit::ScratchFolder scratch_{"kv-pageset"};
+  fs::path dir_ = scratch_.Path();
 };
 
 TEST_F(PageSetTest, OfNormalSilentAndUninstallRuns) {

@@ -1,6 +1,7 @@
 // The backdrop's decisions without a window: where its settings come from,
 // what they say, and the colour of every gradient line.
 #include "backgroundSettings.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +44,12 @@ TEST(BannerAlignment, OneCentresTwoRightAlignsAnythingElseLeftAligns) {
 class BackdropSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("kv-backdrop-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = scratch_.Path();
     path_ = (dir_ / "setup.inf").string();
   }
-  void TearDown() override { fs::remove_all(dir_); }
   void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
 
+  testkit::ScratchFolder scratch_{"kv-backdrop"};
   fs::path dir_;
   std::string path_;
 };

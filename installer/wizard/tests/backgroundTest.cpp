@@ -11,6 +11,7 @@
 
 #include "Application.h"
 #include "Gdi.h"
+#include "ScratchFolder.h"
 #include "StdControls.h"
 #include "ShownForms.h"
 #include "background.h"
@@ -37,17 +38,13 @@ class FakeWizard : public forms::Form {
 class BackdropTest : public ::testing::Test, protected ShownForms {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("kv-backdrop-win-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = scratch_.Path();
     path_ = (dir_ / "setup.inf").string();
     app_.OnException = [this](const std::exception& e) { errors_.push_back(e.what()); };
   }
   void TearDown() override {
     StopWaiting();
     app_.OnException = nullptr;
-    fs::remove_all(dir_);
   }
   void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
 
@@ -63,6 +60,7 @@ class BackdropTest : public ::testing::Test, protected ShownForms {
 
   forms::Application& app_ = forms::Application::Instance();
   std::vector<std::string> errors_;
+  testkit::ScratchFolder scratch_{"kv-backdrop-win"};
   fs::path dir_;
   std::string path_;
 };

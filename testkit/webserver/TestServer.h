@@ -1,6 +1,6 @@
-// Test support for the HTTP tests under Wine: where the local web-update
-// server (testkit/webserver, started by ctest before these tests) listens, its
-// request log, the proxy's credentials and the bytes of generated bodies.
+// The local web-update server (kv_update_server.py, started by ctest before
+// the HTTP tests under Wine) as a test sees it: where it listens, its request
+// log, the proxy's credentials and the bytes of generated bodies.
 #pragma once
 
 #include <windows.h>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace kv::kvlib::testing {
+namespace kv::testkit {
 
-// The same as testkit/webserver/start.sh.
+// The same as start.sh.
 inline constexpr const char* kProxyUser = "kelvora-proxy";
 inline constexpr const char* kProxyPassword = "Proxy-Titok-2025";
 
@@ -93,4 +93,4 @@ inline std::string marker(const std::string& name) {
   return "t=" + name + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
 }
 
-}  // namespace kv::kvlib::testing
+}  // namespace kv::testkit
