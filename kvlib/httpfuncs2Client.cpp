@@ -334,13 +334,13 @@ std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, st
   if (hasBody) {
     std::vector<char> chunk(kChunkSize);
     for (;;) {
-      // The request reads what has arrived, and more while the transfer is
-      // fast; either step is left at once on a cancel or a too slow pace.
+      // Only what has arrived is read: a read that waited for more could not
+      // be left while the server is silent.
       DWORD available = 0;
       if (!request.QueryDataAvailable(available)) failStep(request, "Error receiving data from " + std::string(url));
       if (available == 0) break;
       DWORD n = 0;
-      if (!request.Read(chunk.data(), kChunkSize, n)) {
+      if (!request.Read(chunk.data(), std::min(available, kChunkSize), n)) {
         failStep(request, "Error receiving data from " + std::string(url));
       }
       if (n == 0) break;

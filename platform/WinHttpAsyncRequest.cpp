@@ -34,9 +34,6 @@ struct WinHttpAsyncRequest::Completion {
   DWORD status = 0;
   DWORD value = 0;
   DWORD error = 0;
-  // The bytes WinHTTP reports it received from the server, also while a
-  // read is in flight.
-  std::int64_t arrived = 0;
   std::vector<char> buffer;
 
   void Release() {
@@ -49,13 +46,6 @@ void CALLBACK WinHttpAsyncRequest::OnStatus(HINTERNET, DWORD_PTR context, DWORD 
   if (!completion) return;
   if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
     completion->Release();
-    return;
-  }
-  if (status == WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED) {
-    if (info && length >= sizeof(DWORD)) {
-      std::lock_guard<std::mutex> hold(completion->lock);
-      completion->arrived += *static_cast<DWORD*>(info);
-    }
     return;
   }
   DWORD value = 0, error = 0;
@@ -90,19 +80,14 @@ void CALLBACK WinHttpAsyncRequest::OnStatus(HINTERNET, DWORD_PTR context, DWORD 
 }
 
 WinHttpAsyncRequest::WinHttpAsyncRequest(HINTERNET request, TransferGuard guard)
-    : request_(request),
-      completion_(new Completion),
-      guard_(guard),
-      pace_(guard.lowSpeed, NowMs()),
-      readAhead_(guard.lowSpeed, NowMs()) {
+    : request_(request), completion_(new Completion), guard_(guard), pace_(guard.lowSpeed, NowMs()) {
   if (!request_ || !completion_->done) {
     request_.Reset();
     return;
   }
   DWORD_PTR context = reinterpret_cast<DWORD_PTR>(completion_);
   if (WinHttpSetStatusCallback(request_.Get(), OnStatus,
-                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
-                                   WINHTTP_CALLBACK_FLAG_RECEIVE_RESPONSE,
+                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
                                0) == WINHTTP_INVALID_STATUS_CALLBACK ||
       !WinHttpSetOption(request_.Get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context))) {
     request_.Reset();
@@ -132,18 +117,9 @@ bool WinHttpAsyncRequest::Stop(std::string reason) {
   return false;
 }
 
-std::int64_t WinHttpAsyncRequest::PendingReadBytes() {
-  std::lock_guard<std::mutex> hold(completion_->lock);
-  // What was ready at its start and what arrived since, up to its size.
-  return std::min<std::int64_t>(readAsked_, offered_ + (completion_->arrived - arrivedAtRead_));
-}
-
 bool WinHttpAsyncRequest::Await() {
   for (;;) {
     if (guard_.cancelled && guard_.cancelled->load(std::memory_order_acquire)) return Stop(kTransferCancelledText);
-    // A read that asked for more than was ready holds bytes the pace must
-    // see: a transfer at the floor is not too slow for bytes still gathering.
-    if (readAsked_ > offered_) pace_.Received(NowMs(), received_ + PendingReadBytes());
     if (std::optional<std::string> slow = pace_.TooSlow(NowMs())) return Stop(std::move(*slow));
     // The flag is the completion; the event only wakes the wait (one left
     // over from an earlier step costs a look, nothing more). A step of a
@@ -207,36 +183,24 @@ bool WinHttpAsyncRequest::QueryDataAvailable(DWORD& available) {
   if (!Await()) return false;
   std::lock_guard<std::mutex> hold(completion_->lock);
   available = completion_->value;
-  offered_ = available;
   return true;
 }
 
 bool WinHttpAsyncRequest::Read(void* buffer, DWORD size, DWORD& read) {
   read = 0;
   if (Closed()) return false;
-  const DWORD asked = static_cast<DWORD>(readAhead_.Size(NowMs(), offered_, size));
   // The piece lands in the completion's buffer, which a step left behind
   // may still write; the caller's buffer is filled only after it is complete.
-  if (completion_->buffer.size() < asked) completion_->buffer.resize(asked);
+  if (completion_->buffer.size() < size) completion_->buffer.resize(size);
+  if (!WinHttpReadData(request_.Get(), completion_->buffer.data(), size, nullptr)) return false;
+  if (!Await()) return false;
   {
     std::lock_guard<std::mutex> hold(completion_->lock);
-    arrivedAtRead_ = completion_->arrived;
-  }
-  readAsked_ = asked;
-  const bool started = WinHttpReadData(request_.Get(), completion_->buffer.data(), asked, nullptr);
-  const bool done = started && Await();
-  readAsked_ = 0;
-  offered_ = 0;
-  if (!done) return false;
-  {
-    std::lock_guard<std::mutex> hold(completion_->lock);
-    read = std::min(completion_->value, asked);
+    read = std::min(completion_->value, size);
   }
   std::memcpy(buffer, completion_->buffer.data(), read);
   received_ += read;
-  const std::int64_t now = NowMs();
-  pace_.Received(now, received_);
-  readAhead_.Read(now, received_);
+  pace_.Received(NowMs(), received_);
   return true;
 }
 

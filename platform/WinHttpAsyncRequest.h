@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string>
 
-#include "ReadAhead.h"
 #include "TransferPace.h"
 #include "WinHttpHandle.h"
 
@@ -52,10 +51,10 @@ class WinHttpAsyncRequest {
   bool ReceiveResponse();
   // The body bytes ready to read now; 0 at the body's end.
   bool QueryDataAvailable(DWORD& available);
-  // Reads at most `size` bytes: what QueryDataAvailable last offered, and
-  // while the transfer is fast more than that (ReadAhead), which WinHTTP
-  // then gathers in one go; such a read is complete when all have arrived
-  // or the body has ended. While it waits, the pace counts what arrives.
+  // Reads at most what QueryDataAvailable last offered. A read asking for
+  // more is done within the call when some bytes are ready (under Wine), and
+  // then waits there for the rest, out of reach of a cancel or the pace, as
+  // long as the server's silence lasts.
   bool Read(void* buffer, DWORD size, DWORD& read);
 
   // Why the guard ended the request (cancelled, too slow); empty otherwise.
@@ -68,21 +67,12 @@ class WinHttpAsyncRequest {
   bool Await();
   bool Stop(std::string reason);
   bool Closed();
-  // What a read in flight holds by now, as far as WinHTTP has told.
-  std::int64_t PendingReadBytes();
 
   win::UniqueInternetHandle request_;
   Completion* completion_ = nullptr;
   TransferGuard guard_;
   TransferPace pace_;
-  ReadAhead readAhead_;
   std::int64_t received_ = 0;
-  // Of QueryDataAvailable's last answer: bytes ready.
-  DWORD offered_ = 0;
-  // Of the read in flight: the size asked for (0: none) and WinHTTP's count
-  // of arrived bytes at its start.
-  DWORD readAsked_ = 0;
-  std::int64_t arrivedAtRead_ = 0;
   std::string stopReason_;
 };
 

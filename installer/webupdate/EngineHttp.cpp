@@ -219,7 +219,7 @@ EngineHttpResponse Transfer(const wchar_t* verb, const std::string& url, const E
     if (!request.QueryDataAvailable(available)) FailStep(request, cancelled, "Error receiving data from " + url);
     if (available == 0) break;
     DWORD n = 0;
-    if (!request.Read(buffer.data(), kChunkSize, n)) {
+    if (!request.Read(buffer.data(), std::min<DWORD>(available, kChunkSize), n)) {
       FailStep(request, cancelled, "Error receiving data from " + url);
     }
     if (n == 0) break;
