@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "FilePath.h"
 #include "TextEncoding.h"
 
 namespace fs = std::filesystem;
@@ -26,11 +27,6 @@ struct Entry {
   fs::path path;
   std::string storedName;
 };
-
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
 
 int32_t DosTimeOf(const fs::path& file) {
   const auto sys = std::chrono::file_clock::to_sys(fs::last_write_time(file));
@@ -49,7 +45,7 @@ std::vector<Entry> Collect(const fs::path& root, const std::string& prefix) {
     bool first = true;
     for (const auto& part : item.path().lexically_relative(root)) {
       if (!first) name += '\\';
-      name += Utf8(part);
+      name += kv::Utf8FromPath(part);
       first = false;
     }
     entries.push_back({item.path(), kv::text::Utf8ToCp1250(name)});
@@ -97,7 +93,7 @@ int main(int argc, char** argv) {
     uint64_t bytes = 0;
     for (const auto& entry : entries) {
       std::ifstream in(entry.path, std::ios::binary);
-      if (!in) throw std::runtime_error("cannot read " + Utf8(entry.path));
+      if (!in) throw std::runtime_error("cannot read " + kv::Utf8FromPath(entry.path));
       writer.BeginFile(entry.storedName, DosTimeOf(entry.path), fileOptions);
       while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
         writer.Write(std::string_view(chunk.data(), static_cast<size_t>(in.gcount())));

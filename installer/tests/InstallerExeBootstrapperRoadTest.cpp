@@ -13,25 +13,25 @@ TEST_F(BootstrapperRoadTest, UnattendedRunUnpacksThePackageIntoTheDestination) {
   WritePackage();
   ASSERT_FALSE(fs::exists(destination_));
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
-  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
-  EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+  EXPECT_EQ(ReadBytes(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+  EXPECT_EQ(ReadBytes(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
   // The bootstrapper follows the copy through install.dat.
-  const std::string status = ReadAll(YearFolder() / "install.dat");
+  const std::string status = ReadBytes(YearFolder() / "install.dat");
   EXPECT_EQ(status.rfind("progressBarMax=100\r\nprogressBarPos=", 0), 0u) << status;
   EXPECT_EQ(status.find("ERROR"), std::string::npos) << status;
   // The finish page records what was made for a later uninstall.
-  const std::string uninstallLog = ReadAll(YearFolder() / "uninstall.log");
+  const std::string uninstallLog = ReadBytes(YearFolder() / "uninstall.log");
   EXPECT_NE(uninstallLog.find("olvass_el.txt"), std::string::npos) << uninstallLog;
 }
 
 TEST_F(BootstrapperRoadTest, LockedFileFailsTheRunAndIsListedInInstallDat) {
   WritePackage();
-  WriteAll(YearFolder() / "olvass_el.txt", "old");
+  WriteBytes(YearFolder() / "olvass_el.txt", "old");
   kv::win::UniqueHandle held(CreateFileW((YearFolder() / "olvass_el.txt").wstring().c_str(), GENERIC_READ, 0, nullptr,
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_NE(held.Get(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
-  const std::string status = ReadAll(YearFolder() / "install.dat");
+  const std::string status = ReadBytes(YearFolder() / "install.dat");
   EXPECT_EQ(status.rfind("errorKind=lockedFiles\r\ninstallStatus=ERROR\r\nlockedFiles.begin\r\n", 0), 0u) << status;
   EXPECT_NE(status.find("olvass_el.txt\r\nlockedFiles.end\r\n"), std::string::npos) << status;
   // Nothing is written while a file is locked.
@@ -59,7 +59,7 @@ TEST_F(BootstrapperRoadTest, TimesFollowTheSystemClockWhateverTheEnvironmentsTim
   GetLocalTime(&after);
   SetEnvironmentVariableW(L"TZ", nullptr);
   ASSERT_EQ(code, 0u);
-  const std::string log = ReadAll(YearFolder() / "uninstall.log");
+  const std::string log = ReadBytes(YearFolder() / "uninstall.log");
   const std::size_t at = log.find("Installation Started: ");
   ASSERT_NE(at, std::string::npos) << log;
   const std::string started = log.substr(at + 22, 19);
@@ -78,16 +78,16 @@ TEST_F(BootstrapperRoadTest, PackageOrDestinationThatCannotBePutDownFailsTheRun)
   };
   const fs::path dest = destination_;
   const Case cases[] = {
-      {"a damaged package", [&] { WriteAll(folder_ / "data1.dat", "EC2 not an archive"); }, true, {}, {"olvass_el.txt"}},
+      {"a damaged package", [&] { WriteBytes(folder_ / "data1.dat", "EC2 not an archive"); }, true, {}, {"olvass_el.txt"}},
       // The run goes to the error page and leaves its uninstall log block
       // for whatever it had written.
       {"a folder where a file goes", [&] { fs::create_directories(YearFolder() / "olvass_el.txt"); }, true,
        {"uninstall.log"}, {}},
       {"a file where the destination's folder goes",
        [&] {
-         WriteAll(folder_ / "blocker", "a file, not a folder");
+         WriteBytes(folder_ / "blocker", "a file, not a folder");
          destination_ = folder_ / "blocker" / "dest";
-         WriteAll(folder_ / "setup.inf", PackageScript());
+         WriteBytes(folder_ / "setup.inf", PackageScript());
        },
        false, {}, {}},
   };
@@ -100,7 +100,7 @@ TEST_F(BootstrapperRoadTest, PackageOrDestinationThatCannotBePutDownFailsTheRun)
     c.damage();
     EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
     if (c.statusWritten) {
-      const std::string status = ReadAll(YearFolder() / "install.dat");
+      const std::string status = ReadBytes(YearFolder() / "install.dat");
       EXPECT_NE(status.find("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"),
                 std::string::npos)
           << status;
@@ -115,7 +115,7 @@ TEST_F(BootstrapperRoadTest, WebUpdateThatCannotReachItsSiteFailsInsteadOfFindin
   std::string script = PackageScript();
   script.replace(script.find("[Install Type Page]\r\n"), 21, "[Install Type Page]\r\nWebUpdateEnabled=1\r\n");
   script.replace(script.find("[Configuration]\r\n"), 17, "[Configuration]\r\nInternetUpdateSite=http://127.0.0.1:9/\r\n");
-  WriteAll(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "setup.inf", script);
   EXPECT_EQ(RunEngine("installDrive=C installMode=wwwupdate skipFinishScreen=true /y2025 /silent"), 1u);
 }
 
@@ -186,7 +186,7 @@ TEST_F(BootstrapperRoadTest, CopyPageSeeksThe25ServerItselfAndLeavesAnotherServe
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(instance.Read(), std::optional<std::wstring>(other));
   EXPECT_EQ(startUp.Read(), std::optional<std::wstring>(L"\"D:\\Other Firebird\\bin\\fbguard.exe\" -a"));
-  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+  EXPECT_EQ(ReadBytes(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
 }
 
 TEST_F(BootstrapperRoadTest, ServerSetUpThatInstallsNothingFailsTheRunNamingTheServer) {
@@ -196,11 +196,11 @@ TEST_F(BootstrapperRoadTest, ServerSetUpThatInstallsNothingFailsTheRunNamingTheS
   const bool baseMade = !fs::exists(base);
   const fs::path old = base / "Firebird_2_5";
   ASSERT_FALSE(fs::exists(old)) << old;
-  std::string server = ReadAll(ThisProgramFolder() / "kv_stub_service.exe");
+  std::string server = ReadBytes(ThisProgramFolder() / "kv_stub_service.exe");
   ASSERT_FALSE(server.empty()) << "service stub beside the test";
   const auto version = kv::stubs::ParseFourPartVersion("2.5.2.26540");
   ASSERT_TRUE(version && kv::stubs::PatchFixedVersion(server, *version, *version));
-  WriteAll(old / "bin" / "fbserver.exe", server);
+  WriteBytes(old / "bin" / "fbserver.exe", server);
   const MachineValue instance("SOFTWARE\\Firebird Project\\Firebird Server\\Instances", L"DefaultInstance");
   instance.Set(old.wstring() + L"\\");
 
@@ -210,10 +210,10 @@ TEST_F(BootstrapperRoadTest, ServerSetUpThatInstallsNothingFailsTheRunNamingTheS
   script.replace(script.find("[Files]\r\nCount=2\r\n"), 18,
                  "[Files]\r\nCount=3\r\nFile3.SourceFile=" + setup + ".exe\r\nFile3.TargetFile=$TempFolder$\\" +
                      setup + ".exe\r\n");
-  WriteAll(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "setup.inf", script);
   {
     kv::testkit::ArchiveWriter archive((folder_ / "firebird.dat").string());
-    archive.AddFile(setup + ".exe", ReadAll(ThisProgramFolder() / "kv_recording_stub.exe"),
+    archive.AddFile(setup + ".exe", ReadBytes(ThisProgramFolder() / "kv_recording_stub.exe"),
                     kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6));
     archive.Finish();
   }
@@ -221,14 +221,14 @@ TEST_F(BootstrapperRoadTest, ServerSetUpThatInstallsNothingFailsTheRunNamingTheS
   fs::remove(temp / (setup + ".args.log"));
 
   const DWORD code = RunEngine(kBootstrapperArgs);
-  const bool setUpRan = !ReadAll(temp / (setup + ".args.log")).empty();
+  const bool setUpRan = !ReadBytes(temp / (setup + ".args.log")).empty();
   std::error_code ec;
   fs::remove_all(baseMade ? base : old, ec);
   for (const char* name : {".exe", ".args.log"}) fs::remove(temp / (setup + name), ec);
 
   EXPECT_TRUE(setUpRan);
   EXPECT_EQ(code, 1u);
-  const std::string status = ReadAll(YearFolder() / "install.dat");
+  const std::string status = ReadBytes(YearFolder() / "install.dat");
   EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
   // In code page 1250, as the bootstrapper reads it.
   EXPECT_NE(status.find("Sikertelen volt a FireBird 2.5.4.26856 kiszolg\xE1l\xF3" "alkalmaz\xE1s telep\xEDt\xE9se!"),
@@ -242,7 +242,7 @@ TEST_F(BootstrapperRoadTest, ServerSetUpThatInstallsNothingFailsTheRunNamingTheS
 TEST_F(BootstrapperRoadTest, DebugSwitchIsNotTakenForADrive) {
   WritePackage();
   EXPECT_EQ(RunEngine(std::string(kBootstrapperArgs) + " /debuginfo"), 0u);
-  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+  EXPECT_EQ(ReadBytes(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
 }
 
 TEST_F(BootstrapperRoadTest, CustomModeInstallsTheComponentsTheScriptChecks) {
@@ -254,9 +254,9 @@ TEST_F(BootstrapperRoadTest, CustomModeInstallsTheComponentsTheScriptChecks) {
     const std::string kindPage = "[Install Type Page]\r\nVisible=1\r\n";
     script.replace(script.find(kindPage), kindPage.size(), kindPage + "CustomEnabled=1\r\n");
     script.replace(script.find("Component1.Size=100"), 19, std::string("Component1.Size=") + size);
-    WriteAll(folder_ / "setup.inf", script);
+    WriteBytes(folder_ / "setup.inf", script);
     EXPECT_EQ(RunEngine("installDrive=C installMode=custom skipFinishScreen=true /y2025 /silent"), 0u);
-    EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+    EXPECT_EQ(ReadBytes(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
     fs::remove_all(destination_);
   }
 }
@@ -267,9 +267,9 @@ TEST_F(BootstrapperRoadTest, WelcomeTextWithAHugeCountAndOneFarOutLineDoesNotSto
   script.replace(script.find("[Install Type Page]"), 19,
                  "[Welcome Page]\r\nVisible=1\r\nCount=2000000000\r\nLine0=\xDC" "dv\xF6z\xF6lj\xFC" "k\r\n"
                  "Line1999999999=utols\xF3 sor\r\n[Install Type Page]");
-  WriteAll(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "setup.inf", script);
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
-  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+  EXPECT_EQ(ReadBytes(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
 }
 
 // A year the list lacks, or a drive switch naming no drive, stops the run
@@ -298,12 +298,12 @@ TEST_F(BootstrapperRoadTest, FirstInstallationGetsItsUninstallShortcutAndRecords
   script.replace(script.find("Language=11"), 11,
                  "Language=11\r\nApplication=MorvelShortcutTest\r\n"
                  "UnInstallIconTitle=Elt\xE1vol\xEDt\xE1s - %s (100%)");
-  WriteAll(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "setup.inf", script);
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
 
   const fs::path link = fs::path(programs) / L"Elt\u00E1vol\u00EDt\u00E1s - MorvelShortcutTest (100%).lnk";
   EXPECT_TRUE(fs::exists(link));
-  const std::string log = ReadAll(YearFolder() / "uninstall.log");
+  const std::string log = ReadBytes(YearFolder() / "uninstall.log");
   const std::string recorded = "\\Elt\xE1vol\xEDt\xE1s - MorvelShortcutTest (100%).lnk\r\n";
   const std::size_t line = log.find("Create Icon: ");
   ASSERT_NE(line, std::string::npos) << log;

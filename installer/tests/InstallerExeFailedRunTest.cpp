@@ -33,19 +33,19 @@ class FailedRunTest : public UninstallEverywhereTest {
   // program of a finished run started.
   void ExpectRecordedForTheUninstall(const std::string& application, const std::vector<fs::path>& written) {
     std::vector<fs::path> files, folders;
-    RecordedPaths(ReadAll(Log()), files, folders);
+    RecordedPaths(ReadBytes(Log()), files, folders);
     for (const fs::path& file : written) {
       EXPECT_TRUE(fs::exists(file)) << file;
-      EXPECT_TRUE(Recorded(files, file)) << file << " not in\n" << ReadAll(Log());
+      EXPECT_TRUE(Recorded(files, file)) << file << " not in\n" << ReadBytes(Log());
     }
     EXPECT_TRUE(fs::exists(SharedEngine()));
     EXPECT_TRUE(fs::exists(SharedEngine().parent_path() / application / "setup.inf"));
-    EXPECT_EQ(ReadAll(EventLog()).find("Starting application on finished installation"), std::string::npos)
-        << ReadAll(EventLog());
+    EXPECT_EQ(ReadBytes(EventLog()).find("Starting application on finished installation"), std::string::npos)
+        << ReadBytes(EventLog());
   }
   // An unattended run's ending: the error block, naming what failed.
   void ExpectErrorBlock(const std::string& words) {
-    const std::string status = ReadAll(YearFolder() / "install.dat");
+    const std::string status = ReadBytes(YearFolder() / "install.dat");
     EXPECT_NE(status.find("installStatus=ERROR"), std::string::npos) << status;
     EXPECT_NE(status.find(words), std::string::npos) << status;
   }
@@ -72,7 +72,7 @@ TEST_F(FailedRunTest, StepThatRaisesLeavesWhatItWroteRemovable) {
   WritePackageFor("MorvelFailedStep", destination_, false);
   // A folder of the script that cannot be made: a file of the package
   // stands where its parent would go.
-  WriteAll(folder_ / "setup.inf", Script("MorvelFailedStep", destination_, false) +
+  WriteBytes(folder_ / "setup.inf", Script("MorvelFailedStep", destination_, false) +
                                       "[Folders]\r\nCount=1\r\nFolder0=$DefaultDestination$\\2025\\olvass_el.txt\\Alatta\r\n");
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
   ExpectErrorBlock("Alatta");
@@ -83,7 +83,7 @@ TEST_F(FailedRunTest, StepThatRaisesLeavesWhatItWroteRemovable) {
 }
 
 TEST_F(FailedRunTest, CancelAtTheDiskPromptEndsOnTheErrorPage) {
-  WriteAll(folder_ / "setup.inf", Script("MorvelCancelledVolume", destination_, false));
+  WriteBytes(folder_ / "setup.inf", Script("MorvelCancelledVolume", destination_, false));
   std::vector<std::string> volumes;
   {
     kv::testkit::ArchiveOptions split;
@@ -123,14 +123,14 @@ TEST_F(FailedRunTest, UninstallLogThatCannotBeWrittenFailsTheRunAtItsEnd) {
   // Everything else of the run is in place, the engine copy too.
   EXPECT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
   EXPECT_TRUE(fs::exists(SharedEngine()));
-  EXPECT_EQ(ReadAll(EventLog()).find("Starting application on finished installation"), std::string::npos);
+  EXPECT_EQ(ReadBytes(EventLog()).find("Starting application on finished installation"), std::string::npos);
 }
 
 TEST_F(FailedRunTest, EngineCopyThatCannotBePlacedFailsTheRunAndKeepsTheOldOne) {
   WritePackageFor("MorvelEngineCopy", destination_, false);
   // The uninstaller other installations rely on, held open by another
   // program that lets it be read but not replaced.
-  WriteAll(SharedEngine(), "the old engine");
+  WriteBytes(SharedEngine(), "the old engine");
   {
     kv::win::UniqueHandle held(CreateFileW(SharedEngine().wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -138,7 +138,7 @@ TEST_F(FailedRunTest, EngineCopyThatCannotBePlacedFailsTheRunAndKeepsTheOldOne) 
     EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
   }
   ExpectErrorBlock("setup.exe");
-  EXPECT_EQ(ReadAll(SharedEngine()), "the old engine");
+  EXPECT_EQ(ReadBytes(SharedEngine()), "the old engine");
   EXPECT_FALSE(fs::exists(SharedEngine().string() + ".new"));
   // The uninstall log of the run is written all the same.
   EXPECT_TRUE(fs::exists(Log()));
@@ -160,7 +160,7 @@ class CloseDuringWorkTest : public FailedRunTest {
     fs::copy_file(ThisProgramFolder() / "kv_recording_stub.exe", program, fs::copy_options::overwrite_existing);
     fs::path hold = program;
     hold.replace_extension(".hold");
-    WriteAll(hold, "");
+    WriteBytes(hold, "");
     fs::path log = program;
     log.replace_extension(".args.log");
     fs::remove(log);
@@ -208,7 +208,7 @@ TEST_F(CloseDuringWorkTest, ServerSetUpThatFailsEndsOnTheErrorPageDespiteTheClos
   WritePackageFor("MorvelServerStep", destination_, false);
   std::string script = Script("MorvelServerStep", destination_, false);
   script.replace(script.find("[Finish Page]\r\nVisible=1"), 24, "[Finish Page]\r\nVisible=1\r\nInfo=K\xE9sz");
-  WriteAll(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "setup.inf", script);
   {
     kv::testkit::ArchiveWriter server((folder_ / "firebird.dat").string());
     server.AddFile("readme.txt", "server", kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6));
@@ -223,10 +223,10 @@ TEST_F(CloseDuringWorkTest, ServerSetUpThatFailsEndsOnTheErrorPageDespiteTheClos
   for (const fs::path& base : bases) ASSERT_FALSE(fs::exists(base)) << base << " is left from elsewhere";
   for (const fs::path& base : bases) cleanup_.push_back(base);
   const auto placeWrongServer = [&] {
-    std::string program = ReadAll(ThisProgramFolder() / "kv_version_fixture.exe");
+    std::string program = ReadBytes(ThisProgramFolder() / "kv_version_fixture.exe");
     const auto version = kv::stubs::ParseFourPartVersion("2.5.0.1");
     ASSERT_TRUE(kv::stubs::PatchFixedVersion(program, *version, *version));
-    for (const fs::path& base : bases) WriteAll(base / "Firebird_2_5" / "bin" / "fbserver.exe", program);
+    for (const fs::path& base : bases) WriteBytes(base / "Firebird_2_5" / "bin" / "fbserver.exe", program);
   };
 
   CloseClick state;
@@ -254,7 +254,7 @@ TEST_F(CloseDuringWorkTest, RunThatSucceedsReachesTheFinishPageDespiteTheClose) 
   script.replace(script.find("[Files]\r\nCount=3\r\n"), 18,
                  "[Files]\r\nCount=4\r\nFile4.CompID=1\r\nFile4.SourceFile=register_com_servers.bat\r\n"
                  "File4.TargetFile=$DefaultDestination$\\2025\\register_com_servers.bat\r\n");
-  WriteAll(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "setup.inf", script);
   {
     kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
     const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
@@ -290,8 +290,8 @@ TEST_F(CloseDuringWorkTest, RunThatSucceedsReachesTheFinishPageDespiteTheClose) 
   EXPECT_FALSE(startedBeforeFinish);
   EXPECT_TRUE(fs::exists(Log()));
   // The user's own Finish starts the main program.
-  kv::testkit::WaitUntil([&] { return !ReadAll(destination_ / "velt2025.args.log").empty(); });
-  EXPECT_EQ(ReadAll(destination_ / "velt2025.args.log"), "velt2025.exe\tHOTUPDATE\r\n");
+  kv::testkit::WaitUntil([&] { return !ReadBytes(destination_ / "velt2025.args.log").empty(); });
+  EXPECT_EQ(ReadBytes(destination_ / "velt2025.args.log"), "velt2025.exe\tHOTUPDATE\r\n");
 }
 
 }  // namespace

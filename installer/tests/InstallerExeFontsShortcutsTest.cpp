@@ -68,7 +68,7 @@ TEST_F(FontsAndShortcutsTest, BothStylesOfAFontFamilyAreRegisteredForTheNextStar
       "[Fonts]\r\nCount=2\r\n"
       "Font0.FontName=Kvprob Sans\r\nFont0.FontFile=$DefaultDestination$\\2025\\kvprob.ttf\r\n"
       "Font1.FontName=Kvprob Sans\r\nFont1.FontFile=$DefaultDestination$\\2025\\kvprobb.ttf\r\n";
-  WriteAll(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "setup.inf", script);
   kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
   const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
   archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
@@ -89,14 +89,14 @@ TEST_F(FontsAndShortcutsTest, AShortcutTitleWithAColonIsAFileOfItsOwnAndTheUnins
   // "Eltávolítás: %s", in the script's code page 1250.
   script.replace(script.find("Language=11"), 11, "Language=11\r\nUnInstallIconTitle=Elt\xE1vol\xEDt\xE1s: %s");
   WritePackageFor("MorvelColonTest", destination_, false);
-  WriteAll(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "setup.inf", script);
   ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
 
   const fs::path programs = Special(CSIDL_PROGRAMS);
   const fs::path link = programs / L"Elt\u00E1vol\u00EDt\u00E1s- MorvelColonTest.lnk";
   const fs::path log = YearFolder() / "uninstall.log";
   // The log is in code page 1250.
-  const std::wstring recorded = kv::win::Widen(kv::text::Cp1250ToUtf8(ReadAll(log)));
+  const std::wstring recorded = kv::win::Widen(kv::text::Cp1250ToUtf8(ReadBytes(log)));
   EXPECT_TRUE(fs::is_regular_file(link)) << kv::win::Narrow(link.wstring());
   EXPECT_NE(LowerW(recorded).find(LowerW(L"Create Icon: " + link.wstring() + L"\r\n")), std::wstring::npos)
       << kv::win::Narrow(recorded);

@@ -12,8 +12,8 @@ TEST_F(InteractiveRunTest, UserWalkingThroughTheWizardInstallsThePackage) {
   WritePackage();
   fs::create_directories(destination_);
   EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
-  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
-  EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+  EXPECT_EQ(ReadBytes(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+  EXPECT_EQ(ReadBytes(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
   // Without "installMode=" no status file is written.
   EXPECT_FALSE(fs::exists(YearFolder() / "install.dat"));
   EXPECT_TRUE(fs::exists(YearFolder() / "uninstall.log"));
@@ -28,12 +28,12 @@ TEST_F(InteractiveRunTest, CustomInstallThroughEveryPageIntoANewFolder) {
                  "[Welcome Page]\r\nVisible=1\r\nCount=1\r\nLine0=<b>$ApplicationName$</b>\r\n"
                  "[Icon Folder Page]\r\nVisible=1\r\nDefaultIconFolder=Kelvora teszt\r\n"
                  "[Setup Summary Page]\r\nVisible=1\r\n");
-  WriteAll(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "setup.inf", script);
   // The destination does not exist: the user is asked and agrees.
   ASSERT_FALSE(fs::exists(destination_));
   EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
-  EXPECT_EQ(ReadAll(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
-  EXPECT_EQ(ReadAll(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+  EXPECT_EQ(ReadBytes(YearFolder() / "olvass_el.txt"), "Morvel 2025\r\n");
+  EXPECT_EQ(ReadBytes(YearFolder() / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
 }
 
 TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
@@ -48,8 +48,8 @@ TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
   const std::string uninstallLog = (folder_ / "uninstall.log").string();
   const std::string logKey = "UnInstallLogFile=$DefaultDestination$\\2025\\uninstall.log";
   script.replace(script.find(logKey), logKey.size(), "UnInstallLogFile=" + uninstallLog);
-  WriteAll(folder_ / "setup.inf", script);
-  WriteAll(folder_ / "data1.dat", "EC2");
+  WriteBytes(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "data1.dat", "EC2");
 
   const std::wstring title = L"Morvel 2025 - Installer Dorvane";
   const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
@@ -121,8 +121,8 @@ TEST_F(InteractiveRunTest, TheCloseBoxDuringASilentScriptDownloadEndsItAtOnceAsC
   script.replace(script.find("[Destination Page]\r\nVisible=1"), 29, "[Destination Page]\r\nVisible=0");
   script.replace(script.find("[Configuration]\r\n"), 17,
                  "[Configuration]\r\nInternetUpdateSite=" + kv::testkit::TestServer::url("/silentsite/") + "\r\n");
-  WriteAll(folder_ / "setup.inf", script);
-  WriteAll(folder_ / "data1.dat", "EC2");
+  WriteBytes(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "data1.dat", "EC2");
   const std::size_t asked = kv::testkit::TestServer::requestsWith("/silentsite/2025/download.inf").size();
 
   const std::wstring title = L"Morvel 2025 - Installer Dorvane";
@@ -167,7 +167,7 @@ TEST_F(InteractiveRunTest, TheCloseBoxDuringASilentScriptDownloadEndsItAtOnceAsC
   // taken (its question answered Yes) and the engine ends, while a silent
   // server would hold the download for 60 s (the wait's limit lies below).
   EXPECT_EQ(ExitCodeOf(engine, 20000, "the close during the script download"), 0u);
-  const std::string log = ReadAll(EventLog());
+  const std::string log = ReadBytes(EventLog());
   EXPECT_NE(log.find("Download cancelled: "), std::string::npos) << log;
   // The log is in the system's code page: its words about the user, in
   // their ASCII part.
@@ -179,7 +179,7 @@ TEST_F(InteractiveRunTest, FinishedRunStartsProgramsUnderAFolderWithABlankQuoted
   WritePackage();
   std::string script = PackageScript();
   script.replace(script.find("[Finish Page]"), 13, "[ReadMe Notes Page]\r\nVisible=1\r\nTitle=Olvass el\r\n[Finish Page]");
-  WriteAll(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "setup.inf", script);
   // The recording stub stands for the main program, the settings tool and a
   // program an unquoted command line would start instead.
   const fs::path stub = ThisProgramFolder() / "kv_recording_stub.exe";
@@ -208,7 +208,7 @@ TEST_F(InteractiveRunTest, FinishedRunStartsProgramsUnderAFolderWithABlankQuoted
 
   std::string dest = destination_.string();
   for (char& c : dest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const auto recorded = [](const fs::path& path) { return ReadAll(path); };
+  const auto recorded = [](const fs::path& path) { return ReadBytes(path); };
   kv::testkit::WaitUntil([&] { return !recorded(destination_ / "velt2025.args.log").empty(); });
   EXPECT_EQ(recorded(destination_ / "velt2025.args.log"), "velt2025.exe\tHOTUPDATE\r\n");
   kv::testkit::WaitUntil(
@@ -217,7 +217,7 @@ TEST_F(InteractiveRunTest, FinishedRunStartsProgramsUnderAFolderWithABlankQuoted
             "FirebirdSettings.exe\tfuncname=install fbver=\"fb40\" prgdestpath=\"" + dest + "\\\"\r\n");
   EXPECT_FALSE(fs::exists(folder_ / "KV.args.log"));
   // The event log names the command line that was started.
-  const std::string log = ReadAll(eventLog);
+  const std::string log = ReadBytes(eventLog);
   EXPECT_NE(log.find("Started application on finished installation: \"" + dest + "\\velt2025.exe\" HOTUPDATE\r\n"),
             std::string::npos)
       << log;

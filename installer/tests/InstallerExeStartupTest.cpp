@@ -7,22 +7,22 @@ namespace installer_exe {
 namespace {
 
 TEST_F(InstallerExeTest, UnattendedRunWithPackagesEndsWithZeroAndLogsItsCommandLine) {
-  WriteAll(folder_ / "setup.inf", Script());
-  WriteAll(folder_ / "data1.dat", "EC2");
+  WriteBytes(folder_ / "setup.inf", Script());
+  WriteBytes(folder_ / "data1.dat", "EC2");
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
-  const std::string params = ReadAll(folder_ / "setup-params.log");
+  const std::string params = ReadBytes(folder_ / "setup-params.log");
   EXPECT_NE(params.find("installDrive=C\r\nacceptEULA=true\r\n"), std::string::npos) << params;
   EXPECT_NE(params.find("/silent\r\n"), std::string::npos);
 }
 
 TEST_F(InstallerExeTest, FinishedUnattendedRunLogsTheProgramsItWouldStart) {
-  WriteAll(folder_ / "setup.inf", Script());
-  WriteAll(folder_ / "data1.dat", "EC2");
+  WriteBytes(folder_ / "setup.inf", Script());
+  WriteBytes(folder_ / "data1.dat", "EC2");
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const fs::path eventLog = fs::path(temp) / "kelvora-installer.log";
   EXPECT_EQ(RunEngine(std::string(kBootstrapperArgs) + " skipFinishScreen=false"), 0u);
-  const std::string log = ReadAll(eventLog);
+  const std::string log = ReadBytes(eventLog);
   // The destination box shows its text in capitals.
   std::string destination = destination_.string();
   for (char& c : destination) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -37,31 +37,31 @@ TEST_F(InstallerExeTest, FinishedUnattendedRunLogsTheProgramsItWouldStart) {
 TEST_F(InstallerExeTest, UnattendedRunBehindTheBackdropEndsLikeABareOne) {
   std::string script = Script();
   script.insert(script.find("Language=11"), "Background=0\r\n");
-  WriteAll(folder_ / "setup.inf", script);
-  WriteAll(folder_ / "data1.dat", "EC2");
+  WriteBytes(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "data1.dat", "EC2");
   EXPECT_EQ(RunEngine(std::string(kBootstrapperArgs) + " /devel"), 0u);
 }
 
 TEST_F(InstallerExeTest, UnattendedRunWithoutPackagesFailsWithoutADialog) {
-  WriteAll(folder_ / "setup.inf", Script());
+  WriteBytes(folder_ / "setup.inf", Script());
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
   EXPECT_EQ(RunEngine("-silent"), 1u);
 }
 
 TEST_F(InstallerExeTest, UnattendedRunThatShowsNoPageFailsAndEnds) {
   // Every page hidden, or its key unreadable as a number.
-  WriteAll(folder_ / "setup.inf",
+  WriteBytes(folder_ / "setup.inf",
            "[Configuration]\r\nLanguage=11\r\nPath=" + destination_.string() +
                "\r\n[Variables]\r\n$varProgramYear$=2025\r\n[Install Type Page]\r\nVisible=0\r\n"
                "[Destination Page]\r\nVisible=igen\r\n[Copy Files Page]\r\nVisible=0\r\n"
                "[Components]\r\nCount=1\r\nComponent1.PackName=data1\r\nComponent1.Size=100\r\n");
-  WriteAll(folder_ / "data1.dat", "EC2");
+  WriteBytes(folder_ / "data1.dat", "EC2");
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
 }
 
 TEST_F(InstallerExeTest, ScriptThatCannotBeOpenedFailsTheUnattendedRunWithoutADialog) {
-  WriteAll(folder_ / "setup.inf", Script());
-  WriteAll(folder_ / "data1.dat", "EC2");
+  WriteBytes(folder_ / "setup.inf", Script());
+  WriteBytes(folder_ / "data1.dat", "EC2");
   // Held open without sharing, as by another program.
   kv::win::UniqueHandle held(CreateFileW((folder_ / "setup.inf").wstring().c_str(), GENERIC_READ, 0, nullptr,
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -71,30 +71,30 @@ TEST_F(InstallerExeTest, ScriptThatCannotBeOpenedFailsTheUnattendedRunWithoutADi
 
 TEST_F(InstallerExeTest, ReadingTheScriptLeavesItAsItWas) {
   const std::string script = "; comment kept\r\n" + Script() + "\r\n\r\n";
-  WriteAll(folder_ / "setup.inf", script);
-  WriteAll(folder_ / "data1.dat", "EC2");
+  WriteBytes(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "data1.dat", "EC2");
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
-  EXPECT_EQ(ReadAll(folder_ / "setup.inf"), script);
+  EXPECT_EQ(ReadBytes(folder_ / "setup.inf"), script);
 }
 
 TEST_F(InstallerExeTest, DriveThatIsNotFixedOrNetworkFailsTheRun) {
-  WriteAll(folder_ / "setup.inf", Script());
-  WriteAll(folder_ / "data1.dat", "EC2");
+  WriteBytes(folder_ / "setup.inf", Script());
+  WriteBytes(folder_ / "data1.dat", "EC2");
   EXPECT_EQ(RunEngine("installDrive=Q installMode=minimal /silent"), 1u);
 }
 
 TEST_F(InstallerExeTest, UnattendedUninstallWithoutItsLogFails) {
-  WriteAll(folder_ / "setup.inf", Script());
+  WriteBytes(folder_ / "setup.inf", Script());
   EXPECT_EQ(RunEngine("/u /lC:\\no\\such.log /silent installMode=minimal"), 1u);
 }
 
 TEST_F(InstallerExeTest, UnattendedRunWhosePagesHoldNoCopyPageFailsAndSaysWhy) {
   std::string script = Script();
   script.replace(script.find("[Copy Files Page]\r\nVisible=1"), 28, "[Copy Files Page]\r\nVisible=0");
-  WriteAll(folder_ / "setup.inf", script);
-  WriteAll(folder_ / "data1.dat", "EC2");
+  WriteBytes(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "data1.dat", "EC2");
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
-  const std::string log = ReadAll(EventLog());
+  const std::string log = ReadBytes(EventLog());
   EXPECT_NE(log.find("no copy page; nothing was installed"), std::string::npos) << log;
 }
 
@@ -106,12 +106,12 @@ TEST_F(BootstrapperRoadTest, UnattendedUninstallRemovesNothingAndFailsSayingWhy)
                                     (YearFolder() / "uninstall.log").wstring() + L" /silent");
   EXPECT_EQ(ExitCodeOf(engine, 30000, "unattended uninstall"), 1u);
   EXPECT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
-  const std::string log = ReadAll(EventLog());
+  const std::string log = ReadBytes(EventLog());
   EXPECT_NE(log.find("nothing was removed"), std::string::npos) << log;
 }
 
 TEST_F(InstallerExeTest, LoopingVariableEndsTheUnattendedRunAsAFailure) {
-  WriteAll(folder_ / "setup.inf",
+  WriteBytes(folder_ / "setup.inf",
            "[Configuration]\r\nPath=" + destination_.string() +
                "\r\n[Variables]\r\n$varProgramYear$=2025\r\n$loop$=a$loop$\r\n[StartUp]\r\nCopyTarget=$loop$\r\n"
                "[Install Type Page]\r\nWebUpdateEnabled=1\r\nVisible=1\r\n");

@@ -26,6 +26,7 @@
 
 #include "ArchiveWriter.h"
 #include "ScratchFolder.h"
+#include "TestFiles.h"
 #include "TestServer.h"
 #include "TextEncoding.h"
 #include "UserInput.h"
@@ -36,6 +37,8 @@
 namespace installer_exe {
 
 namespace fs = std::filesystem;
+using kv::testkit::ReadBytes;
+using kv::testkit::WriteBytes;
 
 inline fs::path ThisProgramFolder() {
   wchar_t path[MAX_PATH];
@@ -43,17 +46,7 @@ inline fs::path ThisProgramFolder() {
   return fs::path(path).parent_path();
 }
 
-inline std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
-inline void WriteAll(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A package folder with the engine in it; removed afterwards.
 class InstallerExeTest : public ::testing::Test {
@@ -142,7 +135,7 @@ class BootstrapperRoadTest : public InstallerExeTest {
            "File2.TargetFile=$DefaultDestination$\\2025\\Sablonok\\szamla.txt\r\n";
   }
   void WritePackage() {
-    WriteAll(folder_ / "setup.inf", PackageScript());
+    WriteBytes(folder_ / "setup.inf", PackageScript());
     kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
     const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
     archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
@@ -162,7 +155,7 @@ class BootstrapperRoadTest : public InstallerExeTest {
     WritePackage();
     std::string script = PackageScript();
     script.replace(script.find("Language=11"), 11, "Language=11\r\nApplication=" + application);
-    WriteAll(folder_ / "setup.inf", script);
+    WriteBytes(folder_ / "setup.inf", script);
     ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
   }
 };
@@ -501,8 +494,8 @@ class WebUpdateRunTest : public BootstrapperRoadTest {
     script.replace(script.find("[Install Type Page]\r\n"), 21, "[Install Type Page]\r\nWebUpdateEnabled=1\r\n");
     script.replace(script.find("[Configuration]\r\n"), 17,
                    "[Configuration]\r\nInternetUpdateSite=" + site + "\r\n");
-    WriteAll(folder_ / "setup.inf", script);
-    WriteAll(folder_ / "data1.dat", "EC2");  // the engine starts only beside a package
+    WriteBytes(folder_ / "setup.inf", script);
+    WriteBytes(folder_ / "data1.dat", "EC2");  // the engine starts only beside a package
     return RunEngine("installDrive=C installMode=wwwupdate skipFinishScreen=true /y2025 /silent");
   }
   static std::string Site(const std::string& path) { return kv::testkit::TestServer::url(path); }
@@ -557,7 +550,7 @@ class UninstallEverywhereTest : public InteractiveRunTest {
     return script;
   }
   void WritePackageFor(const std::string& application, const fs::path& destination, bool everywhere) {
-    WriteAll(folder_ / "setup.inf", Script(application, destination, everywhere));
+    WriteBytes(folder_ / "setup.inf", Script(application, destination, everywhere));
     kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
     const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
     archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);

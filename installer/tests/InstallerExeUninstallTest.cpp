@@ -69,7 +69,7 @@ TEST_F(UninstallEverywhereTest, InstallationIntoAFolderChosenOnTheDestinationPag
   // The destination dialog's OK is named apart from the message boxes' OK.
   script += "[Destination Dialog]\r\nOKButton=Rendben\r\n";
   WritePackageFor("MorvelChosenTest", destination_, false);
-  WriteAll(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "setup.inf", script);
   const fs::path chosen = folder_ / "Sajat mappa";
   bool typed = false;
   ASSERT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane", {},
@@ -104,7 +104,7 @@ TEST_F(UninstallEverywhereTest, InstallationIntoAFolderChosenOnTheDestinationPag
   const fs::path log = chosen / "2025" / "uninstall.log";
   ASSERT_TRUE(fs::exists(chosen / "2025" / "olvass_el.txt"));
   std::vector<fs::path> files, folders;
-  RecordedPaths(ReadAll(log), files, folders);
+  RecordedPaths(ReadBytes(log), files, folders);
   ASSERT_TRUE(Recorded(files, chosen / "2025" / "Sablonok" / "szamla.txt"));
 
   EXPECT_EQ(Uninstall(log), 0u);
@@ -129,7 +129,7 @@ TEST_F(UninstallEverywhereTest, InstallationOnAnotherDriveIsRemovedWholeButAShar
   WritePackageFor("MorvelDriveTest", destination_, true);
   ASSERT_EQ(RunEngine(std::string(kBootstrapperArgs).replace(0, 14, "installDrive=D")), 0u);
   const fs::path log = onD / "2025" / "uninstall.log";
-  const std::string recorded = ReadAll(log);
+  const std::string recorded = ReadBytes(log);
   std::vector<fs::path> files, folders;
   RecordedPaths(recorded, files, folders);
   for (const fs::path& expected : {onD / "velt2025.exe", onD / "2025" / "olvass_el.txt", system_,
@@ -153,7 +153,7 @@ TEST_F(UninstallEverywhereTest, InstallationOnAnotherDriveIsRemovedWholeButAShar
   EXPECT_FALSE(fs::exists(onD / "velt2025.exe"));
   EXPECT_FALSE(fs::exists(programs_ / "Data"));
   // Still recorded by the second installation's log.
-  EXPECT_EQ(ReadAll(common_ / "shared.dll"), "shared");
+  EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared");
 
   EXPECT_EQ(Uninstall(secondLog), 0u);
   EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
@@ -198,11 +198,11 @@ TEST_F(UninstallEverywhereTest, EveryFolderTheInstallationMadeGoesAndOnlyThose) 
       "Icon1.Title=Olvass el\r\n"
       "[Folders]\r\nCount=1\r\nFolder0=$DefaultDestination$\\2025\\Ment\xE9s\\Napi\r\n";  // code page 1250
   WritePackageFor("MorvelFoldersTest", destination, false);
-  WriteAll(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "setup.inf", script);
   ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
   const fs::path log = destination / "2025" / "uninstall.log";
   std::vector<fs::path> files, folders;
-  RecordedPaths(ReadAll(log), files, folders);
+  RecordedPaths(ReadBytes(log), files, folders);
   for (const fs::path& made : {folder_ / L"\u00DAj mappa", destination, destination / "2025",
                                destination / "2025" / "Sablonok", group.parent_path(), group,
                                destination / "2025" / L"Ment\u00E9s", destination / "2025" / L"Ment\u00E9s" / "Napi"}) {
@@ -241,14 +241,14 @@ TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheN
     realClicks_ = false;
     EXPECT_TRUE(fs::exists(inUse));
     EXPECT_FALSE(fs::exists(destination / "2025" / "Sablonok"));
-    const std::string kept = ReadAll(log);
+    const std::string kept = ReadBytes(log);
     std::vector<fs::path> keptFiles, keptFolders;
     RecordedPaths(kept, keptFiles, keptFolders);
     EXPECT_EQ(keptFiles.size(), 1u) << kept;
     EXPECT_TRUE(Recorded(keptFiles, inUse)) << kept;
     EXPECT_TRUE(Recorded(keptFolders, destination / "2025")) << kept;
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelInUseTest")));
-    EXPECT_NE(ReadAll(events).find("olvass_el.txt"), std::string::npos);
+    EXPECT_NE(ReadBytes(events).find("olvass_el.txt"), std::string::npos);
   }
 
   EXPECT_EQ(Uninstall(log), 0u);
@@ -281,10 +281,10 @@ TEST_F(UninstallEverywhereTest, AnEditedLogLeavesTheUsersFoldersAndKeysHoldingOt
   RegSetValueExW(key, L"DoubleClickSpeed", 0, REG_SZ, reinterpret_cast<const BYTE*>(speed.c_str()),
                  static_cast<DWORD>((speed.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
-  std::string edited = ReadAll(log);
+  std::string edited = ReadBytes(log);
   edited += "Make Dir: " + startupShort.string() + "\r\nMake Dir: " + music.string() +
             "\\\r\nCreate Reg Key: HKEY_CURRENT_USER;Software\\KelvoraEditedTest\\Mouse\r\n";
-  WriteAll(log, edited);
+  WriteBytes(log, edited);
 
   EXPECT_EQ(Uninstall(log), 0u);
   EXPECT_FALSE(fs::exists(log));

@@ -9,38 +9,38 @@ namespace {
 
 TEST_F(WebUpdateRunTest, WebUpdateDownloadsTheYearsScriptAndPackageAndInstallsThem) {
   EXPECT_EQ(RunWebUpdate(Site("/webupdate3/")), 0u);
-  EXPECT_EQ(ReadAll(year_ / "olvass_el.txt"), "Morvel 2025 web\r\n");
-  EXPECT_EQ(ReadAll(year_ / "Sablonok" / "szamla.txt"), std::string(3000, 'y'));
+  EXPECT_EQ(ReadBytes(year_ / "olvass_el.txt"), "Morvel 2025 web\r\n");
+  EXPECT_EQ(ReadBytes(year_ / "Sablonok" / "szamla.txt"), std::string(3000, 'y'));
   // The bootstrapper follows the run through install.dat in the year folder.
-  const std::string status = ReadAll(year_ / "install.dat");
+  const std::string status = ReadBytes(year_ / "install.dat");
   EXPECT_EQ(status.rfind("progressBarMax=", 0), 0u) << status;
   EXPECT_EQ(status.find("ERROR"), std::string::npos) << status;
   // The downloaded package took the place of the one beside the engine.
-  EXPECT_EQ(ReadAll(folder_ / "data1.dat").size(), 203u);
+  EXPECT_EQ(ReadBytes(folder_ / "data1.dat").size(), 203u);
 }
 
 TEST_F(WebUpdateRunTest, LowerCaseDigestAndAnOlderRequiredEngineByNumberInstall) {
   // The site's script asks for engine 5.9.0.0 (this one is 5.10.0.0, older
   // only as text) and writes the package's digest in lower case.
   EXPECT_EQ(RunWebUpdate(Site("/webupdate5/")), 0u);
-  EXPECT_EQ(ReadAll(year_ / "olvass_el.txt"), "Morvel 2025 web\r\n");
-  const std::string status = ReadAll(year_ / "install.dat");
+  EXPECT_EQ(ReadBytes(year_ / "olvass_el.txt"), "Morvel 2025 web\r\n");
+  const std::string status = ReadBytes(year_ / "install.dat");
   EXPECT_EQ(status.rfind("progressBarMax=", 0), 0u) << status;
-  EXPECT_EQ(ReadAll(folder_ / "data1.dat").size(), 203u);
+  EXPECT_EQ(ReadBytes(folder_ / "data1.dat").size(), 203u);
 }
 
 TEST_F(WebUpdateRunTest, PackageNameLeavingItsFolderIsRefusedAndTheRunFails) {
   // Component1.PackName=..\\..\\..\\victim: from the temporary folder that is C:\\victim.dat.
   const fs::path victim = "C:\\victim.dat";
-  WriteAll(victim, "not the server's");
+  WriteBytes(victim, "not the server's");
   const std::size_t asked = kv::testkit::TestServer::requestsWith("victim").size();
   EXPECT_EQ(RunWebUpdate(Site("/webupdate4/")), 1u);
-  EXPECT_EQ(ReadAll(victim), "not the server's");
+  EXPECT_EQ(ReadBytes(victim), "not the server's");
   EXPECT_FALSE(fs::exists(folder_ / "victim.dat"));
   EXPECT_EQ(kv::testkit::TestServer::requestsWith("victim").size(), asked);
   EXPECT_FALSE(fs::exists(year_ / "olvass_el.txt"));
   // The error page's text reaches the bootstrapper.
-  const std::string status = ReadAll(year_ / "install.dat");
+  const std::string status = ReadBytes(year_ / "install.dat");
   EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
   EXPECT_NE(status.find("\"..\\..\\..\\victim\" csomagn"), std::string::npos) << status;
   fs::remove(victim);
@@ -52,7 +52,7 @@ TEST_F(WebUpdateRunTest, NamesThatWindowsMapsToDevicesFailTheRun) {
   const std::size_t asked = kv::testkit::TestServer::requestsWith("/webupdate6/2025/Aux").size();
   EXPECT_EQ(RunWebUpdate(Site("/webupdate6/")), 1u);
   EXPECT_EQ(kv::testkit::TestServer::requestsWith("/webupdate6/2025/Aux").size(), asked);
-  std::string status = ReadAll(year_ / "install.dat");
+  std::string status = ReadBytes(year_ / "install.dat");
   EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
   EXPECT_NE(status.find("\"Aux\" csomagn"), std::string::npos) << status;
 
@@ -61,7 +61,7 @@ TEST_F(WebUpdateRunTest, NamesThatWindowsMapsToDevicesFailTheRun) {
   // have swallowed.
   fs::remove_all(year_);
   EXPECT_EQ(RunWebUpdate(Site("/webupdate7/")), 1u);
-  status = ReadAll(year_ / "install.dat");
+  status = ReadBytes(year_ / "install.dat");
   EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
   EXPECT_NE(status.find("nul.txt"), std::string::npos) << status;
 }
@@ -80,10 +80,10 @@ TEST_F(WebUpdateRunTest, ServedScriptThatIsNoUsableScriptFailsTheRunInsteadOfFin
   for (const Case& c : cases) {
     SCOPED_TRACE(c.site);
     // An earlier run's outcome lies in the year folder.
-    WriteAll(year_ / "install.dat", "progressBarMax=100\r\nprogressBarPos=100\r\n");
+    WriteBytes(year_ / "install.dat", "progressBarMax=100\r\nprogressBarPos=100\r\n");
     EXPECT_EQ(RunWebUpdate(Site(c.site)), 1u);
     EXPECT_FALSE(fs::exists(year_ / "olvass_el.txt"));
-    const std::string status = ReadAll(year_ / "install.dat");
+    const std::string status = ReadBytes(year_ / "install.dat");
     EXPECT_EQ(status, kv::text::Utf8ToCp1250("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"
                                               "A frissítési leírás (download.inf) nem használható: " +
                                               std::string(c.problem) + "\r\nerrorMessage.end\r\n"));
@@ -93,18 +93,18 @@ TEST_F(WebUpdateRunTest, ServedScriptThatIsNoUsableScriptFailsTheRunInsteadOfFin
 
 TEST_F(WebUpdateRunTest, AValidScriptWhoseComponentsAreUpToDateIsNothingToUpdateAndSaysSoInInstallDat) {
   // The installed file is the one the site's script names by its digest.
-  WriteAll(year_ / "olvass_el.txt", "Morvel 2025 current\r\n");
-  WriteAll(year_ / "install.dat", "progressBarMax=100\r\nprogressBarPos=100\r\n");
+  WriteBytes(year_ / "olvass_el.txt", "Morvel 2025 current\r\n");
+  WriteBytes(year_ / "install.dat", "progressBarMax=100\r\nprogressBarPos=100\r\n");
   EXPECT_EQ(RunWebUpdate(Site("/uptodate/")), 0u);
-  EXPECT_EQ(ReadAll(year_ / "olvass_el.txt"), "Morvel 2025 current\r\n");
-  EXPECT_EQ(ReadAll(folder_ / "data1.dat"), "EC2");  // nothing was downloaded
+  EXPECT_EQ(ReadBytes(year_ / "olvass_el.txt"), "Morvel 2025 current\r\n");
+  EXPECT_EQ(ReadBytes(folder_ / "data1.dat"), "EC2");  // nothing was downloaded
   // Rewritten by this run: nothing copied, and no earlier run's 100 of 100.
-  EXPECT_EQ(ReadAll(year_ / "install.dat"), "progressBarMax=0\r\nprogressBarPos=0\r\n");
+  EXPECT_EQ(ReadBytes(year_ / "install.dat"), "progressBarMax=0\r\nprogressBarPos=0\r\n");
 }
 
 TEST_F(WebUpdateRunTest, UnreachableSiteFailsTheRunWithItsErrorInInstallDat) {
   EXPECT_EQ(RunWebUpdate("http://127.0.0.1:9/"), 1u);
-  const std::string status = ReadAll(year_ / "install.dat");
+  const std::string status = ReadBytes(year_ / "install.dat");
   EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
   EXPECT_NE(status.find("errorMessage.end\r\n"), std::string::npos) << status;
 }

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include "ArchiveWriter.h"
+#include "FilePath.h"
 #include "ScratchFolder.h"
 #include "BackupFileSystem.h"
 #include "backup.h"
@@ -39,10 +40,6 @@ inline FileOptions DataIn(BlockKind kind, size_t blockContent, DataFault fault =
   return options;
 }
 
-inline std::string EnginePath(const std::filesystem::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
 
 // A fresh folder for the test (testkit's scratch folder), named in the
 // engine's path form.
@@ -77,7 +74,7 @@ inline void WriteFile(const std::string& path, const std::string& content) {
 inline std::vector<std::string> FolderListing(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& item : std::filesystem::directory_iterator(ToFsPath(folder))) {
-    names.push_back(EnginePath(item.path().filename()));
+    names.push_back(Utf8FromPath(item.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;

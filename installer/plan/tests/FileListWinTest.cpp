@@ -45,7 +45,7 @@ class FileListWin : public ::testing::Test {
     }
   }
 
-  void Put(const std::string& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
+  void WriteBytes(const std::string& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
     WriteFileBytes(path, "data");
     ASSERT_TRUE(SetFileAttributesW(win::Widen(path).c_str(), attributes));
   }
@@ -88,8 +88,8 @@ class FileListWin : public ::testing::Test {
 };
 
 TEST_F(FileListWin, AFileHeldOpenIsLockedAndAReadOnlyOneIsNot) {
-  Put(year + "a.dll", FILE_ATTRIBUTE_HIDDEN);
-  Put(year + "b.dll", FILE_ATTRIBUTE_READONLY);
+  WriteBytes(year + "a.dll", FILE_ATTRIBUTE_HIDDEN);
+  WriteBytes(year + "b.dll", FILE_ATTRIBUTE_READONLY);
   const DWORD attributesA = Attributes(year + "a.dll");
   ASSERT_NE(attributesA & FILE_ATTRIBUTE_HIDDEN, 0u);
   Script({{"a.dll", 0, 0, ""}, {"b.dll", 0, 0, ""}});
@@ -170,7 +170,7 @@ TEST_F(FileListWin, TheVersionAndTimeOfTheFileOnDiskDecideRuleTwo) {
 }
 
 TEST_F(FileListWin, TheDatabaseClientHeldByTheDevelopmentEnvironmentIsLeftAlone) {
-  Put(year + "gds32.dll");
+  WriteBytes(year + "gds32.dll");
   Script({{"gds32.dll", 0, 0, ""}});
   const win::UniqueFileHandle held = HoldOpen(year + "gds32.dll");
   ASSERT_TRUE(held.Valid());

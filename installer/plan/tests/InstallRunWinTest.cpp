@@ -25,17 +25,12 @@
 namespace kv::installer {
 namespace {
 
+using test::FileBytes;
 using test::PlanFolder;
 using test::WriteScript;
 using win::Widen;
 
 bool Exists(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string Bytes(const std::string& path) {
-  std::string bytes;
-  ReadFileBytes(path, bytes);
-  return bytes;
-}
 
 bool KeyExists(HKEY root, const std::string& key) {
   win::RegKey k;
@@ -132,12 +127,12 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   ASSERT_TRUE(WriteUninstallLog(actions, uninstallLog, true));
 
   // ---- what the installation left
-  EXPECT_EQ(Bytes(year + "\\velt2025.exe"), std::string(3000, 'v'));
-  EXPECT_EQ(Bytes(year + "\\Sablonok\\sz\xC3\xA1mla.txt"), std::string(1000, 's'));
-  EXPECT_EQ(Bytes(year + "\\extra.dll"), std::string(500, 'e'));
+  EXPECT_EQ(FileBytes(year + "\\velt2025.exe"), std::string(3000, 'v'));
+  EXPECT_EQ(FileBytes(year + "\\Sablonok\\sz\xC3\xA1mla.txt"), std::string(1000, 's'));
+  EXPECT_EQ(FileBytes(year + "\\extra.dll"), std::string(500, 'e'));
   EXPECT_NE(GetFileAttributesW(Widen(year + "\\Sablonok\\sz\xC3\xA1mla.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-  EXPECT_EQ(Bytes(year + "\\install.dat"), "progressBarMax=200\r\nprogressBarPos=200\r\n");
-  EXPECT_EQ(Bytes(year + "\\install.log"),
+  EXPECT_EQ(FileBytes(year + "\\install.dat"), "progressBarMax=200\r\nprogressBarPos=200\r\n");
+  EXPECT_EQ(FileBytes(year + "\\install.log"),
             "[General]\r\nLastInstalled=2025.01.31\r\nLastBuild=2025.01.20\r\n\r\n"
             "[velt2025.exe]\r\nMD5=AA\r\nLastModified=2025.01.15\r\nModifiedHourMinute=10:22:04\r\nOverwrite=1\r\n\r\n");
   EXPECT_TRUE(Exists(year + "\\Ment\xC3\xA9s"));

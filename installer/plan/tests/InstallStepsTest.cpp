@@ -31,7 +31,7 @@ class RecordingProgress : public CopyProgress {
   void ShowPercent(const std::string& t) override { percents.push_back(t); }
   void ShowFile(const std::string& t) override {
     labels.push_back(t);
-    if (!installDat_.empty()) statusFileAtLabel.push_back(Bytes(FromU8(installDat_)));
+    if (!installDat_.empty()) statusFileAtLabel.push_back(ReadBytes(PathFromUtf8(installDat_)));
   }
   void ShowErrorDialog(const std::string& t) override { errors.push_back(t); }
 
@@ -67,8 +67,8 @@ class Unpacking : public TempFolderTest {
     TempFolderTest::SetUp();
     packages = Path("pkg");
     dest = Path("dest");
-    fs::create_directories(FromU8(packages));
-    fs::create_directories(FromU8(dest));
+    fs::create_directories(PathFromUtf8(packages));
+    fs::create_directories(PathFromUtf8(dest));
   }
   void Archive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
     testkit::ArchiveWriter writer(packages + "/" + name);
@@ -102,12 +102,12 @@ TEST_F(Unpacking, TwoComponentsWriteWhatTheListAsksWithProgressInTheStatusFile) 
 
   UpdateFilesAsNeccessary(packages, components, settings, backup, files, actions, progress);
 
-  EXPECT_EQ(Bytes(FromU8(dest + "/a.txt")), std::string(100, 'a'));
-  EXPECT_EQ(Bytes(FromU8(dest + "/Bin/b.txt")), std::string(300, 'b'));
-  EXPECT_EQ(Bytes(FromU8(dest + "/Data/Sub/c.txt")), std::string(50, 'c'));
-  EXPECT_FALSE(fs::exists(FromU8(dest + "/never.txt")));
-  EXPECT_FALSE(fs::exists(FromU8(dest + "/unlisted.txt")));
-  EXPECT_FALSE(fs::exists(FromU8(dest + "/second")));
+  EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), std::string(100, 'a'));
+  EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/Bin/b.txt")), std::string(300, 'b'));
+  EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/Data/Sub/c.txt")), std::string(50, 'c'));
+  EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/never.txt")));
+  EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/unlisted.txt")));
+  EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/second")));
 
   const InstallActionList expected = {
       {InstallActionKind::CopyFile, dest + "\\a.txt"},
@@ -131,7 +131,7 @@ TEST_F(Unpacking, TwoComponentsWriteWhatTheListAsksWithProgressInTheStatusFile) 
   const std::string at100 = "progressBarMax=200\r\nprogressBarPos=100\r\n";
   const std::string at125 = "progressBarMax=200\r\nprogressBarPos=125\r\n";
   EXPECT_EQ(progress.statusFileAtLabel, (std::vector<std::string>{"", "", at25, at25, at100, at100, at100, at125}));
-  EXPECT_EQ(Bytes(FromU8(settings.InstallDatPath)), "progressBarMax=200\r\nprogressBarPos=125\r\n");
+  EXPECT_EQ(ReadBytes(PathFromUtf8(settings.InstallDatPath)), "progressBarMax=200\r\nprogressBarPos=125\r\n");
 }
 
 TEST_F(Unpacking, WithoutComponentsTheSingleArchiveIsUnpackedAndTheMaximumIsZero) {
@@ -140,7 +140,7 @@ TEST_F(Unpacking, WithoutComponentsTheSingleArchiveIsUnpackedAndTheMaximumIsZero
   InstallActionList actions;
   RecordingProgress progress;
   UpdateFilesAsNeccessary(packages + "/", {}, {}, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress);
-  EXPECT_EQ(Bytes(FromU8(dest + "/a.txt")), "x");
+  EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), "x");
   EXPECT_EQ(progress.Max(), 0);
   EXPECT_EQ(actions.size(), 1u);
 }
@@ -165,7 +165,7 @@ TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
 TEST_F(Unpacking, AFileIsRecordedOnlyOnceItHasTakenItsTargetsPlace) {
   Archive("data1.dat", {{"a.txt", "x"}, {"b.txt", "y"}});
   // A folder of the user's stands where a.txt goes: the move over it fails.
-  fs::create_directories(FromU8(dest + "/a.txt/keep"));
+  fs::create_directories(PathFromUtf8(dest + "/a.txt/keep"));
   UnpackSettings settings;
   settings.InstallDatPath = dest + "/install.dat";
   TBackupFile backup;
@@ -175,15 +175,15 @@ TEST_F(Unpacking, AFileIsRecordedOnlyOnceItHasTakenItsTargetsPlace) {
                           {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress);
   EXPECT_EQ(progress.errors.size(), 1u);
   EXPECT_TRUE(actions.empty());  // a later uninstall must not delete the user's a.txt
-  EXPECT_FALSE(fs::exists(FromU8(dest + "/install.dat")));
-  EXPECT_TRUE(fs::exists(FromU8(dest + "/a.txt/keep")));
+  EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/install.dat")));
+  EXPECT_TRUE(fs::exists(PathFromUtf8(dest + "/a.txt/keep")));
 
-  fs::remove_all(FromU8(dest + "/a.txt"));
+  fs::remove_all(PathFromUtf8(dest + "/a.txt"));
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup,
                           {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress);
   EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt"},
                                         {InstallActionKind::CopyFile, dest + "\\b.txt"}}));
-  EXPECT_EQ(Bytes(FromU8(settings.InstallDatPath)), "progressBarMax=0\r\nprogressBarPos=100\r\n");
+  EXPECT_EQ(ReadBytes(PathFromUtf8(settings.InstallDatPath)), "progressBarMax=0\r\nprogressBarPos=100\r\n");
 }
 
 TEST_F(Unpacking, TheNextVolumesAreTakenAndACancelledVolumeIsAnError) {
@@ -202,15 +202,15 @@ TEST_F(Unpacking, TheNextVolumesAreTakenAndACancelledVolumeIsAnError) {
   InstallActionList actions;
   RecordingProgress progress;
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress);
-  EXPECT_EQ(Bytes(FromU8(dest + "/a.txt")), std::string(1500, 'a'));
+  EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), std::string(1500, 'a'));
   EXPECT_TRUE(progress.errors.empty());
 
   // The last volume is gone: asked again for it, the answer is Cancel (an
   // unattended run's, or a user's), and the unpacking fails.
-  fs::remove(FromU8(dest + "/a.txt"));
-  fs::remove(FromU8(volumes.back()));
+  fs::remove(PathFromUtf8(dest + "/a.txt"));
+  fs::remove(PathFromUtf8(volumes.back()));
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress);
-  EXPECT_FALSE(fs::exists(FromU8(dest + "/a.txt")));
+  EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/a.txt")));
   ASSERT_EQ(progress.errors.size(), 1u);
   const std::string lead = UnpackCancelledText("");
   EXPECT_EQ(progress.errors[0].substr(0, lead.size()), lead);
@@ -226,8 +226,8 @@ TEST(UnattendedDiskAnswerTest, OkOnceCancelWhenTheSameVolumeIsAskedAgain) {
 
 TEST_F(Unpacking, TheWebUpdatersScriptIsRefreshedFromTheDownloadedOne) {
   SetDefaultDestination(dest);
-  Put(FromU8(packages + "/setup.inf"), "setup");
-  Put(FromU8(packages + "/download.inf"), "download");
+  WriteBytes(PathFromUtf8(packages + "/setup.inf"), "setup");
+  WriteBytes(PathFromUtf8(packages + "/download.inf"), "download");
   const std::string copy = dest + "/2025/webupdate/setup.inf";
   UnpackSettings settings;
   settings.ProgramYear = "2025";
@@ -236,15 +236,15 @@ TEST_F(Unpacking, TheWebUpdatersScriptIsRefreshedFromTheDownloadedOne) {
   RecordingProgress progress;
   // Without the web updater's program, or without the web-update kind, nothing is copied.
   UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress);
-  Put(FromU8(dest + "/2025/webupdate/setup.exe"), "MZ");
+  WriteBytes(PathFromUtf8(dest + "/2025/webupdate/setup.exe"), "MZ");
   UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress);
-  EXPECT_FALSE(fs::exists(FromU8(copy)));
+  EXPECT_FALSE(fs::exists(PathFromUtf8(copy)));
   settings.WebUpdateKindOffered = true;
   UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress);
-  EXPECT_EQ(Bytes(FromU8(copy)), "download");
-  fs::remove(FromU8(packages + "/download.inf"));
+  EXPECT_EQ(ReadBytes(PathFromUtf8(copy)), "download");
+  fs::remove(PathFromUtf8(packages + "/download.inf"));
   UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress);
-  EXPECT_EQ(Bytes(FromU8(copy)), "setup");
+  EXPECT_EQ(ReadBytes(PathFromUtf8(copy)), "setup");
   SetDefaultDestination("");
 }
 
@@ -290,7 +290,7 @@ TEST(FileAttributes, ExactlyTheAskedAttributesAndNothingForRecordsThatAskNone) {
 
 class ScriptSteps : public TempFolderTest {
  protected:
-  void Script(const std::string& text) { Put(root / "setup.inf", text); }
+  void Script(const std::string& text) { WriteBytes(root / "setup.inf", text); }
   std::string ScriptPath() const { return Path("setup.inf"); }
 };
 
@@ -367,10 +367,10 @@ TEST_F(ScriptSteps, FoldersAndFontsFollowCountWhateverLinesTheSectionHas) {
 }
 
 TEST_F(ScriptSteps, EachMissingFaceIsInstalledFromAllItsFilesOnce) {
-  Put(root / "OpenSans.ttf", "x");
-  Put(root / "OpenSans-Bold.ttf", "x");
-  Put(root / "Sans.ttf", "x");
-  SetUserVariables({"$Fonts$=" + U8(root)});
+  WriteBytes(root / "OpenSans.ttf", "x");
+  WriteBytes(root / "OpenSans-Bold.ttf", "x");
+  WriteBytes(root / "Sans.ttf", "x");
+  SetUserVariables({"$Fonts$=" + Utf8FromPath(root)});
   Script(
       "[Fonts]\r\nCount=5\r\n"
       "Font0.FontName=Open Sans\r\nFont0.FontFile=$Fonts$/OpenSans.ttf\r\n"
@@ -380,7 +380,7 @@ TEST_F(ScriptSteps, EachMissingFaceIsInstalledFromAllItsFilesOnce) {
       "Font4.FontName=Open Sans\r\nFont4.FontFile=$Fonts$/Missing.ttf\r\n");
   const auto fonts = ReadFonts(ScriptPath());
   ASSERT_EQ(fonts.size(), 5u);
-  EXPECT_EQ(fonts[1], (TFontRecord{"Open Sans", U8(root) + "/OpenSans-Bold.ttf"}));
+  EXPECT_EQ(fonts[1], (TFontRecord{"Open Sans", Utf8FromPath(root) + "/OpenSans-Bold.ttf"}));
   std::vector<std::string> installed;
   InstallStepsSystem system;
   system.FontInstalled = [](const std::string& face) { return face == "Arial"; };
@@ -396,7 +396,7 @@ TEST_F(ScriptSteps, EachMissingFaceIsInstalledFromAllItsFilesOnce) {
 
 TEST_F(ScriptSteps, TheInstallLogKeepsOldSectionsAndWritesOneSectionPerRelPath) {
   const std::string log = Path("KELVORA.WIN/2025/install.log");
-  Put(FromU8(log), "[Old]\r\nKept=1\r\n\r\n[General]\r\nLastInstalled=2024.01.01\r\n");
+  WriteBytes(PathFromUtf8(log), "[Old]\r\nKept=1\r\n\r\n[General]\r\nLastInstalled=2024.01.01\r\n");
   SetUserVariables({"$Log$=" + log});
   Script("[Configuration]\r\nInstallLogFile=$Log$\r\nBuildDate=2025.01.20\r\n"
          "[Files]\r\nCount=4\r\n"
@@ -410,7 +410,7 @@ TEST_F(ScriptSteps, TheInstallLogKeepsOldSectionsAndWritesOneSectionPerRelPath) 
   ASSERT_TRUE(delphi::TryEncodeDate(2025, 1, 31, today));
   RecordingProgress progress;
   CreateInstallLogFile(ScriptPath(), today, progress, "Rendszer frissítése");
-  EXPECT_EQ(Bytes(FromU8(log)),
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)),
             "[Old]\r\nKept=1\r\n\r\n"
             "[General]\r\nLastInstalled=2025.01.31\r\nLastBuild=2025.01.20\r\n\r\n"
             "[bin\\app.exe]\r\nMD5=0123ABCD\r\nLastModified=2025.01.15\r\nModifiedHourMinute=10:22:04\r\nOverwrite=1\r\n\r\n"
@@ -432,7 +432,7 @@ TEST_F(ScriptSteps, TheInstallLogWritesABuildTimeAndTheStartOfTimeForNoBuildDate
                                  std::pair{"", "1899.12.30"}, std::pair{"tegnap", "1899.12.30"}}) {
     Script(std::string("[Configuration]\r\nInstallLogFile=$Log$\r\nBuildDate=") + build + "\r\n");
     CreateInstallLogFile(ScriptPath(), today, progress);
-    EXPECT_EQ(Bytes(FromU8(log)), std::string("[General]\r\nLastInstalled=2025.01.31\r\nLastBuild=") + expected + "\r\n\r\n")
+    EXPECT_EQ(ReadBytes(PathFromUtf8(log)), std::string("[General]\r\nLastInstalled=2025.01.31\r\nLastBuild=") + expected + "\r\n\r\n")
         << build;
   }
   SetUserVariables({});
@@ -449,12 +449,12 @@ TEST_F(ScriptSteps, NoInstallLogWithoutANameAndAWriteErrorWhenItsFolderIsMissing
 }
 
 TEST_F(ScriptSteps, MsiPackagesRunSilentlyAndGoAndTheComBatchRuns) {
-  Put(root / "a.MSI", "msi");
+  WriteBytes(root / "a.MSI", "msi");
   const std::string msi = Path("a.MSI");
   std::vector<std::string> runs;
   InstallStepsSystem system;
   system.RunAndWait = [&](const std::string& program, const std::string& parameters) {
-    runs.push_back(program + "|" + parameters + "|" + (fs::exists(FromU8(msi)) ? "present" : "gone"));
+    runs.push_back(program + "|" + parameters + "|" + (fs::exists(PathFromUtf8(msi)) ? "present" : "gone"));
     return 1603;
   };
   RecordingProgress progress;
@@ -463,7 +463,7 @@ TEST_F(ScriptSteps, MsiPackagesRunSilentlyAndGoAndTheComBatchRuns) {
                                 system, progress);
   EXPECT_EQ(runs, (std::vector<std::string>{"msiexec.exe|/i \"" + msi + "\" /qn|present",
                                             "\"C:\\K\\Register_COM_Servers.BAT\"||gone"}));
-  EXPECT_FALSE(fs::exists(FromU8(msi)));
+  EXPECT_FALSE(fs::exists(PathFromUtf8(msi)));
   EXPECT_EQ(progress.labels, (std::vector<std::string>{"Végrehajtás: msiexec.exe /i \"" + msi + "\" /qn",
                                                        "COM kiszolgálók regisztrálása..."}));
 }

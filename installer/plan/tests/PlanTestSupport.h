@@ -17,23 +17,15 @@
 #include "FileList.h"
 #include "InstallModules.h"
 #include "ScratchFolder.h"
+#include "TestFiles.h"
 #include "TextEncoding.h"
 
 namespace kv::installer::test {
 
 inline const std::string kSeparator(1, static_cast<char>(std::filesystem::path::preferred_separator));
 
-inline std::string EnginePath(const std::filesystem::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
 
-inline std::string FileBytes(const std::string& path) {
-  std::ifstream in(PathFromUtf8(path), std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+inline std::string FileBytes(const std::string& path) { return testkit::ReadBytes(PathFromUtf8(path)); }
 
 inline bool Exists(const std::string& path) {
   std::error_code ec;
@@ -44,7 +36,7 @@ inline bool Exists(const std::string& path) {
 class PlanFolder {
  public:
   // The folder with a trailing separator, as ProgramDir is held.
-  std::string Dir() const { return EnginePath(folder_.Path()) + kSeparator; }
+  std::string Dir() const { return Utf8FromPath(folder_.Path()) + kSeparator; }
   std::string File(const std::string& name) const { return Dir() + name; }
   void Put(const std::string& name, const std::string& bytes) const { WriteFileBytes(File(name), bytes); }
 

@@ -27,7 +27,7 @@ class ShortcutLists : public TempFolderTest {
     SetApplicationName("");
     TempFolderTest::TearDown();
   }
-  void Script(const std::string& text) { Put(FromU8(settings.SetupInfPath), text); }
+  void Script(const std::string& text) { WriteBytes(PathFromUtf8(settings.SetupInfPath), text); }
 
   ShortcutSettings settings;
   std::vector<TInstallModuleRecord> modules = {{"", true, true, false, true},

@@ -29,7 +29,7 @@ TEST_F(UninstallLogFile, NewBlockGoesInFrontOfTheOldOnesByteForByte) {
   // An earlier block, with accented text in code page 1250 ("Számlázó").
   const std::string old = "[45600]\r\nInstallation Started: 2024.11.04 00:00:00\r\nSource: C:\\x\r\n"
                           "Title: Morvel 2025\r\nCopy File: C:\\KELVORA.WIN\\2025\\Sz\xE1ml\xE1z\xF3.exe\r\n";
-  Put(FromU8(log), old);
+  WriteBytes(PathFromUtf8(log), old);
   const InstallActionList actions = {
       {InstallActionKind::MakeDir, "C:\\KELVORA.WIN\\2025\\Bin"},
       {InstallActionKind::CopyFile, "C:\\KELVORA.WIN\\2025\\Bin\\\xC3\x81pol\xC3\xB3.exe"},  // Ápoló.exe
@@ -40,7 +40,7 @@ TEST_F(UninstallLogFile, NewBlockGoesInFrontOfTheOldOnesByteForByte) {
       {static_cast<InstallActionKind>(9), "ignored"},
   };
   ASSERT_TRUE(WriteUninstallLog(actions, log, true, Header("Morvel 2025;extra")));
-  EXPECT_EQ(Bytes(FromU8(log)),
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)),
             "[45688.5]\r\n"
             "Installation Started: 2025.01.31 12:00:00\r\n"
             "Source: C:\\Users\\a\\Temp\\kelvoraInstaller_2025\r\n"
@@ -58,28 +58,28 @@ TEST_F(UninstallLogFile, WithoutKeepOldTheLogHoldsOnlyTheNewBlockAndMissingFolde
   const std::string log = Path("deep/new/folder/uninstall.log");
   ASSERT_TRUE(WriteUninstallLog({{InstallActionKind::CopyFile, "C:\\a.txt"}}, log, false, Header()));
   // The folders made for the log are recorded with the run's actions.
-  EXPECT_EQ(Bytes(FromU8(log)),
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)),
             "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\n"
             "Source: C:\\Users\\a\\Temp\\kelvoraInstaller_2025\r\nTitle: Morvel 2025\r\nCopy File: C:\\a.txt\r\n"
             "Make Dir: " + Path("deep") + "\r\nMake Dir: " + Path("deep/new") + "\r\nMake Dir: " +
                 Path("deep/new/folder") + "\r\n");
-  Put(FromU8(log), "[1]\r\n");
+  WriteBytes(PathFromUtf8(log), "[1]\r\n");
   ASSERT_TRUE(WriteUninstallLog({}, log, false, Header()));
-  EXPECT_EQ(Bytes(FromU8(log)).find("[1]"), std::string::npos);
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)).find("[1]"), std::string::npos);
 }
 
 TEST_F(UninstallLogFile, AFailedWriteKeepsTheEarlierBlocksAndSaysSo) {
   const std::string log = Path("uninstall.log");
-  Put(FromU8(log), "[1]\r\nCopy File: C:\\old.txt\r\n");
+  WriteBytes(PathFromUtf8(log), "[1]\r\nCopy File: C:\\old.txt\r\n");
   // The temporary file cannot be made: a folder stands in its place.
-  fs::create_directories(FromU8(log + ".new"));
+  fs::create_directories(PathFromUtf8(log + ".new"));
   EXPECT_FALSE(WriteUninstallLog({{InstallActionKind::CopyFile, "C:\\new.txt"}}, log, true, Header()));
-  EXPECT_EQ(Bytes(FromU8(log)), "[1]\r\nCopy File: C:\\old.txt\r\n");
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)), "[1]\r\nCopy File: C:\\old.txt\r\n");
 }
 
 TEST_F(UninstallLogFile, ReadsTheActionsOfEveryBlockInFileOrder) {
   const std::string log = Path("uninstall.log");
-  Put(FromU8(log),
+  WriteBytes(PathFromUtf8(log),
       "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nSource: C:\\s\r\nTitle: Morvel 2025\r\n"
       "Copy File: C:\\KELVORA.WIN\\2025\\Sz\xE1ml\xE1z\xF3.exe\r\n"
       "Write Reg Value: HKEY_CURRENT_USER;Software\\K;Name;with;semicolons\r\n"
@@ -248,7 +248,7 @@ class FakeMachine : public UninstallSystem {
 class UninstallRun : public TempFolderTest {
  protected:
   std::string Log(const std::string& text) {
-    Put(root / "u.log", text);
+    WriteBytes(root / "u.log", text);
     return Path("u.log");
   }
 };
@@ -398,7 +398,7 @@ TEST_F(UninstallRun, WhatCannotBeRemovedStaysInTheLogWithTheEntryAndTheNextRunFi
             std::string::npos);
   // The log keeps the file, the folders that hold it and the entry; the
   // older block, all undone, goes.
-  EXPECT_EQ(Bytes(FromU8(log)),
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)),
             "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nSource: C:\\s\r\nTitle: Morvel 2025\r\n"
             "Make Dir: C:\\K\\2025\r\nMake Dir: C:\\K\\2025\\Bin\r\nCopy File: C:\\K\\2025\\Bin\\velt2025.exe\r\n"
             "Create Reg Key: " + entry + "\r\nWrite Reg Value: " + entry + ";DisplayName\r\n"
@@ -436,7 +436,7 @@ TEST_F(UninstallRun, AFolderThatCannotGoIsNamedAndKeptWithTheEntry) {
   EXPECT_EQ(outcome.Failures[0].Reason, "access denied");
   EXPECT_EQ(m.done, (std::vector<std::string>{"del " + log}));
   // Written again, so that the next run can finish.
-  EXPECT_EQ(Bytes(FromU8(log)), "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel 2025\r\n"
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)), "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel 2025\r\n"
                                 "Make Dir: C:\\K\\2025\r\nCreate Reg Key: " + entry + "\r\n");
 }
 

@@ -6,38 +6,28 @@
 #include <fstream>
 #include <sstream>
 
+#include "FilePath.h"
 #include "InstallStatusFile.h"
 #include "InstallerScripts.h"
 #include "ScratchFolder.h"
+#include "TestFiles.h"
 
 namespace kv::installer {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::ReadBytes;
+using testkit::WriteBytes;
 
-std::string U8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
-void Put(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 class RunLogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = scratch.Path();
     fs::create_directories(root / "KELVORA.WIN" / "2025");
-    installDat = U8(root / "KELVORA.WIN" / "2025" / "install.dat");
+    installDat = Utf8FromPath(root / "KELVORA.WIN" / "2025" / "install.dat");
   }
 
   static delphi::DateTime At(int y, int mo, int d, int h, int mi, int s) {
@@ -54,9 +44,9 @@ class RunLogsTest : public ::testing::Test {
 TEST_F(RunLogsTest, EveryStatusWriteReplacesTheWholeFile) {
   WriteStatusBlock(installDat, status::OtherErrorBlock("first error\nwith a second line"));
   WriteProgressStatus(installDat, 300, 150);
-  EXPECT_EQ(Bytes(installDat), "progressBarMax=300\r\nprogressBarPos=150\r\n");
+  EXPECT_EQ(ReadBytes(installDat), "progressBarMax=300\r\nprogressBarPos=150\r\n");
   WriteLockedFilesStatus(installDat, {"c:\\kelvora.win\\2025\\velt2025.exe"});
-  EXPECT_EQ(Bytes(installDat), status::LockedFilesBlock({"c:\\kelvora.win\\2025\\velt2025.exe"}));
+  EXPECT_EQ(ReadBytes(installDat), status::LockedFilesBlock({"c:\\kelvora.win\\2025\\velt2025.exe"}));
 }
 
 TEST_F(RunLogsTest, ARunStartsItsStatusFileAfreshOverAnEarlierRunsOutcome) {
@@ -64,21 +54,21 @@ TEST_F(RunLogsTest, ARunStartsItsStatusFileAfreshOverAnEarlierRunsOutcome) {
                                      status::LockedFilesBlock({"c:\\x.dll"})}) {
     WriteStatusBlock(installDat, earlier);
     StartStatusFile(installDat);
-    EXPECT_EQ(Bytes(installDat), "progressBarMax=0\r\nprogressBarPos=0\r\n");
+    EXPECT_EQ(ReadBytes(installDat), "progressBarMax=0\r\nprogressBarPos=0\r\n");
   }
   const fs::path missing = root / "KELVORA.WIN" / "2026";
-  StartStatusFile(U8(missing / "install.dat"));
+  StartStatusFile(Utf8FromPath(missing / "install.dat"));
   EXPECT_FALSE(fs::exists(missing));
   StartStatusFile("");
 }
 
 TEST_F(RunLogsTest, StatusWriteIntoAMissingYearFolderIsIgnored) {
   const fs::path missing = root / "KELVORA.WIN" / "2026";
-  EXPECT_NO_THROW(WriteProgressStatus(U8(missing / "install.dat"), 100, 1));
+  EXPECT_NO_THROW(WriteProgressStatus(Utf8FromPath(missing / "install.dat"), 100, 1));
   EXPECT_FALSE(fs::exists(missing));
   // A path that cannot be a file leaves what is there.
   fs::create_directories(root / "dir" / "install.dat");
-  EXPECT_NO_THROW(WriteProgressStatus(U8(root / "dir" / "install.dat"), 100, 1));
+  EXPECT_NO_THROW(WriteProgressStatus(Utf8FromPath(root / "dir" / "install.dat"), 100, 1));
   EXPECT_TRUE(fs::is_directory(root / "dir" / "install.dat"));
 }
 
@@ -91,11 +81,11 @@ TEST(InstallDatPath, IsTheYearFolderOfTheDestination) {
 TEST_F(RunLogsTest, AnUnattendedErrorWithoutTheWizardIsLoggedAndFailsTheRun) {
   RunState run;
   run.InstallDatPath = installDat;
-  const std::string temp = U8(root / "temp") + "/";
+  const std::string temp = Utf8FromPath(root / "temp") + "/";
   RecordUnattendedError("A setup.inf nem nyithat\xC3\xB3 meg", temp, At(2025, 1, 2, 3, 4, 5), run);
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(Bytes(installDat), status::OtherErrorBlock("A setup.inf nem nyithat\xC3\xB3 meg"));
-  EXPECT_EQ(Bytes(U8(root / "temp" / "kelvora-installer.log")),
+  EXPECT_EQ(ReadBytes(installDat), status::OtherErrorBlock("A setup.inf nem nyithat\xC3\xB3 meg"));
+  EXPECT_EQ(ReadBytes(Utf8FromPath(root / "temp" / "kelvora-installer.log")),
             "2025.01.02 03:04:05 - Event: A setup.inf nem nyithat\xF3 meg\r\n");
 
   // Without a status file only the log and the exit code tell.
@@ -136,18 +126,18 @@ TEST_F(RunLogsTest, FreeSpaceCheckWritesTheBlockForTheNamedDriveOnly) {
   CheckFreeSpace('C', "d", 0, 2 * GiB, installDat);
   EXPECT_FALSE(fs::exists(installDat));
   CheckFreeSpace('D', "d", 2 * GiB + 512 * 1024, 2 * GiB, installDat);
-  EXPECT_EQ(Bytes(installDat), status::InsufficientSpaceBlock("D", 2 * GiB, 2 * GiB + 512 * 1024));
-  EXPECT_NE(Bytes(installDat).find("a(z) D megh"), std::string::npos);
+  EXPECT_EQ(ReadBytes(installDat), status::InsufficientSpaceBlock("D", 2 * GiB, 2 * GiB + 512 * 1024));
+  EXPECT_NE(ReadBytes(installDat).find("a(z) D megh"), std::string::npos);
 }
 
 TEST_F(RunLogsTest, EventLogAppendsTimedLinesAndDeleteRemovesIt) {
   const fs::path temp = root / "Temp" / "sub";  // missing: created first
-  const std::string tempDir = U8(temp) + "/";
+  const std::string tempDir = Utf8FromPath(temp) + "/";
   LogInstallerEvent(tempDir, "WebFileExists start", At(2025, 3, 7, 9, 5, 3));
   LogInstallerEvent(tempDir, "Download start: http://x/\xC3\xA9v.dat", At(2025, 12, 31, 23, 59, 59));
   LogInstallerEvent(tempDir, "delete", At(2026, 1, 1, 0, 0, 0));
   const fs::path log = temp / "kelvora-installer.log";
-  EXPECT_EQ(Bytes(log),
+  EXPECT_EQ(ReadBytes(log),
             "2025.03.07 09:05:03 - Event: WebFileExists start\r\n"
             "2025.12.31 23:59:59 - Event: Download start: http://x/\xE9v.dat\r\n"
             "2026.01.01 00:00:00 - Event: delete\r\n");
@@ -157,7 +147,7 @@ TEST_F(RunLogsTest, EventLogAppendsTimedLinesAndDeleteRemovesIt) {
 }
 
 TEST_F(RunLogsTest, AnEventStartsOnALineOfItsOwnWhateverTheLogsLastLine) {
-  const std::string tempDir = U8(root) + "/";
+  const std::string tempDir = Utf8FromPath(root) + "/";
   const fs::path log = root / "kelvora-installer.log";
   const struct {
     const char* before;
@@ -170,24 +160,24 @@ TEST_F(RunLogsTest, AnEventStartsOnALineOfItsOwnWhateverTheLogsLastLine) {
       {"", "2024.03.07 10:00:00 - Event: e\r\n"},
   };
   for (const auto& c : cases) {
-    Put(log, c.before);
+    WriteBytes(log, c.before);
     LogInstallerEvent(tempDir, "e", At(2024, 3, 7, 10, 0, 0));
-    EXPECT_EQ(Bytes(log), c.after) << c.before;
+    EXPECT_EQ(ReadBytes(log), c.after) << c.before;
   }
 }
 
 TEST_F(RunLogsTest, DeleteRemovesTheLogFileButNoFolderOfItsName) {
   const fs::path folder = root / "kelvora-installer.log";
   fs::create_directories(folder);
-  LogInstallerEvent(U8(root) + "/", "DELETE", At(2026, 1, 1, 0, 0, 0));
+  LogInstallerEvent(Utf8FromPath(root) + "/", "DELETE", At(2026, 1, 1, 0, 0, 0));
   EXPECT_TRUE(fs::is_directory(folder));
 }
 
 TEST_F(RunLogsTest, EventLogThatCannotBeWrittenDoesNotStopTheRun) {
   fs::create_directories(root / "Temp" / "kelvora-installer.log");  // a folder where the log should be
-  EXPECT_NO_THROW(LogInstallerEvent(U8(root / "Temp") + "/", "Download done: x", At(2025, 1, 1, 0, 0, 0)));
-  Put(root / "afile", "x");
-  EXPECT_NO_THROW(LogInstallerEvent(U8(root / "afile" / "Temp") + "/", "x", At(2025, 1, 1, 0, 0, 0)));
+  EXPECT_NO_THROW(LogInstallerEvent(Utf8FromPath(root / "Temp") + "/", "Download done: x", At(2025, 1, 1, 0, 0, 0)));
+  WriteBytes(root / "afile", "x");
+  EXPECT_NO_THROW(LogInstallerEvent(Utf8FromPath(root / "afile" / "Temp") + "/", "x", At(2025, 1, 1, 0, 0, 0)));
 }
 
 TEST_F(RunLogsTest, SetupParamsLogGoesBesideTheProgramElseToTemp) {
@@ -199,19 +189,19 @@ TEST_F(RunLogsTest, SetupParamsLogGoesBesideTheProgramElseToTemp) {
                                            "shortcutName_morvel=Kelvora \xC5\x91r"};
   const std::string expected = "C:\\Setup\\Installer.exe\r\ninstallDrive=d\r\n/y2025\r\nshortcutName_morvel=Kelvora \xF5r\r\n";
 
-  Put(program / "setup-params.log", "older and longer content\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
-  WriteSetupParamsLog(U8(program) + "/", U8(temp) + "/", params);
-  EXPECT_EQ(Bytes(program / "setup-params.log"), expected);
+  WriteBytes(program / "setup-params.log", "older and longer content\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+  WriteSetupParamsLog(Utf8FromPath(program) + "/", Utf8FromPath(temp) + "/", params);
+  EXPECT_EQ(ReadBytes(program / "setup-params.log"), expected);
   EXPECT_FALSE(fs::exists(temp / "setup-params.log"));
 
-  WriteSetupParamsLog(U8(root / "missing") + "/", U8(temp) + "/", params);
-  EXPECT_EQ(Bytes(temp / "setup-params.log"), expected);
+  WriteSetupParamsLog(Utf8FromPath(root / "missing") + "/", Utf8FromPath(temp) + "/", params);
+  EXPECT_EQ(ReadBytes(temp / "setup-params.log"), expected);
 
-  EXPECT_NO_THROW(WriteSetupParamsLog(U8(root / "missing") + "/", U8(root / "missing2") + "/", params));
+  EXPECT_NO_THROW(WriteSetupParamsLog(Utf8FromPath(root / "missing") + "/", Utf8FromPath(root / "missing2") + "/", params));
 }
 
 TEST_F(RunLogsTest, DebugInfoIsSavedOnlyWhenAskedForAndThenEmptied) {
-  const std::string dir = U8(root) + "/";
+  const std::string dir = Utf8FromPath(root) + "/";
   RunState run;
   run.DebugInfoList = {"velt2025.exe;2025.01.02;2.04;update", "gds32.dll;locked"};
   SaveDebugInfo(dir, run);
@@ -224,11 +214,11 @@ TEST_F(RunLogsTest, DebugInfoIsSavedOnlyWhenAskedForAndThenEmptied) {
 
   run.DebugInfoList = {"velt2025.exe;2025.01.02;2.04;update", "gds32.dll;locked"};
   SaveDebugInfo(dir, run);
-  EXPECT_EQ(Bytes(root / "debuginfo"), "velt2025.exe;2025.01.02;2.04;update\r\ngds32.dll;locked\r\n");
+  EXPECT_EQ(ReadBytes(root / "debuginfo"), "velt2025.exe;2025.01.02;2.04;update\r\ngds32.dll;locked\r\n");
   EXPECT_TRUE(run.DebugInfoList.empty());
 
   run.DebugInfoList = {"x"};
-  EXPECT_NO_THROW(SaveDebugInfo(U8(root / "missing") + "/", run));
+  EXPECT_NO_THROW(SaveDebugInfo(Utf8FromPath(root / "missing") + "/", run));
 }
 
 }  // namespace

@@ -6,27 +6,21 @@
 #include <fstream>
 #include <sstream>
 
+#include "FilePath.h"
 #include "InstallRunLogs.h"
 #include "InstallStatusFile.h"
 #include "InstallerScripts.h"
 #include "ScratchFolder.h"
+#include "TestFiles.h"
 
 namespace kv::installer {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::ReadBytes;
+using testkit::WriteBytes;
 
-std::string U8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // A year folder for the run's status file.
 class ErrorPageTest : public ::testing::Test {
@@ -34,7 +28,7 @@ class ErrorPageTest : public ::testing::Test {
   void SetUp() override {
     root = scratch.Path();
     fs::create_directories(root / "KELVORA.WIN" / "2025");
-    installDat = U8(root / "KELVORA.WIN" / "2025" / "install.dat");
+    installDat = Utf8FromPath(root / "KELVORA.WIN" / "2025" / "install.dat");
   }
   testkit::ScratchFolder scratch{"kv-errorpage"};
   fs::path root;
@@ -59,7 +53,7 @@ TEST_F(ErrorPageTest, AnErrorOfARunWhoseYearFolderIsMissingStillReachesTheBootst
   // A first installation that fails before anything was copied: the error
   // blocks make the year folder, progress and the free-space warning do not.
   const fs::path missing = root / "KELVORA.WIN" / "2026";
-  const std::string path = U8(missing / "install.dat");
+  const std::string path = Utf8FromPath(missing / "install.dat");
   CheckFreeSpace('D', "d", 0, 1 << 30, path);
   WriteProgressStatus(path, 100, 1);
   EXPECT_FALSE(fs::exists(missing));
@@ -68,10 +62,10 @@ TEST_F(ErrorPageTest, AnErrorOfARunWhoseYearFolderIsMissingStillReachesTheBootst
   run.InstallDatPath = path;
   FakeWizard wizard;
   ApplicationEventsException(std::string("Hiba"), wizard, run);
-  EXPECT_EQ(Bytes(missing / "install.dat"), status::OtherErrorBlock("Hiba"));
+  EXPECT_EQ(ReadBytes(missing / "install.dat"), status::OtherErrorBlock("Hiba"));
   fs::remove_all(missing);
   WriteLockedFilesStatus(path, {"c:\\x.dll"});
-  EXPECT_EQ(Bytes(missing / "install.dat"), status::LockedFilesBlock({"c:\\x.dll"}));
+  EXPECT_EQ(ReadBytes(missing / "install.dat"), status::LockedFilesBlock({"c:\\x.dll"}));
 }
 
 
@@ -100,7 +94,7 @@ TEST_F(ErrorPageTest, ErrorHandlerRecordsTheMessageAndShowsTheErrorPage) {
   ApplicationEventsException(std::string("Nem siker\xC3\xBClt.\r\nM\xC3\xA1sodik sor"), wizard, run);
   EXPECT_EQ(wizard.memo, std::vector<std::string>{"Nem siker\xC3\xBClt.\r\nM\xC3\xA1sodik sor"});
   EXPECT_EQ(wizard.errorPageShown, 1);
-  EXPECT_EQ(Bytes(installDat),
+  EXPECT_EQ(ReadBytes(installDat),
             "errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"
             "Nem siker\xFClt.\r\nM\xE1sodik sor\r\nerrorMessage.end\r\n");
   EXPECT_EQ(run.ExitCode, 0);  // an interactive run keeps its exit code
@@ -114,7 +108,7 @@ TEST_F(ErrorPageTest, UnattendedRunEndingOnTheErrorPageExitsWithOne) {
   FakeWizard wizard;
   ApplicationEventsException(std::string("Hiba"), wizard, run);
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(Bytes(installDat), status::OtherErrorBlock("Hiba"));
+  EXPECT_EQ(ReadBytes(installDat), status::OtherErrorBlock("Hiba"));
 
   RunState withoutMessage;
   withoutMessage.SilentMode = true;
@@ -134,7 +128,7 @@ TEST_F(ErrorPageTest, LockedFilesBlockReplacesTheOtherErrorWrittenJustBefore) {
   wizard.installDatPath = installDat;
   wizard.lockedFiles = {"c:\\kelvora.win\\2025\\velt2025.exe", "c:\\kelvora.win\\2025\\gds32.dll"};
   ApplicationEventsException(std::string("Z\xC3\xA1rolt f\xC3\xA1jlok"), wizard, run);
-  EXPECT_EQ(Bytes(installDat),
+  EXPECT_EQ(ReadBytes(installDat),
             "errorKind=lockedFiles\r\ninstallStatus=ERROR\r\nlockedFiles.begin\r\n"
             "c:\\kelvora.win\\2025\\velt2025.exe\r\nc:\\kelvora.win\\2025\\gds32.dll\r\n"
             "lockedFiles.end\r\n");
@@ -156,7 +150,7 @@ TEST_F(ErrorPageTest, LoopingVariableEndsOnTheErrorPageNamingIt) {
   SetUserVariables({});
   ASSERT_EQ(wizard.memo.size(), 1u);
   EXPECT_NE(wizard.memo[0].find("$x$"), std::string::npos);
-  EXPECT_NE(Bytes(installDat).find("$x$"), std::string::npos);
+  EXPECT_NE(ReadBytes(installDat).find("$x$"), std::string::npos);
   EXPECT_EQ(run.ExitCode, 1);
 }
 
