@@ -14,6 +14,7 @@
 #include "InstallFlow.h"
 #include "InstallerList.h"
 #include "BootstrapTimings.h"
+#include "StartedProgram.h"
 #include "TempFoldersWin.h"
 #include "TextEncoding.h"
 #include "EngineHandshake.h"
@@ -185,12 +186,9 @@ TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngin
   const TStrings before = YearFoldersInTemp();
 
   std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" /SILENT /Y2024 /DRIVE=D";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             win::Widen(folder).c_str(), &si, &pi));
-  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
+  ASSERT_TRUE(started.process);
+  const win::UniqueHandle& process = started.process;
   struct EndsAnyway {
     HANDLE process;
     const testkit::EngineHandshake& engine;
@@ -200,7 +198,7 @@ TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngin
     }
   } endsAnyway{process.Get(), engine};
   ASSERT_TRUE(engine.Started(60000)) << "the engine did not start";
-  const HWND window = testkit::VisibleWindowOf(pi.dwProcessId);
+  const HWND window = testkit::VisibleWindowOf(started.id);
   ASSERT_NE(window, nullptr);
 
   // The user presses the cancel picture (Start's place) while the engine works;
@@ -301,12 +299,9 @@ TEST_F(BootstrapEndToEndTest, AnInteractiveStartShowsTheWindowWhileTheListLoadsA
   testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
   testing::writeFile(folder + std::string(kTestMarkerFile), "");
   std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             win::Widen(folder).c_str(), &si, &pi));
-  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
+  ASSERT_TRUE(started.process);
+  const win::UniqueHandle& process = started.process;
   struct EndsAnyway {
     HANDLE process;
     ~EndsAnyway() {
@@ -317,7 +312,7 @@ TEST_F(BootstrapEndToEndTest, AnInteractiveStartShowsTheWindowWhileTheListLoadsA
   // The window is there while the list is asked for.
   HWND window = nullptr;
   testkit::WaitUntil([&] {
-    window = testkit::VisibleWindowOf(pi.dwProcessId);
+    window = testkit::VisibleWindowOf(started.id);
     return window && Requested("/projectSetup/api_test/installers.json");
   });
   ASSERT_NE(window, nullptr) << "no window while the year list loads";

@@ -13,6 +13,7 @@
 #include "EngineProcessWin.h"
 #include "EngineHandshake.h"
 #include "FakeBootstrap.h"
+#include "StartedProgram.h"
 #include "TempFoldersWin.h"
 #include "TextEncoding.h"
 #include "UserInput.h"
@@ -231,17 +232,14 @@ TEST(TempFolderSweepWinTest, TheProgramSweepsWhenItStarts) {
   // The proxy screen needs no server; the window waits for input once the
   // start-up is over.
   std::wstring commandLine = L"\"" + win::Widen(program) + L"\" /PROXYSETTINGS";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             win::Widen(dir.path()).c_str(), &si, &pi));
-  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(dir.path()));
+  ASSERT_TRUE(started.process);
+  const win::UniqueHandle& process = started.process;
   EXPECT_EQ(WaitForInputIdle(process.Get(), 30000), 0u);
   EXPECT_FALSE(kvlib::DirectoryExists(left));
   EXPECT_TRUE(kvlib::FileExists(notOfThePattern + "setup.inf"));
 
-  if (HWND window = testkit::VisibleWindowOf(pi.dwProcessId)) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (HWND window = testkit::VisibleWindowOf(started.id)) PostMessageW(window, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0) TerminateProcess(process.Get(), 3);
   TStrings logs;
   kvlib::fileKereses(dir.path() + "Log\\", "*.log", logs, false, false);

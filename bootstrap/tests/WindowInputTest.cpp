@@ -12,6 +12,7 @@
 #include "FakeBootstrap.h"
 #include "ProxySettingsFile.h"
 #include "Gdi.h"
+#include "StartedProgram.h"
 #include "UserInput.h"
 #include "WaitUntil.h"
 #include "Win32Handles.h"
@@ -63,13 +64,10 @@ TEST(WindowInputTest, AClickOnTheCloseCrossEndsTheProgram) {
                         FALSE));
   // The proxy screen needs no server: the window stays open until closed.
   std::wstring commandLine = L"\"" + win::Widen(exe) + L"\" /PROXYSETTINGS";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             win::Widen(dir.path()).c_str(), &si, &pi));
-  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
-  HWND window = WaitForWindowOf(pi.dwProcessId);
+  const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(dir.path()));
+  ASSERT_TRUE(started.process);
+  const win::UniqueHandle& process = started.process;
+  HWND window = WaitForWindowOf(started.id);
   if (!window) TerminateProcess(process.Get(), 3);
   ASSERT_NE(window, nullptr);
   WaitForInputIdle(process.Get(), 10000);

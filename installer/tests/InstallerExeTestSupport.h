@@ -26,6 +26,7 @@
 
 #include "ArchiveWriter.h"
 #include "ScratchFolder.h"
+#include "StartedProgram.h"
 #include "TestFiles.h"
 #include "TestServer.h"
 #include "TextEncoding.h"
@@ -66,18 +67,11 @@ class InstallerExeTest : public ::testing::Test {
   }
 
   // A started engine: its process and its first thread, closed with it.
-  struct Engine {
-    kv::win::UniqueHandle process;
-    kv::win::UniqueHandle thread;
-    DWORD id = 0;
-  };
+  using Engine = kv::testkit::StartedProgram;
   Engine StartEngine(std::wstring command) {
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               folder_.wstring().c_str(), &si, &pi));
-    return {kv::win::UniqueHandle(pi.hProcess), kv::win::UniqueHandle(pi.hThread), pi.dwProcessId};
+    Engine engine = kv::testkit::StartProgram(std::move(command), folder_.wstring());
+    EXPECT_TRUE(engine.process);
+    return engine;
   }
   // The exit code once the engine has ended (99, and a failure, when it has not).
   static DWORD ExitCodeOf(const Engine& engine, DWORD waitMs, const std::string& what) {
