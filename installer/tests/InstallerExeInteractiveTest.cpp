@@ -59,11 +59,8 @@ TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
     ~EndEngine() { TerminateProcess(process, 99); }
   } end{engine.process.Get()};
   const Answerer answerer(engine.id, {L"OK", L"&Igen"});
-  HWND wizard = nullptr;
-  ASSERT_TRUE(kv::testkit::WaitUntil([&] {
-    wizard = FindWindowW(nullptr, title.c_str());
-    return wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard);
-  })) << "the wizard did not show";
+  HWND wizard = ShownWizard(title);
+  ASSERT_TRUE(wizard) << "the wizard did not show";
 
   // The first page names the year the list holds.
   HWND description = nullptr;
@@ -133,11 +130,8 @@ TEST_F(InteractiveRunTest, TheCloseBoxDuringASilentScriptDownloadEndsItAtOnceAsC
   } end{engine.process.Get()};
   // The exit question after the close is answered Yes.
   const Answerer answerer(engine.id, {L"&Igen"});
-  HWND wizard = nullptr;
-  ASSERT_TRUE(kv::testkit::WaitUntil([&] {
-    wizard = FindWindowW(nullptr, title.c_str());
-    return wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard);
-  })) << "the wizard did not show";
+  HWND wizard = ShownWizard(title);
+  ASSERT_TRUE(wizard) << "the wizard did not show";
   HWND next = nullptr;
   ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (next = FindButton(wizard, L"Next")) && IsWindowEnabled(next); }));
   // The first page has done all it had pending before the user clicks.

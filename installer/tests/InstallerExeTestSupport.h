@@ -67,6 +67,19 @@ class InstallerExeTest : public ::testing::Test {
   }
 
   // A started engine: its process and its first thread, closed with it.
+  // Only a shown wizard takes clicks: the window exists (hidden) while it is
+  // still being created.
+  static bool TakesClicks(HWND wizard) { return wizard && IsWindowVisible(wizard) && IsWindowEnabled(wizard); }
+  // The wizard of `title` once it takes clicks; null when it never does.
+  static HWND ShownWizard(const std::wstring& title) {
+    HWND wizard = nullptr;
+    kv::testkit::WaitUntil([&] {
+      wizard = FindWindowW(nullptr, title.c_str());
+      return TakesClicks(wizard);
+    });
+    return TakesClicks(wizard) ? wizard : nullptr;
+  }
+
   using Engine = kv::testkit::StartedProgram;
   Engine StartEngine(std::wstring command) {
     Engine engine = kv::testkit::StartProgram(std::move(command), folder_.wstring());
@@ -366,15 +379,12 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < end) {
       if (WaitForSingleObject(engine.process.Get(), 50) == WAIT_OBJECT_0) break;
-      // Only a shown wizard takes clicks: the window exists (hidden) while it
-      // is still being created.
-      const auto takesClicks = [](HWND w) { return w && IsWindowVisible(w) && IsWindowEnabled(w); };
       HWND wizard = FindWindowW(nullptr, title.c_str());
-      if (!takesClicks(wizard)) continue;
+      if (!TakesClicks(wizard)) continue;
       if (onPage) {
         onPage(wizard);
         // What the user did on the page may still hold the wizard (a dialog).
-        if (!takesClicks(wizard)) continue;
+        if (!TakesClicks(wizard)) continue;
       }
       // A user clicks once the wizard has done what the last click started:
       // the click is sent and waited for.
@@ -386,7 +396,7 @@ class InteractiveRunTest : public BootstrapperRoadTest {
       // only while it still shows the page it was meant for.
       if (button && button == finish) {
         const std::wstring page = ShownPageTexts(wizard);
-        if (!PostedHandled(finish) || ShownPageTexts(wizard) != page || !takesClicks(wizard) ||
+        if (!PostedHandled(finish) || ShownPageTexts(wizard) != page || !TakesClicks(wizard) ||
             !IsWindowEnabled(finish))
           continue;
       }
