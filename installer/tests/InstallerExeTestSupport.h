@@ -395,6 +395,14 @@ class InteractiveRunTest : public BootstrapperRoadTest {
       // click comes once the wizard has handled all that was pending, and
       // only while it still shows the page it was meant for.
       if (button && button == finish) {
+        // The Finish button can show before the rest of its page: the page's
+        // callback looks again once the wizard has handled all that was
+        // pending, so it never misses the page the click then ends.
+        if (!PostedHandled(finish)) continue;
+        if (onPage) {
+          onPage(wizard);
+          if (!TakesClicks(wizard) || !IsWindowEnabled(finish)) continue;
+        }
         const std::wstring page = ShownPageTexts(wizard);
         if (!PostedHandled(finish) || ShownPageTexts(wizard) != page || !TakesClicks(wizard) ||
             !IsWindowEnabled(finish))

@@ -401,7 +401,12 @@ bool TInstallerMainForm::TakeHeldClose() {
   // messages): the modal window only notes the request, and its loop would
   // take it once the work returns, whatever page that left. It is taken here
   // instead.
-  if (Run().SilentMode || !Modal() || GetModalResult() == forms::mrNone) return false;
+  if (Run().SilentMode || !Modal()) return false;
+  // The work pumps its messages only now and then: a close the user asked for
+  // during the work may still wait in the queue, and the modal loop would
+  // take it as a close of the page the work left.
+  forms::Application::Instance().ProcessMessages();
+  if (GetModalResult() == forms::mrNone) return false;
   SetModalResult(forms::mrNone);
   return true;
 }
