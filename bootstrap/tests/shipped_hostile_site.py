@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The shipped installKelvora.exe under Wine against a local web-update site
 that sends what no site of ours sends: an installer list nested 20 000 levels
-deep, file names and package entries that Windows would hand to a device.
+deep, file names and package entries that Windows would hand to a device, and
+an installer list that trickles in a byte every two seconds (the rule on slow
+transfers ends it after its minute).
 Each run must end with exit code 1 and say why in the bootstrapper's log,
 without writing anything where the name points.
 
@@ -53,9 +55,9 @@ def installer_list(md5, files, deep_member=None):
 class Site:
     """The web-update site on a free port of 127.0.0.1, its tree on disk."""
 
-    def __init__(self, work):
-        self.root = os.path.join(work, "site")
-        self.state = os.path.join(work, "server")
+    def __init__(self, work, name="site", options=()):
+        self.root = os.path.join(work, name)
+        self.state = os.path.join(work, name + "-server")
         os.makedirs(self.state, exist_ok=True)
         port_file = os.path.join(self.state, "site.port")
         if os.path.exists(port_file):
@@ -65,7 +67,7 @@ class Site:
         self.process = subprocess.Popen(
             [sys.executable, SERVER, "--root", self.root, "--port", "0", "--port-file", port_file,
              "--request-log", os.path.join(self.state, "site-requests.jsonl"), "--idle-timeout", "300",
-             "--max-lifetime", "900"], stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+             "--max-lifetime", "900"] + list(options), stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         for _ in range(200):
             if os.path.exists(port_file) and open(port_file).read().strip():
                 break
@@ -172,10 +174,35 @@ def main():
                 print("  --- log\n" + "\n".join(log.splitlines()[-30:]))
     finally:
         site.stop()
+    # A list that trickles: below the floor of 1 KiB/s over a minute, the
+    # transfer ends with words instead of holding the run for hours.
+    listed = year_site(good_package)
+    trickled = "/projectSetup/api/installers.json"
+    trickling = Site(work, "trickling-site", ["--body", trickled + "=" + listed[trickled[1:]],
+                                              "--trickle", trickled + "=2"])
+    try:
+        trickling.publish(listed)
+        started = time.time()
+        code, log = run_bootstrapper(exe, work, trickling.port, unattended)
+        took = time.time() - started
+        print("a trickling installer list: exit code %d after %.1f s" % (code, took))
+        problems = []
+        if code != 1:
+            problems.append("exit code %d, not 1" % code)
+        if "túl lassan küldi az adatokat" not in log:
+            problems.append("the log lacks the slow server's words")
+        if problems:
+            failures.append("a trickling installer list")
+            print("  FAIL: " + "; ".join(problems))
+            print("  --- log\n" + "\n".join(log.splitlines()[-30:]))
+    finally:
+        trickling.stop()
+    total = len(cases) + 1
+
     if failures:
-        print("%d of %d cases failed" % (len(failures), len(cases)))
+        print("%d of %d cases failed" % (len(failures), total))
         return 1
-    print("all %d cases passed" % len(cases))
+    print("all %d cases passed" % total)
     return 0
 
 
