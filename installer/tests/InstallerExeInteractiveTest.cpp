@@ -54,10 +54,7 @@ TEST_F(InteractiveRunTest, ErrorPageOfAFailedWebStepIsFinal) {
   const std::wstring title = L"Morvel 2025 - Installer Dorvane";
   const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
   // A failed check leaves no engine behind.
-  struct EndEngine {
-    HANDLE process;
-    ~EndEngine() { TerminateProcess(process, 99); }
-  } end{engine.process.Get()};
+  const EndsWithTheTest end{engine.process.Get()};
   const Answerer answerer(engine.id, {L"OK", L"&Igen"});
   HWND wizard = ShownWizard(title);
   ASSERT_TRUE(wizard) << "the wizard did not show";
@@ -124,10 +121,7 @@ TEST_F(InteractiveRunTest, TheCloseBoxDuringASilentScriptDownloadEndsItAtOnceAsC
 
   const std::wstring title = L"Morvel 2025 - Installer Dorvane";
   const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
-  struct EndEngine {
-    HANDLE process;
-    ~EndEngine() { TerminateProcess(process, 99); }
-  } end{engine.process.Get()};
+  const EndsWithTheTest end{engine.process.Get()};
   // The exit question after the close is answered Yes.
   const Answerer answerer(engine.id, {L"&Igen"});
   HWND wizard = ShownWizard(title);

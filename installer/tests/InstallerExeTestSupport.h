@@ -81,6 +81,11 @@ class InstallerExeTest : public ::testing::Test {
   }
 
   using Engine = kv::testkit::StartedProgram;
+  // Ends the engine when the test leaves, also after a failed check.
+  struct EndsWithTheTest {
+    HANDLE process;
+    ~EndsWithTheTest() { TerminateProcess(process, 99); }
+  };
   Engine StartEngine(std::wstring command) {
     Engine engine = kv::testkit::StartProgram(std::move(command), folder_.wstring());
     EXPECT_TRUE(engine.process);
