@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "FullDisk.h"
 #include "InstallerExeTestSupport.h"
 #include "VersionPatch.h"
 
@@ -143,6 +144,61 @@ TEST_F(FailedRunTest, EngineCopyThatCannotBePlacedFailsTheRunAndKeepsTheOldOne) 
   // The uninstall log of the run is written all the same.
   EXPECT_TRUE(fs::exists(Log()));
   fs::remove(SharedEngine());
+}
+
+// Points the engine's common files folder ($CommonFilesFolder$, where the
+// shared uninstaller goes) at another folder while it lives.
+class CommonFilesMoved {
+ public:
+  explicit CommonFilesMoved(const fs::path& folder) {
+    key_.Open(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", KEY_QUERY_VALUE | KEY_SET_VALUE);
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof(value) - sizeof(wchar_t);
+    if (RegQueryValueExW(key_.Get(), L"CommonFilesDir", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) ==
+        ERROR_SUCCESS)
+      old_ = kv::win::Narrow(value);
+    kv::win::WriteStringValue(key_, "CommonFilesDir", kv::win::Narrow(folder.wstring()));
+  }
+  ~CommonFilesMoved() {
+    if (old_) {
+      kv::win::WriteStringValue(key_, "CommonFilesDir", *old_);
+    } else {
+      RegDeleteValueW(key_.Get(), L"CommonFilesDir");
+    }
+  }
+  CommonFilesMoved(const CommonFilesMoved&) = delete;
+  CommonFilesMoved& operator=(const CommonFilesMoved&) = delete;
+
+ private:
+  kv::win::RegKey key_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(FailedRunTest, FullDiskAtTheSharedFolderKeepsTheOldUninstallerAndFailsTheRun) {
+  std::string whyNot;
+  if (!kv::testkit::FullDiskReady(whyNot)) GTEST_SKIP() << whyNot;
+  // The shared folder on a disk of 2 MiB, smaller than the engine.
+  const fs::path common = kv::testkit::kFullDiskRoot / "Common Files";
+  const fs::path sharedEngine = common / "Brindlecor Shared" / "setup.exe";
+  WriteBytes(sharedEngine, "the old engine");
+  ASSERT_GT(fs::file_size(folder_ / "Installer.exe"), 2u << 20);
+  WritePackageFor("MorvelFullDisk", destination_, false);
+  {
+    CommonFilesMoved moved(common);
+    EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  }
+  ExpectErrorBlock("setup.exe");
+  EXPECT_EQ(ReadBytes(sharedEngine), "the old engine");
+  EXPECT_FALSE(fs::exists(sharedEngine.wstring() + L".new"));
+  // The system's own words say why.
+  EXPECT_NE(ReadBytes(YearFolder() / "install.dat").find(kv::text::Utf8ToCp1250(kv::win::ErrorText(ERROR_DISK_FULL))),
+            std::string::npos)
+      << ReadBytes(YearFolder() / "install.dat");
+  // The rest of the run is in place and recorded.
+  EXPECT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
+  EXPECT_TRUE(fs::exists(Log()));
+  std::error_code ec;
+  fs::remove_all(common, ec);
 }
 
 // A slow outside program: the recording stub waits while its hold file

@@ -115,7 +115,7 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   InstallActionList actions;
   CopyProgress progress;
   const InstallStepsSystem system = SystemInstallSteps();
-  UpdateFilesAsNeccessary(packages, plan.ComponentList, unpack, backup, plan.FileList, actions, progress);
+  UpdateFilesAsNeccessary(packages, plan.ComponentList, unpack, backup, plan.FileList, actions, progress, files::SystemFileCopy());
   SetFileAttributes(plan.FileList, SystemFileProbe());
   CreateIcons(iconList, plan.ModuleList, {}, SystemShortcuts(), actions, progress);
   ASSERT_EQ(UpdateRegistry(registryList, plan.FileList, 0, SystemRegistryAccess(), actions, progress), std::nullopt);
