@@ -41,6 +41,7 @@ class FileCopySystem {
 struct FileCopyFailure {
   unsigned long Code = 0;  // the system's error; 0 for a file that came out short
   std::string Message;     // what failed, on which path and why, in Hungarian (UTF-8)
+  std::string Reason;      // only why: the system's words, or how short the file came out
 };
 
 // The name the new file is written under beside `target`.
