@@ -157,6 +157,8 @@ bool MappaKereses(std::string_view utvonal, std::string_view searchMask, TString
   }
 }
 
+bool CopyOneFile(const std::string& from, const std::string& to) { return detail::copyOneFile(from, to); }
+
 bool CopyFolder(std::string_view Source, std::string_view Dest, TkvFileOwerWriteMode OverWrite) {
   try {
     const std::string dest = aktualisMappaFeloldasa(Dest);

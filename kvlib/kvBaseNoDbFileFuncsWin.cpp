@@ -4,6 +4,7 @@
 
 #include <share.h>
 
+#include "FileCopy.h"
 #include "FilePath.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -64,7 +65,7 @@ void clearAttributesAndDelete(std::string_view fn) {
 }
 
 bool copyOneFile(const std::string& from, const std::string& to) {
-  return CopyFileW(win::Widen(from).c_str(), win::Widen(to).c_str(), FALSE) != 0;
+  return !files::CopyFileChecked(from, to, files::SystemFileCopy());
 }
 
 }  // namespace detail

@@ -36,7 +36,8 @@ int packedLastWrite(std::string_view fn, std::uint32_t& dos);
 // Clears the file's attributes and deletes it; failures are left to the caller's check.
 void clearAttributesAndDelete(std::string_view fn);
 
-// Copies one file over any file of that name, keeping its last-write time.
+// Copies one file over any file of that name, keeping its last-write time;
+// a copy that failed or came out short leaves the file there as it was.
 bool copyOneFile(const std::string& from, const std::string& to);
 
 }  // namespace kv::kvlib::detail

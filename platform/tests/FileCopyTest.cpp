@@ -71,7 +71,10 @@ TEST_F(FileCopyTest, EveryFailureKeepsTheOldFileAndLeavesNothingBesideIt) {
     const std::optional<FileCopyFailure> failure = CopyFileChecked(c.source, c.target, system);
     ASSERT_TRUE(failure);
     EXPECT_NE(failure->Message.find(c.named), std::string::npos) << failure->Message;
-    if (!c.reason.empty()) EXPECT_NE(failure->Message.find("(" + c.reason + ")"), std::string::npos) << failure->Message;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(failure->Reason, c.reason);
+      EXPECT_NE(failure->Message.find("(" + c.reason + ")"), std::string::npos) << failure->Message;
+    }
     if (c.cut) {
       EXPECT_EQ(failure->Code, 0u);
       EXPECT_NE(failure->Message.find("5 b\xC3\xA1jt a 14 helyett"), std::string::npos) << failure->Message;
