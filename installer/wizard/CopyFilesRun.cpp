@@ -54,8 +54,8 @@ std::unique_ptr<InstallRun> CopyFilesPage::MakeInstallRun() {
                    }});
   steps.push_back({"CreateIcons", [this] {
                      IconChoices choices;
-                     choices.DoNotCreateIcons = form_.Page<IconPage>(pgCreateIcon).ShortcutsDeclined();
-                     choices.NeedMORVELIcon = form_.Page<Question1Page>(pgQuestion1).MainProgramIconWanted();
+                     choices.DoNotCreateIcons = form_.Page<pgCreateIcon>().ShortcutsDeclined();
+                     choices.NeedMORVELIcon = form_.Page<pgQuestion1>().MainProgramIconWanted();
                      CreateIcons(St().iconList, St().plan.ModuleList, choices, SystemShortcuts(), St().installActions, *this);
                      return StepFailure();
                    }});

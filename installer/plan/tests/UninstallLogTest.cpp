@@ -201,7 +201,7 @@ TEST(UninstallScopeRules, TheWellKnownFoldersAreProtected) {
   EXPECT_FALSE(DeletablePath("C:\\Temp", folders));
   EXPECT_TRUE(DeletablePath("C:\\Windows\\System32\\gds32.dll", folders));
   EXPECT_TRUE(DeletablePath("C:\\Engine", folders));
-  ClearFolderGlobals();
+  SetFolderGlobals("", "", "", "");
 }
 
 TEST(UninstallScopeRules, OnlyKeysTwoLevelsBelowTheRootAreDeletedWhole) {
