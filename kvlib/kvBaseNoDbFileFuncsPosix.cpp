@@ -58,6 +58,7 @@ bool searchFolder(const std::string& folder, const std::string& mask, std::vecto
     e.name = name;
     std::error_code typeError;
     e.directory = it->is_directory(typeError);
+    e.link = it->is_symlink(typeError);
     e.hidden = name.starts_with('.');
     out.push_back(std::move(e));
   }
@@ -91,6 +92,17 @@ void clearAttributesAndDelete(std::string_view fn) {
   std::error_code ec;
   fs::permissions(fsPath(fn), fs::perms::owner_write, fs::perm_options::add, ec);
   fs::remove(fsPath(fn), ec);
+}
+
+std::string deleteOneFile(const std::string& path) {
+  std::error_code ec;
+  fs::permissions(fsPath(path), fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, ec);
+  return fs::remove(fsPath(path), ec) ? std::string() : ec ? ec.message() : "not found";
+}
+
+std::string removeOneFolder(const std::string& path) {
+  std::error_code ec;
+  return fs::remove(fsPath(path), ec) ? std::string() : ec ? ec.message() : "not found";
 }
 
 bool copyOneFile(const std::string& from, const std::string& to) {
@@ -128,14 +140,6 @@ bool SameFullFileName(std::string_view a, std::string_view b) {
     return fs::absolute(fsPath(name), ec).lexically_normal().string();
   };
   return text::EqualsNoCase(full(a), full(b));
-}
-
-bool DeleteFolderTree(std::string_view dir, std::string& error) {
-  error.clear();
-  std::error_code ec;
-  fs::remove_all(fsPath(dir), ec);
-  if (ec) error = std::string(dir) + ": " + ec.message();
-  return !DirectoryExists(dir);
 }
 
 }  // namespace kv::kvlib
