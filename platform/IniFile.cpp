@@ -31,12 +31,12 @@ IniFile::IniFile(std::string_view text) {
       stored.key = text::Trim(std::string_view(line).substr(0, eq));
       stored.value = text::Trim(std::string_view(line).substr(eq + 1));
     }
-    current->lines.push_back(std::move(stored));
+    current->Add(std::move(stored));
   }
 }
 
 IniFile::Section& IniFile::AddSection(std::string_view name) {
-  sections_.push_back(Section{std::string(name), {}});
+  sections_.push_back(Section{std::string(name), {}, {}});
   index_.emplace(text::AsciiUpper(name), sections_.size() - 1);  // keeps an earlier one
   return sections_.back();
 }
@@ -46,10 +46,18 @@ const IniFile::Section* IniFile::FindSection(std::string_view name) const {
   return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
+void IniFile::Section::Add(Line line) {
+  if (line.pair) keys.emplace(text::AsciiUpper(line.key), lines.size());  // keeps an earlier one
+  lines.push_back(std::move(line));
+}
+
 const IniFile::Line* IniFile::FindKey(const Section& section, std::string_view key) {
-  for (const Line& line : section.lines)
-    if (line.pair && text::EqualsNoCase(line.key, key)) return &line;
-  return nullptr;
+  const auto it = section.keys.find(text::AsciiUpper(key));
+  return it == section.keys.end() ? nullptr : &section.lines[it->second];
+}
+
+IniFile::Line* IniFile::FindKey(Section& section, std::string_view key) {
+  return const_cast<Line*>(FindKey(static_cast<const Section&>(section), key));
 }
 
 const std::string* IniFile::FindValue(std::string_view section, std::string_view key) const {
@@ -119,16 +127,14 @@ void IniFile::WriteString(std::string_view section, std::string_view key,
   Section& s = found != nullptr ? sections_[found - sections_.data()] : AddSection(section);
   if (found == nullptr) modified_ = true;
   Line line{true, std::string(key), std::string(value)};
-  for (Line& existing : s.lines) {
-    if (existing.pair && text::EqualsNoCase(existing.key, key)) {
-      if (existing.key != line.key || existing.value != line.value) {
-        existing = std::move(line);
-        modified_ = true;
-      }
-      return;
+  if (Line* existing = FindKey(s, key)) {
+    if (existing->key != line.key || existing->value != line.value) {
+      *existing = std::move(line);
+      modified_ = true;
     }
+    return;
   }
-  s.lines.push_back(std::move(line));
+  s.Add(std::move(line));
   modified_ = true;
 }
 

@@ -68,11 +68,16 @@ class IniFile {
   struct Section {
     std::string name;
     std::vector<Line> lines;
+    // Upper-cased key -> its first line: a look-up costs the same in a
+    // section of ten keys and in one of a hundred thousand.
+    std::unordered_map<std::string, std::size_t> keys;
+    void Add(Line line);
   };
 
   Section& AddSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
   static const Line* FindKey(const Section& section, std::string_view key);
+  static Line* FindKey(Section& section, std::string_view key);
   const std::string* FindValue(std::string_view section, std::string_view key) const;
 
   std::vector<Section> sections_;

@@ -129,6 +129,16 @@ TEST(IniFileWriting, WritingWhatIsStoredChangesNothing) {
   EXPECT_TRUE(ini.Modified());
 }
 
+TEST(IniFileWriting, KeysFoundAfterWritesAreTheFirstOfTheirName) {
+  IniFile ini("[A]\r\nk=1\r\nK=2\r\nnew\r\n");
+  ini.WriteString("A", "new", "v");  // a line without "=" is no key
+  ini.WriteString("A", "K", "3");
+  ini.WriteString("A", "NEW", "w");
+  EXPECT_EQ(ini.ReadString("A", "k", "-"), "3");
+  EXPECT_EQ(ini.ReadString("a", "New", "-"), "w");
+  EXPECT_EQ(ini.ToText(), "[A]\r\nK=3\r\nK=2\r\nnew\r\nNEW=w\r\n\r\n");
+}
+
 TEST(IniFileWriting, WriteBackIsTheNormalisedForm) {
   const IniFile ini(kScript);
   EXPECT_EQ(ini.ToText(),
