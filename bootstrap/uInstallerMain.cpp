@@ -28,6 +28,15 @@ constexpr const char* kYearListLoadingText = "A telepíthető évek listájának
 constexpr const char* kYearListCancelledText =
     "A telepíthető évek listájának letöltését a felhasználó megszakította.";
 
+// Removes the mouse clicks and keys still waiting in this thread's queue.
+void dropQueuedInput() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+  }
+  while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+  }
+}
+
 }  // namespace
 
 // The window as the flow's services: log lines also go to the memo, and every
@@ -149,11 +158,13 @@ bool TInstallerMainFrm::FormCreate() {
   checkLocalOfflineInstall();
   loadProxySettings();
   // 15
+  bool shownWhileLoading = false;
   if (!state_.fProxySettings) {
     if (state_.fDownloadInstallersJson) {
       // An interactive start shows the window while the list loads: its
       // cancel picture and close cross end the wait, and the program.
       const bool shown = !state_.fAutomatikusInditas && !isAdministratorMode(args_);
+      shownWhileLoading = shown;
       if (shown) showWhileYearListLoads();
       state_.fInternetOk = getInstallersFromServer(*ctx_);
       if (shown && state_.fAllInstallationAborted) {
@@ -171,7 +182,17 @@ bool TInstallerMainFrm::FormCreate() {
       state_.fInstallerSettings.installerUrl = "installer.zip";
     }
   }
-  FillYearList();
+  // (The year list control is filled once, below, with the years as the
+  // command line leaves them ticked.)
+  if (shownWhileLoading) {
+    // What the user clicked while the list was read lands where it was
+    // clicked: on the cancel picture, which keeps Start's place until now.
+    forms::Application::Instance().ProcessMessages();
+    if (state_.fAllInstallationAborted) {
+      log(kYearListCancelledText);
+      return false;
+    }
+  }
   // 16
   refreshComboText();
   refreshDriveComboText();
@@ -186,6 +207,9 @@ bool TInstallerMainFrm::FormCreate() {
   }
   FillYearList();
   refreshComboText();
+  // Input that arrived after the last look, before the main screen was ever
+  // painted, was not meant for it: it would hit Start where the cancel stood.
+  if (shownWhileLoading) dropQueuedInput();
   // 18
   const bool unattended = state_.fAutomatikusInditas;
   const TStartMode mode = decideStartMode(state_);
