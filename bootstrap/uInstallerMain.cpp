@@ -28,15 +28,6 @@ constexpr const char* kYearListLoadingText = "A telepíthető évek listájának
 constexpr const char* kYearListCancelledText =
     "A telepíthető évek listájának letöltését a felhasználó megszakította.";
 
-// Removes the mouse clicks and keys still waiting in this thread's queue.
-void dropQueuedInput() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-  }
-  while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-  }
-}
-
 }  // namespace
 
 // The window as the flow's services: log lines also go to the memo, and every
@@ -182,24 +173,13 @@ bool TInstallerMainFrm::FormCreate() {
       state_.fInstallerSettings.installerUrl = "installer.zip";
     }
   }
-  // (The year list control is filled once, below, with the years as the
-  // command line leaves them ticked.)
-  if (shownWhileLoading) {
-    // What the user clicked while the list was read lands where it was
-    // clicked: on the cancel picture, which keeps Start's place until now.
-    forms::Application::Instance().ProcessMessages();
-    if (state_.fAllInstallationAborted) {
-      log(kYearListCancelledText);
-      return false;
-    }
-  }
-  // 16
+  // 16 (the year list control is filled once, in 17, with the years as the
+  // command line leaves them ticked)
   refreshComboText();
   refreshDriveComboText();
   displayProgressBarGuiItems(false);
   settings_->SetVisible(true);
   results_->Hide();
-  buttons_->ShowMain();
   // 17
   if (applyYearAndDriveArguments(args_, state_)) {
     FillDriveList();
@@ -207,9 +187,17 @@ bool TInstallerMainFrm::FormCreate() {
   }
   FillYearList();
   refreshComboText();
-  // Input that arrived after the last look, before the main screen was ever
-  // painted, was not meant for it: it would hit Start where the cancel stood.
-  if (shownWhileLoading) dropQueuedInput();
+  if (shownWhileLoading) {
+    // What the user clicked while the list was read and filled lands where
+    // it was clicked: on the cancel picture, which keeps Start's place until
+    // now.
+    forms::Application::Instance().ProcessMessages();
+    if (state_.fAllInstallationAborted) {
+      log(kYearListCancelledText);
+      return false;
+    }
+  }
+  buttons_->ShowMain();
   // 18
   const bool unattended = state_.fAutomatikusInditas;
   const TStartMode mode = decideStartMode(state_);
