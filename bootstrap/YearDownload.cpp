@@ -35,8 +35,9 @@ bool listedNoCase(const TStrings& list, std::string_view name) {
   return false;
 }
 
-// Lists the files now in one of our temporary folders for erasing. A
-// package of many thousand files is looked up in a set, not in the list.
+}  // namespace
+
+// A package of many thousand files is looked up in a set, not in the list.
 void listFilesForErasing(TBootstrapState& state, const std::string& folder) {
   TStrings files;
   kvlib::fileKereses(folder, "*.*", files, false, false);
@@ -46,6 +47,8 @@ void listFilesForErasing(TBootstrapState& state, const std::string& folder) {
   for (auto& f : files)
     if (listed.insert(text::AsciiUpper(f)).second) state.fTempFileNames.push_back(std::move(f));
 }
+
+namespace {
 
 TReceiveDataEvent transferProgress(TBootstrapContext& ctx, TThrottledProgress& progress,
                                    std::function<std::string()> title) {

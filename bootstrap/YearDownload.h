@@ -24,6 +24,10 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
 // One file; true when the server answered with status 200.
 bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::string& fn);
 
+// Lists the files now directly in one of our temporary folders for erasing,
+// each once (names compared case-insensitively).
+void listFilesForErasing(TBootstrapState& state, const std::string& folder);
+
 // Every entry of the ZIP package into destFolder (sub-folders made, files
 // replaced), the progress display following it; an unreadable archive, or
 // one that needs more room than its drive has free, throws. False when the

@@ -46,13 +46,26 @@ const IniFile::Section* IniFile::FindSection(std::string_view name) const {
   return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
+std::size_t IniFile::NoCaseHash::operator()(std::string_view s) const noexcept {
+  std::size_t h = 14695981039346656037ull & static_cast<std::size_t>(-1);  // FNV-1a
+  for (char c : s) {
+    h ^= static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+    h *= static_cast<std::size_t>(1099511628211ull);
+  }
+  return h;
+}
+
+bool IniFile::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  return text::EqualsNoCase(a, b);
+}
+
 void IniFile::Section::Add(Line line) {
-  if (line.pair) keys.emplace(text::AsciiUpper(line.key), lines.size());  // keeps an earlier one
+  if (line.pair) keys.emplace(line.key, lines.size());  // keeps an earlier one
   lines.push_back(std::move(line));
 }
 
 const IniFile::Line* IniFile::FindKey(const Section& section, std::string_view key) {
-  const auto it = section.keys.find(text::AsciiUpper(key));
+  const auto it = section.keys.find(key);
   return it == section.keys.end() ? nullptr : &section.lines[it->second];
 }
 

@@ -65,12 +65,22 @@ class IniFile {
     std::string value;
     std::string Text() const { return pair ? key + "=" + value : key; }
   };
+  // Key names hashed and compared with ASCII case folding, looked up by a
+  // view without a copy of the name.
+  struct NoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
   struct Section {
     std::string name;
     std::vector<Line> lines;
-    // Upper-cased key -> its first line: a look-up costs the same in a
-    // section of ten keys and in one of a hundred thousand.
-    std::unordered_map<std::string, std::size_t> keys;
+    // Key -> its first line: a look-up costs the same in a section of ten
+    // keys and in one of a hundred thousand.
+    std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual> keys;
     void Add(Line line);
   };
 
