@@ -65,22 +65,27 @@ class IniFile {
     std::string value;
     std::string Text() const { return pair ? key + "=" + value : key; }
   };
-  // Key names hashed and compared with ASCII case folding, looked up by a
-  // view without a copy of the name.
-  struct NoCaseHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept;
-  };
-  struct NoCaseEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  // Where each key of a section stands: an open-addressed table of line
+  // numbers, hashed with ASCII case folding. A look-up costs the same in a
+  // section of ten keys and in one of a hundred thousand, and the table is
+  // one block of memory beside the lines (no node per key, no key copied).
+  class KeyIndex {
+   public:
+    // The line of the key, or npos.
+    std::size_t Find(std::string_view key, const std::vector<Line>& lines) const;
+    // Indexes line `index` unless its key is indexed already (the first wins).
+    void Add(std::size_t index, const std::vector<Line>& lines);
+
+   private:
+    static std::uint32_t Hash(std::string_view key);
+    void Grow(std::size_t capacity);
+    std::vector<std::uint64_t> slots_;  // hash << 32 | (line + 1); 0 is free
+    std::size_t used_ = 0;
   };
   struct Section {
     std::string name;
     std::vector<Line> lines;
-    // Key -> its first line: a look-up costs the same in a section of ten
-    // keys and in one of a hundred thousand.
-    std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual> keys;
+    KeyIndex keys;
     void Add(Line line);
   };
 
