@@ -279,7 +279,11 @@ std::string ZipArchive::ReadEntry(std::size_t index) {
 
 std::optional<std::uint64_t> SystemFreeSpace(const std::filesystem::path& folder) {
   std::error_code ec;
-  const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+  // A folder still to be made lies on the drive of its nearest existing parent.
+  std::filesystem::path existing = folder;
+  while (!existing.empty() && !std::filesystem::exists(existing, ec) && existing != existing.parent_path())
+    existing = existing.parent_path();
+  const std::filesystem::space_info space = std::filesystem::space(existing, ec);
   if (ec || space.available == static_cast<std::uintmax_t>(-1)) return std::nullopt;
   return static_cast<std::uint64_t>(space.available);
 }
@@ -332,6 +336,16 @@ struct StopRequested {};
 
 bool ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipExtractOptions& options) {
   std::error_code ec;
+  // The room it needs is known before anything is made: a drive filled up
+  // halfway would leave a broken program behind and the system short of space.
+  if (options.freeSpace) {
+    const std::uint64_t needed = UnpackedSize();
+    const std::optional<std::uint64_t> free = options.freeSpace(destFolder);
+    if (free && *free < needed)
+      throw ZipError("Nincs elég szabad hely a(z) \"" + label_ + "\" kicsomagolásához: a tartalma " +
+                     std::to_string(needed) + " bájt, a(z) \"" + text::Utf16ToUtf8(destFolder.u16string()) +
+                     "\" meghajtóján csak " + std::to_string(*free) + " bájt szabad.");
+  }
   MadeOnDisk made;
   if (!made.MakeFolder(destFolder))
     throw ZipError("cannot create the folder " + text::Utf16ToUtf8(destFolder.u16string()));
@@ -340,16 +354,6 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipEx
   for (const ZipEntry& entry : entries_) {
     if (SafeEntryPath(entry.name).empty())
       throw ZipError("unsafe ZIP entry name \"" + entry.name + "\" in " + label_);
-  }
-  // So is the room it needs: a drive filled up halfway would leave a broken
-  // program behind and the rest of the system short of space.
-  if (options.freeSpace) {
-    const std::uint64_t needed = UnpackedSize();
-    const std::optional<std::uint64_t> free = options.freeSpace(destFolder);
-    if (free && *free < needed)
-      throw ZipError("Nincs elég szabad hely a(z) \"" + label_ + "\" kicsomagolásához: a tartalma " +
-                     std::to_string(needed) + " bájt, a(z) \"" + text::Utf16ToUtf8(destFolder.u16string()) +
-                     "\" meghajtóján csak " + std::to_string(*free) + " bájt szabad.");
   }
   auto stopped = [&options] { return options.stopRequested && options.stopRequested(); };
   try {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -134,7 +135,7 @@ TEST_F(ZipArchiveTest, TooLittleFreeSpaceFailsBeforeAnyEntryIsWritten) {
                      .c_str());
   }
   EXPECT_EQ(askedFor, dir_ / "out");
-  EXPECT_TRUE(TreeOf(dir_ / "out").empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out"));
 
   // Room enough, or a drive whose free space cannot be told: it unpacks.
   for (const std::optional<std::uint64_t> free : {std::optional<std::uint64_t>(1000), std::optional<std::uint64_t>()}) {
@@ -142,6 +143,26 @@ TEST_F(ZipArchiveTest, TooLittleFreeSpaceFailsBeforeAnyEntryIsWritten) {
     EXPECT_TRUE(archive.ExtractAll(dir_ / "out", options));
     EXPECT_EQ(ReadFile(dir_ / "out" / "d" / "b.txt"), std::string(400, 'b'));
   }
+}
+
+// The same on a real drive of 1 MiB, mounted for the test run: the
+// system's free space, asked for a folder still to be made on it.
+TEST_F(ZipArchiveTest, AnArchiveLargerThanItsDriveIsRefusedByTheDrivesOwnFreeSpace) {
+  const char* small = std::getenv("KV_SMALL_DRIVE");
+  if (small == nullptr || !std::filesystem::is_directory(small))
+    GTEST_SKIP() << "no small drive for this run (testkit/small-drive.sh mounts one as root)";
+  const std::filesystem::path target = std::filesystem::path(small) / "year" / "package";
+  const std::optional<std::uint64_t> free = SystemFreeSpace(target);
+  ASSERT_TRUE(free.has_value());
+  ASSERT_LT(*free, 2u << 20) << small << " is no small drive";
+  auto archive = ZipArchive::OpenMemory(WriteZip({{"installer.exe", "MZ", true}, {"big.bin", std::string(3 << 20, 'b'), true}}));
+  try {
+    archive.ExtractAll(target, ZipExtractOptions{});
+    ADD_FAILURE() << "unpacked 3 MiB onto a drive of 1 MiB";
+  } catch (const ZipError& e) {
+    EXPECT_NE(std::string(e.what()).find("Nincs elég szabad hely"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(small) / "year"));
 }
 
 TEST(ZipEntryPathTest, NamesThatLeaveTheDestinationAreRefused) {
