@@ -370,9 +370,7 @@ PlanSettings TInstallerMainForm::MakePlanSettings() const {
   settings.DatabaseServerInstalled = [] { return DatabaseServerInstalled(); };
   settings.InstallerUpdateRequired = state_.installerUpdateRequired;
   // Asked for the Custom and the web-update kind only (ReadComponents decides).
-  settings.ComponentNeedsUpdate = [](const std::string& script, int number) {
-    return ComponentNeedsUpdate(script, number, SystemComponentFileProbe());
-  };
+  settings.ComponentNeedsUpdate = ComponentUpdateChecksWith(SystemComponentFileProbe());
   return settings;
 }
 
