@@ -53,7 +53,17 @@ bool Application::ProcessMessage() {
   }
   // Tab, Enter and Escape move between and press the controls of our forms.
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (root && Form::IsFormWindow(root) && IsDialogMessageW(root, &msg)) return true;
+  Form* form = root ? dynamic_cast<Form*>(Control::FromHandle(root)) : nullptr;
+  if (form && msg.hwnd != root && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST &&
+      !form->TakesFocus(msg.hwnd)) {
+    // A key for a control that is hidden or disabled now (queued before it
+    // went) is not its to take. Nor may it reach the dialog keys: their
+    // search for an accelerator walks the shown controls from the focused
+    // one round to it again, and from a hidden one it never comes back.
+    form->SettleFocus();
+    return true;
+  }
+  if (form && IsDialogMessageW(root, &msg)) return true;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
   return true;

@@ -312,14 +312,31 @@ bool Control::Visible() const { return HasStyle(WS_VISIBLE); }
 
 void Control::SetVisible(bool visible) {
   if (!hwnd_ || Visible() == visible) return;
+  const bool hadFocus = !visible && HoldsFocus();
   ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
   if (parent_ && align_ != Align::None) parent_->RealignChildren();
+  // A hidden control never keeps the focus: its keys would go where no one sees.
+  if (hadFocus) HandFocusOn();
 }
 
 bool Control::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
 
 void Control::SetEnabled(bool enabled) {
-  if (hwnd_) EnableWindow(hwnd_, enabled);
+  if (!hwnd_) return;
+  const bool hadFocus = !enabled && HoldsFocus();
+  EnableWindow(hwnd_, enabled);
+  if (hadFocus) HandFocusOn();
+}
+
+bool Control::HoldsFocus() const {
+  HWND focus = GetFocus();
+  return hwnd_ && focus && (focus == hwnd_ || IsChild(hwnd_, focus));
+}
+
+void Control::HandFocusOn() {
+  Control* root = this;
+  while (root->parent_) root = root->parent_;
+  if (Form* form = dynamic_cast<Form*>(root); form && form != this) form->SettleFocus();
 }
 
 bool Control::TabStop() const { return HasStyle(WS_TABSTOP); }

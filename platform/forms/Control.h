@@ -82,6 +82,8 @@ class Control {
   bool TabStop() const;
   void SetTabStop(bool tabStop);
   void SetFocus();
+  // Whether the keyboard focus is on this control or one inside it.
+  bool HoldsFocus() const;
 
   // Font: a control without its own font uses its parent's.
   void SetFont(const FontSpec& font);
@@ -140,6 +142,9 @@ class Control {
   void Attach(HWND hwnd);
   void Detach();
   void ApplyFont();
+  // The focus this control held, hidden or disabled now, goes on to what its
+  // form's focus rule chooses.
+  void HandFocusOn();
 
   HWND hwnd_ = nullptr;
   WNDPROC originalProc_ = nullptr;  // set for subclassed system controls
