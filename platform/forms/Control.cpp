@@ -186,6 +186,11 @@ bool Control::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/, LRES
   return false;
 }
 
+LRESULT Control::DefaultAnswer(UINT message, WPARAM wParam, LPARAM lParam) {
+  return originalProc_ ? CallWindowProcW(originalProc_, hwnd_, message, wParam, lParam)
+                       : DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
 HBRUSH Control::OnCtlColor(HDC dc) {
   SetTextColor(dc, ToColorRef(Font().TextColor));
   SetBkColor(dc, ToColorRef(BackgroundColor()));

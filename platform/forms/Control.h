@@ -112,6 +112,8 @@ class Control {
 
   // This window's own messages; return true when handled (result set).
   virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  // What the window's own class (or the default procedure) answers.
+  LRESULT DefaultAnswer(UINT message, WPARAM wParam, LPARAM lParam);
   // Notifications sent to the parent about this control.
   virtual void OnCommand(WORD /*code*/) {}
   virtual bool OnNotify(NMHDR& /*header*/, LRESULT& /*result*/) { return false; }

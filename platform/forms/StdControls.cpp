@@ -147,6 +147,18 @@ Memo::Memo(Control& parent, std::string name)
     : Edit(parent, std::move(name),
            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN) {}
 
+bool Memo::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (message != WM_GETDLGCODE) return Edit::OnMessage(message, wParam, lParam, result);
+  result = DefaultAnswer(message, wParam, lParam);
+  // A box the user cannot type in has no use for Tab, and Ctrl+Tab leaves
+  // any box: both move on to the next control (Shift: the one before).
+  const auto* msg = reinterpret_cast<const MSG*>(lParam);
+  if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB &&
+      (ReadOnly() || (GetKeyState(VK_CONTROL) & 0x8000)))
+    result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+  return true;
+}
+
 std::vector<std::string> Memo::Lines() const {
   std::vector<std::string> lines;
   const std::string text = Text();

@@ -104,6 +104,9 @@ class Memo : public Edit {
   // Appends a line at the end and scrolls to it.
   void AddLine(std::string_view line);
   void Clear() { SetText(""); }
+
+ protected:
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 };
 
 // Shared item operations of combo and list boxes (their messages differ).

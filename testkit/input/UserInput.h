@@ -7,6 +7,10 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+#include <iterator>
+#include <vector>
+
 namespace kv::testkit {
 
 inline void ClickOnScreen(POINT p) {
@@ -64,6 +68,26 @@ inline void PressKey(WORD key) {
   input[1].ki.wVk = key;
   input[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, input, sizeof(INPUT));
+}
+
+// Keys held together, pressed in their order and released in reverse
+// (Shift+Tab, Ctrl+Tab, Alt+F4).
+inline void PressKeys(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> input;
+  for (WORD key : keys) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = key;
+    input.push_back(down);
+  }
+  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) {
+    INPUT up{};
+    up.type = INPUT_KEYBOARD;
+    up.ki.wVk = *it;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    input.push_back(up);
+  }
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
 }
 
 namespace detail {
