@@ -139,6 +139,31 @@ void Edit::SetPasswordChar(wchar_t c) {
   Invalidate();
 }
 
+void Edit::SetDigitsOnly(bool on) {
+  digitsOnly_ = on;
+  SetStyleBit(ES_NUMBER, on);
+}
+
+bool Edit::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (!digitsOnly_ || message != WM_PASTE) return Control::OnMessage(message, wParam, lParam, result);
+  // The box refuses typed keys that are no digits; a paste it would take
+  // whole, so only the digits of the clipboard's text go in.
+  std::wstring digits;
+  if (OpenClipboard(Handle())) {
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+        for (const wchar_t* c = text; *c; ++c)
+          if (*c >= L'0' && *c <= L'9') digits += *c;
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+  }
+  if (!digits.empty()) SendMessageW(Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(digits.c_str()));
+  result = 0;
+  return true;
+}
+
 void Edit::OnCommand(WORD code) {
   if (code == EN_CHANGE && OnChange) OnChange();
 }

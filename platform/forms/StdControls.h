@@ -88,11 +88,18 @@ class Edit : public Control {
   // Upper case: typed and set text is turned into capitals.
   void SetUpperCase(bool upperCase);
   void SetPasswordChar(wchar_t c);
+  // A number field: typed keys and pasted text give digits only (a key that
+  // is no digit is refused, the digits of a pasted text are kept).
+  void SetDigitsOnly(bool on);
 
  protected:
   Edit(Control& parent, std::string name, DWORD style);
   void OnCommand(WORD code) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   Color DefaultColor() const override { return clWindow; }
+
+ private:
+  bool digitsOnly_ = false;
 };
 
 // A multi-line edit box; its text lines are joined with CR LF.
