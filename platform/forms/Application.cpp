@@ -61,7 +61,12 @@ bool Application::ProcessMessage() {
     // search for an accelerator walks the shown controls from the focused
     // one round to it again, and from a hidden one it never comes back.
     form->SettleFocus();
-    return true;
+    // A system key (Alt+F4, Alt+letter) is the window's own: it goes on from
+    // where the focus is now. Any other key is dropped.
+    const bool systemKey = msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP || msg.message == WM_SYSCHAR;
+    if (!systemKey) return true;
+    HWND focus = GetFocus();
+    msg.hwnd = form->TakesFocus(focus) ? focus : root;
   }
   if (form && IsDialogMessageW(root, &msg)) return true;
   TranslateMessage(&msg);
