@@ -102,6 +102,7 @@ void TInstallerMainForm::BuildControls() {
   installTitleLabel_->SetFont(bold);
   installDescriptionLabel_ = &topPanel_->Add<forms::Label>("InstallDescriptionLabel");
   installDescriptionLabel_->SetBounds(24, 26, kClientWidth - 40, 28);
+  installDescriptionLabel_->SetFitLines(true);
 
   notebook_ = &Add<forms::Notebook>("Notebook");
   notebook_->SetBounds(0, kTopBandHeight, kClientWidth, kClientHeight - kTopBandHeight - kBottomBarHeight);
