@@ -46,6 +46,8 @@ TInstallSettingsPanel::TInstallSettingsPanel(forms::Control& parent, TBootstrapS
   for (auto* p : {yearLeft_, yearMiddle_, yearButton_}) p->OnClick = [this] { ToggleYearList(); };
   for (auto* p : {driveLeft_, driveMiddle_, driveButton_}) p->OnClick = [this] { ToggleDriveList(); };
   yearCaption_ = &look::AddLabel(parent, "lComboLabel", "", look::SegoeUi(9, true, forms::clBlack));
+  // Many years ticked make a caption longer than the box: it ends with "…".
+  yearCaption_->SetEndEllipsis(true);
   driveCaption_ = &look::AddLabel(parent, "lDriveComboText", "", look::SegoeUi(9, true, forms::clBlack));
 
   // The year list: arrow keys move through it, the space bar and a click on

@@ -210,9 +210,11 @@ bool TInstallerMainFrm::FormCreate() {
 
 void TInstallerMainFrm::FormDestroy() {
   tmrAutoStart.Stop();
-  // Closed before any year started (while the year list loads): the wait
-  // for the list ends as cancelled.
-  if (!state_.fElindultATelepites) state_.fAllInstallationAborted = true;
+  // Closing the window ends the program, as the cancel picture ends the
+  // run: a wait for the year list or a transfer ends as cancelled, no
+  // further year starts, and an engine at work is left to finish (its
+  // folder goes when it ends).
+  state_.fAllInstallationAborted = true;
 }
 
 void TInstallerMainFrm::showWhileYearListLoads() {

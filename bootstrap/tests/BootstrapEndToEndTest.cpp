@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "CommandLine.h"
 #include "EngineProcessWin.h"
@@ -369,6 +371,7 @@ TEST_F(BootstrapEndToEndTest, AnInteractiveStartShowsTheWindowWhileTheListLoadsA
   EXPECT_NE(log.find(net::kTransferCancelledText), std::string::npos) << log;
 }
 
+<<<<<<< HEAD
 TEST_F(BootstrapEndToEndTest, TheCancelPictureClickedWhileThePackageUnpacksEndsTheUnpackingAndTheYear) {
   // A package of 20,000 small files after the engine: the unpacking is
   // under way once the engine lies in the year's folder.
@@ -377,10 +380,33 @@ TEST_F(BootstrapEndToEndTest, TheCancelPictureClickedWhileThePackageUnpacksEndsT
   Publish("exit 0\r\n", "a.dat", std::move(many));
   const TStrings before = YearFoldersInTemp();
   const std::string folder = dir.path() + "interactive\\";
+=======
+// Whether a shown control of the window has the text (a label's caption).
+BOOL CALLBACK MatchShownText(HWND child, LPARAM data) {
+  auto* search = reinterpret_cast<std::pair<const wchar_t*, bool>*>(data);
+  wchar_t text[64] = {};
+  GetWindowTextW(child, text, 64);
+  if (!IsWindowVisible(child) || std::wstring(text) != search->first) return TRUE;
+  search->second = true;
+  return FALSE;
+}
+bool ShownChildWithText(HWND window, const wchar_t* text) {
+  std::pair<const wchar_t*, bool> search{text, false};
+  EnumChildWindows(window, MatchShownText, reinterpret_cast<LPARAM>(&search));
+  return search.second;
+}
+
+TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAndTheProgramAtOnce) {
+  // The year's file falls silent after its first bytes; the user started
+  // the run with Start and closes the window meanwhile.
+  Publish("exit 0\r\n", "silent.dat");
+  const std::string folder = dir.path() + "closing\\";
+>>>>>>> i29
   ASSERT_TRUE(kvlib::ForceDirectories(folder));
   ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
                         win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
   testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
+<<<<<<< HEAD
   std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\"";
   const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
   ASSERT_TRUE(started.process);
@@ -442,6 +468,72 @@ TEST_F(BootstrapEndToEndTest, TheCancelPictureClickedWhileThePackageUnpacksEndsT
 
   ClickOn(finish);
   ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << "the finish picture did not end the program";
+=======
+  struct Case {
+    const char* how;
+    std::function<void(HWND)> close;
+  } cases[] = {
+      {"the close cross",
+       [](HWND window) {
+         POINT cross{709 - 15, 15};
+         ClientToScreen(window, &cross);
+         testkit::ClickOnScreen(cross);
+       }},
+      {"Alt+F4", [](HWND) { testkit::PressKeys({VK_MENU, VK_F4}); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(win::Widen(folder + "Log"));
+    const std::size_t asked = testing::readFile(kE2eDir + "\\site-requests.jsonl").size();
+    std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" /Y2024 /DRIVE=D";
+    const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
+    ASSERT_TRUE(started.process);
+    const win::UniqueHandle& process = started.process;
+    struct EndsAnyway {
+      HANDLE process;
+      ~EndsAnyway() {
+        if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
+      }
+    } endsAnyway{process.Get()};
+    HWND window = nullptr;
+    testkit::WaitUntil([&] { return (window = testkit::VisibleWindowOf(started.id)) != nullptr; });
+    ASSERT_NE(window, nullptr) << c.how;
+    // The main screen shows once the list has come: its year caption names 2024.
+    ASSERT_TRUE(testkit::WaitUntil([&] { return ShownChildWithText(window, L"2024"); })) << c.how;
+    // Start, pressed until the year's file is asked for.
+    const auto silentAsked = [&] {
+      return testing::readFile(kE2eDir + "\\site-requests.jsonl").find("/webupdate2/2024/silent.dat", asked) !=
+             std::string::npos;
+    };
+    for (int press = 0; press < 50 && !silentAsked(); ++press) {
+      SetForegroundWindow(window);
+      POINT start{573 + 55, 405 + 17};
+      ClientToScreen(window, &start);
+      testkit::ClickOnScreen(start);
+      testkit::WaitUntil(silentAsked, std::chrono::milliseconds(200));
+    }
+    const auto programLog = [&] {
+      TStrings logs;
+      kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
+      return logs.size() == 1 ? text::Cp1250ToUtf8(testing::readFile(logs[0])) : std::string("<no log>");
+    };
+    ASSERT_TRUE(silentAsked()) << c.how << ": the year's file was never asked for\n" << programLog();
+    SetForegroundWindow(window);
+    c.close(window);
+    // A silent server would hold the file for 60 s; the wait's limit lies below.
+    ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << c.how << ": the program still runs";
+    DWORD exitCode = 99;
+    GetExitCodeProcess(process.Get(), &exitCode);
+    EXPECT_EQ(exitCode, 0u) << c.how;
+    TStrings logs;
+    kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
+    ASSERT_EQ(logs.size(), 1u) << c.how;
+    const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+    EXPECT_NE(log.find(net::kTransferCancelledText), std::string::npos) << c.how << "\n" << log;
+    EXPECT_NE(log.find("MORVEL 2024 > a telepítést a felhasználó megszakította"), std::string::npos) << c.how << "\n"
+                                                                                                    << log;
+    EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "") << c.how;
+  }
+>>>>>>> i29
 }
 
 TEST_F(BootstrapEndToEndTest, AFailedDownloadLogsTheNetworkReason) {

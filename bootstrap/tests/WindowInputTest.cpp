@@ -30,7 +30,6 @@ std::string TestProgramFolder() {
 }
 
 using testkit::ClickOnScreen;
-using testkit::DragOnScreen;
 using testkit::PressKey;
 
 // Lets the window handle what the input queue holds, until `done` (the
@@ -232,9 +231,10 @@ TEST(WindowInputTest, TheProxyScreenTakesTicksTypingAndTheRetryButton) {
   frm.Hide();
 }
 
-// The borderless window moves with its title dragged (within the title: the
-// title does not capture the mouse).
-TEST(WindowInputTest, DraggingTheTitleMovesTheWindow) {
+// The borderless window moves with its title dragged, also when the pointer
+// runs far ahead of it: the title holds the mouse while its button is down,
+// so no move is lost and the window never jumps when the pointer comes back.
+TEST(WindowInputTest, DraggingTheTitleMovesTheWindowWhereverThePointerGoes) {
   auto web = std::make_unique<testing::FakeWeb>();
   web->installers = {true, "http://x/projectSetup/api/installers.json",
                      R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})", ""};
@@ -250,14 +250,20 @@ TEST(WindowInputTest, DraggingTheTitleMovesTheWindow) {
 
   POINT from{200, 10};
   ClientToScreen(frm.Handle(), &from);
-  DragOnScreen(from, POINT{from.x + 40, from.y + 12});
-  RECT after{};
-  EXPECT_TRUE(PumpUntil([&] {
-    GetWindowRect(frm.Handle(), &after);
-    return after.left != before.left || after.top != before.top;
-  }));
-  EXPECT_EQ(after.left, before.left + 40);
-  EXPECT_EQ(after.top, before.top + 12);
+  testkit::LeftButtonOnScreen(from, true);
+  ASSERT_TRUE(PumpUntil([&] { return GetCapture() != nullptr; })) << "the title does not hold the mouse";
+  // Far beyond the title in one move, then back near the start.
+  for (const POINT offset : {POINT{300, 200}, POINT{-150, 90}, POINT{15, 4}}) {
+    testkit::MoveMouseOnScreen({from.x + offset.x, from.y + offset.y});
+    RECT after{};
+    EXPECT_TRUE(PumpUntil([&] {
+      GetWindowRect(frm.Handle(), &after);
+      return after.left == before.left + offset.x && after.top == before.top + offset.y;
+    })) << "the pointer moved by " << offset.x << "," << offset.y << ", the window by " << after.left - before.left
+        << "," << after.top - before.top;
+  }
+  testkit::LeftButtonOnScreen({from.x + 15, from.y + 4}, false);
+  EXPECT_TRUE(PumpUntil([&] { return GetCapture() == nullptr; }));
   frm.Hide();
 }
 
