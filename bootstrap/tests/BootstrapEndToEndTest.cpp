@@ -26,7 +26,7 @@
 #include "kvWindowsUtils.h"
 #include "WebUpdateClientWin.h"
 #include "Win32Text.h"
-#include "WinHttpAsyncRequest.h"
+#include "TransferTexts.h"
 #include "YearDownload.h"
 #include "ZipArchiveWriter.h"
 #include "kvBaseNoDbFileFuncs.h"
