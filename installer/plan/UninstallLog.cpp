@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "BackupFileSystem.h"
 #include "CopyProgress.h"
@@ -116,31 +118,6 @@ std::string RegistryKeyLower(const std::string& key) {
   return lower;
 }
 
-// Another installation's log records this value.
-bool ValueUsedByOthers(const std::vector<std::string>& value, const UninstallActionList& others) {
-  for (const auto& r : others) {
-    if (r.Kind != UninstallKind::WriteRegValue) continue;
-    const auto other = SplitFirst(r.Text, 3);
-    if (other[0] == value[0] && RegistryKeyLower(other[1]) == RegistryKeyLower(value[1]) &&
-        text::EqualsNoCase(other[2], value[2]))
-      return true;
-  }
-  return false;
-}
-
-// Another installation's log records a key or a value at or below this key.
-bool KeyUsedByOthers(const std::string& rootName, const std::string& key, const UninstallActionList& others) {
-  const std::string lower = RegistryKeyLower(key);
-  for (const auto& r : others) {
-    if (r.Kind != UninstallKind::WriteRegValue && r.Kind != UninstallKind::CreateRegKey) continue;
-    const auto other = SplitFirst(r.Text, 3);
-    if (other[0] != rootName) continue;
-    const std::string otherKey = RegistryKeyLower(other[1]);
-    if (otherKey == lower || otherKey.rfind(lower + "\\", 0) == 0) return true;
-  }
-  return false;
-}
-
 // A block of the log begins here: its "[start time]" line, then the line
 // that says when the installation started.
 bool BlockStartsAt(const std::vector<std::string>& lines, std::size_t i) {
@@ -176,6 +153,183 @@ void NoteLogNotUndone(UninstallOutcome& outcome, const std::string& logPath, std
   failure.Reason = std::move(reason);
   outcome.Failures.push_back(std::move(failure));
 }
+
+// The length of a full path's root: "C:\" or "\\server\share\" (0 when
+// it has none).
+std::size_t RootLength(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && IsSeparator(path[2])) return 3;
+  if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return 0;
+  std::size_t pos = 2;
+  for (int part = 0; part < 2; ++part) {
+    while (pos < path.size() && !IsSeparator(path[pos])) ++pos;
+    if (pos < path.size()) ++pos;
+  }
+  return pos;
+}
+
+// A path as the system answers it, without its long-path head.
+std::string WithoutLongPathHead(const std::string& path) {
+  if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + path.substr(8);
+  if (path.rfind("\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
+// The upper-case parts of a path after its root.
+std::vector<std::string> PartsAfterRoot(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t pos = RootLength(path);
+  while (pos < path.size()) {
+    std::size_t end = pos;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (end > pos) parts.push_back(paths::UpperPathName(path.substr(pos, end - pos)));
+    pos = end + 1;
+  }
+  return parts;
+}
+
+// What opening the path reached is the path itself: the same parts on the
+// same root, or, on another root (a mapped network drive, a substituted
+// drive, a mounted volume), the path's parts at the end of what it reached.
+bool OpensWhereItSays(const std::string& fullPath, const std::string& opened) {
+  const std::string reached = WithoutLongPathHead(opened);
+  const auto want = PartsAfterRoot(fullPath);
+  const auto got = PartsAfterRoot(reached);
+  const std::string wantRoot = paths::UpperPathName(fullPath.substr(0, RootLength(fullPath)));
+  const std::string gotRoot = paths::UpperPathName(reached.substr(0, RootLength(reached)));
+  if (wantRoot == gotRoot) return want == got;
+  const bool bothDrives = wantRoot.size() == 3 && gotRoot.size() == 3;
+  return !bothDrives && got.size() >= want.size() && std::equal(want.rbegin(), want.rend(), got.rbegin());
+}
+
+// Why a record stays: its path leads through a link, or the guards refuse it.
+constexpr const char* kThroughLinkReason =
+    "az \xC3\xBAtvonal hivatkoz\xC3\xA1son (csatol\xC3\xA1si ponton vagy szimbolikus hivatkoz\xC3\xA1son) \xC3\xA1t "
+    "vezet, azon \xC3\xA1t az elt\xC3\xA1vol\xC3\xADt\xC3\xA1s nem t\xC3\xB6r\xC3\xB6l: ";
+constexpr const char* kRefusedReason =
+    "az \xC3\xBAtvonal nem egy\xC3\xA9rtelm\xC5\xB1 (relat\xC3\xADv, \"..\" r\xC3\xA9szt vagy tiltott jelet "
+    "tartalmaz, vagy nem parancsikon), ez\xC3\xA9rt az elt\xC3\xA1vol\xC3\xADt\xC3\xA1s nem ny\xC3\xBAl hozz\xC3\xA1";
+
+// What the guards say of a recorded path.
+enum class PathVerdict {
+  Undo,       // undone where it points
+  Protected,  // a drive root or a well-known folder: stays by design
+  Refused,    // not a plain absolute path (or a shortcut that is none): stays, named
+};
+
+// The records of one path, in whatever spellings the blocks use.
+struct PathGroup {
+  std::string key;
+  std::vector<const TUninstallRecord*> records;
+};
+
+// The forms of a registry key and value as the others' sets hold them.
+std::string RegistryKeyId(const std::string& rootName, const std::string& key) {
+  return rootName + ";" + RegistryKeyLower(key);
+}
+std::string RegistryValueId(const std::vector<std::string>& parts) {
+  return RegistryKeyId(parts[0], parts[1]) + ";" + paths::UpperPathName(parts[2]);
+}
+
+// What an uninstall works out once per path: the full long form and key of
+// each text, the guards' verdict, what the other installations use, and
+// which parts of the paths are links.
+class UndoPlan {
+ public:
+  UndoPlan(const UninstallScope& scope, UninstallSystem& system) : system_(system) {
+    for (const auto& folder : scope.ProtectedFolders) {
+      std::string root;
+      std::vector<std::string> parts;
+      if (SplitAbsolute(folder, root, parts)) protectedLexical_.insert(LexicalForm(root, parts));
+      protectedKeys_.insert(Key(folder));
+    }
+    for (const auto& r : scope.InUseByOthers) {
+      if (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon) {
+        usedFiles_.insert(Key(r.Text));
+      } else if (r.Kind == UninstallKind::WriteRegValue || r.Kind == UninstallKind::CreateRegKey) {
+        const auto parts = SplitFirst(r.Text, 3);
+        if (r.Kind == UninstallKind::WriteRegValue) usedValues_.insert(RegistryValueId(parts));
+        // The key and every key that holds it.
+        std::string id = RegistryKeyId(parts[0], r.Kind == UninstallKind::WriteRegValue ? parts[1] : SplitFirst(r.Text, 2)[1]);
+        while (usedKeys_.insert(id).second) {
+          const std::size_t slash = id.find_last_of('\\');
+          if (slash == std::string::npos || slash < id.find(';')) break;
+          id.resize(slash);
+        }
+      }
+    }
+  }
+
+  const std::string& Full(const std::string& text) { return Facts(text).full; }
+  const std::string& Key(const std::string& text) { return Facts(text).key; }
+
+  // The records of one kind grouped by path, in the order of first mention.
+  std::vector<PathGroup> Paths(const UninstallActionList& actions, UninstallKind kind) {
+    std::vector<PathGroup> groups;
+    std::unordered_map<std::string, std::size_t> index;
+    for (const auto& r : actions) {
+      if (r.Kind != kind) continue;
+      const std::string& key = Key(r.Text);
+      const auto [it, added] = index.emplace(key, groups.size());
+      if (added) groups.push_back({key, {}});
+      groups[it->second].records.push_back(&r);
+    }
+    return groups;
+  }
+
+  PathVerdict Verdict(const std::string& text, UninstallKind kind) {
+    std::string root;
+    std::vector<std::string> parts;
+    if (!SplitAbsolute(text, root, parts)) return PathVerdict::Refused;
+    if (parts.empty() || protectedLexical_.count(LexicalForm(root, parts)) || protectedKeys_.count(Key(text)))
+      return PathVerdict::Protected;
+    if (kind == UninstallKind::CreateIcon && !IsShortcutFile(text)) return PathVerdict::Refused;
+    return PathVerdict::Undo;
+  }
+
+  bool UsedByOthers(const std::string& key) const { return usedFiles_.count(key) > 0; }
+  bool ValueUsedByOthers(const std::vector<std::string>& parts) const {
+    return usedValues_.count(RegistryValueId(parts)) > 0;
+  }
+  // Another installation records this key (root name ";" lower-case key)
+  // or something inside it.
+  bool KeyUsedByOthers(const std::string& keyId) const { return usedKeys_.count(keyId) > 0; }
+
+  // Undoes the path through `undo`, given its full long form, unless the
+  // path leads through a link: then nothing is touched and the answer says
+  // which part.
+  template <class UndoFn>
+  std::string Undo(const std::string& text, UndoFn undo) {
+    const std::string full = Full(text);
+    const std::string link = LinkOnPath(full, system_, linkParts_);
+    if (!link.empty()) return kThroughLinkReason + link;
+    return undo(full);
+  }
+
+ private:
+  struct PathFacts {
+    std::string full;
+    std::string key;
+  };
+  const PathFacts& Facts(const std::string& text) {
+    const auto known = facts_.find(text);
+    if (known != facts_.end()) return known->second;
+    PathFacts facts;
+    facts.full = system_.Paths().FullLongPath(text);
+    facts.key = paths::KeyOfFullPath(facts.full);
+    return facts_.emplace(text, std::move(facts)).first->second;
+  }
+  static std::string LexicalForm(const std::string& root, const std::vector<std::string>& parts) {
+    std::string form = root;
+    for (const auto& part : parts) form += "\\" + part;
+    return form;
+  }
+
+  UninstallSystem& system_;
+  std::unordered_map<std::string, PathFacts> facts_;
+  std::set<std::string> protectedLexical_, protectedKeys_;
+  std::unordered_set<std::string> usedFiles_, usedValues_, usedKeys_;
+  std::map<std::string, bool> linkParts_;
+};
 
 }  // namespace
 
@@ -394,45 +548,64 @@ std::string LogKeepingOnly(const std::string& logBytes, const UninstallActionLis
   return JoinLines(out);
 }
 
+std::string LinkOnPath(const std::string& fullPath, UninstallSystem& system, std::map<std::string, bool>& linkParts) {
+  const std::size_t root = RootLength(fullPath);
+  if (root == 0) return {};
+  // Each part from the root down: a folder's answer serves every path in it.
+  std::size_t pos = root;
+  while (pos < fullPath.size()) {
+    std::size_t end = pos;
+    while (end < fullPath.size() && !IsSeparator(fullPath[end])) ++end;
+    if (end > pos) {
+      const std::string part = fullPath.substr(0, end);
+      const std::string upper = paths::UpperPathName(part);
+      auto known = linkParts.find(upper);
+      if (known == linkParts.end()) known = linkParts.emplace(upper, system.IsReparsePoint(part)).first;
+      if (known->second) return part;
+    }
+    pos = end + 1;
+  }
+  const std::string opened = system.OpenedPath(fullPath);
+  if (!opened.empty() && !OpensWhereItSays(fullPath, opened)) return fullPath;
+  return {};
+}
+
 UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
                                       const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress) {
   progress.Reset(static_cast<std::int64_t>(actions.size()));
-  const auto& others = scope.InUseByOthers;
-  paths::PathSystem& names = system.Paths();
-  // Paths are compared in their full long form: a short name, another letter
-  // case or a "." part names the same folder.
-  auto key = [&names](const std::string& path) { return paths::PathKey(path, names); };
-  std::set<std::string> protectedKeys;
-  for (const auto& folder : scope.ProtectedFolders) protectedKeys.insert(key(folder));
-  auto deletable = [&](const std::string& path) {
-    return DeletablePath(path, scope.ProtectedFolders) && protectedKeys.count(key(path)) == 0;
-  };
-  std::set<std::string> usedByOthers;
-  for (const auto& r : others) {
-    if (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon) usedByOthers.insert(key(r.Text));
-  }
-
+  UndoPlan plan(scope, system);
   UninstallOutcome outcome;
   std::vector<std::string> keptPaths;  // keys of the files and folders that stay
-  auto failed = [&](const TUninstallRecord& r, const std::string& reason) {
+  auto step = [&progress](std::size_t records) {
+    progress.Step(static_cast<std::int64_t>(records));
+    progress.ProcessMessages();
+  };
+  // A thing that stays is named once, and every record of it stays.
+  auto fail = [&](const PathGroup& group, const std::string& reason) {
     if (reason.empty()) return false;
-    outcome.Failures.push_back({r, reason});
-    outcome.Kept.push_back(r);
+    outcome.Failures.push_back({*group.records.front(), reason});
+    for (const auto* r : group.records) outcome.Kept.push_back(*r);
     return true;
   };
-
-  auto deleteFiles = [&](UninstallKind kind) {
-    for (const auto& r : actions) {
-      if (r.Kind != kind) continue;
-      const bool allowed = deletable(r.Text) && usedByOthers.count(key(r.Text)) == 0 &&
-                           (kind != UninstallKind::CreateIcon || IsShortcutFile(r.Text));
-      if (allowed && system.FileExists(r.Text) && failed(r, system.DeleteFileForced(r.Text)))
-        keptPaths.push_back(key(r.Text));
-      progress.Step();
-    }
+  auto keep = [&](const PathGroup& group) {
+    for (const auto* r : group.records) outcome.Kept.push_back(*r);
   };
-  deleteFiles(UninstallKind::CopyFile);
-  deleteFiles(UninstallKind::CreateIcon);
+
+  // Files, then shortcuts: each path once, whatever spellings its blocks use.
+  for (const UninstallKind kind : {UninstallKind::CopyFile, UninstallKind::CreateIcon}) {
+    for (const PathGroup& group : plan.Paths(actions, kind)) {
+      const TUninstallRecord& first = *group.records.front();
+      const PathVerdict verdict = plan.Verdict(first.Text, kind);
+      if (verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key) && system.FileExists(first.Text)) {
+        const std::string reason = verdict == PathVerdict::Refused ? std::string(kRefusedReason)
+                                                                   : plan.Undo(first.Text, [&](const std::string& full) {
+                                                                       return system.DeleteFileForced(full);
+                                                                     });
+        if (fail(group, reason)) keptPaths.push_back(group.key);
+      }
+      step(group.records.size());
+    }
+  }
 
   // Values, then the keys that are empty by then, deepest first (a key sorts
   // before the keys inside it); the uninstall entry only when all else went.
@@ -441,24 +614,31 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       if (r.Kind != UninstallKind::WriteRegValue || IsUninstallEntryRecord(r) != entry) continue;
       const auto parts = SplitFirst(r.Text, 3);
       const RootKey root = RootKeyFromName(parts[0]);
-      if (root != RootKey::rkNone && !text::Trim(parts[1]).empty() && !ValueUsedByOthers(parts, others))
-        failed(r, system.DeleteRegValue(root, parts[1], parts[2]));
-      progress.Step();
+      if (root != RootKey::rkNone && !text::Trim(parts[1]).empty() && !plan.ValueUsedByOthers(parts)) {
+        const std::string reason = system.DeleteRegValue(root, parts[1], parts[2]);
+        if (!reason.empty()) {
+          outcome.Failures.push_back({r, reason});
+          outcome.Kept.push_back(r);
+        }
+      }
+      step(1);
     }
-    std::map<std::string, const TUninstallRecord*> keys;
+    std::map<std::string, PathGroup> keys;
     for (const auto& r : actions) {
       if (r.Kind != UninstallKind::CreateRegKey || IsUninstallEntryRecord(r) != entry) continue;
       const auto parts = SplitFirst(r.Text, 2);
-      keys.emplace(parts[0] + ";" + RegistryKeyLower(parts[1]), &r);
-      progress.Step();
+      PathGroup& group = keys[parts[0] + ";" + RegistryKeyLower(parts[1])];
+      group.records.push_back(&r);
     }
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-      const TUninstallRecord& r = *it->second;
+      const TUninstallRecord& r = *it->second.records.front();
       const auto parts = SplitFirst(r.Text, 2);
       const RootKey root = RootKeyFromName(parts[0]);
-      if (root != RootKey::rkNone && DeletableRegistryKey(parts[1]) && !KeyUsedByOthers(parts[0], parts[1], others) &&
-          system.RegKeyExists(root, parts[1]))
-        failed(r, system.RemoveEmptyRegKey(root, parts[1]));
+      if (root != RootKey::rkNone && !plan.KeyUsedByOthers(it->first) && system.RegKeyExists(root, parts[1])) {
+        fail(it->second, DeletableRegistryKey(parts[1]) ? system.RemoveEmptyRegKey(root, parts[1])
+                                                         : std::string(kRefusedReason));
+      }
+      step(it->second.records.size());
     }
   };
   undoRegistry(false);
@@ -475,7 +655,8 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   }
   bool logGone = !isLog;
   if (isLog && outcome.Kept.empty()) {
-    const std::string reason = system.DeleteFileForced(logPath);
+    const std::string reason =
+        plan.Undo(logPath, [&](const std::string& full) { return system.DeleteFileForced(full); });
     logGone = reason.empty();
     if (!logGone) NoteLogNotUndone(outcome, logPath, reason);
   }
@@ -483,21 +664,31 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   // Sorted by their full long names, each once; a folder sorts before the
   // folders inside it, so removing from the end takes the deepest first. A
   // folder that holds something that stays keeps its record.
-  std::map<std::string, const TUninstallRecord*> folders;
-  for (const auto& r : actions) {
-    if (r.Kind == UninstallKind::MakeDir && deletable(r.Text) && system.FolderExists(r.Text))
-      folders.emplace(key(r.Text), &r);
-  }
-  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-    const std::string inside = it->first + "\\";
-    const bool holdsKept = std::any_of(keptPaths.begin(), keptPaths.end(),
-                                       [&](const std::string& kept) { return kept.rfind(inside, 0) == 0; });
-    if (holdsKept) {
-      outcome.Kept.push_back(*it->second);
-    } else if (failed(*it->second, system.RemoveEmptyFolder(ExcludeTrailingChar(it->second->Text, '\\')))) {
-      keptPaths.push_back(it->first);
+  const auto folders = plan.Paths(actions, UninstallKind::MakeDir);
+  std::vector<const PathGroup*> deepestFirst;
+  for (const auto& group : folders) deepestFirst.push_back(&group);
+  std::sort(deepestFirst.begin(), deepestFirst.end(),
+            [](const PathGroup* a, const PathGroup* b) { return a->key > b->key; });
+  for (const PathGroup* group : deepestFirst) {
+    const TUninstallRecord& first = *group->records.front();
+    const PathVerdict verdict = plan.Verdict(first.Text, UninstallKind::MakeDir);
+    if (verdict != PathVerdict::Protected && system.FolderExists(first.Text)) {
+      const std::string inside = group->key + "\\";
+      const bool holdsKept = std::any_of(keptPaths.begin(), keptPaths.end(),
+                                         [&](const std::string& kept) { return kept.rfind(inside, 0) == 0; });
+      if (holdsKept) {
+        keep(*group);
+      } else {
+        const std::string reason =
+            verdict == PathVerdict::Refused
+                ? std::string(kRefusedReason)
+                : plan.Undo(first.Text, [&](const std::string& full) {
+                    return system.RemoveEmptyFolder(ExcludeTrailingChar(full, '\\'));
+                  });
+        if (fail(*group, reason)) keptPaths.push_back(group->key);
+      }
     }
-    progress.Step();
+    step(group->records.size());
   }
 
   if (outcome.Kept.empty() && logGone && outcome.Failures.empty()) {
@@ -506,7 +697,7 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
     for (const auto& r : actions) {
       if (IsUninstallEntryRecord(r)) {
         outcome.Kept.push_back(r);
-        progress.Step();
+        step(1);
       }
     }
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,7 +99,22 @@ class UninstallSystem {
   // How the file system names paths: the guards and the comparisons with
   // other installations take the full long form of each path.
   virtual paths::PathSystem& Paths() = 0;
+  // The path's last part exists and is a reparse point (a junction, a
+  // symbolic link, a mount point).
+  virtual bool IsReparsePoint(const std::string& path) = 0;
+  // The full path of what opening the path reaches, every link on the way
+  // followed (the "\\?\" form the system may answer included); empty when
+  // it cannot be opened.
+  virtual std::string OpenedPath(const std::string& path) = 0;
 };
+
+// The part of a path (given in its full long form) through which the path
+// leads somewhere else: the first part that is a reparse point, or the path
+// itself when what it opens lies elsewhere (a link the attributes do not
+// show); empty when the path leads where it says. `linkParts` remembers the
+// answers for the parts already asked about.
+std::string LinkOnPath(const std::string& fullPath, UninstallSystem& system,
+                       std::map<std::string, bool>& linkParts);
 
 // What an uninstall leaves alone. A log records an installation wherever it
 // went (any drive, the destination's root, the system, program-files and

@@ -93,6 +93,43 @@ class WinUninstallSystem : public UninstallSystem {
         parent.Get(), Widen(key.substr(slash == std::string::npos ? 0 : slash + 1)).c_str(), KEY_WOW64_32KEY, 0)));
   }
   paths::PathSystem& Paths() override { return paths::SystemPaths(); }
+  bool IsReparsePoint(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
+  std::string OpenedPath(const std::string& path) override {
+    // No access asked: only the name of what the path reaches is wanted.
+    win::UniqueFileHandle file(CreateFileW(Widen(path).c_str(), 0,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return {};
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file.Get(), name.data(), static_cast<DWORD>(name.size()), 0);
+    if (length >= name.size()) {
+      name.resize(length + 1);
+      length = GetFinalPathNameByHandleW(file.Get(), name.data(), static_cast<DWORD>(name.size()), 0);
+    }
+    if (length == 0 || length >= name.size()) return {};
+    name.resize(length);
+    return AsThisProcessNamesIt(Narrow(name), path);
+  }
+
+ private:
+  // A 32-bit process on 64-bit Windows asks for the system folder and is
+  // given the 32-bit one: that is the system's redirection, not a link, so
+  // the answer is named as the process asked.
+  static std::string AsThisProcessNamesIt(const std::string& opened, const std::string& asked) {
+    wchar_t wow64[MAX_PATH] = {};
+    const UINT length = GetSystemWow64DirectoryW(wow64, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return opened;
+    const std::string redirected = paths::UpperPathName(Narrow(wow64)) + "\\";
+    const std::string system = ExcludeTrailingChar(SystemDir(), '\\') + "\\";
+    const std::string upperOpened = paths::UpperPathName(opened);
+    const std::size_t head = upperOpened.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
+    if (upperOpened.compare(head, redirected.size(), redirected) != 0) return opened;
+    if (paths::UpperPathName(asked).rfind(paths::UpperPathName(system), 0) != 0) return opened;
+    return opened.substr(0, head) + system + opened.substr(head + redirected.size());
+  }
 };
 
 // The logs this engine's uninstall entries name (32-bit view).

@@ -64,6 +64,35 @@ std::wstring Upper(const fs::path& path) {
   return text;
 }
 
+// A symbolic link of the host system inside the prefix, which the programs
+// under Wine see as a reparse point (a folder) or as the file it leads to:
+// made by the host's own ln, as Wine cannot make one itself. True once the
+// link is there.
+bool HostSymbolicLink(const fs::path& target, const fs::path& link) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unixName =
+      reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  if (!unixName) return false;
+  char* from = unixName(target.wstring().c_str());
+  char* at = unixName(link.wstring().c_str());
+  std::string command = std::string("/bin/ln -s \"") + (from ? from : "") + "\" \"" + (at ? at : "") + "\"";
+  HeapFree(GetProcessHeap(), 0, from);
+  HeapFree(GetProcessHeap(), 0, at);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessA("/bin/ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+    return false;
+  kv::win::UniqueHandle process(started.hProcess);
+  kv::win::UniqueHandle thread(started.hThread);
+  // Wine does not wait for a host program: the link's appearance is the sign.
+  return kv::testkit::WaitUntil([&] {
+    WIN32_FIND_DATAW found;
+    const kv::win::UniqueFindHandle search(FindFirstFileW(link.wstring().c_str(), &found));
+    return search.Valid();
+  });
+}
+
 TEST_F(UninstallEverywhereTest, InstallationIntoAFolderChosenOnTheDestinationPageIsRemovedWhole) {
   std::string script = Script("MorvelChosenTest", destination_, false);
   // The destination dialog's OK is named apart from the message boxes' OK.
@@ -294,6 +323,49 @@ TEST_F(UninstallEverywhereTest, AnEditedLogLeavesTheUsersFoldersAndKeysHoldingOt
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest\\Mouse"));
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest");
   RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest");
+}
+
+TEST_F(UninstallEverywhereTest, NothingIsDeletedThroughALinkTheUserLeftAndTheUninstallSaysWhatStays) {
+  const fs::path destination = folder_ / "dest";
+  ForgetEntry("MorvelLinkTest");
+  WritePackageFor("MorvelLinkTest", destination, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path year = destination / "2025";
+  const fs::path log = year / "uninstall.log";
+  fs::remove(year / "install.dat");
+  // The user moves the templates and the read-me to Documents and leaves a
+  // link in the place of each.
+  const fs::path documents = folder_ / "Documents";
+  fs::create_directories(documents);
+  fs::rename(year / "Sablonok", documents / "Sablonok");
+  fs::rename(year / "olvass_el.txt", documents / "olvass_el.txt");
+  ASSERT_TRUE(HostSymbolicLink(documents / "Sablonok", year / "Sablonok"));
+  ASSERT_TRUE(HostSymbolicLink(documents / "olvass_el.txt", year / "olvass_el.txt"));
+  ASSERT_EQ(GetFileAttributesW((year / "Sablonok").wstring().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT,
+            static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT));
+  ASSERT_EQ(ReadBytes(year / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+
+  realClicks_ = true;
+  EXPECT_EQ(Uninstall(log), 0u);
+  realClicks_ = false;
+  ASSERT_EQ(errorsAnswered_, 1);
+  EXPECT_NE(dialogsAnswered_[0].find("szamla.txt"), std::string::npos) << dialogsAnswered_[0];
+  EXPECT_NE(dialogsAnswered_[0].find("olvass_el.txt"), std::string::npos) << dialogsAnswered_[0];
+  // The user's own files behind the links are untouched.
+  EXPECT_EQ(ReadBytes(documents / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+  EXPECT_EQ(ReadBytes(documents / "olvass_el.txt"), "Morvel 2025\r\n");
+  // What the links hide stays recorded, with the entry, for a later run.
+  std::vector<fs::path> files, folders;
+  RecordedPaths(ReadBytes(log), files, folders);
+  EXPECT_TRUE(Recorded(files, year / "Sablonok" / "szamla.txt"));
+  EXPECT_TRUE(Recorded(files, year / "olvass_el.txt"));
+  EXPECT_FALSE(Recorded(files, common_ / "shared.dll"));
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelLinkTest")));
+  const std::string events = ReadBytes(EventLog());
+  EXPECT_NE(events.find("szamla.txt"), std::string::npos) << events;
+  EXPECT_NE(events.find("olvass_el.txt"), std::string::npos) << events;
+  ForgetEntry("MorvelLinkTest");
 }
 
 }  // namespace

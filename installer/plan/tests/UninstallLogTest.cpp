@@ -217,6 +217,8 @@ class FakeMachine : public UninstallSystem {
   std::set<std::string> files, folders, keys;
   std::set<std::string> keysHoldingOthers;  // keys with values no record names
   std::map<std::string, std::string> refusals;
+  std::set<std::string> links;                     // parts that are reparse points
+  std::map<std::string, std::string> leadsTo;      // what opening a path reaches, when elsewhere
   TablePaths names;
   std::vector<std::string> done;
 
@@ -243,6 +245,12 @@ class FakeMachine : public UninstallSystem {
     return {};
   }
   paths::PathSystem& Paths() override { return names; }
+  bool IsReparsePoint(const std::string& p) override { return links.count(p) > 0; }
+  std::string OpenedPath(const std::string& p) override {
+    const auto it = leadsTo.find(p);
+    if (it != leadsTo.end()) return it->second;
+    return files.count(p) || folders.count(p) ? "\\\\?\\" + p : std::string();
+  }
 };
 
 class UninstallRun : public TempFolderTest {
@@ -288,7 +296,8 @@ TEST_F(UninstallRun, UndoesFilesShortcutsValuesKeysThenFoldersDeepestFirst) {
   };
   EXPECT_EQ(m.done, expected);
   EXPECT_EQ(progress.Max(), 12);
-  EXPECT_EQ(progress.Position(), 10);  // eight non-folder actions and two folders
+  // Every record moves the bar, also those of what was gone already.
+  EXPECT_EQ(progress.Position(), 12);
 }
 
 TEST_F(UninstallRun, UndoesEveryRecordWhereverItPointsButLeavesWhatOthersStillUse) {
@@ -417,6 +426,64 @@ TEST_F(UninstallRun, WhatCannotBeRemovedStaysInTheLogWithTheEntryAndTheNextRunFi
                                                "rmdir C:\\K\\2025\\Bin", "rmdir C:\\K\\2025",
                                                "delvalue 3 " + key + " [DisplayName]",
                                                "delvalue 3 " + key + " [UninstallString]", "delkey 3 " + key}));
+}
+
+TEST_F(UninstallRun, NothingIsDeletedThroughALinkAndWhatStaysBehindOneIsNamedAndKeptWithTheEntry) {
+  const std::string entry = "HKEY_LOCAL_MACHINE;Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvel 2025";
+  const std::string head = "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel 2025\r\n";
+  const std::string kept = "Make Dir: C:\\K\\2025\r\nMake Dir: C:\\K\\2025\\Sablonok\r\n"
+                           "Copy File: C:\\K\\2025\\Sablonok\\szamla.txt\r\nCopy File: C:\\K\\2025\\olvass_el.txt\r\n";
+  const std::string log = Log(head + kept + "Copy File: C:\\K\\2025\\own.dll\r\nCopy File: X:\\K\\net.dll\r\n"
+                              "Create Reg Key: " + entry + "\r\n");
+  FakeMachine m;
+  m.files = {"C:\\K\\2025\\Sablonok\\szamla.txt", "C:\\K\\2025\\olvass_el.txt", "C:\\K\\2025\\own.dll",
+             "X:\\K\\net.dll", log};
+  m.folders = {"C:\\K\\2025", "C:\\K\\2025\\Sablonok"};
+  m.keys = {entry.substr(19)};
+  // The user moved the templates to Documents and left a folder link; the
+  // read-me is a file link the attributes do not show; the network drive
+  // reaches its share.
+  m.links = {"C:\\K\\2025\\Sablonok"};
+  m.leadsTo = {{"C:\\K\\2025\\olvass_el.txt", "\\\\?\\C:\\Users\\kv\\Documents\\olvass_el.txt"},
+               {"X:\\K\\net.dll", "\\\\?\\UNC\\srv\\kozos\\K\\net.dll"}};
+  UninstallActionList actions;
+  ReadUninstallLog(actions, log);
+  CopyProgress progress;
+  const UninstallOutcome outcome = UninstallApplication(actions, log, {}, m, progress);
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\own.dll", "del X:\\K\\net.dll"}));
+  ASSERT_EQ(outcome.Failures.size(), 2u);
+  EXPECT_EQ(outcome.Failures[0].Record.Text, "C:\\K\\2025\\Sablonok\\szamla.txt");
+  EXPECT_TRUE(outcome.Failures[0].Reason.ends_with(": C:\\K\\2025\\Sablonok")) << outcome.Failures[0].Reason;
+  EXPECT_EQ(outcome.Failures[1].Record.Text, "C:\\K\\2025\\olvass_el.txt");
+  EXPECT_TRUE(outcome.Failures[1].Reason.ends_with(": C:\\K\\2025\\olvass_el.txt")) << outcome.Failures[1].Reason;
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)), head + kept + "Create Reg Key: " + entry + "\r\n");
+}
+
+TEST(UninstallLinks, APathLeadsElsewhereWhenAPartIsALinkOrWhatItOpensLiesElsewhere) {
+  const struct {
+    const char* path;
+    const char* link;    // a part that is a reparse point, or ""
+    const char* opened;  // what opening the path reaches
+    const char* found;   // the answer
+  } cases[] = {
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\C:\\K\\2025\\a.txt", ""},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\c:\\k\\2025\\A.TXT", ""},
+      {"C:\\K\\2025\\a.txt", "", "", ""},  // cannot be opened: nothing to follow
+      {"C:\\K\\2025\\a.txt", "C:\\K", "\\\\?\\C:\\K\\2025\\a.txt", "C:\\K"},
+      {"C:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt", "", "C:\\K\\2025\\a.txt"},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\C:\\Users\\kv\\a.txt", "C:\\K\\2025\\a.txt"},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\D:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt"},  // a link to another drive
+      {"X:\\K\\a.txt", "", "\\\\?\\UNC\\srv\\share\\sub\\K\\a.txt", ""},            // a mapped drive
+      {"X:\\K\\a.txt", "", "\\\\?\\UNC\\srv\\share\\L\\a.txt", "X:\\K\\a.txt"},
+      {"\\\\srv\\share\\K\\a.txt", "\\\\srv\\share\\K", "", "\\\\srv\\share\\K"},
+  };
+  for (const auto& c : cases) {
+    FakeMachine m;
+    if (*c.link) m.links.insert(c.link);
+    m.leadsTo[c.path] = c.opened;
+    std::map<std::string, bool> asked;
+    EXPECT_EQ(LinkOnPath(c.path, m, asked), c.found) << c.path << " " << c.opened;
+  }
 }
 
 TEST_F(UninstallRun, AFolderThatCannotGoIsNamedAndKeptWithTheEntry) {
