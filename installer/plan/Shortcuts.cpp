@@ -59,7 +59,12 @@ std::vector<TRegistryRecord> UninstallEntry(const ShortcutSettings& settings) {
   command.ValueName = "UninstallString";
   command.Value = ExpandVariables(std::string("\"") + kSharedEngineCopy + "\" /u /l\"" +
                                   ExpandVariables(settings.UninstallLogPath) + "\"");
-  return {name, command};
+  // Each installation of the name adds its own log to the list (and its log
+  // records that value, so its uninstall takes it out again).
+  TRegistryRecord listed = record;
+  listed.SubKey += std::string("\\") + kInstallationLogsKey;
+  listed.ValueName = ExpandVariables(settings.UninstallLogPath);
+  return {name, command, listed};
 }
 
 void ReadIcons(const std::vector<TInstallModuleRecord>& modules, const ShortcutSettings& settings,

@@ -235,7 +235,10 @@ std::string RegistryValueId(const std::vector<std::string>& parts) {
 // which parts of the paths are links.
 class UndoPlan {
  public:
-  UndoPlan(const UninstallScope& scope, UninstallSystem& system) : system_(system) {
+  UndoPlan(const UninstallScope& scope, const std::string& logPath, UninstallSystem& system)
+      : system_(system), inDoubt_(!scope.UnreadableLogs.empty()) {
+    const std::string& logKey = Key(logPath);
+    ownFolder_ = logKey.substr(0, logKey.find_last_of('\\') + 1);
     for (const auto& folder : scope.ProtectedFolders) {
       std::string root;
       std::vector<std::string> parts;
@@ -287,6 +290,12 @@ class UndoPlan {
   }
 
   bool UsedByOthers(const std::string& key) const { return usedFiles_.count(key) > 0; }
+  // Another installation's log cannot be read now and may record this path:
+  // only what lies in this installation's own folder is sure to be its own.
+  bool InDoubt(const std::string& key) const {
+    return inDoubt_ && (ownFolder_.size() <= 1 || key.rfind(ownFolder_, 0) != 0);
+  }
+  bool InDoubt() const { return inDoubt_; }
   bool ValueUsedByOthers(const std::vector<std::string>& parts) const {
     return usedValues_.count(RegistryValueId(parts)) > 0;
   }
@@ -325,6 +334,8 @@ class UndoPlan {
   }
 
   UninstallSystem& system_;
+  bool inDoubt_ = false;
+  std::string ownFolder_;  // the key of the log's folder, with its separator
   std::unordered_map<std::string, PathFacts> facts_;
   std::set<std::string> protectedLexical_, protectedKeys_;
   std::unordered_set<std::string> usedFiles_, usedValues_, usedKeys_;
@@ -570,11 +581,37 @@ std::string LinkOnPath(const std::string& fullPath, UninstallSystem& system, std
   return {};
 }
 
+namespace {
+
+// This installation is gone and another of its application name stays: the
+// shortcuts it shares with that one and the entry start that one's uninstall.
+void RepointToSuccessor(const UninstallActionList& actions, const std::string& logPath, const std::string& successor,
+                        UndoPlan& plan, UninstallSystem& system, UninstallOutcome& outcome) {
+  if (successor.empty()) return;
+  auto note = [&](const std::string& what, const std::string& reason) {
+    if (!reason.empty()) outcome.Notes.push_back(what + ": " + reason);
+  };
+  for (const PathGroup& group : plan.Paths(actions, UninstallKind::CreateIcon)) {
+    const std::string& text = group.records.front()->Text;
+    if (plan.UsedByOthers(group.key) && system.FileExists(text))
+      note(text, system.RepointUninstallShortcut(plan.Full(text), logPath, successor));
+  }
+  for (const auto& r : actions) {
+    if (r.Kind != UninstallKind::WriteRegValue || !IsUninstallEntryRecord(r)) continue;
+    const auto parts = SplitFirst(r.Text, 3);
+    if (!text::EqualsNoCase(parts[2], "UninstallString")) continue;
+    note(UndoRecordName(r), system.RepointUninstallEntry(RootKeyFromName(parts[0]), parts[1], logPath, successor));
+  }
+}
+
+}  // namespace
+
 UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
                                       const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress) {
   progress.Reset(static_cast<std::int64_t>(actions.size()));
-  UndoPlan plan(scope, system);
+  UndoPlan plan(scope, logPath, system);
   UninstallOutcome outcome;
+  std::size_t keptInDoubt = 0;
   std::vector<std::string> keptPaths;  // keys of the files and folders that stay
   auto step = [&progress](std::size_t records) {
     progress.Step(static_cast<std::int64_t>(records));
@@ -590,13 +627,27 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   auto keep = [&](const PathGroup& group) {
     for (const auto* r : group.records) outcome.Kept.push_back(*r);
   };
+  auto keepInDoubt = [&](const TUninstallRecord& r) {
+    outcome.Kept.push_back(r);
+    ++keptInDoubt;
+  };
+  // With another installation's log unreadable, the entry may be its too.
+  if (plan.InDoubt()) {
+    for (const auto& r : actions) {
+      if (IsUninstallEntryRecord(r)) keepInDoubt(r);
+    }
+  }
 
   // Files, then shortcuts: each path once, whatever spellings its blocks use.
   for (const UninstallKind kind : {UninstallKind::CopyFile, UninstallKind::CreateIcon}) {
     for (const PathGroup& group : plan.Paths(actions, kind)) {
       const TUninstallRecord& first = *group.records.front();
       const PathVerdict verdict = plan.Verdict(first.Text, kind);
-      if (verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key) && system.FileExists(first.Text)) {
+      if (verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key) && system.FileExists(first.Text) &&
+          plan.InDoubt(group.key)) {
+        for (const auto* r : group.records) keepInDoubt(*r);
+        keptPaths.push_back(group.key);
+      } else if (verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key) && system.FileExists(first.Text)) {
         const std::string reason = verdict == PathVerdict::Refused ? std::string(kRefusedReason)
                                                                    : plan.Undo(first.Text, [&](const std::string& full) {
                                                                        return system.DeleteFileForced(full);
@@ -610,6 +661,13 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   // Values, then the keys that are empty by then, deepest first (a key sorts
   // before the keys inside it); the uninstall entry only when all else went.
   auto undoRegistry = [&](bool entry) {
+    if (plan.InDoubt()) {
+      for (const auto& r : actions) {
+        const bool registry = r.Kind == UninstallKind::WriteRegValue || r.Kind == UninstallKind::CreateRegKey;
+        if (registry && !IsUninstallEntryRecord(r)) keepInDoubt(r);
+      }
+      return;
+    }
     for (const auto& r : actions) {
       if (r.Kind != UninstallKind::WriteRegValue || IsUninstallEntryRecord(r) != entry) continue;
       const auto parts = SplitFirst(r.Text, 3);
@@ -678,6 +736,9 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
                                          [&](const std::string& kept) { return kept.rfind(inside, 0) == 0; });
       if (holdsKept) {
         keep(*group);
+      } else if (plan.InDoubt(group->key)) {
+        for (const auto* r : group->records) keepInDoubt(*r);
+        keptPaths.push_back(group->key);
       } else {
         const std::string reason =
             verdict == PathVerdict::Refused
@@ -693,13 +754,20 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
 
   if (outcome.Kept.empty() && logGone && outcome.Failures.empty()) {
     undoRegistry(true);
-  } else {
+    RepointToSuccessor(actions, logPath, scope.SuccessorLog, plan, system, outcome);
+  } else if (!plan.InDoubt()) {
     for (const auto& r : actions) {
       if (IsUninstallEntryRecord(r)) {
         outcome.Kept.push_back(r);
         step(1);
       }
     }
+  }
+  if (keptInDoubt > 0) {
+    outcome.Notes.push_back(std::to_string(keptInDoubt) +
+                            " bejegyz\xC3\xA9s a napl\xC3\xB3" "ban maradt, mert egy m\xC3\xA1sik telep\xC3\xADt\xC3\xA9s "
+                            "napl\xC3\xB3ja most nem olvashat\xC3\xB3, \xC3\xA9s az is r\xC3\xB6gz\xC3\xADtheti "
+                            "ezeket: " + logPath);
   }
 
   if (isLog && !outcome.Kept.empty()) {

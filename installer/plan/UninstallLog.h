@@ -106,6 +106,14 @@ class UninstallSystem {
   // followed (the "\\?\" form the system may answer included); empty when
   // it cannot be opened.
   virtual std::string OpenedPath(const std::string& path) = 0;
+  // Another installation of the application stays: the uninstall shortcut
+  // that starts this log's uninstall (its "/l" names ownLog) and the entry's
+  // command are made to start the successor's instead. Each answers the
+  // system's words when it could not, nothing when done or not this log's.
+  virtual std::string RepointUninstallShortcut(const std::string& shortcut, const std::string& ownLog,
+                                               const std::string& successorLog) = 0;
+  virtual std::string RepointUninstallEntry(RootKey root, const std::string& key, const std::string& ownLog,
+                                            const std::string& successorLog) = 0;
 };
 
 // The part of a path (given in its full long form) through which the path
@@ -129,6 +137,14 @@ struct UninstallScope {
   std::vector<std::string> ProtectedFolders;
   // The actions of the other installations' uninstall logs.
   UninstallActionList InUseByOthers;
+  // The log of another installation of the same application name, which the
+  // entry and the uninstall shortcut lead to once this one is gone; empty
+  // when this is the last.
+  std::string SuccessorLog;
+  // Logs of other installations that cannot be read now (their drive is
+  // missing): they may record anything, so only what lies in this
+  // installation's own folder (the log's) goes, and the rest stays recorded.
+  std::vector<std::string> UnreadableLogs;
 };
 
 // The well-known folders of this machine, expanded now: the Windows, system,
@@ -170,6 +186,9 @@ struct UninstallOutcome {
   // recorded folders that hold them, and the uninstall entry. Empty when the
   // uninstallation is complete (the log and the entry are gone).
   UninstallActionList Kept;
+  // Lines for the event log about the run (what stayed in doubt, a shortcut
+  // or entry that could not be made to lead to the successor).
+  std::vector<std::string> Notes;
 };
 
 // Undoes the actions: files, then shortcuts, registry values, registry keys
@@ -203,6 +222,11 @@ UninstallSystem& SystemUninstall();
 // engine made: the logs the system's uninstall entries name (32-bit view),
 // except the one ownLogPath names.
 UninstallActionList OtherInstallationsActions(const std::string& ownLogPath);
+// The other installations as an uninstall sees them: every log the entries
+// of this engine name (their commands and their lists of logs) except the
+// own one, read; the successor of the same application name; the logs that
+// cannot be read now (each said in the event log).
+UninstallScope OtherInstallations(const std::string& ownLogPath);
 
 // The user's own folders and the shared ones of all users, as the shell
 // names them: documents, music, pictures, videos, downloads, desktop,

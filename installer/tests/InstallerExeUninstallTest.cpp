@@ -6,6 +6,8 @@
 
 #include "InstallerExeTestSupport.h"
 
+#include "GccRestrictWarning.h"
+
 namespace installer_exe {
 namespace {
 
@@ -143,6 +145,32 @@ TEST_F(UninstallEverywhereTest, InstallationIntoAFolderChosenOnTheDestinationPag
   EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
 }
 
+// The uninstall command of an application's entry (32-bit view).
+std::wstring EntryCommand(const std::string& application) {
+  wchar_t command[1024] = {};
+  DWORD size = sizeof command;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str(), L"UninstallString", RRF_RT_REG_SZ, nullptr,
+                   command, &size) != ERROR_SUCCESS)
+    return {};
+  return command;
+}
+// A shortcut file names the path among its strings (UTF-16, any letter case).
+bool ShortcutNames(const fs::path& shortcut, const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(shortcut, ec)) return false;
+  const std::string bytes = ReadBytes(shortcut);
+  std::wstring want = path.wstring();
+  CharUpperBuffW(want.data(), static_cast<DWORD>(want.size()));
+  // The strings need not start at an even offset.
+  for (std::size_t offset : {0u, 1u}) {
+    std::wstring text((bytes.size() - offset) / 2, L'\0');
+    std::memcpy(text.data(), bytes.data() + offset, text.size() * sizeof(wchar_t));
+    CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    if (text.find(want) != std::wstring::npos) return true;
+  }
+  return false;
+}
+
 TEST_F(UninstallEverywhereTest, InstallationOnAnotherDriveIsRemovedWholeButASharedFileStays) {
   // The second installation, on the script's drive, shares the file in the
   // common-files folder.
@@ -154,7 +182,9 @@ TEST_F(UninstallEverywhereTest, InstallationOnAnotherDriveIsRemovedWholeButAShar
 
   // The installation on D:, while the script's Path is on C:.
   ASSERT_EQ(destination_.string().substr(0, 2), "C:");
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // "D" put before the rest of a path
   const fs::path onD = "D" + destination_.string().substr(1);
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   WritePackageFor("MorvelDriveTest", destination_, true);
   ASSERT_EQ(RunEngine(std::string(kBootstrapperArgs).replace(0, 14, "installDrive=D")), 0u);
   const fs::path log = onD / "2025" / "uninstall.log";
@@ -366,6 +396,39 @@ TEST_F(UninstallEverywhereTest, NothingIsDeletedThroughALinkTheUserLeftAndTheUni
   EXPECT_NE(events.find("szamla.txt"), std::string::npos) << events;
   EXPECT_NE(events.find("olvass_el.txt"), std::string::npos) << events;
   ForgetEntry("MorvelLinkTest");
+}
+
+TEST_F(UninstallEverywhereTest, TwoInstallationsOfOneNameEachUninstallLeavesTheOtherWholeAndTheEntryLeadsToIt) {
+  ForgetEntry("MorvelTwinTest");
+  const fs::path first = folder_ / "elso";
+  const fs::path second = folder_ / "masodik";
+  for (const fs::path& destination : {first, second}) {
+    WritePackageFor("MorvelTwinTest", destination, false);
+    ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+    fs::remove(destination / "2025" / "install.dat");
+  }
+  const fs::path firstLog = first / "2025" / "uninstall.log";
+  const fs::path secondLog = second / "2025" / "uninstall.log";
+  const fs::path shortcut = Special(CSIDL_PROGRAMS) / "Uninstall MorvelTwinTest.lnk";
+  ASSERT_NE(Upper(EntryCommand("MorvelTwinTest")).find(Upper(secondLog)), std::wstring::npos);
+  ASSERT_TRUE(ShortcutNames(shortcut, secondLog));
+
+  // The entry's uninstall (the newer installation's) leaves the older one
+  // whole, and the entry and the shortcut now start the older one's.
+  EXPECT_EQ(Uninstall(secondLog), 0u);
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared");
+  EXPECT_TRUE(fs::exists(first / "2025" / "olvass_el.txt"));
+  EXPECT_TRUE(fs::exists(firstLog));
+  EXPECT_NE(Upper(EntryCommand("MorvelTwinTest")).find(Upper(firstLog)), std::wstring::npos)
+      << kv::win::Narrow(EntryCommand("MorvelTwinTest"));
+  EXPECT_TRUE(ShortcutNames(shortcut, firstLog));
+
+  EXPECT_EQ(Uninstall(firstLog), 0u);
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+  EXPECT_FALSE(fs::exists(shortcut));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelTwinTest")));
 }
 
 }  // namespace

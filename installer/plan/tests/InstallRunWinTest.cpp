@@ -159,6 +159,9 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
       {InstallActionKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + entry},
       {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";DisplayName"},
       {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";UninstallString"},
+      // The list of the name's installations, with this one's log in it.
+      {InstallActionKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + entry + "\\Installations"},
+      {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + "\\Installations;" + uninstallLog},
       {InstallActionKind::MakeDir, year + "\\Ment\xC3\xA9s"},  // the script's folder
   };
   EXPECT_EQ(actions, expected);

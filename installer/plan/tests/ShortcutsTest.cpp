@@ -155,7 +155,7 @@ TEST_F(ShortcutLists, RegistryValuesOfSelectedModulesThenTheUninstallEntry) {
       "[Off.Registry]\r\nCount=1\r\nReg1.SubKey=Never\r\n");
   std::vector<TRegistryRecord> list;
   ReadRegistryEntries(modules, settings, list);
-  ASSERT_EQ(list.size(), 5u);
+  ASSERT_EQ(list.size(), 6u);
   EXPECT_EQ(list[0], (TRegistryRecord{RootKey::rkCurrentUser, "HKEY_CURRENT_USER", "Software\\Kelvora\\2025", "Path",
                                       "C:\\KELVORA.WIN\\2025", true, false}));
   EXPECT_EQ(list[1], (TRegistryRecord{RootKey::rkNone, "hkey_local_machine", "S", "", "", false, true}));
@@ -167,6 +167,9 @@ TEST_F(ShortcutLists, RegistryValuesOfSelectedModulesThenTheUninstallEntry) {
                                       "\"C:\\Program Files\\Common Files\\Brindlecor Shared\\setup.exe\" /u "
                                       "/l\"C:\\KELVORA.WIN\\2025\\uninstall.log\"",
                                       true, true}));
+  // The installation's log joins the list of the name's installations.
+  EXPECT_EQ(list[5], (TRegistryRecord{RootKey::rkLocalMachine, "HKEY_LOCAL_MACHINE", key + "\\Installations",
+                                      "C:\\KELVORA.WIN\\2025\\uninstall.log", "", true, true}));
 }
 
 TEST(ExclusionList, AModuleNameMatchesOnlyAsAWholeFramedName) {

@@ -251,6 +251,16 @@ class FakeMachine : public UninstallSystem {
     if (it != leadsTo.end()) return it->second;
     return files.count(p) || folders.count(p) ? "\\\\?\\" + p : std::string();
   }
+  std::string RepointUninstallShortcut(const std::string& shortcut, const std::string&,
+                                       const std::string& successor) override {
+    done.push_back("repoint " + shortcut + " " + successor);
+    return {};
+  }
+  std::string RepointUninstallEntry(RootKey, const std::string& key, const std::string&,
+                                    const std::string& successor) override {
+    done.push_back("repoint " + key + " " + successor);
+    return {};
+  }
 };
 
 class UninstallRun : public TempFolderTest {
@@ -457,6 +467,67 @@ TEST_F(UninstallRun, NothingIsDeletedThroughALinkAndWhatStaysBehindOneIsNamedAnd
   EXPECT_EQ(outcome.Failures[1].Record.Text, "C:\\K\\2025\\olvass_el.txt");
   EXPECT_TRUE(outcome.Failures[1].Reason.ends_with(": C:\\K\\2025\\olvass_el.txt")) << outcome.Failures[1].Reason;
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)), head + kept + "Create Reg Key: " + entry + "\r\n");
+}
+
+TEST_F(UninstallRun, ANameTwoInstallationsShareKeepsWhatTheOtherRecordsAndItsEntryAndShortcutLeadToTheOther) {
+  const std::string entry = "HKEY_LOCAL_MACHINE;Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvel";
+  const std::string key = entry.substr(19);
+  const std::string log = Log("[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel\r\n");
+  const std::string shortcut = "C:\\Start\\Uninstall Morvel.lnk";
+  FakeMachine m;
+  m.files = {"C:\\KVCommon\\kozos.dll", "C:\\K\\2025\\velt2025.exe", shortcut, log};
+  m.keys = {key, key + "\\Installations"};
+  const UninstallActionList actions = {
+      {UninstallKind::CopyFile, "C:\\KVCommon\\kozos.dll"},
+      {UninstallKind::CopyFile, "C:\\K\\2025\\velt2025.exe"},
+      {UninstallKind::CreateIcon, shortcut},
+      {UninstallKind::WriteRegValue, entry + ";DisplayName"},
+      {UninstallKind::WriteRegValue, entry + ";UninstallString"},
+      {UninstallKind::CreateRegKey, entry + "\\Installations"},
+      {UninstallKind::WriteRegValue, entry + "\\Installations;" + log},
+  };
+  UninstallScope scope;
+  // 2024, installed first: the shared file, the shortcut, the entry.
+  scope.InUseByOthers = {{UninstallKind::CopyFile, "c:\\kvcommon\\KOZOS.DLL"},
+                         {UninstallKind::CreateIcon, shortcut},
+                         {UninstallKind::CreateRegKey, entry},
+                         {UninstallKind::WriteRegValue, entry + ";DisplayName"},
+                         {UninstallKind::WriteRegValue, entry + ";UninstallString"},
+                         {UninstallKind::WriteRegValue, entry + "\\Installations;C:\\K\\2024\\u.log"}};
+  scope.SuccessorLog = "C:\\K\\2024\\u.log";
+  CopyProgress progress;
+  const UninstallOutcome outcome = UninstallApplication(actions, log, scope, m, progress);
+  EXPECT_TRUE(outcome.Failures.empty());
+  EXPECT_TRUE(outcome.Kept.empty());
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\velt2025.exe", "del " + log,
+                                               "delvalue 3 " + key + "\\Installations [" + log + "]",
+                                               "repoint " + shortcut + " C:\\K\\2024\\u.log",
+                                               "repoint " + key + " C:\\K\\2024\\u.log"}));
+}
+
+TEST_F(UninstallRun, WhileAnotherInstallationsLogCannotBeReadOnlyTheOwnFolderGoesAndTheRestStaysRecorded) {
+  const std::string entry = "HKEY_LOCAL_MACHINE;Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvel";
+  const std::string own = "C:\\K\\2025\\velt2025.exe";
+  const std::string head = "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel\r\n";
+  const std::string stays = "Copy File: C:\\KVCommon\\kozos.dll\r\nCreate Reg Key: HKEY_CURRENT_USER;Software\\Kelvora\\2025\r\n"
+                            "Write Reg Value: HKEY_CURRENT_USER;Software\\Kelvora\\2025;Path\r\n"
+                            "Write Reg Value: " + entry + ";UninstallString\r\n";
+  const std::string log = Log(head + "Copy File: " + own + "\r\n" + stays);
+  FakeMachine m;
+  m.files = {own, "C:\\KVCommon\\kozos.dll", log};
+  m.names.longNames = {{log, "C:\\K\\2025\\u.log"}};  // the log lies in the installation's folder
+  m.keys = {"Software\\Kelvora\\2025", entry.substr(19)};
+  UninstallActionList actions;
+  ReadUninstallLog(actions, log);
+  UninstallScope scope;
+  scope.UnreadableLogs = {"Q:\\KELVORA.WIN\\2024\\uninstall.log"};
+  CopyProgress progress;
+  const UninstallOutcome outcome = UninstallApplication(actions, log, scope, m, progress);
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del " + own}));
+  EXPECT_TRUE(outcome.Failures.empty());
+  ASSERT_EQ(outcome.Notes.size(), 1u);
+  EXPECT_NE(outcome.Notes[0].find(log), std::string::npos);
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)), head + stays);
 }
 
 TEST(UninstallLinks, APathLeadsElsewhereWhenAPartIsALinkOrWhatItOpensLiesElsewhere) {
