@@ -167,6 +167,19 @@ std::size_t RootLength(const std::string& path) {
   return pos;
 }
 
+// The text an action is recorded with: a path in its canonical full form.
+std::string RecordedText(const TInstallLogRecord& action) {
+  switch (action.Kind) {
+    case InstallActionKind::MakeDir:
+    case InstallActionKind::CopyFile:
+    case InstallActionKind::CloneFile:
+    case InstallActionKind::CreateIcon:
+      return CanonicalRecordPath(action.Text);
+    default:
+      return action.Text;
+  }
+}
+
 // A path as the system answers it, without its long-path head.
 std::string WithoutLongPathHead(const std::string& path) {
   if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + path.substr(8);
@@ -344,6 +357,38 @@ class UndoPlan {
 
 }  // namespace
 
+std::vector<std::string> UninstallLogLines(std::string_view bytes) {
+  return SplitLines(text::Cp1250OrMarkedUtf8ToUtf8(bytes));
+}
+
+std::string UninstallLogBytes(const std::vector<std::string>& lines) {
+  return text::Utf8ToCp1250OrMarkedUtf8(JoinLines(lines));
+}
+
+std::string CanonicalRecordPath(std::string_view path) {
+  std::string text(path);
+  std::replace(text.begin(), text.end(), '/', '\\');
+  const std::size_t root = RootLength(text);
+  if (root == 0) return std::string(path);
+  std::string out = text.substr(0, root);
+  if (out.back() != '\\') out.push_back('\\');
+  std::vector<std::string> parts;
+  std::size_t pos = root;
+  while (pos <= text.size()) {
+    std::size_t end = text.find('\\', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = text.substr(pos, end - pos);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    pos = end + 1;
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
+  return out;
+}
+
 UninstallLogHeader CurrentUninstallLogHeader() {
   UninstallLogHeader header;
   header.StartTime = Run().StartTime;
@@ -363,7 +408,7 @@ std::vector<std::string> UninstallLogBlock(const InstallActionList& actions, con
   lines.push_back("Title: " + header.ApplicationName.substr(0, header.ApplicationName.find(';')));
   for (const auto& action : actions) {
     const auto kind = static_cast<std::size_t>(action.Kind);
-    if (kind < kWritePrefixes.size()) lines.push_back(kWritePrefixes[kind] + action.Text);
+    if (kind < kWritePrefixes.size()) lines.push_back(kWritePrefixes[kind] + RecordedText(action));
   }
   return lines;
 }
@@ -371,7 +416,8 @@ std::vector<std::string> UninstallLogBlock(const InstallActionList& actions, con
 bool WriteUninstallLog(const InstallActionList& actions, const std::string& logPath, bool keepOld,
                        const UninstallLogHeader& header) {
   try {
-    // The old blocks stay byte for byte (they are code page 1250 already).
+    // The old blocks keep their text; the log stays in code page 1250
+    // unless some line needs more (UninstallLogBytes).
     // The folders made for the log are this run's too.
     InstallActionList all = actions;
     const std::size_t slash = logPath.find_last_of("\\/");
@@ -379,16 +425,15 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
       for (auto& folder : MissingFolders(logPath.substr(0, slash), LocalFolderExists))
         all.push_back({InstallActionKind::MakeDir, std::move(folder)});
     }
-    std::vector<std::string> lines;
-    for (const auto& line : UninstallLogBlock(all, header)) lines.push_back(text::Utf8ToCp1250(line));
+    std::vector<std::string> lines = UninstallLogBlock(all, header);
     std::string old;
     if (keepOld && ReadFileBytes(logPath, old)) {
-      for (auto& line : SplitLines(old)) lines.push_back(std::move(line));
+      for (auto& line : UninstallLogLines(old)) lines.push_back(std::move(line));
     }
     std::error_code ec;
     const fs::path folder = ToFsPath(logPath).parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
-    return ReplaceFileContent(logPath, JoinLines(lines));
+    return ReplaceFileContent(logPath, UninstallLogBytes(lines));
   } catch (...) {
     return false;
   }
@@ -413,7 +458,7 @@ std::optional<TUninstallRecord> ParseUninstallLogLine(std::string_view line) {
 void ReadUninstallLog(UninstallActionList& list, const std::string& logPath) {
   std::string bytes;
   if (!ReadFileBytes(logPath, bytes)) return;
-  for (const auto& line : SplitLines(text::Cp1250ToUtf8(bytes))) {
+  for (const auto& line : UninstallLogLines(bytes)) {
     if (auto record = ParseUninstallLogLine(line)) list.push_back(std::move(*record));
   }
 }
@@ -484,7 +529,7 @@ bool IsUninstallLog(const std::string& logPath) {
   } catch (const FileOpenError&) {
     return false;
   }
-  const auto lines = SplitLines(bytes);
+  const auto lines = UninstallLogLines(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (BlockStartsAt(lines, i)) return true;
   }
@@ -538,7 +583,7 @@ std::string UninstallLeftoversMessage(const std::vector<UndoFailure>& failures) 
 std::string LogKeepingOnly(const std::string& logBytes, const UninstallActionList& kept) {
   std::set<std::pair<UninstallKind, std::string>> wanted;
   for (const auto& record : kept) wanted.insert({record.Kind, record.Text});
-  const auto lines = SplitLines(logBytes);
+  const auto lines = UninstallLogLines(logBytes);
   std::vector<std::string> out;
   std::vector<std::string> block;
   bool blockHasAction = false;
@@ -549,14 +594,14 @@ std::string LogKeepingOnly(const std::string& logBytes, const UninstallActionLis
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (BlockStartsAt(lines, i)) flush();
-    if (const auto record = ParseUninstallLogLine(text::Cp1250ToUtf8(lines[i]))) {
+    if (const auto record = ParseUninstallLogLine(lines[i])) {
       if (!wanted.count({record->Kind, record->Text})) continue;
       blockHasAction = true;
     }
     block.push_back(lines[i]);
   }
   flush();
-  return JoinLines(out);
+  return UninstallLogBytes(out);
 }
 
 std::string LinkOnPath(const std::string& fullPath, UninstallSystem& system, std::map<std::string, bool>& linkParts) {

@@ -63,6 +63,18 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
                        const UninstallLogHeader& header);
 bool WriteUninstallLog(const InstallActionList& actions, const std::string& logPath, bool keepOld);
 
+// The log's lines (UTF-8) from its bytes: code page 1250, or UTF-8 after a
+// byte-order mark (written so when some line holds a letter the code page
+// has not).
+std::vector<std::string> UninstallLogLines(std::string_view bytes);
+// The log's bytes: its lines ended by CR LF, in code page 1250 when that
+// holds every line, else in UTF-8 after a byte-order mark.
+std::string UninstallLogBytes(const std::vector<std::string>& lines);
+// A recorded path in its canonical full form: "\" for "/", no "." or ".."
+// parts, no doubled or final separators. A path without a drive or share
+// stays as it is (the uninstall refuses it).
+std::string CanonicalRecordPath(std::string_view path);
+
 // ---- reading -----------------------------------------------------------------
 
 // The action of one log line; none for header lines, empty lines and lines

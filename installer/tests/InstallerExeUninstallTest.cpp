@@ -431,5 +431,31 @@ TEST_F(UninstallEverywhereTest, TwoInstallationsOfOneNameEachUninstallLeavesTheO
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelTwinTest")));
 }
 
+TEST_F(UninstallEverywhereTest, AScriptPathWithDotsIsRecordedInItsFullFormAndTheUninstallRemovesIt) {
+  const fs::path destination = folder_ / "dest";
+  ForgetEntry("MorvelDotsTest");
+  WritePackageFor("MorvelDotsTest", destination, false);
+  std::string script = ReadBytes(folder_ / "setup.inf");
+  script.replace(script.find("[Files]\r\nCount=3\r\n"), 18,
+                 "[Files]\r\nCount=4\r\nFile4.CompID=1\r\nFile4.SourceFile=prog.dat\r\n"
+                 "File4.TargetFile=$DefaultDestination$\\2025\\..\\Kozos\\/kozos.dll\r\n");
+  WriteBytes(folder_ / "setup.inf", script);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path log = destination / "2025" / "uninstall.log";
+  fs::remove(destination / "2025" / "install.dat");
+  ASSERT_EQ(ReadBytes(destination / "Kozos" / "kozos.dll"), "program data") << ReadBytes(log);
+  const std::string recorded = ReadBytes(log);
+  std::vector<fs::path> files, folders;
+  RecordedPaths(recorded, files, folders);
+  EXPECT_TRUE(Recorded(files, destination / "Kozos" / "kozos.dll")) << recorded;
+  EXPECT_EQ(recorded.find(".."), std::string::npos) << recorded;
+  EXPECT_EQ(recorded.find('/'), std::string::npos) << recorded;
+
+  EXPECT_EQ(Uninstall(log), 0u);
+  EXPECT_EQ(errorsAnswered_, 0);
+  EXPECT_FALSE(fs::exists(destination));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelDotsTest")));
+}
+
 }  // namespace
 }  // namespace installer_exe

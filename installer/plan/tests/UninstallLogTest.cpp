@@ -61,8 +61,9 @@ TEST_F(UninstallLogFile, WithoutKeepOldTheLogHoldsOnlyTheNewBlockAndMissingFolde
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)),
             "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\n"
             "Source: C:\\Users\\a\\Temp\\kelvoraInstaller_2025\r\nTitle: Morvel 2025\r\nCopy File: C:\\a.txt\r\n"
-            "Make Dir: " + Path("deep") + "\r\nMake Dir: " + Path("deep/new") + "\r\nMake Dir: " +
-                Path("deep/new/folder") + "\r\n");
+            "Make Dir: " + CanonicalRecordPath(Path("deep")) + "\r\nMake Dir: " +
+                CanonicalRecordPath(Path("deep/new")) + "\r\nMake Dir: " +
+                CanonicalRecordPath(Path("deep/new/folder")) + "\r\n");
   WriteBytes(PathFromUtf8(log), "[1]\r\n");
   ASSERT_TRUE(WriteUninstallLog({}, log, false, Header()));
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)).find("[1]"), std::string::npos);
@@ -127,6 +128,62 @@ TEST_F(UninstallLogFile, WhatIsWrittenReadsBackAsTheSameActions) {
                                         {UninstallKind::CopyFile, "C:\\a\\b.exe"},
                                         {UninstallKind::CreateIcon, "C:\\p\\M.lnk"}};
   EXPECT_EQ(list, expected);
+}
+
+TEST_F(UninstallLogFile, ALineTheCodePageCannotHoldMakesTheLogUtf8AndEveryBlockReadsBackWhole) {
+  const std::string log = Path("u.log");
+  // An earlier block in code page 1250 ("Számlázó").
+  WriteBytes(PathFromUtf8(log), "[45600]\r\nInstallation Started: 2024.11.04 00:00:00\r\nTitle: Morvel\r\n"
+                                "Copy File: C:\\K\\Sz\xE1ml\xE1z\xF3.exe\r\n");
+  const std::string group = "C:\\Start\\Men\xC3\xBC \xCE\xA9m\xC3\xA9ga \xE6\x97\xA5";  // Menü Ωméga 日
+  ASSERT_TRUE(WriteUninstallLog({{InstallActionKind::MakeDir, group},
+                                 {InstallActionKind::CreateIcon, group + "\\Morvel.lnk"}},
+                                log, true, Header()));
+  const std::string bytes = ReadBytes(PathFromUtf8(log));
+  EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(bytes.find("Copy File: C:\\K\\Sz\xC3\xA1ml\xC3\xA1z\xC3\xB3.exe\r\n"), std::string::npos);
+  UninstallActionList list;
+  ReadUninstallLog(list, log);
+  EXPECT_EQ(list, (UninstallActionList{{UninstallKind::MakeDir, group},
+                                       {UninstallKind::CreateIcon, group + "\\Morvel.lnk"},
+                                       {UninstallKind::CopyFile, "C:\\K\\Sz\xC3\xA1ml\xC3\xA1z\xC3\xB3.exe"}}));
+  EXPECT_TRUE(IsUninstallLog(log));
+  // What is kept of it stays whole too.
+  const std::string kept = LogKeepingOnly(bytes, {{UninstallKind::MakeDir, group}});
+  EXPECT_EQ(kept, "\xEF\xBB\xBF[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\n"
+                  "Source: C:\\Users\\a\\Temp\\kelvoraInstaller_2025\r\nTitle: Morvel 2025\r\nMake Dir: " + group + "\r\n");
+  EXPECT_EQ(LogKeepingOnly(bytes, {{UninstallKind::CopyFile, "C:\\K\\Sz\xC3\xA1ml\xC3\xA1z\xC3\xB3.exe"}}),
+            "[45600]\r\nInstallation Started: 2024.11.04 00:00:00\r\nTitle: Morvel\r\nCopy File: C:\\K\\Sz\xE1ml\xE1z\xF3.exe\r\n");
+}
+
+TEST_F(UninstallLogFile, PathsAreRecordedInTheirCanonicalFullForm) {
+  const std::string log = Path("u.log");
+  ASSERT_TRUE(WriteUninstallLog({{InstallActionKind::CopyFile, "C:\\KELVORA.WIN\\2025\\..\\Kozos\\kozos.dll"},
+                                 {InstallActionKind::MakeDir, "C:/KELVORA.WIN//2025/./Sablonok/"},
+                                 {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\K;a/b"}},
+                                log, false, Header()));
+  UninstallActionList list;
+  ReadUninstallLog(list, log);
+  EXPECT_EQ(list, (UninstallActionList{{UninstallKind::CopyFile, "C:\\KELVORA.WIN\\Kozos\\kozos.dll"},
+                                       {UninstallKind::MakeDir, "C:\\KELVORA.WIN\\2025\\Sablonok"},
+                                       {UninstallKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\K;a/b"}}));
+}
+
+TEST(CanonicalRecordPath, ResolvesDotsSlashesAndDoubledSeparators) {
+  const struct {
+    const char* path;
+    const char* canonical;
+  } cases[] = {
+      {"C:\\KELVORA.WIN\\2025\\a.exe", "C:\\KELVORA.WIN\\2025\\a.exe"},
+      {"C:\\KELVORA.WIN\\2025\\..\\Kozos\\kozos.dll", "C:\\KELVORA.WIN\\Kozos\\kozos.dll"},
+      {"C:/a//b/./c/", "C:\\a\\b\\c"},
+      {"C:\\..\\..\\a", "C:\\a"},
+      {"C:\\", "C:\\"},
+      {"\\\\srv\\share\\x\\..\\y", "\\\\srv\\share\\y"},
+      {"//srv/share//y/", "\\\\srv\\share\\y"},
+      {"relative\\..\\x", "relative\\..\\x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CanonicalRecordPath(c.path), c.canonical) << c.path;
 }
 
 TEST(UninstallEntry, TheLogPathComesFromTheCommandLine) {
