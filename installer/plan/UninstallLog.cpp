@@ -248,8 +248,8 @@ std::string RegistryValueId(const std::vector<std::string>& parts) {
 // which parts of the paths are links.
 class UndoPlan {
  public:
-  UndoPlan(const UninstallScope& scope, const std::string& logPath, UninstallSystem& system)
-      : system_(system), inDoubt_(!scope.UnreadableLogs.empty()) {
+  UndoPlan(const UninstallScope& scope, const std::string& logPath, UninstallSystem& system, CopyProgress& progress)
+      : system_(system), progress_(progress), inDoubt_(!scope.UnreadableLogs.empty()) {
     const std::string& logKey = Key(logPath);
     ownFolder_ = logKey.substr(0, logKey.find_last_of('\\') + 1);
     for (const auto& folder : scope.ProtectedFolders) {
@@ -338,6 +338,9 @@ class UndoPlan {
     PathFacts facts;
     facts.full = system_.Paths().FullLongPath(text);
     facts.key = paths::KeyOfFullPath(facts.full);
+    // Asking the file system for thousands of names takes its time: the
+    // window keeps answering meanwhile.
+    progress_.ProcessMessages();
     return facts_.emplace(text, std::move(facts)).first->second;
   }
   static std::string LexicalForm(const std::string& root, const std::vector<std::string>& parts) {
@@ -347,6 +350,7 @@ class UndoPlan {
   }
 
   UninstallSystem& system_;
+  CopyProgress& progress_;
   bool inDoubt_ = false;
   std::string ownFolder_;  // the key of the log's folder, with its separator
   std::unordered_map<std::string, PathFacts> facts_;
@@ -654,7 +658,7 @@ void RepointToSuccessor(const UninstallActionList& actions, const std::string& l
 UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
                                       const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress) {
   progress.Reset(static_cast<std::int64_t>(actions.size()));
-  UndoPlan plan(scope, logPath, system);
+  UndoPlan plan(scope, logPath, system, progress);
   UninstallOutcome outcome;
   std::size_t keptInDoubt = 0;
   std::vector<std::string> keptPaths;  // keys of the files and folders that stay
