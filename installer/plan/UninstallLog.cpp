@@ -258,15 +258,33 @@ class UndoPlan {
       if (SplitAbsolute(folder, root, parts)) protectedLexical_.insert(LexicalForm(root, parts));
       protectedKeys_.insert(Key(folder));
     }
-    for (const auto& r : scope.InUseByOthers) {
-      if (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon) {
-        usedFiles_.insert(Key(r.Text));
+    const auto& others = scope.InUseByOthers;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      const TUninstallRecord& r = others[i];
+      const std::string& log = i < scope.InUseByOthersLog.size() ? scope.InUseByOthersLog[i] : std::string();
+      if (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon || r.Kind == UninstallKind::MakeDir) {
+        const std::string& key = Key(r.Text);
+        if (r.Kind == UninstallKind::MakeDir) {
+          otherFolders_.insert(key);
+        } else {
+          usedFiles_.insert(key);
+        }
+        // Every folder that holds it, for the folders this one made.
+        for (std::size_t slash = key.find_last_of('\\'); !log.empty() && slash != std::string::npos && slash > 2;
+             slash = key.find_last_of('\\', slash - 1)) {
+          if (!folderHeirs_.emplace(key.substr(0, slash), log).second) break;
+        }
       } else if (r.Kind == UninstallKind::WriteRegValue || r.Kind == UninstallKind::CreateRegKey) {
         const auto parts = SplitFirst(r.Text, 3);
         if (r.Kind == UninstallKind::WriteRegValue) usedValues_.insert(RegistryValueId(parts));
+        std::string id =
+            RegistryKeyId(parts[0], r.Kind == UninstallKind::WriteRegValue ? parts[1] : SplitFirst(r.Text, 2)[1]);
+        if (r.Kind == UninstallKind::CreateRegKey) otherKeys_.insert(id);
         // The key and every key that holds it.
-        std::string id = RegistryKeyId(parts[0], r.Kind == UninstallKind::WriteRegValue ? parts[1] : SplitFirst(r.Text, 2)[1]);
-        while (usedKeys_.insert(id).second) {
+        bool first = true;
+        while (usedKeys_.insert(id).second || first) {
+          if (!log.empty()) keyHeirs_.emplace(id, log);
+          first = false;
           const std::size_t slash = id.find_last_of('\\');
           if (slash == std::string::npos || slash < id.find(';')) break;
           id.resize(slash);
@@ -303,6 +321,16 @@ class UndoPlan {
   }
 
   bool UsedByOthers(const std::string& key) const { return usedFiles_.count(key) > 0; }
+  // The log of another installation that records something inside this
+  // folder (or key) but not the folder itself: the one to hand it to.
+  std::string FolderHeir(const std::string& key) const {
+    const auto heir = folderHeirs_.find(key);
+    return heir == folderHeirs_.end() || otherFolders_.count(key) ? std::string() : heir->second;
+  }
+  std::string KeyHeir(const std::string& keyId) const {
+    const auto heir = keyHeirs_.find(keyId);
+    return heir == keyHeirs_.end() || otherKeys_.count(keyId) ? std::string() : heir->second;
+  }
   // Another installation's log cannot be read now and may record this path:
   // only what lies in this installation's own folder is sure to be its own.
   bool InDoubt(const std::string& key) const {
@@ -355,7 +383,8 @@ class UndoPlan {
   std::string ownFolder_;  // the key of the log's folder, with its separator
   std::unordered_map<std::string, PathFacts> facts_;
   std::set<std::string> protectedLexical_, protectedKeys_;
-  std::unordered_set<std::string> usedFiles_, usedValues_, usedKeys_;
+  std::unordered_set<std::string> usedFiles_, usedValues_, usedKeys_, otherFolders_, otherKeys_;
+  std::unordered_map<std::string, std::string> folderHeirs_, keyHeirs_;
   std::map<std::string, bool> linkParts_;
 };
 
@@ -556,6 +585,31 @@ std::vector<std::string> OtherInstallationsLogs(const std::vector<std::string>& 
   return others;
 }
 
+bool HandOverRecords(const std::string& logPath, const UninstallActionList& records) {
+  // The reader's names, by kind (Copy File stands for Clone File too).
+  static constexpr std::array<const char*, 5> kReadPrefixes = {"Make Dir: ", "Copy File: ", "Create Icon: ",
+                                                               "Create Reg Key: ", "Write Reg Value: "};
+  try {
+    std::string bytes;
+    if (!ReadFileBytes(logPath, bytes)) return false;
+    auto lines = UninstallLogLines(bytes);
+    std::size_t at = 0;
+    while (at < lines.size() && !BlockStartsAt(lines, at)) ++at;
+    if (at == lines.size()) return false;
+    // After the newest block's header lines.
+    ++at;
+    while (at < lines.size() && (lines[at].rfind("Installation Started:", 0) == 0 || lines[at].rfind("Source:", 0) == 0 ||
+                                 lines[at].rfind("Title:", 0) == 0))
+      ++at;
+    std::vector<std::string> added;
+    for (const auto& r : records) added.push_back(kReadPrefixes[static_cast<std::size_t>(r.Kind)] + r.Text);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+    return ReplaceFileContent(logPath, UninstallLogBytes(lines));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 std::string UndoRecordName(const TUninstallRecord& record) {
   if (record.Kind == UninstallKind::CreateRegKey) {
     const auto parts = SplitFirst(record.Text, 2);
@@ -660,6 +714,7 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   progress.Reset(static_cast<std::int64_t>(actions.size()));
   UndoPlan plan(scope, logPath, system, progress);
   UninstallOutcome outcome;
+  std::map<std::string, UninstallActionList> handOver;  // by the heir's log
   std::size_t keptInDoubt = 0;
   std::vector<std::string> keptPaths;  // keys of the files and folders that stay
   auto step = [&progress](std::size_t records) {
@@ -717,11 +772,13 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       }
       return;
     }
+    std::unordered_set<std::string> valuesDone;  // a value recorded in many blocks goes once
     for (const auto& r : actions) {
       if (r.Kind != UninstallKind::WriteRegValue || IsUninstallEntryRecord(r) != entry) continue;
       const auto parts = SplitFirst(r.Text, 3);
       const RootKey root = RootKeyFromName(parts[0]);
-      if (root != RootKey::rkNone && !text::Trim(parts[1]).empty() && !plan.ValueUsedByOthers(parts)) {
+      if (root != RootKey::rkNone && !text::Trim(parts[1]).empty() && !plan.ValueUsedByOthers(parts) &&
+          valuesDone.insert(RegistryValueId(parts)).second) {
         const std::string reason = system.DeleteRegValue(root, parts[1], parts[2]);
         if (!reason.empty()) {
           outcome.Failures.push_back({r, reason});
@@ -741,9 +798,13 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       const TUninstallRecord& r = *it->second.records.front();
       const auto parts = SplitFirst(r.Text, 2);
       const RootKey root = RootKeyFromName(parts[0]);
-      if (root != RootKey::rkNone && !plan.KeyUsedByOthers(it->first) && system.RegKeyExists(root, parts[1])) {
-        fail(it->second, DeletableRegistryKey(parts[1]) ? system.RemoveEmptyRegKey(root, parts[1])
-                                                         : std::string(kRefusedReason));
+      if (root != RootKey::rkNone && system.RegKeyExists(root, parts[1])) {
+        if (!plan.KeyUsedByOthers(it->first)) {
+          fail(it->second, DeletableRegistryKey(parts[1]) ? system.RemoveEmptyRegKey(root, parts[1])
+                                                           : std::string(kRefusedReason));
+        } else if (const std::string heir = plan.KeyHeir(it->first); !heir.empty()) {
+          handOver[heir].push_back(r);
+        }
       }
       step(it->second.records.size());
     }
@@ -795,7 +856,13 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
                 : plan.Undo(first.Text, [&](const std::string& full) {
                     return system.RemoveEmptyFolder(ExcludeTrailingChar(full, '\\'));
                   });
-        if (fail(*group, reason)) keptPaths.push_back(group->key);
+        if (fail(*group, reason)) {
+          keptPaths.push_back(group->key);
+        } else if (const std::string heir = plan.FolderHeir(group->key);
+                   !heir.empty() && system.FolderExists(first.Text)) {
+          // It stays for another installation's files: that one takes it.
+          handOver[heir].push_back(first);
+        }
       }
     }
     step(group->records.size());
@@ -811,6 +878,11 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
         step(1);
       }
     }
+  }
+  for (const auto& [heir, records] : handOver) {
+    if (!HandOverRecords(heir, records))
+      outcome.Notes.push_back("Nem siker\xC3\xBClt \xC3\xA1tadni a megmaradt mapp\xC3\xA1kat \xC3\xA9s kulcsokat ennek "
+                              "a napl\xC3\xB3nak: " + heir);
   }
   if (keptInDoubt > 0) {
     outcome.Notes.push_back(std::to_string(keptInDoubt) +

@@ -149,6 +149,11 @@ struct UninstallScope {
   std::vector<std::string> ProtectedFolders;
   // The actions of the other installations' uninstall logs.
   UninstallActionList InUseByOthers;
+  // The log each of those actions comes from (index for index; may be left
+  // empty): a folder or key this installation made that stays for another
+  // one's files or values is handed to that one's log, so that the last
+  // installation takes it.
+  std::vector<std::string> InUseByOthersLog;
   // The log of another installation of the same application name, which the
   // entry and the uninstall shortcut lead to once this one is gone; empty
   // when this is the last.
@@ -216,6 +221,10 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
 // The log's bytes with only the action lines of `kept` (header lines stay;
 // a block left without actions goes).
 std::string LogKeepingOnly(const std::string& logBytes, const UninstallActionList& kept);
+
+// Adds the records to the newest block of another installation's log (it
+// now owns them). False when the log cannot be read or written.
+bool HandOverRecords(const std::string& logPath, const UninstallActionList& records);
 
 // How a record is named to the user: the path, or "<root>\<key>" and
 // "<root>\<key>: <value name>".

@@ -250,6 +250,7 @@ UninstallScope OtherInstallations(const std::string& ownLogPath) {
       if (FileAttributesSayFile(log)) {
         try {
           ReadUninstallLog(scope.InUseByOthers, log);
+          scope.InUseByOthersLog.resize(scope.InUseByOthers.size(), log);
           if (ownName && scope.SuccessorLog.empty()) scope.SuccessorLog = log;
           continue;
         } catch (const std::exception& error) {
@@ -296,6 +297,7 @@ UninstallScope MachineUninstallScope(const std::string& ownLogPath) {
   for (auto& folder : ShellKnownFolders()) scope.ProtectedFolders.push_back(std::move(folder));
   UninstallScope others = OtherInstallations(ownLogPath);
   scope.InUseByOthers = std::move(others.InUseByOthers);
+  scope.InUseByOthersLog = std::move(others.InUseByOthersLog);
   scope.SuccessorLog = std::move(others.SuccessorLog);
   scope.UnreadableLogs = std::move(others.UnreadableLogs);
   return scope;

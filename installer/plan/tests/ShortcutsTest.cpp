@@ -335,20 +335,25 @@ TEST(WritingRegistry, WritesAndRecordsOnlyWhatItCreated) {
   reg.values["Existing|Replaced"] = "old";
   std::vector<TRegistryRecord> list = {
       Value("New", "A", "1", true, false),        Value("Existing", "Kept", "new", true, false),
+      Value("Existing\\Made\\Deep", "D", "4", true, false),
       Value("Existing", "Replaced", "new", false, true), Value("Missing", "B", "2", false, true),
       {RootKey::rkNone, "HKEY_NOWHERE", "New", "C", "3", true, true},
   };
   InstallActionList actions;
   CopyProgress progress;
   EXPECT_EQ(UpdateRegistry(list, {}, 0, reg, actions, progress), std::nullopt);
+  // A key's missing parents are recorded as made, outermost first.
   EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;New"},
                                         {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;New;A"},
+                                        {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Existing\\Made"},
+                                        {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Existing\\Made\\Deep"},
+                                        {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Existing\\Made\\Deep;D"},
                                         {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Existing;Replaced"}}));
   EXPECT_EQ(reg.values["Existing|Kept"], "old");
   EXPECT_EQ(reg.values["Existing|Replaced"], "new");
   EXPECT_FALSE(reg.keys.count("Missing"));
-  EXPECT_EQ(progress.Max(), 5);
-  EXPECT_EQ(progress.Position(), 5);
+  EXPECT_EQ(progress.Max(), 6);
+  EXPECT_EQ(progress.Position(), 6);
 }
 
 TEST(WritingRegistry, AFailureStopsTheStepWithTheHungarianMessage) {

@@ -587,6 +587,35 @@ TEST_F(UninstallRun, WhileAnotherInstallationsLogCannotBeReadOnlyTheOwnFolderGoe
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)), head + stays);
 }
 
+TEST_F(UninstallRun, AFolderAndAKeyThatStayForAnotherInstallationAreHandedToItsLog) {
+  const std::string head = "[45600]\r\nInstallation Started: 2024.11.04 00:00:00\r\nSource: C:\\s\r\nTitle: Morvel\r\n";
+  const std::string otherBody = "Copy File: C:\\KVCommon\\kozos.dll\r\nWrite Reg Value: HKEY_CURRENT_USER;Software\\Kelvora\\2024;Path\r\n";
+  WriteBytes(root / "other.log", head + otherBody);
+  const std::string other = Path("other.log");
+  UninstallScope scope;
+  ReadUninstallLog(scope.InUseByOthers, other);
+  scope.InUseByOthersLog.assign(scope.InUseByOthers.size(), other);
+  FakeMachine m;
+  m.files = {"C:\\KVCommon\\kozos.dll", "C:\\KVCommon\\own.dll"};
+  m.folders = {"C:\\KVCommon"};  // still there after the removal: it holds the other's file
+  m.keys = {"Software\\Kelvora", "Software\\Kelvora\\2025"};
+  const UninstallActionList actions = {
+      {UninstallKind::MakeDir, "C:\\KVCommon"},
+      {UninstallKind::CopyFile, "C:\\KVCommon\\kozos.dll"},
+      {UninstallKind::CopyFile, "C:\\KVCommon\\own.dll"},
+      {UninstallKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\Kelvora"},
+      {UninstallKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\Kelvora\\2025"},
+  };
+  CopyProgress progress;
+  const UninstallOutcome outcome = UninstallApplication(actions, Path("none.log"), scope, m, progress);
+  EXPECT_TRUE(outcome.Failures.empty());
+  EXPECT_TRUE(outcome.Notes.empty());
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\KVCommon\\own.dll", "delkey 2 Software\\Kelvora\\2025",
+                                               "rmdir C:\\KVCommon"}));
+  EXPECT_EQ(ReadBytes(root / "other.log"),
+            head + "Create Reg Key: HKEY_CURRENT_USER;Software\\Kelvora\r\nMake Dir: C:\\KVCommon\r\n" + otherBody);
+}
+
 TEST(UninstallLinks, APathLeadsElsewhereWhenAPartIsALinkOrWhatItOpensLiesElsewhere) {
   const struct {
     const char* path;
