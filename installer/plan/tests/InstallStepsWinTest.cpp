@@ -123,6 +123,8 @@ TEST_F(InstallStepsWin, CreateIconsMakesRealShortcutsAndRecordsThem) {
 
 TEST_F(InstallStepsWin, RegistryValuesAreWrittenInThe32BitViewAndRecorded) {
   const std::string key = "Software\\KelvoraStepsTest\\2025";
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsTest");  // what an earlier run left
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsTest");
   std::vector<TRegistryRecord> list = {
       {RootKey::rkCurrentUser, "HKEY_CURRENT_USER", key, "Path", "C:\\KELVORA.WIN\\2025 \xC3\xA9v", true, false},
       {RootKey::rkCurrentUser, "HKEY_CURRENT_USER", key, "", "default", false, false},
@@ -133,7 +135,9 @@ TEST_F(InstallStepsWin, RegistryValuesAreWrittenInThe32BitViewAndRecorded) {
   ASSERT_EQ(UpdateRegistry(list, {}, 0, SystemRegistryAccess(), actions, progress), std::nullopt);
   EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, key, "Path"), "C:\\KELVORA.WIN\\2025 \xC3\xA9v");
   EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, key, ""), "default");
-  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;" + key},
+  // The parent the key needed is the run's too.
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\KelvoraStepsTest"},
+                                        {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;" + key},
                                         {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;" + key + ";Path"},
                                         {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;" + key + ";"}}));
 }
