@@ -371,7 +371,6 @@ TEST_F(BootstrapEndToEndTest, AnInteractiveStartShowsTheWindowWhileTheListLoadsA
   EXPECT_NE(log.find(net::kTransferCancelledText), std::string::npos) << log;
 }
 
-<<<<<<< HEAD
 TEST_F(BootstrapEndToEndTest, TheCancelPictureClickedWhileThePackageUnpacksEndsTheUnpackingAndTheYear) {
   // A package of 20,000 small files after the engine: the unpacking is
   // under way once the engine lies in the year's folder.
@@ -380,33 +379,10 @@ TEST_F(BootstrapEndToEndTest, TheCancelPictureClickedWhileThePackageUnpacksEndsT
   Publish("exit 0\r\n", "a.dat", std::move(many));
   const TStrings before = YearFoldersInTemp();
   const std::string folder = dir.path() + "interactive\\";
-=======
-// Whether a shown control of the window has the text (a label's caption).
-BOOL CALLBACK MatchShownText(HWND child, LPARAM data) {
-  auto* search = reinterpret_cast<std::pair<const wchar_t*, bool>*>(data);
-  wchar_t text[64] = {};
-  GetWindowTextW(child, text, 64);
-  if (!IsWindowVisible(child) || std::wstring(text) != search->first) return TRUE;
-  search->second = true;
-  return FALSE;
-}
-bool ShownChildWithText(HWND window, const wchar_t* text) {
-  std::pair<const wchar_t*, bool> search{text, false};
-  EnumChildWindows(window, MatchShownText, reinterpret_cast<LPARAM>(&search));
-  return search.second;
-}
-
-TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAndTheProgramAtOnce) {
-  // The year's file falls silent after its first bytes; the user started
-  // the run with Start and closes the window meanwhile.
-  Publish("exit 0\r\n", "silent.dat");
-  const std::string folder = dir.path() + "closing\\";
->>>>>>> i29
   ASSERT_TRUE(kvlib::ForceDirectories(folder));
   ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
                         win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
   testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
-<<<<<<< HEAD
   std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\"";
   const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
   ASSERT_TRUE(started.process);
@@ -468,7 +444,32 @@ TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAnd
 
   ClickOn(finish);
   ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << "the finish picture did not end the program";
-=======
+}
+
+// Whether a shown control of the window has the text (a label's caption).
+BOOL CALLBACK MatchShownText(HWND child, LPARAM data) {
+  auto* search = reinterpret_cast<std::pair<const wchar_t*, bool>*>(data);
+  wchar_t text[64] = {};
+  GetWindowTextW(child, text, 64);
+  if (!IsWindowVisible(child) || std::wstring(text) != search->first) return TRUE;
+  search->second = true;
+  return FALSE;
+}
+bool ShownChildWithText(HWND window, const wchar_t* text) {
+  std::pair<const wchar_t*, bool> search{text, false};
+  EnumChildWindows(window, MatchShownText, reinterpret_cast<LPARAM>(&search));
+  return search.second;
+}
+
+TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAndTheProgramAtOnce) {
+  // The year's file falls silent after its first bytes; the user started
+  // the run with Start and closes the window meanwhile.
+  Publish("exit 0\r\n", "silent.dat");
+  const std::string folder = dir.path() + "closing\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(folder));
+  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
+                        win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
+  testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
   struct Case {
     const char* how;
     std::function<void(HWND)> close;
@@ -533,7 +534,6 @@ TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAnd
                                                                                                     << log;
     EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "") << c.how;
   }
->>>>>>> i29
 }
 
 TEST_F(BootstrapEndToEndTest, AFailedDownloadLogsTheNetworkReason) {

@@ -388,10 +388,10 @@ ListBox::ListBox(Control& parent, std::string name, DWORD extraStyle)
                WS_EX_CLIENTEDGE, ParentHandle(parent), RECT{0, 0, 120, 96});
 }
 
-<<<<<<< HEAD
 void ListBox::Reserve(int count, std::size_t textBytes) {
   SendMessageW(Handle(), LB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(textBytes));
-=======
+}
+
 int ListBox::TextWidth(std::string_view text) const {
   const std::wstring wide = win::Widen(text);
   WindowDc dc(Handle());
@@ -418,7 +418,6 @@ void ListBox::ItemsRemoved() {
   widest_ = 0;
   for (int i = 0, n = ItemCount(); i < n; ++i) widest_ = std::max(widest_, TextWidth(Item(i)));
   ApplyExtent();
->>>>>>> i29
 }
 
 void ListBox::OnCommand(WORD code) {
