@@ -154,6 +154,40 @@ TEST(WindowInputTest, TheYearListMovesWithArrowsAndTicksWithSpaceOrAClickOnTheBo
   frm.Hide();
 }
 
+// A click on the cancel picture while a long year list loads is a cancel:
+// it never reaches Start, which takes the cancel's place once the list is
+// there. The click is made while the list is asked for, so it waits in the
+// queue through the reading and the filling of 20,000 years.
+TEST(WindowInputTest, ACancelClickedWhileALongYearListLoadsEndsTheProgramInsteadOfStartingAYear) {
+  std::string json = R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[)";
+  for (int year = 1; year <= 20000; ++year)
+    json += std::string(year > 1 ? "," : "") + R"({"year":)" + std::to_string(year) +
+            R"(,"defaultExpiration":"2099.12.31","files":"a.dat"})";
+  json += "]}";
+  auto web = std::make_unique<testing::FakeWeb>();
+  testing::FakeWeb& fake = *web;
+  fake.installers = {true, "http://x/projectSetup/api/installers.json", json, ""};
+  const std::string self = "D:\\Letöltések\\installKelvora.exe";
+  TInstallerMainFrm frm({self}, self, std::move(web));
+  bool cancelAlone = false;
+  fake.duringGetInstallers = [&] {
+    const TPicture& cancel = frm.Buttons().Cancel();
+    cancelAlone = cancel.Visible() && !frm.Buttons().Start().Visible() &&
+                  cancel.Left() == frm.Buttons().Start().Left();
+    SetForegroundWindow(frm.Handle());
+    ClickOnScreen(OnScreen(cancel, 55, 17));
+  };
+  EXPECT_FALSE(frm.FormCreate()) << "the click went past the cancel picture";
+  EXPECT_TRUE(cancelAlone) << "the cancel picture did not stand alone at Start's place while the list loaded";
+  EXPECT_TRUE(frm.State().fAllInstallationAborted);
+  EXPECT_FALSE(frm.State().fElindultATelepites) << "a year was started";
+  EXPECT_TRUE(fake.requested.empty());
+  // Nothing of the click is left for a later screen.
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+  frm.Hide();
+}
+
 // The proxy screen as a user fills it: a click on a tick picture and on the
 // caption beside the other box, the server typed, and Tovább; the retry that
 // succeeds stores what was entered and brings the main screen.

@@ -16,7 +16,6 @@
 #include "InstallKindPage.h"
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
-#include "InstallerUtils.h"
 #include "ListView.h"
 #include "MessDlgs.h"
 #include "SetupDestination.h"
@@ -154,7 +153,7 @@ void DestinationPage::DriveRowSelected(int row, bool selected) {
 void DestinationPage::DestinationChanged() {
   const std::string destination = eDestination_->Text();
   SetDefaultDestination(destination);
-  if (destination != rememberedDestination_) form_.Page<CustomizePage>(pgCustomize).ClearComponents();
+  if (destination != rememberedDestination_) form_.Page<pgCustomize>().ClearComponents();
   rememberedDestination_ = destination;
 }
 
@@ -166,8 +165,8 @@ void DestinationPage::ChangeButtonClick() {
 bool DestinationPage::Leave(TExtIniFile& script) {
   RunState& run = Run();
   WizardState& state = form_.State();
-  IconPage& icons = form_.Page<IconPage>(pgCreateIcon);
-  const InstallKindPage& kind = form_.Page<InstallKindPage>(pgInstallKind);
+  IconPage& icons = form_.Page<pgCreateIcon>();
+  const InstallKindPage& kind = form_.Page<pgInstallKind>();
   icons.AllowRefusal();
   const std::string destination = eDestination_->Text();
 

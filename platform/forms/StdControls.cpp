@@ -337,6 +337,21 @@ void ItemsControl::SetItems(const std::vector<std::string>& items) {
   for (const auto& item : items) AddItem(item);
 }
 
+void ItemsControl::BeginUpdate() {
+  // Turning drawing back on sets the visible style: only a visible control
+  // has it turned off.
+  if (redrawOff_ || (GetWindowLongW(Handle(), GWL_STYLE) & WS_VISIBLE) == 0) return;
+  SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+  redrawOff_ = true;
+}
+
+void ItemsControl::EndUpdate() {
+  if (!redrawOff_) return;
+  redrawOff_ = false;
+  SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 int ItemsControl::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), messages_.getSelection, 0, 0)); }
 
 void ItemsControl::SetItemIndex(int index) {
@@ -371,6 +386,10 @@ ListBox::ListBox(Control& parent, std::string name, DWORD extraStyle)
                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
                    extraStyle,
                WS_EX_CLIENTEDGE, ParentHandle(parent), RECT{0, 0, 120, 96});
+}
+
+void ListBox::Reserve(int count, std::size_t textBytes) {
+  SendMessageW(Handle(), LB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(textBytes));
 }
 
 int ListBox::TextWidth(std::string_view text) const {

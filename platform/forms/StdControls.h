@@ -137,6 +137,11 @@ class ItemsControl : public Control {
   std::string Item(int index) const;
   std::vector<std::string> Items() const;
   void SetItems(const std::vector<std::string>& items);
+  // Between the two, changes draw nothing; the end repaints the control
+  // once (a list of many thousand lines is filled with one repaint). A
+  // hidden control draws nothing anyway and stays hidden.
+  void BeginUpdate();
+  void EndUpdate();
   int ItemIndex() const;
   void SetItemIndex(int index);
   int IndexOf(std::string_view text) const;
@@ -156,6 +161,7 @@ class ItemsControl : public Control {
 
  private:
   const Messages& messages_;
+  bool redrawOff_ = false;
 };
 
 enum class ComboStyle { DropDown, DropDownList };
@@ -174,6 +180,8 @@ class ListBox : public ItemsControl {
  public:
   // Extra styles (LBS_SORT, LBS_OWNERDRAWFIXED, ...) are given at creation.
   ListBox(Control& parent, std::string name, DWORD extraStyle = 0);
+  // Room for `count` more items (and their texts) taken at once, not item by item.
+  void Reserve(int count, std::size_t textBytes);
   std::function<void()> OnDblClick;
 
  protected:
