@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "BackupFileSystem.h"
+#include "InstallRunLogs.h"
+#include "InstallStatusFile.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -27,6 +29,16 @@ std::string FailureText(const InstallStep& step, const char* what) {
 }
 
 }  // namespace
+
+void ReportRunFailure(const std::optional<std::string>& message, RunFailureEnd& end, RunState& run) {
+  if (run.SilentMode) run.SetExitCodeFailed();
+  if (message) {
+    LogInstallerEvent(*message);
+    end.AddErrorMemoItem(*message);
+    WriteErrorStatusBlock(run.InstallDatPath, status::OtherErrorBlock(*message));
+  }
+  end.ShowErrorPage();
+}
 
 StepFailure RunStep(const InstallStep& step, InstallRunView& view) {
   try {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "RunState.h"
+
 namespace kv::installer {
 
 // A step's outcome: none when it did its work, else the text of its failure.
@@ -65,6 +67,22 @@ class InstallRun {
   bool recorded_ = false;
   bool failed_ = false;
 };
+
+// Where a failed run ends: the wizard's error page.
+class RunFailureEnd {
+ public:
+  virtual ~RunFailureEnd() = default;
+  // Adds the message as one item to the error page's memo.
+  virtual void AddErrorMemoItem(const std::string& message) = 0;
+  // Shows the error page (which closes an unattended run).
+  virtual void ShowErrorPage() = 0;
+};
+
+// The one way a run fails, whatever failed: an unattended run's exit code
+// becomes 1; the message (when there is one) goes to the event log, into
+// install.dat's "other error" block (when the run has a status file) and
+// onto the error page, which is then shown. Never throws from its own writes.
+void ReportRunFailure(const std::optional<std::string>& message, RunFailureEnd& end, RunState& run);
 
 // Runs one step and turns a raised error into its failure text.
 StepFailure RunStep(const InstallStep& step, InstallRunView& view);

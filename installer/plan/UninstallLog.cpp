@@ -153,7 +153,13 @@ bool BlockStartsAt(const std::vector<std::string>& lines, std::size_t i) {
 // failed write never costs what the file held.
 bool ReplaceFileContent(const std::string& path, const std::string& bytes) {
   const std::string temporary = path + ".new";
-  WriteFileBytes(temporary, bytes);
+  try {
+    WriteFileBytes(temporary, bytes);
+  } catch (...) {
+    // A write cut short leaves no part-written file beside the log.
+    DefaultBackupFileSystem().RemoveFile(temporary);
+    throw;
+  }
   if (!DefaultBackupFileSystem().MoveOver(temporary, path)) {
     DefaultBackupFileSystem().RemoveFile(temporary);
     return false;
@@ -231,6 +237,87 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
 
 bool WriteUninstallLog(const InstallActionList& actions, const std::string& logPath, bool keepOld) {
   return WriteUninstallLog(actions, logPath, keepOld, CurrentUninstallLogHeader());
+}
+
+namespace {
+
+// "Az eltávolítási napló nem írható: <log> (<the system's words>)"
+std::string LogNotWritten(const std::string& logPath, const std::string& reason) {
+  return "Az elt\xC3\xA1vol\xC3\xADt\xC3\xA1si napl\xC3\xB3 nem \xC3\xADrhat\xC3\xB3: " + logPath + " (" + reason + ")";
+}
+
+std::string ActionLine(const TInstallLogRecord& action) {
+  const auto kind = static_cast<std::size_t>(action.Kind);
+  return kind < kWritePrefixes.size() ? kWritePrefixes[kind] + action.Text : std::string();
+}
+
+}  // namespace
+
+UninstallLogWriter::UninstallLogWriter(UninstallLogFiles& files) : files_(files) {}
+
+std::optional<std::string> UninstallLogWriter::Begin(const std::string& logPath, const UninstallLogHeader& header,
+                                                     const InstallActionList& recorded) {
+  path_ = logPath;
+  begun_ = false;
+  std::vector<std::string> lines = UninstallLogBlock(recorded, header);
+  const std::size_t slash = logPath.find_last_of("\\/");
+  if (slash != std::string::npos && slash > 0) {
+    // The folders made for the log are this run's too.
+    const std::string folder = logPath.substr(0, slash);
+    const std::vector<std::string> missing = MissingFolders(folder, LocalFolderExists);
+    if (!missing.empty()) {
+      if (auto failure = files_.MakeFolders(folder)) return LogNotWritten(logPath, *failure);
+      for (const auto& made : missing) lines.push_back(ActionLine({InstallActionKind::MakeDir, made}));
+    }
+  }
+  std::string old;
+  try {
+    if (!files_.Read(logPath, old)) old.clear();
+  } catch (const std::exception& error) {
+    return LogNotWritten(logPath, error.what());
+  }
+  // A log whose last line has no line end gets one: the block starts a line.
+  if (!old.empty() && old.back() != '\n') {
+    if (auto failure = files_.AppendFlushed(logPath, "\r\n")) return LogNotWritten(logPath, *failure);
+    old += "\r\n";
+  }
+  blockStart_ = old.size();
+  if (auto failure = AppendLines(lines)) return failure;
+  begun_ = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> UninstallLogWriter::AppendLines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& line : lines) {
+    if (!line.empty()) bytes += text::Utf8ToCp1250(line) + "\r\n";
+  }
+  if (bytes.empty()) return std::nullopt;
+  if (auto failure = files_.AppendFlushed(path_, bytes)) return LogNotWritten(path_, *failure);
+  return std::nullopt;
+}
+
+std::optional<std::string> UninstallLogWriter::Append(const TInstallLogRecord& action) {
+  if (!begun_) return std::nullopt;
+  return AppendLines({ActionLine(action)});
+}
+
+std::optional<std::string> UninstallLogWriter::Finish() {
+  if (!begun_) return std::nullopt;
+  begun_ = false;
+  if (blockStart_ == 0) return std::nullopt;
+  std::string bytes;
+  try {
+    if (!files_.Read(path_, bytes)) return LogNotWritten(path_, "a napl\xC3\xB3 nem tal\xC3\xA1lhat\xC3\xB3");
+  } catch (const std::exception& error) {
+    return LogNotWritten(path_, error.what());
+  }
+  // Until it is moved, the block stands after the older ones: an uninstall
+  // reads every block wherever it stands, so a failed move loses nothing.
+  if (bytes.size() < blockStart_) return std::nullopt;
+  if (auto failure = files_.Replace(path_, bytes.substr(blockStart_) + bytes.substr(0, blockStart_)))
+    return LogNotWritten(path_, *failure);
+  return std::nullopt;
 }
 
 std::optional<TUninstallRecord> ParseUninstallLogLine(std::string_view line) {
