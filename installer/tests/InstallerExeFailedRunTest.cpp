@@ -85,7 +85,10 @@ TEST_F(FailedRunTest, StepThatRaisesLeavesWhatItWroteRemovable) {
   WriteBytes(folder_ / "setup.inf", Script("MorvelFailedStep", destination_, false) +
                                       "[Folders]\r\nCount=1\r\nFolder0=$DefaultDestination$\\2025\\olvass_el.txt\\Alatta\r\n");
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
-  ExpectErrorBlock("Alatta");
+  // In the engine's words, with the system's reason after the folder.
+  ExpectErrorBlock("A mappa nem hozhat\xF3 l\xE9tre: ");
+  ExpectErrorBlock("\\olvass_el.txt\\Alatta (");
+  EXPECT_NE(ReadBytes(EventLog()).find("Alatta"), std::string::npos) << ReadBytes(EventLog());
   const std::vector<fs::path> written{YearFolder() / "olvass_el.txt", YearFolder() / "Sablonok" / "szamla.txt",
                                       common_ / "shared.dll"};
   ExpectRecordedForTheUninstall("MorvelFailedStep", written);
