@@ -114,7 +114,7 @@ StepFailure CopyFilesPage::PerformStep(const SequenceStep& step) {
       return logWriter_.Finish();
     case SequenceStepKind::PlaceEngineCopy:
     case SequenceStepKind::PlaceScriptCopy:
-      return PlaceFileCopy(step.Source, step.Target);
+      return PlaceFileCopy(step.Source, step.Target, files::SystemFileCopy());
     case SequenceStepKind::MakeUninstallEntry: {
       // Made now, so an uninstall can start from the first moment; the
       // registry step then leaves the entry out.
@@ -222,8 +222,8 @@ StepFailure CopyFilesPage::PerformStep(const SequenceStep& step) {
 
 IconChoices CopyFilesPage::IconChoicesNow() const {
   IconChoices choices;
-  choices.DoNotCreateIcons = form_.Page<IconPage>(pgCreateIcon).ShortcutsDeclined();
-  choices.NeedMORVELIcon = form_.Page<Question1Page>(pgQuestion1).MainProgramIconWanted();
+  choices.DoNotCreateIcons = form_.Page<pgCreateIcon>().ShortcutsDeclined();
+  choices.NeedMORVELIcon = form_.Page<pgQuestion1>().MainProgramIconWanted();
   return choices;
 }
 
@@ -232,7 +232,7 @@ StepFailure CopyFilesPage::UnpackPackages() {
   unpackErrors_.clear();
   try {
     UpdateFilesAsNeccessary(packageFolder, St().plan.ComponentList, MakeUnpackSettings(), *backupFile_, St().plan.FileList,
-                            St().installActions, *this);
+                            St().installActions, *this, files::SystemFileCopy());
   } catch (const std::exception& error) {
     // An archive that cannot be read at all ends the run like a damaged block.
     unpackErrors_.push_back(error.what());

@@ -95,6 +95,29 @@ TEST_F(UninstallLogWriterTest, EachActionIsInTheLogAsItIsRecordedAndTheFinishedL
   EXPECT_EQ(finished, Bytes());
 }
 
+TEST_F(UninstallLogWriterTest, ALetterTheCodePageHasNotTurnsTheLogToUtf8AndNothingIsLost) {
+  std::filesystem::create_directories(PathFromUtf8(Path("KELVORA.WIN/2025")));
+  WriteBytes(PathFromUtf8(Log()), kOldBlock);
+  InstallActionList actions;
+  UninstallLogWriter writer(files);
+  ASSERT_EQ(writer.Begin(Log(), Header(), actions), std::nullopt);
+  actions.RecordTo([&writer](const TInstallLogRecord& action) { ASSERT_EQ(writer.Append(action), std::nullopt); });
+  actions.push_back({InstallActionKind::CopyFile, "C:\\KELVORA.WIN\\2025\\a.txt"});
+  actions.push_back({InstallActionKind::CopyFile, "C:\\KELVORA.WIN\\2025\\\xE4\xB8\xAD.txt"});  // 中.txt
+  actions.push_back({InstallActionKind::CopyFile, "C:\\KELVORA.WIN\\2025\\b.txt"});
+  EXPECT_EQ(Bytes().rfind("\xEF\xBB\xBF", 0), 0u);
+  const UninstallActionList logged = Logged();
+  ASSERT_EQ(logged.size(), 4u);
+  EXPECT_EQ(logged[0].Text, "C:\\KELVORA.WIN\\2025\\Sz\xC3\xA1ml\xC3\xA1z\xC3\xB3.exe");
+  EXPECT_EQ(logged[2].Text, "C:\\KELVORA.WIN\\2025\\\xE4\xB8\xAD.txt");
+
+  ASSERT_EQ(writer.Finish(), std::nullopt);
+  const std::string finished = Bytes();
+  WriteBytes(PathFromUtf8(Log()), kOldBlock);
+  ASSERT_TRUE(WriteUninstallLog(actions, Log(), true, Header()));
+  EXPECT_EQ(finished, Bytes());
+}
+
 TEST_F(UninstallLogWriterTest, ARunEndedMidwayIsJoinedByTheNextRunAndAllIsRead) {
   InstallActionList first;
   {
