@@ -1,12 +1,12 @@
 // The installing run of the copy page as one sequence: the steps in their
 // order, each step's failure (raised or reported) caught here, and one rule
-// for a run that fails once it has begun. Whatever the steps had put down is
-// still recorded for the uninstall (the record steps: the uninstall log
-// block, the engine copy in the shared folder), so a half-installation can
-// be removed the usual way; the caller then ends the run on its error page.
-// A run whose steps all succeed is recorded by the Finish page (Record).
-// Portable and without a window: the copy page builds the steps and shows
-// what the run reports through InstallRunView.
+// for a run that fails once it has begun: the record steps run at once
+// (the uninstall log's block takes its place; what the run put down was
+// recorded as it went), so a half-installation can be removed the usual
+// way, and ReportRunFailure ends the run on its error page. A run whose
+// steps all succeed is recorded by the Finish page (Record). Portable and
+// without a window: InstallSequence decides the steps, the copy page
+// performs them and shows what the run reports through InstallRunView.
 #pragma once
 
 #include <functional>

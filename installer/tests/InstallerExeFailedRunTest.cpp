@@ -145,6 +145,23 @@ TEST_F(FailedRunTest, UninstallLogThatCannotBeWrittenFailsTheRunBeforeAnythingIs
       << ReadBytes(EventLog());
 }
 
+TEST_F(FailedRunTest, SharedFolderThatCannotBeMadeFailsTheRunInTheSystemsWords) {
+  WritePackageFor("MorvelBlockedShared", destination_, false);
+  // A file stands where the script copy's folder goes.
+  fs::create_directories(SharedFolder());
+  WriteBytes(SharedFolder() / "MorvelBlockedShared", "");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  fs::remove(SharedFolder() / "MorvelBlockedShared");
+  ExpectErrorBlock("A mappa nem hozhat\xF3 l\xE9tre: ");
+  ExpectErrorBlock("\\Brindlecor Shared\\MorvelBlockedShared (");
+  // Not the runtime's English words, and no separator at the end of the folder.
+  const std::string status = ReadBytes(YearFolder() / "install.dat");
+  EXPECT_EQ(status.find("Not a directory"), std::string::npos) << status;
+  EXPECT_EQ(status.find("MorvelBlockedShared\\ "), std::string::npos) << status;
+  // Nothing was installed that the uninstall could not find.
+  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+}
+
 // A database-server package damaged on its way (a few bytes flipped inside
 // the server program's data): the run ends on the error page before any
 // server step or component is installed, and starts none
@@ -283,8 +300,9 @@ TEST_F(FailedRunTest, FullDiskAtTheSharedFolderKeepsTheOldUninstallerAndFailsThe
   EXPECT_NE(ReadBytes(YearFolder() / "install.dat").find(kv::text::Utf8ToCp1250(kv::win::ErrorText(ERROR_DISK_FULL))),
             std::string::npos)
       << ReadBytes(YearFolder() / "install.dat");
-  // The rest of the run is in place and recorded.
-  EXPECT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
+  // The engine is placed before anything else is put down: the run stops
+  // there, with its uninstall log begun.
+  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
   EXPECT_TRUE(fs::exists(Log()));
   std::error_code ec;
   fs::remove_all(common, ec);

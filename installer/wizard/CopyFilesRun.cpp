@@ -114,6 +114,9 @@ StepFailure CopyFilesPage::PerformStep(const SequenceStep& step) {
       return logWriter_.Finish();
     case SequenceStepKind::PlaceEngineCopy:
     case SequenceStepKind::PlaceScriptCopy:
+      // The folder first, through the system's calls: a failure then says
+      // why in the system's words, not the runtime's.
+      SystemInstallSteps().ForceFolder(FolderPartOf(step.Target));
       return PlaceFileCopy(step.Source, step.Target, files::SystemFileCopy());
     case SequenceStepKind::MakeUninstallEntry: {
       // Made now, so an uninstall can start from the first moment; the
