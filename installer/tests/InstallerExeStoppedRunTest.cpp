@@ -1,13 +1,16 @@
 // Installer.exe runs that never reach their end: the engine ended from
 // outside (by its process id, as Task Manager or a power cut would end it)
-// while an outside program it started waits, then run again to its end,
+// while an outside program it started waits, or while its disk prompt
+// waits in the middle of unpacking, then run again to its end,
 // then uninstalled the usual way; and a first installation that fails. The
 // machine is then as it was before the first run: its files (a walk of the
 // program and user folders) and its registry (the system's uninstall
 // entries and the user's software tree).
 
+#include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "InstallerExeTestSupport.h"
 
@@ -185,6 +188,63 @@ TEST_F(StoppedRunTest, EngineEndedWhileAnOutsideProgramWaitsIsRemovedWithTheRunT
   EXPECT_EQ(WalkWizard(kTitle, command), 0u);
 
   fs::remove(started);
+  const Snapshot after = TakeSnapshot();
+  EXPECT_TRUE(after.paths == before.paths && after.registry == before.registry) << Differences(before, after);
+}
+
+TEST_F(StoppedRunTest, EngineEndedAtTheDiskPromptIsRemovedWithTheRunThatCompletesIt) {
+  // The package's last volume is not there yet: the unpacking asks for it.
+  WriteBytes(folder_ / "setup.inf", Script("MorvelStoppedPrompt", destination_, false));
+  std::vector<std::string> volumes;
+  {
+    kv::testkit::ArchiveOptions split;
+    split.volumeSize = 600;
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string(), split);
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(1500, 'x'), time,
+                    kv::testkit::FileOptions{kv::testkit::BlockKind::Stored, 300});
+    archive.AddFile("shared.dll", "shared", time);
+    volumes = archive.Finish();
+  }
+  ASSERT_GE(volumes.size(), 3u);
+  const std::string lastVolume = ReadBytes(volumes.back());
+  fs::remove(volumes.back());
+  const Snapshot before = TakeSnapshot();
+
+  // The first run is ended while its disk prompt waits for the user.
+  std::atomic<bool> walking{true}, ended{false};
+  std::thread ender([&] {
+    while (walking && !ended) {
+      HWND wizard = FindWindowW(L"KvForm", kTitle.c_str());
+      DWORD process = 0;
+      if (wizard) GetWindowThreadProcessId(wizard, &process);
+      if (process && FindProcessButton(process, L"Cancel", wizard)) {
+        kv::win::UniqueHandle engine(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process));
+        if (engine.Valid() && TerminateProcess(engine.Get(), 77)) {
+          WaitForSingleObject(engine.Get(), INFINITE);
+          ended = true;
+        }
+      }
+      Sleep(1);
+    }
+  });
+  WalkWizard(kTitle);
+  walking = false;
+  ender.join();
+  ASSERT_TRUE(ended) << "the disk prompt never showed";
+  ASSERT_TRUE(fs::exists(Log()));
+  EXPECT_NE(ReadBytes(Log()).find("olvass_el.txt"), std::string::npos) << ReadBytes(Log());
+
+  // The volume is found; the next run completes, then the usual uninstall.
+  WriteBytes(volumes.back(), lastVolume);
+  EXPECT_EQ(WalkWizard(kTitle), 0u);
+  ASSERT_TRUE(fs::exists(common_ / "shared.dll"));
+  const std::wstring command = UninstallCommand("MorvelStoppedPrompt");
+  ASSERT_FALSE(command.empty());
+  EXPECT_EQ(WalkWizard(kTitle, command), 0u);
+
+  fs::remove(volumes.back());
   const Snapshot after = TakeSnapshot();
   EXPECT_TRUE(after.paths == before.paths && after.registry == before.registry) << Differences(before, after);
 }
