@@ -63,13 +63,16 @@ bool DirectoryExists(std::string_view dir) {
 }
 
 delphi::DateTime GetFileDate(std::string_view FileName, delphi::DateTime (*now)()) {
-  std::uint32_t dos = 0;
-  switch (detail::packedLastWrite(FileName, dos)) {
+  // The time as a packed DOS date and time holds it (to the even second),
+  // the way the other side of every comparison stores it.
+  delphi::DateTimeParts local;
+  switch (detail::lastWriteLocal(FileName, local)) {
     case 0:
       return 0;
     case 1: {
+      std::uint32_t dos = 0;
       delphi::DateTime value = 0;
-      if (delphi::TryDosDateTimeToDateTime(dos, value)) return value;
+      if (delphi::TryPackDosDateTime(local, dos) && delphi::TryDosDateTimeToDateTime(dos, value)) return value;
       return todayAtMidnight(now);
     }
     default:

@@ -65,21 +65,13 @@ bool searchFolder(const std::string& folder, const std::string& mask, std::vecto
   return !ec;
 }
 
-int packedLastWrite(std::string_view fn, std::uint32_t& dos) {
+int lastWriteLocal(std::string_view fn, delphi::DateTimeParts& local) {
   const fs::path p = fsPath(fn);
   struct stat st {};
   if (::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || ::access(p.c_str(), R_OK) != 0) return 0;
-  std::tm local{};
-  if (!localtime_r(&st.st_mtime, &local)) return 2;
-  const int year = local.tm_year + 1900;
-  if (year < 1980 || year > 2107) return 2;
-  const std::uint32_t date = (static_cast<std::uint32_t>(year - 1980) << 9) |
-                             (static_cast<std::uint32_t>(local.tm_mon + 1) << 5) |
-                             static_cast<std::uint32_t>(local.tm_mday);
-  const std::uint32_t time = (static_cast<std::uint32_t>(local.tm_hour) << 11) |
-                             (static_cast<std::uint32_t>(local.tm_min) << 5) |
-                             static_cast<std::uint32_t>(local.tm_sec / 2);
-  dos = (date << 16) | time;
+  std::tm parts{};
+  if (!localtime_r(&st.st_mtime, &parts)) return 2;
+  local = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, 0};
   return 1;
 }
 

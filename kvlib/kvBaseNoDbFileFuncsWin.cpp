@@ -34,17 +34,17 @@ bool searchFolder(const std::string& folder, const std::string& mask, std::vecto
   return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
-int packedLastWrite(std::string_view fn, std::uint32_t& dos) {
+int lastWriteLocal(std::string_view fn, delphi::DateTimeParts& local) {
   win::UniqueFileHandle file(CreateFileW(win::Widen(fn).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return 0;
-  FILETIME written, local;
-  WORD date = 0, time = 0;
-  if (!GetFileTime(file.Get(), nullptr, nullptr, &written) || !FileTimeToLocalFileTime(&written, &local) ||
-      !FileTimeToDosDateTime(&local, &date, &time)) {
+  FILETIME written, localTime;
+  SYSTEMTIME parts;
+  if (!GetFileTime(file.Get(), nullptr, nullptr, &written) || !FileTimeToLocalFileTime(&written, &localTime) ||
+      !FileTimeToSystemTime(&localTime, &parts)) {
     return 2;
   }
-  dos = (static_cast<std::uint32_t>(date) << 16) | time;
+  local = {parts.wYear, parts.wMonth, parts.wDay, parts.wHour, parts.wMinute, parts.wSecond, parts.wMilliseconds};
   return 1;
 }
 

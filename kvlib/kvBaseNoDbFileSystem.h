@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "DelphiFormat.h"
+
 namespace kv::kvlib::detail {
 
 // One entry of a folder search.
@@ -29,10 +31,9 @@ bool searchFolder(const std::string& folder, const std::string& mask, std::vecto
 // Both texts name one and the same existing folder, however spelt.
 bool sameFolder(const std::string& a, const std::string& b);
 
-// The file's last write as a packed local DOS date and time: 0 when the file
-// cannot be opened, 1 when packed into `dos`, 2 when its time cannot be read
-// or packed.
-int packedLastWrite(std::string_view fn, std::uint32_t& dos);
+// The file's last write in local time: 0 when the file cannot be opened, 1
+// when read into `local`, 2 when its time cannot be read.
+int lastWriteLocal(std::string_view fn, delphi::DateTimeParts& local);
 
 // Clears the file's attributes and deletes it; failures are left to the caller's check.
 void clearAttributesAndDelete(std::string_view fn);
