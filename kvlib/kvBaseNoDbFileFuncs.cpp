@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "PathIdentity.h"
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileSystem.h"
 
@@ -193,6 +194,10 @@ bool DeleteFolderTree(std::string_view dir, std::string& error) {
   deleteFolderContents(root, error);
   noteFailure(error, root, detail::removeOneFolder(root));
   return !DirectoryExists(dir);
+}
+
+bool SameFullFileName(std::string_view a, std::string_view b) {
+  return paths::UpperPathName(detail::fullPathName(a)) == paths::UpperPathName(detail::fullPathName(b));
 }
 
 bool CopyOneFile(const std::string& from, const std::string& to) { return detail::copyOneFile(from, to); }

@@ -75,6 +75,12 @@ int lastWriteLocal(std::string_view fn, delphi::DateTimeParts& local) {
   return 1;
 }
 
+std::string fullPathName(std::string_view name) {
+  std::error_code ec;
+  const fs::path full = fs::absolute(fsPath(name), ec);
+  return ec ? std::string(name) : full.lexically_normal().string();
+}
+
 bool sameFolder(const std::string& a, const std::string& b) {
   std::error_code ec;
   return fs::equivalent(fsPath(a), fsPath(b), ec);
@@ -124,14 +130,6 @@ bool isPathDelimiter(char c) { return c == '\\' || c == '/'; }
 std::string programPath() {
   std::error_code ec;
   return fs::read_symlink("/proc/self/exe", ec).string();
-}
-
-bool SameFullFileName(std::string_view a, std::string_view b) {
-  std::error_code ec;
-  const auto full = [&ec](std::string_view name) {
-    return fs::absolute(fsPath(name), ec).lexically_normal().string();
-  };
-  return text::EqualsNoCase(full(a), full(b));
 }
 
 }  // namespace kv::kvlib

@@ -48,6 +48,17 @@ int lastWriteLocal(std::string_view fn, delphi::DateTimeParts& local) {
   return 1;
 }
 
+std::string fullPathName(std::string_view name) {
+  const std::wstring wide = win::Widen(name);
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return std::string(name);
+  std::wstring out(n, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), n, out.data(), nullptr);
+  if (written == 0 || written >= n) return std::string(name);
+  out.resize(written);
+  return win::Narrow(out);
+}
+
 bool sameFolder(const std::string& a, const std::string& b) {
   const auto identity = [](const std::string& dir, BY_HANDLE_FILE_INFORMATION& info) {
     win::UniqueFileHandle h(CreateFileW(win::Widen(dir).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -114,21 +125,6 @@ std::string programPath() {
     buffer.resize(buffer.size() * 2);
   }
   return win::Narrow(buffer);
-}
-
-bool SameFullFileName(std::string_view a, std::string_view b) {
-  const auto full = [](std::string_view name) {
-    const std::wstring w = win::Widen(name);
-    const DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return w;
-    std::wstring out(n, L'\0');
-    const DWORD written = GetFullPathNameW(w.c_str(), n, out.data(), nullptr);
-    out.resize(written < n ? written : 0);
-    return out;
-  };
-  const std::wstring x = full(a), y = full(b);
-  return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
-         CSTR_EQUAL;
 }
 
 }  // namespace kv::kvlib

@@ -1,8 +1,10 @@
 // The system half of the base library's file routines (kvBaseNoDbFileFuncs):
-// the folder search, a file's packed time, folder identity, deleting and
+// only the system's calls, the folder search, a file's local last-write time,
+// a name's full path, folder identity, deleting a file or an empty folder and
 // copying one file. The Windows calls are in kvBaseNoDbFileFuncsWin.cpp; the
 // host build takes kvBaseNoDbFileFuncsPosix.cpp, so the routines built on
-// these run, one copy, in both builds and under the native sanitizers.
+// these (the tree walk, the date packing, the name comparison) run, one copy,
+// in both builds and under the native sanitizers.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,10 @@ struct FoundEntry {
 // search failed for another reason than finding nothing; the entries found
 // until then are kept.
 bool searchFolder(const std::string& folder, const std::string& mask, std::vector<FoundEntry>& out);
+
+// The full path of a name as the system resolves it (relative parts and "."
+// and ".." resolved); the name itself when it cannot be resolved.
+std::string fullPathName(std::string_view name);
 
 // Both texts name one and the same existing folder, however spelt.
 bool sameFolder(const std::string& a, const std::string& b);
