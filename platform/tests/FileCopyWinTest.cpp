@@ -44,6 +44,19 @@ TEST_F(FileCopyWinTest, ARunningUninstallerWithTheSameBytesIsNoObstacle) {
   EXPECT_FALSE(fs::exists(scratch_ / "setup.exe.new"));
 }
 
+// A copy from a read-only source (a CD) can itself be replaced later.
+TEST_F(FileCopyWinTest, ACopyOfAReadOnlySourceCanBeReplacedByTheNextOne) {
+  WriteBytes(scratch_ / "Installer.exe", "the first engine");
+  const std::wstring source = (scratch_ / "Installer.exe").wstring();
+  SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_EQ(CopyFileChecked(File("Installer.exe"), File("setup.exe"), SystemFileCopy()), std::nullopt);
+  EXPECT_EQ(GetFileAttributesW((scratch_ / "setup.exe").wstring().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
+  WriteBytes(scratch_ / "Installer.exe", "the next engine");
+  EXPECT_EQ(CopyFileChecked(File("Installer.exe"), File("setup.exe"), SystemFileCopy()), std::nullopt);
+  EXPECT_EQ(ReadBytes(scratch_ / "setup.exe"), "the next engine");
+}
+
 TEST_F(FileCopyWinTest, AHeldTargetWithOtherBytesFailsInTheSystemsWordsAndStays) {
   WriteBytes(scratch_ / "Installer.exe", "the new engine");
   WriteBytes(scratch_ / "setup.exe", "the old engine");
