@@ -148,6 +148,24 @@ TEST_F(FailedRunTest, EngineCopyThatCannotBePlacedFailsTheRunAndKeepsTheOldOne) 
   fs::remove(SharedEngine());
 }
 
+TEST_F(FailedRunTest, EngineCopyAlreadyInPlaceIsNoObstacleWhileItRuns) {
+  WritePackageFor("MorvelEngineInPlace", destination_, false);
+  // The shared uninstaller is this very engine, held the way a running
+  // program holds its file.
+  fs::create_directories(SharedFolder());
+  fs::copy_file(folder_ / "Installer.exe", SharedEngine(), fs::copy_options::overwrite_existing);
+  {
+    kv::win::UniqueHandle running(CreateFileW(SharedEngine().wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(running.Valid());
+    EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  }
+  EXPECT_EQ(ReadBytes(SharedEngine()), ReadBytes(folder_ / "Installer.exe"));
+  EXPECT_FALSE(fs::exists(SharedEngine().string() + ".new"));
+  EXPECT_EQ(ReadBytes(YearFolder() / "install.dat").find("installStatus=ERROR"), std::string::npos);
+  fs::remove(SharedEngine());
+}
+
 // Points the engine's common files folder ($CommonFilesFolder$, where the
 // shared uninstaller goes) at another folder while it lives.
 class CommonFilesMoved {
