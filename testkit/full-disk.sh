@@ -13,7 +13,8 @@ reason="$prefix/drive_c/kv-full-disk.txt"
 
 down() {
   rm -f "$link"
-  if mountpoint -q "$mountpoint"; then umount "$mountpoint" || exit 1; fi
+  # A lazy unmount when a process of the run still stands in it.
+  if mountpoint -q "$mountpoint"; then umount "$mountpoint" || umount -l "$mountpoint" || exit 1; fi
   rm -rf "$mountpoint"
 }
 
