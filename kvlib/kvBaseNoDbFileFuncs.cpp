@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "FileCopy.h"
 #include "PathIdentity.h"
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileSystem.h"
@@ -200,7 +201,9 @@ bool SameFullFileName(std::string_view a, std::string_view b) {
   return paths::UpperPathName(detail::fullPathName(a)) == paths::UpperPathName(detail::fullPathName(b));
 }
 
-bool CopyOneFile(const std::string& from, const std::string& to) { return detail::copyOneFile(from, to); }
+bool CopyOneFile(const std::string& from, const std::string& to) {
+  return !files::CopyFileChecked(from, to, files::SystemFileCopy());
+}
 
 bool CopyFolder(std::string_view Source, std::string_view Dest, TkvFileOwerWriteMode OverWrite) {
   try {
@@ -227,7 +230,7 @@ bool CopyFolder(std::string_view Source, std::string_view Dest, TkvFileOwerWrite
           continue;
         }
       }
-      if (!detail::copyOneFile(source, target)) result = false;
+      if (!CopyOneFile(source, target)) result = false;
     }
     return result;
   } catch (...) {

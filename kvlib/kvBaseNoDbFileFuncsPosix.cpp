@@ -103,16 +103,6 @@ std::string removeOneFolder(const std::string& path) {
   return fs::remove(fsPath(path), ec) ? std::string() : ec ? ec.message() : "not found";
 }
 
-bool copyOneFile(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  if (!fs::copy_file(fsPath(from), fsPath(to), fs::copy_options::overwrite_existing, ec) ||
-      fs::file_size(fsPath(from), ec) != fs::file_size(fsPath(to), ec) || ec)
-    return false;
-  const auto written = fs::last_write_time(fsPath(from), ec);
-  if (!ec) fs::last_write_time(fsPath(to), written, ec);
-  return true;
-}
-
 }  // namespace detail
 
 fs::path fsPath(std::string_view path) {

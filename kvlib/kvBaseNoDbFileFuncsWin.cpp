@@ -4,7 +4,6 @@
 
 #include <share.h>
 
-#include "FileCopy.h"
 #include "FilePath.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -97,10 +96,6 @@ std::string removeOneFolder(const std::string& path) {
   const std::wstring wide = win::Widen(path);
   clearReadOnly(wide);
   return RemoveDirectoryW(wide.c_str()) ? std::string() : win::ErrorText(GetLastError());
-}
-
-bool copyOneFile(const std::string& from, const std::string& to) {
-  return !files::CopyFileChecked(from, to, files::SystemFileCopy());
 }
 
 }  // namespace detail

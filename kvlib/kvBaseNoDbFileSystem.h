@@ -1,7 +1,7 @@
 // The system half of the base library's file routines (kvBaseNoDbFileFuncs):
 // only the system's calls, the folder search, a file's local last-write time,
-// a name's full path, folder identity, deleting a file or an empty folder and
-// copying one file. The Windows calls are in kvBaseNoDbFileFuncsWin.cpp; the
+// a name's full path, folder identity, deleting a file or an empty folder (a
+// file is copied by the platform's checked copy). The Windows calls are in kvBaseNoDbFileFuncsWin.cpp; the
 // host build takes kvBaseNoDbFileFuncsPosix.cpp, so the routines built on
 // these (the tree walk, the date packing, the name comparison) run, one copy,
 // in both builds and under the native sanitizers.
@@ -51,8 +51,5 @@ std::string deleteOneFile(const std::string& path);
 // empty when it went, else the system's words.
 std::string removeOneFolder(const std::string& path);
 
-// Copies one file over any file of that name, keeping its last-write time;
-// a copy that failed or came out short leaves the file there as it was.
-bool copyOneFile(const std::string& from, const std::string& to);
 
 }  // namespace kv::kvlib::detail
