@@ -2,7 +2,8 @@
 # Builds the benchmarks (build presets `bench`, in the tree of the shipped
 # programs, and `bench-native`: Release, no sanitizers) and runs them: under Wine, what the progress display costs in
 # the bootstrapper's download and unpacking and in the engine's Restore (each
-# a ratio of two timings of one run); natively, the package-archive reader
+# a ratio of two timings of one run) and how the engine's uninstall grows
+# with the blocks of its log; natively, the package-archive reader
 # against zlib. Benchmarks are never part of the tests. Optional argument: the
 # Restore package's content size in MB (default 200).
 set -euo pipefail
@@ -83,7 +84,12 @@ bench="$build/bench/progress_bench.exe"
 wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/installer.zip" "$(winepath -w "$work/download")"
 wine "$bench" unpack "$(winepath -w "$work/unpack")"
 wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
+# The engine's uninstall of 500 files recorded in 200 blocks against one block.
+wine "$build/bench/uninstall_bench.exe" "$(winepath -w "$work/uninstall")"
 
 echo "Package-archive reader (native):"
 # The reader inflates on a second thread: it gets every CPU back.
 taskset -c "${allowed// /,}" "$root/build/bench-native/bench/backup_bench" --size "$size_mb"
+
+echo "Growth with what a server sends (native; each size against its tenth x 10, goal within 2x):"
+"$root/build/bench-native/bench/growth_bench" "$build/bench-run/growth" || true

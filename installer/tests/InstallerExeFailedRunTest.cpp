@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "FullDisk.h"
 #include "InstallerExeTestSupport.h"
+#include "SmallDrive.h"
 #include "VersionPatch.h"
 
 namespace installer_exe {
@@ -196,9 +196,10 @@ class CommonFilesMoved {
 
 TEST_F(FailedRunTest, FullDiskAtTheSharedFolderKeepsTheOldUninstallerAndFailsTheRun) {
   std::string whyNot;
-  if (!kv::testkit::FullDiskReady(whyNot)) GTEST_SKIP() << whyNot;
-  // The shared folder on a disk of 2 MiB, smaller than the engine.
-  const fs::path common = kv::testkit::kFullDiskRoot / "Common Files";
+  const std::optional<fs::path> drive = kv::testkit::SmallDrive(whyNot);
+  if (!drive) GTEST_SKIP() << whyNot;
+  // The shared folder on a disk of 1 MiB, smaller than the engine.
+  const fs::path common = *drive / "Common Files";
   const fs::path sharedEngine = common / "Brindlecor Shared" / "setup.exe";
   WriteBytes(sharedEngine, "the old engine");
   ASSERT_GT(fs::file_size(folder_ / "Installer.exe"), 2u << 20);

@@ -230,6 +230,7 @@ void CopyFilesPage::UninstallWork(TExtIniFile& script) {
 }
 
 void CopyFilesPage::ReportUninstallLeftovers(const UninstallOutcome& outcome) {
+  for (const auto& note : outcome.Notes) LogInstallerEvent(note);
   if (outcome.Failures.empty()) return;
   // What stays is named in the event log always, to the user when one is
   // there; an unattended uninstallation that left something has failed.

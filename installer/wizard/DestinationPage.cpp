@@ -45,6 +45,7 @@ void DestinationPage::Build(forms::Panel& destination, int width) {
   eDestination_->SetBounds(24, 40, 400, 22);
   destinationInfoLabel_ = &destination.Add<forms::Label>("DestinationInfoLabel");
   destinationInfoLabel_->SetBounds(24, 4, width - 48, 32);
+  destinationInfoLabel_->SetFitLines(true);
   eDestination_->SetUpperCase(true);
   eDestination_->SetReadOnly(true);
   eDestination_->SetColor(forms::clBtnFace);

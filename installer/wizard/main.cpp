@@ -101,6 +101,7 @@ void TInstallerMainForm::BuildControls() {
   installTitleLabel_->SetFont(bold);
   installDescriptionLabel_ = &topPanel_->Add<forms::Label>("InstallDescriptionLabel");
   installDescriptionLabel_->SetBounds(24, 26, kClientWidth - 40, 28);
+  installDescriptionLabel_->SetFitLines(true);
 
   notebook_ = &Add<forms::Notebook>("Notebook");
   notebook_->SetBounds(0, kTopBandHeight, kClientWidth, kClientHeight - kTopBandHeight - kBottomBarHeight);
@@ -145,6 +146,9 @@ void TInstallerMainForm::BuildControls() {
   cancelButton_->SetBounds(kClientWidth - 85, 14, 75, 23);
   cancelButton_->OnClick = [this] { CancelButtonClick(); };
   for (forms::Button* b : {backButton_, nextButton_, cancelButton_}) b->SetTabStop(false);
+  // Tab skips them, but a page without an input leaves the focus on the
+  // button the user presses next.
+  SetFocusFallbacks({nextButton_, cancelButton_, backButton_});
 }
 
 void TInstallerMainForm::FormCreate() {
@@ -334,6 +338,7 @@ void TInstallerMainForm::ShowBusyPanel(const std::vector<forms::Control*>& hidde
     }
     for (forms::Control* c : hidden) c->SetVisible(true);
     processingPanel_->SetVisible(false);
+    FocusFirstInput();
   }
   forms::Application::Instance().ProcessMessages();
 }
@@ -370,9 +375,7 @@ PlanSettings TInstallerMainForm::MakePlanSettings() const {
   settings.DatabaseServerInstalled = [] { return DatabaseServerInstalled(); };
   settings.InstallerUpdateRequired = state_.installerUpdateRequired;
   // Asked for the Custom and the web-update kind only (ReadComponents decides).
-  settings.ComponentNeedsUpdate = [](const std::string& script, int number) {
-    return ComponentNeedsUpdate(script, number, SystemComponentFileProbe());
-  };
+  settings.ComponentNeedsUpdate = ComponentUpdateChecksWith(SystemComponentFileProbe());
   return settings;
 }
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "FileCopy.h"
-#include "FullDisk.h"
 #include "ScratchFolder.h"
+#include "SmallDrive.h"
 #include "TestFiles.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -76,8 +76,9 @@ TEST_F(FileCopyWinTest, AHeldTargetWithOtherBytesFailsInTheSystemsWordsAndStays)
 
 TEST_F(FileCopyWinTest, AFullDiskKeepsTheOldFileAndSaysTheDiskIsFull) {
   std::string whyNot;
-  if (!testkit::FullDiskReady(whyNot)) GTEST_SKIP() << whyNot;
-  const fs::path target = testkit::kFullDiskRoot / "kv-filecopy" / "setup.exe";
+  const std::optional<fs::path> drive = testkit::SmallDrive(whyNot);
+  if (!drive) GTEST_SKIP() << whyNot;
+  const fs::path target = *drive / "kv-filecopy" / "setup.exe";
   fs::create_directories(target.parent_path());
   WriteBytes(target, "the old engine");
   // Larger than the whole disk.
