@@ -4,6 +4,8 @@
 #include <system_error>
 #include <vector>
 
+#include "FileCopy.h"
+#include "PathIdentity.h"
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileSystem.h"
 
@@ -63,13 +65,16 @@ bool DirectoryExists(std::string_view dir) {
 }
 
 delphi::DateTime GetFileDate(std::string_view FileName, delphi::DateTime (*now)()) {
-  std::uint32_t dos = 0;
-  switch (detail::packedLastWrite(FileName, dos)) {
+  // The time as a packed DOS date and time holds it (to the even second),
+  // the way the other side of every comparison stores it.
+  delphi::DateTimeParts local;
+  switch (detail::lastWriteLocal(FileName, local)) {
     case 0:
       return 0;
     case 1: {
+      std::uint32_t dos = 0;
       delphi::DateTime value = 0;
-      if (delphi::TryDosDateTimeToDateTime(dos, value)) return value;
+      if (delphi::TryPackDosDateTime(local, dos) && delphi::TryDosDateTimeToDateTime(dos, value)) return value;
       return todayAtMidnight(now);
     }
     default:
@@ -192,7 +197,13 @@ bool DeleteFolderTree(std::string_view dir, std::string& error) {
   return !DirectoryExists(dir);
 }
 
-bool CopyOneFile(const std::string& from, const std::string& to) { return detail::copyOneFile(from, to); }
+bool SameFullFileName(std::string_view a, std::string_view b) {
+  return paths::UpperPathName(detail::fullPathName(a)) == paths::UpperPathName(detail::fullPathName(b));
+}
+
+bool CopyOneFile(const std::string& from, const std::string& to) {
+  return !files::CopyFileChecked(from, to, files::SystemFileCopy());
+}
 
 bool CopyFolder(std::string_view Source, std::string_view Dest, TkvFileOwerWriteMode OverWrite) {
   try {
@@ -219,7 +230,7 @@ bool CopyFolder(std::string_view Source, std::string_view Dest, TkvFileOwerWrite
           continue;
         }
       }
-      if (!detail::copyOneFile(source, target)) result = false;
+      if (!CopyOneFile(source, target)) result = false;
     }
     return result;
   } catch (...) {

@@ -65,22 +65,20 @@ bool searchFolder(const std::string& folder, const std::string& mask, std::vecto
   return !ec;
 }
 
-int packedLastWrite(std::string_view fn, std::uint32_t& dos) {
+int lastWriteLocal(std::string_view fn, delphi::DateTimeParts& local) {
   const fs::path p = fsPath(fn);
   struct stat st {};
   if (::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || ::access(p.c_str(), R_OK) != 0) return 0;
-  std::tm local{};
-  if (!localtime_r(&st.st_mtime, &local)) return 2;
-  const int year = local.tm_year + 1900;
-  if (year < 1980 || year > 2107) return 2;
-  const std::uint32_t date = (static_cast<std::uint32_t>(year - 1980) << 9) |
-                             (static_cast<std::uint32_t>(local.tm_mon + 1) << 5) |
-                             static_cast<std::uint32_t>(local.tm_mday);
-  const std::uint32_t time = (static_cast<std::uint32_t>(local.tm_hour) << 11) |
-                             (static_cast<std::uint32_t>(local.tm_min) << 5) |
-                             static_cast<std::uint32_t>(local.tm_sec / 2);
-  dos = (date << 16) | time;
+  std::tm parts{};
+  if (!localtime_r(&st.st_mtime, &parts)) return 2;
+  local = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, 0};
   return 1;
+}
+
+std::string fullPathName(std::string_view name) {
+  std::error_code ec;
+  const fs::path full = fs::absolute(fsPath(name), ec);
+  return ec ? std::string(name) : full.lexically_normal().string();
 }
 
 bool sameFolder(const std::string& a, const std::string& b) {
@@ -105,16 +103,6 @@ std::string removeOneFolder(const std::string& path) {
   return fs::remove(fsPath(path), ec) ? std::string() : ec ? ec.message() : "not found";
 }
 
-bool copyOneFile(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  if (!fs::copy_file(fsPath(from), fsPath(to), fs::copy_options::overwrite_existing, ec) ||
-      fs::file_size(fsPath(from), ec) != fs::file_size(fsPath(to), ec) || ec)
-    return false;
-  const auto written = fs::last_write_time(fsPath(from), ec);
-  if (!ec) fs::last_write_time(fsPath(to), written, ec);
-  return true;
-}
-
 }  // namespace detail
 
 fs::path fsPath(std::string_view path) {
@@ -132,14 +120,6 @@ bool isPathDelimiter(char c) { return c == '\\' || c == '/'; }
 std::string programPath() {
   std::error_code ec;
   return fs::read_symlink("/proc/self/exe", ec).string();
-}
-
-bool SameFullFileName(std::string_view a, std::string_view b) {
-  std::error_code ec;
-  const auto full = [&ec](std::string_view name) {
-    return fs::absolute(fsPath(name), ec).lexically_normal().string();
-  };
-  return text::EqualsNoCase(full(a), full(b));
 }
 
 }  // namespace kv::kvlib

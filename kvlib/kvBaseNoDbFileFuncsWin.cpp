@@ -4,7 +4,6 @@
 
 #include <share.h>
 
-#include "FileCopy.h"
 #include "FilePath.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -34,18 +33,29 @@ bool searchFolder(const std::string& folder, const std::string& mask, std::vecto
   return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
-int packedLastWrite(std::string_view fn, std::uint32_t& dos) {
+int lastWriteLocal(std::string_view fn, delphi::DateTimeParts& local) {
   win::UniqueFileHandle file(CreateFileW(win::Widen(fn).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return 0;
-  FILETIME written, local;
-  WORD date = 0, time = 0;
-  if (!GetFileTime(file.Get(), nullptr, nullptr, &written) || !FileTimeToLocalFileTime(&written, &local) ||
-      !FileTimeToDosDateTime(&local, &date, &time)) {
+  FILETIME written, localTime;
+  SYSTEMTIME parts;
+  if (!GetFileTime(file.Get(), nullptr, nullptr, &written) || !FileTimeToLocalFileTime(&written, &localTime) ||
+      !FileTimeToSystemTime(&localTime, &parts)) {
     return 2;
   }
-  dos = (static_cast<std::uint32_t>(date) << 16) | time;
+  local = {parts.wYear, parts.wMonth, parts.wDay, parts.wHour, parts.wMinute, parts.wSecond, parts.wMilliseconds};
   return 1;
+}
+
+std::string fullPathName(std::string_view name) {
+  const std::wstring wide = win::Widen(name);
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return std::string(name);
+  std::wstring out(n, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), n, out.data(), nullptr);
+  if (written == 0 || written >= n) return std::string(name);
+  out.resize(written);
+  return win::Narrow(out);
 }
 
 bool sameFolder(const std::string& a, const std::string& b) {
@@ -88,10 +98,6 @@ std::string removeOneFolder(const std::string& path) {
   return RemoveDirectoryW(wide.c_str()) ? std::string() : win::ErrorText(GetLastError());
 }
 
-bool copyOneFile(const std::string& from, const std::string& to) {
-  return !files::CopyFileChecked(from, to, files::SystemFileCopy());
-}
-
 }  // namespace detail
 
 std::filesystem::path fsPath(std::string_view path) { return PathFromUtf8(path); }
@@ -114,21 +120,6 @@ std::string programPath() {
     buffer.resize(buffer.size() * 2);
   }
   return win::Narrow(buffer);
-}
-
-bool SameFullFileName(std::string_view a, std::string_view b) {
-  const auto full = [](std::string_view name) {
-    const std::wstring w = win::Widen(name);
-    const DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return w;
-    std::wstring out(n, L'\0');
-    const DWORD written = GetFullPathNameW(w.c_str(), n, out.data(), nullptr);
-    out.resize(written < n ? written : 0);
-    return out;
-  };
-  const std::wstring x = full(a), y = full(b);
-  return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
-         CSTR_EQUAL;
 }
 
 }  // namespace kv::kvlib

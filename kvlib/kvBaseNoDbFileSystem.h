@@ -1,14 +1,18 @@
 // The system half of the base library's file routines (kvBaseNoDbFileFuncs):
-// the folder search, a file's packed time, folder identity, deleting and
-// copying one file. The Windows calls are in kvBaseNoDbFileFuncsWin.cpp; the
+// only the system's calls, the folder search, a file's local last-write time,
+// a name's full path, folder identity, deleting a file or an empty folder (a
+// file is copied by the platform's checked copy). The Windows calls are in kvBaseNoDbFileFuncsWin.cpp; the
 // host build takes kvBaseNoDbFileFuncsPosix.cpp, so the routines built on
-// these run, one copy, in both builds and under the native sanitizers.
+// these (the tree walk, the date packing, the name comparison) run, one copy,
+// in both builds and under the native sanitizers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "DelphiFormat.h"
 
 namespace kv::kvlib::detail {
 
@@ -26,13 +30,16 @@ struct FoundEntry {
 // until then are kept.
 bool searchFolder(const std::string& folder, const std::string& mask, std::vector<FoundEntry>& out);
 
+// The full path of a name as the system resolves it (relative parts and "."
+// and ".." resolved); the name itself when it cannot be resolved.
+std::string fullPathName(std::string_view name);
+
 // Both texts name one and the same existing folder, however spelt.
 bool sameFolder(const std::string& a, const std::string& b);
 
-// The file's last write as a packed local DOS date and time: 0 when the file
-// cannot be opened, 1 when packed into `dos`, 2 when its time cannot be read
-// or packed.
-int packedLastWrite(std::string_view fn, std::uint32_t& dos);
+// The file's last write in local time: 0 when the file cannot be opened, 1
+// when read into `local`, 2 when its time cannot be read.
+int lastWriteLocal(std::string_view fn, delphi::DateTimeParts& local);
 
 // Clears the file's attributes and deletes it; failures are left to the caller's check.
 void clearAttributesAndDelete(std::string_view fn);
@@ -44,8 +51,5 @@ std::string deleteOneFile(const std::string& path);
 // empty when it went, else the system's words.
 std::string removeOneFolder(const std::string& path);
 
-// Copies one file over any file of that name, keeping its last-write time;
-// a copy that failed or came out short leaves the file there as it was.
-bool copyOneFile(const std::string& from, const std::string& to);
 
 }  // namespace kv::kvlib::detail

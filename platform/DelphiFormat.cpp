@@ -548,6 +548,17 @@ bool TryDosDateTimeToDateTime(std::uint32_t dos, DateTime& out) {
                            out);
 }
 
+bool TryPackDosDateTime(const DateTimeParts& moment, std::uint32_t& dos) {
+  if (moment.year < 1980 || moment.year > 2107) return false;
+  const std::uint32_t date = (static_cast<std::uint32_t>(moment.year - 1980) << 9) |
+                             (static_cast<std::uint32_t>(moment.month) << 5) | static_cast<std::uint32_t>(moment.day);
+  const std::uint32_t time = (static_cast<std::uint32_t>(moment.hour) << 11) |
+                             (static_cast<std::uint32_t>(moment.minute) << 5) |
+                             static_cast<std::uint32_t>(moment.second / 2);
+  dos = (date << 16) | time;
+  return true;
+}
+
 const FormatSettings& HungarianFormatSettings() {
   static const FormatSettings settings = [] {
     FormatSettings s;

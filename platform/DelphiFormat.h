@@ -45,6 +45,9 @@ DateTime NowLocal();
 // A packed DOS date and time (date in the high word, two-second time in the
 // low word) as a date-time; false when the packed value names no valid moment.
 bool TryDosDateTimeToDateTime(std::uint32_t dos, DateTime& out);
+// The moment packed so (seconds rounded down to even, milliseconds dropped);
+// false for a year a DOS date cannot hold (before 1980, after 2107).
+bool TryPackDosDateTime(const DateTimeParts& moment, std::uint32_t& dos);
 
 struct FormatSettings {
   std::string currencyString;

@@ -6,7 +6,8 @@
 // temporary file never outlives a failure. A target that already holds the
 // source's bytes is left alone, so a running program (the shared uninstaller)
 // is no obstacle to installing the same copy again. The rule is portable; the
-// system's calls come through FileCopySystem (FileCopyWin.cpp on Windows).
+// system's calls come through FileCopySystem (FileCopyWin.cpp on Windows,
+// FileCopyHost.cpp in the native build).
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,7 @@ std::optional<FileCopyFailure> CopyFileChecked(const std::string& source, const 
 std::optional<FileCopyFailure> WriteFileChecked(const std::string& target, std::string_view bytes,
                                                 FileCopySystem& system);
 
-// The file system of this machine (Windows only).
+// The file system of this machine.
 FileCopySystem& SystemFileCopy();
 
 }  // namespace kv::files

@@ -36,7 +36,14 @@ std::optional<DWORD> ReadSome(HANDLE file, std::vector<char>& buffer) {
 class WindowsFileCopy final : public FileCopySystem {
  public:
   unsigned long Copy(const std::string& from, const std::string& to) override {
-    return CopyFileW(win::Widen(from).c_str(), win::Widen(to).c_str(), FALSE) ? 0 : LastError();
+    const std::wstring target = win::Widen(to);
+    if (!CopyFileW(win::Widen(from).c_str(), target.c_str(), FALSE)) return LastError();
+    // A copy from a read-only source (a CD) would be read-only too, and the
+    // next installation could not replace it.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+      SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    return 0;
   }
 
   unsigned long Write(const std::string& to, std::string_view bytes) override {

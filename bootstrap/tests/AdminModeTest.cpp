@@ -5,7 +5,7 @@
 
 #include "AdminMode.h"
 #include "FakeBootstrap.h"
-#include "HostFileCopy.h"
+#include "FileCopyFaults.h"
 #include "kvBaseNoDbFileFuncs.h"
 
 #ifdef _WIN32
@@ -62,7 +62,7 @@ class AdminModeTest : public ::testing::Test {
   std::string noLog;
   testing::FakeUi ui{noLog};
   std::vector<std::string> started;
-  testkit::HostFileCopy copies;
+  testkit::FileCopyFaults copies;
 };
 
 TEST_F(AdminModeTest, ListGetsTheNewDigestLastAndThePackageAndBatchAreWritten) {

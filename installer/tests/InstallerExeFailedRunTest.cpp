@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "FullDisk.h"
 #include "InstallerExeTestSupport.h"
+#include "SmallDrive.h"
 #include "VersionPatch.h"
 
 namespace installer_exe {
@@ -252,6 +252,24 @@ TEST_F(FailedRunTest, EngineCopyThatCannotBePlacedFailsTheRunAndKeepsTheOldOne) 
   fs::remove(SharedEngine());
 }
 
+TEST_F(FailedRunTest, EngineCopyAlreadyInPlaceIsNoObstacleWhileItRuns) {
+  WritePackageFor("MorvelEngineInPlace", destination_, false);
+  // The shared uninstaller is this very engine, held the way a running
+  // program holds its file.
+  fs::create_directories(SharedFolder());
+  fs::copy_file(folder_ / "Installer.exe", SharedEngine(), fs::copy_options::overwrite_existing);
+  {
+    kv::win::UniqueHandle running(CreateFileW(SharedEngine().wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(running.Valid());
+    EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  }
+  EXPECT_EQ(ReadBytes(SharedEngine()), ReadBytes(folder_ / "Installer.exe"));
+  EXPECT_FALSE(fs::exists(SharedEngine().string() + ".new"));
+  EXPECT_EQ(ReadBytes(YearFolder() / "install.dat").find("installStatus=ERROR"), std::string::npos);
+  fs::remove(SharedEngine());
+}
+
 // Points the engine's common files folder ($CommonFilesFolder$, where the
 // shared uninstaller goes) at another folder while it lives.
 class CommonFilesMoved {
@@ -282,9 +300,10 @@ class CommonFilesMoved {
 
 TEST_F(FailedRunTest, FullDiskAtTheSharedFolderKeepsTheOldUninstallerAndFailsTheRun) {
   std::string whyNot;
-  if (!kv::testkit::FullDiskReady(whyNot)) GTEST_SKIP() << whyNot;
-  // The shared folder on a disk of 2 MiB, smaller than the engine.
-  const fs::path common = kv::testkit::kFullDiskRoot / "Common Files";
+  const std::optional<fs::path> drive = kv::testkit::SmallDrive(whyNot);
+  if (!drive) GTEST_SKIP() << whyNot;
+  // The shared folder on a disk of 1 MiB, smaller than the engine.
+  const fs::path common = *drive / "Common Files";
   const fs::path sharedEngine = common / "Brindlecor Shared" / "setup.exe";
   WriteBytes(sharedEngine, "the old engine");
   ASSERT_GT(fs::file_size(folder_ / "Installer.exe"), 2u << 20);

@@ -87,6 +87,19 @@ TEST(DelphiDateTime, DosDateTimeUnpacksAndRejectsImpossibleValues) {
   EXPECT_FALSE(TryDosDateTimeToDateTime(((44u << 9 | 1u << 5 | 1u) << 16) | (24u << 11), v));
 }
 
+TEST(DelphiDateTime, PackedDosDateTimeHoldsTheEvenSecondWithinItsYears) {
+  std::uint32_t dos = 0;
+  DateTime back = 0;
+  ASSERT_TRUE(TryPackDosDateTime({2024, 3, 7, 14, 5, 9, 42}, dos));
+  ASSERT_TRUE(TryDosDateTimeToDateTime(dos, back));
+  EXPECT_EQ(back, At(2024, 3, 7, 14, 5, 8));
+  ASSERT_TRUE(TryPackDosDateTime({2107, 12, 31, 23, 59, 59, 0}, dos));
+  ASSERT_TRUE(TryDosDateTimeToDateTime(dos, back));
+  EXPECT_EQ(back, At(2107, 12, 31, 23, 59, 58));
+  EXPECT_FALSE(TryPackDosDateTime({1979, 12, 31, 23, 59, 59, 0}, dos));
+  EXPECT_FALSE(TryPackDosDateTime({2108, 1, 1, 0, 0, 0, 0}, dos));
+}
+
 TEST(DelphiDateTime, NowIsAPlausibleLocalTime) {
   const DateTimeParts p = DecodeDateTime(NowLocal());
   EXPECT_GE(p.year, 2024);

@@ -1,13 +1,13 @@
-// The checked copy's rule on real files, the system's calls made by the C++
-// library: a copy cut short, a locked target, a missing source and a folder
-// in the target's place each fail and keep the old file, with nothing left
-// beside it; a target already holding the bytes is left alone.
+// The checked copy's rule on real files through this machine's system calls:
+// a copy cut short, a locked target, a missing source and a folder in the
+// target's place each fail and keep the old file, with the system's words and
+// nothing left beside it; a target already holding the bytes is left alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "FileCopy.h"
-#include "HostFileCopy.h"
+#include "FileCopyFaults.h"
 #include "ScratchFolder.h"
 #include "TestFiles.h"
 
@@ -24,7 +24,7 @@ class FileCopyTest : public ::testing::Test {
   bool Exists(const std::string& path) const { return fs::exists(PathFromUtf8(path)); }
 
   testkit::ScratchFolder folder_{"kv-filecopy"};
-  testkit::HostFileCopy system_;
+  testkit::FileCopyFaults system_;
 };
 
 TEST_F(FileCopyTest, ACompleteCopyTakesTheTargetsPlace) {
@@ -47,37 +47,36 @@ TEST_F(FileCopyTest, EveryFailureKeepsTheOldFileAndLeavesNothingBesideIt) {
     std::string target;
     bool cut = false;
     bool lock = false;
-    std::string named;   // the path the message names
-    std::string reason;  // the system's words, empty for a copy cut short
+    std::string named;  // the path the message names
   };
   const std::string source = File("new.exe");
   const std::string target = File("setup.exe");
   const std::string folderTarget = File("folder");
   const Case cases[] = {
-      {"a disk that fills up under the copy", source, target, true, false, target, ""},
-      {"a locked target", source, target, false, true, target, "system error 32"},
-      {"a missing source", File("missing.exe"), target, false, false, File("missing.exe"), "system error 2"},
-      {"a folder in the target's place", source, folderTarget, false, false, folderTarget, "system error 5"},
+      {"a disk that fills up under the copy", source, target, true, false, target},
+      {"a locked target", source, target, false, true, target},
+      {"a missing source", File("missing.exe"), target, false, false, File("missing.exe")},
+      {"a folder in the target's place", source, folderTarget, false, false, folderTarget},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(folder_ / "new.exe", "the new engine");
     WriteBytes(folder_ / "setup.exe", "the old engine");
     fs::create_directories(folder_ / "folder");
-    testkit::HostFileCopy system;
+    testkit::FileCopyFaults system;
     if (c.cut) system.CutCopiesAt(5);
     if (c.lock) system.Lock(c.target);
 
     const std::optional<FileCopyFailure> failure = CopyFileChecked(c.source, c.target, system);
     ASSERT_TRUE(failure);
     EXPECT_NE(failure->Message.find(c.named), std::string::npos) << failure->Message;
-    if (!c.reason.empty()) {
-      EXPECT_EQ(failure->Reason, c.reason);
-      EXPECT_NE(failure->Message.find("(" + c.reason + ")"), std::string::npos) << failure->Message;
-    }
+    EXPECT_NE(failure->Message.find("(" + failure->Reason + ")"), std::string::npos) << failure->Message;
     if (c.cut) {
       EXPECT_EQ(failure->Code, 0u);
-      EXPECT_NE(failure->Message.find("5 b\xC3\xA1jt a 14 helyett"), std::string::npos) << failure->Message;
+      EXPECT_EQ(failure->Reason, "5 b\xC3\xA1jt a 14 helyett");
+    } else {
+      EXPECT_NE(failure->Code, 0u);
+      EXPECT_EQ(failure->Reason, system.ErrorText(failure->Code));
     }
     EXPECT_EQ(ReadBytes(folder_ / "setup.exe"), "the old engine");
     EXPECT_TRUE(fs::is_directory(folder_ / "folder"));

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "FileCopy.h"
-#include "FullDisk.h"
 #include "ScratchFolder.h"
+#include "SmallDrive.h"
 #include "TestFiles.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -44,6 +44,19 @@ TEST_F(FileCopyWinTest, ARunningUninstallerWithTheSameBytesIsNoObstacle) {
   EXPECT_FALSE(fs::exists(scratch_ / "setup.exe.new"));
 }
 
+// A copy from a read-only source (a CD) can itself be replaced later.
+TEST_F(FileCopyWinTest, ACopyOfAReadOnlySourceCanBeReplacedByTheNextOne) {
+  WriteBytes(scratch_ / "Installer.exe", "the first engine");
+  const std::wstring source = (scratch_ / "Installer.exe").wstring();
+  SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_EQ(CopyFileChecked(File("Installer.exe"), File("setup.exe"), SystemFileCopy()), std::nullopt);
+  EXPECT_EQ(GetFileAttributesW((scratch_ / "setup.exe").wstring().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
+  WriteBytes(scratch_ / "Installer.exe", "the next engine");
+  EXPECT_EQ(CopyFileChecked(File("Installer.exe"), File("setup.exe"), SystemFileCopy()), std::nullopt);
+  EXPECT_EQ(ReadBytes(scratch_ / "setup.exe"), "the next engine");
+}
+
 TEST_F(FileCopyWinTest, AHeldTargetWithOtherBytesFailsInTheSystemsWordsAndStays) {
   WriteBytes(scratch_ / "Installer.exe", "the new engine");
   WriteBytes(scratch_ / "setup.exe", "the old engine");
@@ -63,8 +76,9 @@ TEST_F(FileCopyWinTest, AHeldTargetWithOtherBytesFailsInTheSystemsWordsAndStays)
 
 TEST_F(FileCopyWinTest, AFullDiskKeepsTheOldFileAndSaysTheDiskIsFull) {
   std::string whyNot;
-  if (!testkit::FullDiskReady(whyNot)) GTEST_SKIP() << whyNot;
-  const fs::path target = testkit::kFullDiskRoot / "kv-filecopy" / "setup.exe";
+  const std::optional<fs::path> drive = testkit::SmallDrive(whyNot);
+  if (!drive) GTEST_SKIP() << whyNot;
+  const fs::path target = *drive / "kv-filecopy" / "setup.exe";
   fs::create_directories(target.parent_path());
   WriteBytes(target, "the old engine");
   // Larger than the whole disk.

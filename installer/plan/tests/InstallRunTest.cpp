@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "FileCopy.h"
+#include "FileCopyFaults.h"
 #include "PlanTestSupport.h"
 #include "UninstallLog.h"
 
@@ -74,7 +76,7 @@ struct Package {
            if (WriteUninstallLog(actions, log, true, UninstallLogHeader{})) return std::nullopt;
            return "uninstall log not written: " + log;
          }},
-        {"EngineCopy", [this] { return PlaceFileCopy(folder.File("Installer.exe"), shared, test::TestFileCopy()); }}};
+        {"EngineCopy", [this] { return PlaceFileCopy(folder.File("Installer.exe"), shared, files::SystemFileCopy()); }}};
     return InstallRun(std::move(steps), std::move(record));
   }
 
@@ -166,16 +168,16 @@ TEST(PlaceFileCopyTest, ReplacesTheTargetOnlyWithACompleteCopy) {
   PlanFolder folder;
   const std::string target = folder.File("Shared") + test::kSeparator + "setup.exe";
   folder.Put("new.exe", "new engine");
-  ASSERT_FALSE(PlaceFileCopy(folder.File("new.exe"), target, test::TestFileCopy()));
+  ASSERT_FALSE(PlaceFileCopy(folder.File("new.exe"), target, files::SystemFileCopy()));
   EXPECT_EQ(FileBytes(target), "new engine");
 
   // An older copy is replaced.
   folder.Put("newer.exe", "newer");
-  ASSERT_FALSE(PlaceFileCopy(folder.File("newer.exe"), target, test::TestFileCopy()));
+  ASSERT_FALSE(PlaceFileCopy(folder.File("newer.exe"), target, files::SystemFileCopy()));
   EXPECT_EQ(FileBytes(target), "newer");
 
   // A copy the disk cut short keeps the old engine and leaves nothing beside it.
-  testkit::HostFileCopy fullDisk;
+  testkit::FileCopyFaults fullDisk;
   fullDisk.CutCopiesAt(3);
   const StepFailure cut = PlaceFileCopy(folder.File("new.exe"), target, fullDisk);
   ASSERT_TRUE(cut);
@@ -184,7 +186,7 @@ TEST(PlaceFileCopyTest, ReplacesTheTargetOnlyWithACompleteCopy) {
   EXPECT_FALSE(Exists(target + ".new"));
 
   // So does a copy that cannot be made.
-  const StepFailure failure = PlaceFileCopy(folder.File("missing.exe"), target, test::TestFileCopy());
+  const StepFailure failure = PlaceFileCopy(folder.File("missing.exe"), target, files::SystemFileCopy());
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->find(folder.File("missing.exe")), std::string::npos) << *failure;
   EXPECT_EQ(FileBytes(target), "newer");
@@ -193,7 +195,7 @@ TEST(PlaceFileCopyTest, ReplacesTheTargetOnlyWithACompleteCopy) {
   // A folder standing at the target cannot be replaced: a failure, and the folder stays.
   const std::string blocked = folder.File("blocked");
   std::filesystem::create_directories(PathFromUtf8(blocked));
-  const StepFailure swap = PlaceFileCopy(folder.File("new.exe"), blocked, test::TestFileCopy());
+  const StepFailure swap = PlaceFileCopy(folder.File("new.exe"), blocked, files::SystemFileCopy());
   ASSERT_TRUE(swap);
   EXPECT_NE(swap->find(blocked), std::string::npos) << *swap;
   EXPECT_TRUE(std::filesystem::is_directory(PathFromUtf8(blocked)));

@@ -8,6 +8,8 @@
 #include "CopyProgress.h"
 #include "ExtIniFiles.h"
 #include "InstallerScripts.h"
+#include "FileCopy.h"
+#include "FileCopyFaults.h"
 #include "PlanTestSupport.h"
 #include "StepsTestSupport.h"
 #include "backup.h"
@@ -100,7 +102,7 @@ TEST_F(Unpacking, TwoComponentsWriteWhatTheListAsksWithProgressInTheStatusFile) 
   InstallActionList actions;
   RecordingProgress progress(settings.InstallDatPath);
 
-  UpdateFilesAsNeccessary(packages, components, settings, backup, files, actions, progress, test::TestFileCopy());
+  UpdateFilesAsNeccessary(packages, components, settings, backup, files, actions, progress, files::SystemFileCopy());
 
   EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), std::string(100, 'a'));
   EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/Bin/b.txt")), std::string(300, 'b'));
@@ -139,7 +141,7 @@ TEST_F(Unpacking, WithoutComponentsTheSingleArchiveIsUnpackedAndTheMaximumIsZero
   TBackupFile backup;
   InstallActionList actions;
   RecordingProgress progress;
-  UpdateFilesAsNeccessary(packages + "/", {}, {}, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress, test::TestFileCopy());
+  UpdateFilesAsNeccessary(packages + "/", {}, {}, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress, files::SystemFileCopy());
   EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), "x");
   EXPECT_EQ(progress.Max(), 0);
   EXPECT_EQ(actions.size(), 1u);
@@ -157,7 +159,7 @@ TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
   InstallActionList actions;
   RecordingProgress progress;
   UpdateFilesAsNeccessary(packages, {Component("Gone", "gone", true), Component("Bad", "bad", true)}, {}, backup,
-                          {File("a.txt", dest + "\\a.txt")}, actions, progress, test::TestFileCopy());
+                          {File("a.txt", dest + "\\a.txt")}, actions, progress, files::SystemFileCopy());
   ASSERT_EQ(progress.errors.size(), 1u);
   // The user reads the engine's words, not the reader's English ones.
   EXPECT_EQ(progress.errors[0], "A csomag adatai s\xC3\xA9r\xC3\xBCltek (kibont\xC3\xA1si hiba)\r\n\nF\xC3\xA1jl: " + dest +
@@ -174,7 +176,7 @@ TEST_F(Unpacking, AFileIsRecordedOnlyOnceItHasTakenItsTargetsPlace) {
   InstallActionList actions;
   RecordingProgress progress;
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup,
-                          {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress, test::TestFileCopy());
+                          {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress, files::SystemFileCopy());
   EXPECT_EQ(progress.errors.size(), 1u);
   EXPECT_TRUE(actions.empty());  // a later uninstall must not delete the user's a.txt
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/install.dat")));
@@ -182,7 +184,7 @@ TEST_F(Unpacking, AFileIsRecordedOnlyOnceItHasTakenItsTargetsPlace) {
 
   fs::remove_all(PathFromUtf8(dest + "/a.txt"));
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup,
-                          {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress, test::TestFileCopy());
+                          {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress, files::SystemFileCopy());
   EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt"},
                                         {InstallActionKind::CopyFile, dest + "\\b.txt"}}));
   EXPECT_EQ(ReadBytes(PathFromUtf8(settings.InstallDatPath)), "progressBarMax=0\r\nprogressBarPos=100\r\n");
@@ -203,7 +205,7 @@ TEST_F(Unpacking, TheNextVolumesAreTakenAndACancelledVolumeIsAnError) {
   backup.AskOkCancelDialog = UnattendedDiskAnswer();
   InstallActionList actions;
   RecordingProgress progress;
-  UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress, test::TestFileCopy());
+  UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress, files::SystemFileCopy());
   EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), std::string(1500, 'a'));
   EXPECT_TRUE(progress.errors.empty());
 
@@ -211,7 +213,7 @@ TEST_F(Unpacking, TheNextVolumesAreTakenAndACancelledVolumeIsAnError) {
   // unattended run's, or a user's), and the unpacking fails.
   fs::remove(PathFromUtf8(dest + "/a.txt"));
   fs::remove(PathFromUtf8(volumes.back()));
-  UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress, test::TestFileCopy());
+  UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress, files::SystemFileCopy());
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/a.txt")));
   ASSERT_EQ(progress.errors.size(), 1u);
   const std::string lead = UnpackCancelledText("");
@@ -237,22 +239,22 @@ TEST_F(Unpacking, TheWebUpdatersScriptIsRefreshedFromTheDownloadedOne) {
   InstallActionList actions;
   RecordingProgress progress;
   // Without the web updater's program, or without the web-update kind, nothing is copied.
-  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, test::TestFileCopy());
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, files::SystemFileCopy());
   WriteBytes(PathFromUtf8(dest + "/2025/webupdate/setup.exe"), "MZ");
-  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, test::TestFileCopy());
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, files::SystemFileCopy());
   EXPECT_FALSE(fs::exists(PathFromUtf8(copy)));
   settings.WebUpdateKindOffered = true;
-  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, test::TestFileCopy());
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, files::SystemFileCopy());
   EXPECT_EQ(ReadBytes(PathFromUtf8(copy)), "download");
   fs::remove(PathFromUtf8(packages + "/download.inf"));
-  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, test::TestFileCopy());
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, files::SystemFileCopy());
   EXPECT_EQ(ReadBytes(PathFromUtf8(copy)), "setup");
   EXPECT_TRUE(progress.errors.empty());
 
   // A copy the disk cuts short keeps the web updater's script and fails the
   // unpacking, naming the script.
   WriteBytes(PathFromUtf8(packages + "/download.inf"), "download");
-  testkit::HostFileCopy fullDisk;
+  testkit::FileCopyFaults fullDisk;
   fullDisk.CutCopiesAt(4);
   UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, fullDisk);
   EXPECT_EQ(ReadBytes(PathFromUtf8(copy)), "setup");
