@@ -33,7 +33,8 @@ std::vector<std::string> WinStartupMachine::ReadLines(const std::string& path) c
   } catch (const FileOpenError&) {
     return lines;
   }
-  return text::SplitLines(text::Cp1250ToUtf8(bytes));
+  // The uninstall log is in code page 1250, or in UTF-8 after a byte-order mark.
+  return text::SplitLines(text::Cp1250OrMarkedUtf8ToUtf8(bytes));
 }
 
 bool WinStartupMachine::TestFlag() const {

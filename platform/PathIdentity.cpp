@@ -43,8 +43,10 @@ std::string UpperPathName(std::string_view path) {
   return text::Utf16ToUtf8(wide);
 }
 
-std::string PathKey(const std::string& path, PathSystem& system) {
-  std::string key = UpperPathName(system.FullLongPath(path));
+std::string PathKey(const std::string& path, PathSystem& system) { return KeyOfFullPath(system.FullLongPath(path)); }
+
+std::string KeyOfFullPath(const std::string& fullPath) {
+  std::string key = UpperPathName(fullPath);
   const bool driveRoot = key.size() == 3 && key[1] == ':';
   while (!driveRoot && key.size() > 1 && key.back() == '\\') key.pop_back();
   return key;

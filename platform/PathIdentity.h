@@ -43,6 +43,8 @@ std::string UpperPathName(std::string_view path);
 // The form two spellings of one path share: the full long path in upper
 // case, without a final separator (a drive root keeps its own).
 std::string PathKey(const std::string& path, PathSystem& system);
+// The same form of a path already in its full long form.
+std::string KeyOfFullPath(const std::string& fullPath);
 
 // One file in two spellings: the same identity when both exist, else the
 // same PathKey.

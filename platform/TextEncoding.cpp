@@ -151,6 +151,23 @@ std::string Cp1250ToUtf8(std::string_view cp1250) {
   return out;
 }
 
+namespace {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+}  // namespace
+
+std::string Cp1250OrMarkedUtf8ToUtf8(std::string_view bytes) {
+  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) return std::string(bytes.substr(kUtf8Mark.size()));
+  return Cp1250ToUtf8(bytes);
+}
+
+std::string Utf8ToCp1250OrMarkedUtf8(std::string_view utf8) {
+  std::string cp1250 = Utf8ToCp1250(utf8);
+  if (IsValidUtf8(utf8) && Cp1250ToUtf8(cp1250) == utf8) return cp1250;
+  std::string marked(kUtf8Mark);
+  marked += utf8;
+  return marked;
+}
+
 std::string Utf8ToCp1250(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -184,13 +201,15 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string Trim(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
   size_t begin = 0;
   size_t end = s.size();
   while (begin < end && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
   while (end > begin && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
-  return std::string(s.substr(begin, end - begin));
+  return s.substr(begin, end - begin);
 }
+
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 bool IsBlank(std::string_view s) {
   for (char c : s) {

@@ -22,6 +22,13 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::string Cp1250ToUtf8(std::string_view cp1250);
 std::string Utf8ToCp1250(std::string_view utf8);
 
+// A text file in code page 1250, or in UTF-8 when it begins with a
+// byte-order mark: its text in UTF-8, without the mark.
+std::string Cp1250OrMarkedUtf8ToUtf8(std::string_view bytes);
+// The text in code page 1250 when the code page holds every character of
+// it, else in UTF-8 after a byte-order mark, so that it reads back whole.
+std::string Utf8ToCp1250OrMarkedUtf8(std::string_view utf8);
+
 // One code point in code page 1250, or -1 when it has no byte there.
 int Cp1250ByteOf(char32_t codePoint);
 char32_t Cp1250CharOf(unsigned char byte);
@@ -34,6 +41,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // The text without blanks and control characters (code 32 and below) at
 // either end, as both programs trim script values and options.
 std::string Trim(std::string_view s);
+// The same part of `s`, without a copy.
+std::string_view TrimView(std::string_view s);
 // Nothing but blanks and control characters.
 bool IsBlank(std::string_view s);
 

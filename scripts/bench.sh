@@ -2,11 +2,12 @@
 # Builds the benchmarks (build presets `bench`, in the tree of the shipped
 # programs, and `bench-native`: Release, no sanitizers) and runs them: under
 # Wine, both programs' downloads against a bare WinHTTP read loop (12.6 MB and
-# 200 MB; speed and CPU time) and what the progress display costs in the
+# 200 MB; speed and CPU time), what the progress display costs in the
 # bootstrapper's unpacking and in the engine's Restore (each a ratio of
-# timings of one run); natively, the package-archive reader against zlib.
-# Benchmarks are never part of the tests. Optional argument: the Restore
-# package's content size in MB (default 200).
+# timings of one run) and how the engine's uninstall grows with the blocks of
+# its log; natively, the package-archive reader against zlib. Benchmarks are
+# never part of the tests. Optional argument: the Restore package's content
+# size in MB (default 200).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -89,7 +90,12 @@ wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/big.dat" "$(wine
 rm -f "$work/site/projectSetup/api/big.dat" "$work"/download/*.dat
 wine "$bench" unpack "$(winepath -w "$work/unpack")"
 wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
+# The engine's uninstall of 500 files recorded in 200 blocks against one block.
+wine "$build/bench/uninstall_bench.exe" "$(winepath -w "$work/uninstall")"
 
 echo "Package-archive reader (native):"
 # The reader inflates on a second thread: it gets every CPU back.
 taskset -c "${allowed// /,}" "$root/build/bench-native/bench/backup_bench" --size "$size_mb"
+
+echo "Growth with what a server sends (native; each size against its tenth x 10, goal within 2x):"
+"$root/build/bench-native/bench/growth_bench" "$build/bench-run/growth" || true

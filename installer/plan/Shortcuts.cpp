@@ -59,7 +59,12 @@ std::vector<TRegistryRecord> UninstallEntry(const ShortcutSettings& settings) {
   command.ValueName = "UninstallString";
   command.Value = ExpandVariables(std::string("\"") + kSharedEngineCopy + "\" /u /l\"" +
                                   ExpandVariables(settings.UninstallLogPath) + "\"");
-  return {name, command};
+  // Each installation of the name adds its own log to the list (and its log
+  // records that value, so its uninstall takes it out again).
+  TRegistryRecord listed = record;
+  listed.SubKey += std::string("\\") + kInstallationLogsKey;
+  listed.ValueName = ExpandVariables(settings.UninstallLogPath);
+  return {name, command, listed};
 }
 
 void ReadIcons(const std::vector<TInstallModuleRecord>& modules, const ShortcutSettings& settings,
@@ -201,10 +206,21 @@ std::optional<std::string> UpdateRegistry(const std::vector<TRegistryRecord>& re
     const std::string keyText = record.RootName + ";" + record.SubKey;
     bool failed = false;
     if (record.CreateKey && !registry.KeyExists(record.Root, record.SubKey)) {
-      if (registry.CreateKey(record.Root, record.SubKey))
-        actions.push_back({InstallActionKind::CreateRegKey, keyText});
-      else
+      // Creating the key creates its missing parents too: they are this
+      // run's as well, recorded outermost first like folders.
+      std::vector<std::string> made = {record.SubKey};
+      for (std::size_t slash = record.SubKey.find_last_of('\\'); slash != std::string::npos && slash > 0;
+           slash = record.SubKey.find_last_of('\\', slash - 1)) {
+        const std::string parent = record.SubKey.substr(0, slash);
+        if (registry.KeyExists(record.Root, parent)) break;
+        made.push_back(parent);
+      }
+      if (registry.CreateKey(record.Root, record.SubKey)) {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+          actions.push_back({InstallActionKind::CreateRegKey, record.RootName + ";" + *it});
+      } else {
         failed = true;
+      }
     }
     // A key that is there but cannot be opened for writing (no rights under
     // HKEY_LOCAL_MACHINE) is a failure, not a value quietly left out.

@@ -24,6 +24,10 @@ class CopyProgress;
 // The engine copy the uninstall entry starts (placed there by the Finish page).
 inline constexpr const char* kSharedEngineCopy = "$CommonFilesFolder$\\Brindlecor Shared\\setup.exe";
 inline constexpr const char* kUninstallKeyPrefix = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+// The key below an application's uninstall entry that lists the logs of all
+// its installations, one value named by each log's path: the entry's command
+// names only one of them.
+inline constexpr const char* kInstallationLogsKey = "Installations";
 // Per-user compatibility layers: one value per program path.
 inline constexpr const char* kLayersKey = "Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers";
 inline constexpr const char* kRunAsAdminLayer = "RUNASADMIN";
@@ -197,6 +201,9 @@ std::string CreateShortcut(const std::string& placement, const std::string& titl
                            const std::string& iconFile, std::int32_t iconIndex);
 // Reads an existing shortcut; Exists false (and all else empty) when there is none.
 TShellLinkRecord GetShortcutInfo(const std::string& linkPath);
+// Gives an existing shortcut other arguments; the system's words when it
+// could not, nothing when done.
+std::string SetShortcutArguments(const std::string& linkPath, const std::string& arguments);
 
 // The real file system and CreateShortcut.
 ShortcutSystem& SystemShortcuts();

@@ -188,6 +188,18 @@ TShellLinkRecord GetShortcutInfo(const std::string& linkPath) {
   return info;
 }
 
+std::string SetShortcutArguments(const std::string& linkPath, const std::string& arguments) {
+  ComApartment com;
+  ComRef<IShellLinkW> link;
+  CreateLink(link);
+  ComRef<IPersistFile> file;
+  HRESULT hr = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put()));
+  if (SUCCEEDED(hr)) hr = file->Load(Widen(linkPath).c_str(), STGM_READWRITE);
+  if (SUCCEEDED(hr)) hr = link->SetArguments(Widen(arguments).c_str());
+  if (SUCCEEDED(hr)) hr = file->Save(nullptr, TRUE);
+  return SUCCEEDED(hr) ? std::string() : "a parancsikon nem \xC3\xADrhat\xC3\xB3 (" + HResultText(hr) + ")";
+}
+
 ShortcutSystem& SystemShortcuts() {
   static WinShortcuts shortcuts;
   return shortcuts;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,18 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
                        const UninstallLogHeader& header);
 bool WriteUninstallLog(const InstallActionList& actions, const std::string& logPath, bool keepOld);
 
+// The log's lines (UTF-8) from its bytes: code page 1250, or UTF-8 after a
+// byte-order mark (written so when some line holds a letter the code page
+// has not).
+std::vector<std::string> UninstallLogLines(std::string_view bytes);
+// The log's bytes: its lines ended by CR LF, in code page 1250 when that
+// holds every line, else in UTF-8 after a byte-order mark.
+std::string UninstallLogBytes(const std::vector<std::string>& lines);
+// A recorded path in its canonical full form: "\" for "/", no "." or ".."
+// parts, no doubled or final separators. A path without a drive or share
+// stays as it is (the uninstall refuses it).
+std::string CanonicalRecordPath(std::string_view path);
+
 // ---- reading -----------------------------------------------------------------
 
 // The action of one log line; none for header lines, empty lines and lines
@@ -98,7 +111,30 @@ class UninstallSystem {
   // How the file system names paths: the guards and the comparisons with
   // other installations take the full long form of each path.
   virtual paths::PathSystem& Paths() = 0;
+  // The path's last part exists and is a reparse point (a junction, a
+  // symbolic link, a mount point).
+  virtual bool IsReparsePoint(const std::string& path) = 0;
+  // The full path of what opening the path reaches, every link on the way
+  // followed (the "\\?\" form the system may answer included); empty when
+  // it cannot be opened.
+  virtual std::string OpenedPath(const std::string& path) = 0;
+  // Another installation of the application stays: the uninstall shortcut
+  // that starts this log's uninstall (its "/l" names ownLog) and the entry's
+  // command are made to start the successor's instead. Each answers the
+  // system's words when it could not, nothing when done or not this log's.
+  virtual std::string RepointUninstallShortcut(const std::string& shortcut, const std::string& ownLog,
+                                               const std::string& successorLog) = 0;
+  virtual std::string RepointUninstallEntry(RootKey root, const std::string& key, const std::string& ownLog,
+                                            const std::string& successorLog) = 0;
 };
+
+// The part of a path (given in its full long form) through which the path
+// leads somewhere else: the first part that is a reparse point, or the path
+// itself when what it opens lies elsewhere (a link the attributes do not
+// show); empty when the path leads where it says. `linkParts` remembers the
+// answers for the parts already asked about.
+std::string LinkOnPath(const std::string& fullPath, UninstallSystem& system,
+                       std::map<std::string, bool>& linkParts);
 
 // What an uninstall leaves alone. A log records an installation wherever it
 // went (any drive, the destination's root, the system, program-files and
@@ -113,6 +149,19 @@ struct UninstallScope {
   std::vector<std::string> ProtectedFolders;
   // The actions of the other installations' uninstall logs.
   UninstallActionList InUseByOthers;
+  // The log each of those actions comes from (index for index; may be left
+  // empty): a folder or key this installation made that stays for another
+  // one's files or values is handed to that one's log, so that the last
+  // installation takes it.
+  std::vector<std::string> InUseByOthersLog;
+  // The log of another installation of the same application name, which the
+  // entry and the uninstall shortcut lead to once this one is gone; empty
+  // when this is the last.
+  std::string SuccessorLog;
+  // Logs of other installations that cannot be read now (their drive is
+  // missing): they may record anything, so only what lies in this
+  // installation's own folder (the log's) goes, and the rest stays recorded.
+  std::vector<std::string> UnreadableLogs;
 };
 
 // The well-known folders of this machine, expanded now: the Windows, system,
@@ -154,6 +203,9 @@ struct UninstallOutcome {
   // recorded folders that hold them, and the uninstall entry. Empty when the
   // uninstallation is complete (the log and the entry are gone).
   UninstallActionList Kept;
+  // Lines for the event log about the run (what stayed in doubt, a shortcut
+  // or entry that could not be made to lead to the successor).
+  std::vector<std::string> Notes;
 };
 
 // Undoes the actions: files, then shortcuts, registry values, registry keys
@@ -169,6 +221,10 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
 // The log's bytes with only the action lines of `kept` (header lines stay;
 // a block left without actions goes).
 std::string LogKeepingOnly(const std::string& logBytes, const UninstallActionList& kept);
+
+// Adds the records to the newest block of another installation's log (it
+// now owns them). False when the log cannot be read or written.
+bool HandOverRecords(const std::string& logPath, const UninstallActionList& records);
 
 // How a record is named to the user: the path, or "<root>\<key>" and
 // "<root>\<key>: <value name>".
@@ -187,6 +243,11 @@ UninstallSystem& SystemUninstall();
 // engine made: the logs the system's uninstall entries name (32-bit view),
 // except the one ownLogPath names.
 UninstallActionList OtherInstallationsActions(const std::string& ownLogPath);
+// The other installations as an uninstall sees them: every log the entries
+// of this engine name (their commands and their lists of logs) except the
+// own one, read; the successor of the same application name; the logs that
+// cannot be read now (each said in the event log).
+UninstallScope OtherInstallations(const std::string& ownLogPath);
 
 // The user's own folders and the shared ones of all users, as the shell
 // names them: documents, music, pictures, videos, downloads, desktop,

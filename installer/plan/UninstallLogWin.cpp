@@ -7,6 +7,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "InstallRunLogs.h"
 #include "PathIdentity.h"
 #include "RegistryRootsWin.h"
@@ -93,13 +95,88 @@ class WinUninstallSystem : public UninstallSystem {
         parent.Get(), Widen(key.substr(slash == std::string::npos ? 0 : slash + 1)).c_str(), KEY_WOW64_32KEY, 0)));
   }
   paths::PathSystem& Paths() override { return paths::SystemPaths(); }
+  bool IsReparsePoint(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
+  std::string OpenedPath(const std::string& path) override {
+    // No access asked: only the name of what the path reaches is wanted.
+    win::UniqueFileHandle file(CreateFileW(Widen(path).c_str(), 0,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return {};
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file.Get(), name.data(), static_cast<DWORD>(name.size()), 0);
+    if (length >= name.size()) {
+      name.resize(length + 1);
+      length = GetFinalPathNameByHandleW(file.Get(), name.data(), static_cast<DWORD>(name.size()), 0);
+    }
+    if (length == 0 || length >= name.size()) return {};
+    name.resize(length);
+    return AsThisProcessNamesIt(Narrow(name), path);
+  }
+  std::string RepointUninstallShortcut(const std::string& shortcut, const std::string& ownLog,
+                                       const std::string& successorLog) override {
+    const TShellLinkRecord link = GetShortcutInfo(shortcut);
+    const std::string named = UninstallLogPathFromCommand(link.Arguments);
+    if (named.empty() || !paths::SameFile(named, ownLog, paths::SystemPaths())) return {};
+    return SetShortcutArguments(shortcut, "/u /l\"" + successorLog + "\"");
+  }
+  std::string RepointUninstallEntry(RootKey root, const std::string& key, const std::string& ownLog,
+                                    const std::string& successorLog) override {
+    win::RegKey entry;
+    if (entry.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return {};
+    const std::string command = ReadString(entry.Get(), L"UninstallString");
+    const std::string named = UninstallLogPathFromCommand(command);
+    if (named.empty() || !paths::SameFile(named, ownLog, paths::SystemPaths())) return {};
+    const std::size_t at = command.find(named);
+    const std::string changed = command.substr(0, at) + successorLog + command.substr(at + named.size());
+    if (SystemRegistryAccess().WriteString(root, key, "UninstallString", changed)) return {};
+    return "a bejegyz\xC3\xA9s nem \xC3\xADrhat\xC3\xB3";
+  }
+
+ private:
+  // A 32-bit process on 64-bit Windows asks for the system folder and is
+  // given the 32-bit one: that is the system's redirection, not a link, so
+  // the answer is named as the process asked.
+  static std::string AsThisProcessNamesIt(const std::string& opened, const std::string& asked) {
+    wchar_t wow64[MAX_PATH] = {};
+    const UINT length = GetSystemWow64DirectoryW(wow64, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return opened;
+    const std::string redirected = paths::UpperPathName(Narrow(wow64)) + "\\";
+    const std::string system = ExcludeTrailingChar(SystemDir(), '\\') + "\\";
+    const std::string upperOpened = paths::UpperPathName(opened);
+    const std::size_t head = upperOpened.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
+    if (upperOpened.compare(head, redirected.size(), redirected) != 0) return opened;
+    if (paths::UpperPathName(asked).rfind(paths::UpperPathName(system), 0) != 0) return opened;
+    return opened.substr(0, head) + system + opened.substr(head + redirected.size());
+  }
 };
 
-// The logs this engine's uninstall entries name (32-bit view).
-std::vector<std::string> UninstallEntryLogs() {
-  std::vector<std::string> logs;
+// The logs of one application name: the one its entry's command names and
+// those its list holds.
+std::vector<std::string> EntryLogs(HKEY entry, const std::string& command) {
+  std::vector<std::string> logs = {UninstallLogPathFromCommand(command)};
+  win::RegKey listed;
+  if (listed.Open(entry, kInstallationLogsKey, KEY_READ) != ERROR_SUCCESS) return logs;
+  for (DWORD i = 0;; ++i) {
+    std::wstring name(32768, L'\0');
+    DWORD length = static_cast<DWORD>(name.size());
+    const LONG rc = RegEnumValueW(listed.Get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) continue;
+    name.resize(length);
+    logs.push_back(Narrow(name));
+  }
+  return logs;
+}
+
+// The logs of each application name this engine's uninstall entries name
+// (32-bit view).
+std::vector<std::vector<std::string>> UninstallEntriesLogs() {
+  std::vector<std::vector<std::string>> names;
   win::RegKey entries;
-  if (entries.Open(HKEY_LOCAL_MACHINE, kUninstallKeyPrefix, KEY_READ) != ERROR_SUCCESS) return logs;
+  if (entries.Open(HKEY_LOCAL_MACHINE, kUninstallKeyPrefix, KEY_READ) != ERROR_SUCCESS) return names;
   const std::string engine = paths::UpperPathName(ExpandVariables(kSharedEngineCopy));
   for (DWORD i = 0;; ++i) {
     wchar_t name[256];
@@ -112,9 +189,24 @@ std::vector<std::string> UninstallEntryLogs() {
     const std::string command = ReadString(entry.Get(), L"UninstallString");
     // Only entries of this engine name a log in its format.
     if (paths::UpperPathName(command).find(engine) == std::string::npos) continue;
-    logs.push_back(UninstallLogPathFromCommand(command));
+    names.push_back(EntryLogs(entry.Get(), command));
   }
-  return logs;
+  return names;
+}
+
+// Whether the drive (or share) a path lies on is there now.
+bool RootReachable(const std::string& path) {
+  std::string root;
+  if (path.size() >= 2 && path[1] == ':') {
+    root = path.substr(0, 2) + "\\";
+  } else if (path.rfind("\\\\", 0) == 0) {
+    const std::size_t server = path.find('\\', 2);
+    const std::size_t share = server == std::string::npos ? server : path.find('\\', server + 1);
+    root = (share == std::string::npos ? path : path.substr(0, share)) + "\\";
+  } else {
+    return false;
+  }
+  return GetFileAttributesW(Widen(root).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string ShellFolder(int csidl) {
@@ -139,17 +231,45 @@ UninstallSystem& SystemUninstall() {
 }
 
 UninstallActionList OtherInstallationsActions(const std::string& ownLogPath) {
-  UninstallActionList actions;
-  for (const auto& log : OtherInstallationsLogs(UninstallEntryLogs(), ownLogPath, paths::SystemPaths())) {
-    try {
-      ReadUninstallLog(actions, log);
-    } catch (const std::exception& error) {
-      // A log that cannot be read protects nothing, as if it were missing;
-      // it does not stop this uninstallation.
-      LogInstallerEvent(error.what());
+  return OtherInstallations(ownLogPath).InUseByOthers;
+}
+
+UninstallScope OtherInstallations(const std::string& ownLogPath) {
+  UninstallScope scope;
+  paths::PathSystem& names = paths::SystemPaths();
+  std::vector<std::string> seen = {ownLogPath};
+  for (const auto& logs : UninstallEntriesLogs()) {
+    const bool ownName = std::any_of(logs.begin(), logs.end(), [&](const std::string& log) {
+      return !text::IsBlank(log) && paths::SameFile(log, ownLogPath, names);
+    });
+    for (const auto& log : OtherInstallationsLogs(logs, ownLogPath, names)) {
+      if (std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return paths::SameFile(s, log, names); }))
+        continue;
+      seen.push_back(log);
+      std::string why;
+      if (FileAttributesSayFile(log)) {
+        try {
+          ReadUninstallLog(scope.InUseByOthers, log);
+          scope.InUseByOthersLog.resize(scope.InUseByOthers.size(), log);
+          if (ownName && scope.SuccessorLog.empty()) scope.SuccessorLog = log;
+          continue;
+        } catch (const std::exception& error) {
+          why = error.what();
+        }
+      } else if (RootReachable(log)) {
+        // Its drive is there and the log is not: that installation is gone.
+        LogInstallerEvent("Egy m\xC3\xA1sik telep\xC3\xADt\xC3\xA9s napl\xC3\xB3ja m\xC3\xA1r nem l\xC3\xA9tezik: " + log);
+        continue;
+      } else {
+        why = "a meghajt\xC3\xB3ja nem \xC3\xA9rhet\xC5\x91 el";
+      }
+      // It may record anything: the uninstall keeps what it cannot be sure of.
+      LogInstallerEvent("Egy m\xC3\xA1sik telep\xC3\xADt\xC3\xA9s napl\xC3\xB3ja most nem olvashat\xC3\xB3: " + log + " (" +
+                        why + "); amit az is r\xC3\xB6gz\xC3\xADthet, az elt\xC3\xA1vol\xC3\xADt\xC3\xA1s megtartja.");
+      scope.UnreadableLogs.push_back(log);
     }
   }
-  return actions;
+  return scope;
 }
 
 std::vector<std::string> ShellKnownFolders() {
@@ -175,7 +295,11 @@ UninstallScope MachineUninstallScope(const std::string& ownLogPath) {
   UninstallScope scope;
   scope.ProtectedFolders = WellKnownFolders();
   for (auto& folder : ShellKnownFolders()) scope.ProtectedFolders.push_back(std::move(folder));
-  scope.InUseByOthers = OtherInstallationsActions(ownLogPath);
+  UninstallScope others = OtherInstallations(ownLogPath);
+  scope.InUseByOthers = std::move(others.InUseByOthers);
+  scope.InUseByOthersLog = std::move(others.InUseByOthersLog);
+  scope.SuccessorLog = std::move(others.SuccessorLog);
+  scope.UnreadableLogs = std::move(others.UnreadableLogs);
   return scope;
 }
 

@@ -6,6 +6,8 @@
 
 #include "InstallerExeTestSupport.h"
 
+#include "GccRestrictWarning.h"
+
 namespace installer_exe {
 namespace {
 
@@ -64,6 +66,35 @@ std::wstring Upper(const fs::path& path) {
   return text;
 }
 
+// A symbolic link of the host system inside the prefix, which the programs
+// under Wine see as a reparse point (a folder) or as the file it leads to:
+// made by the host's own ln, as Wine cannot make one itself. True once the
+// link is there.
+bool HostSymbolicLink(const fs::path& target, const fs::path& link) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unixName =
+      reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  if (!unixName) return false;
+  char* from = unixName(target.wstring().c_str());
+  char* at = unixName(link.wstring().c_str());
+  std::string command = std::string("/bin/ln -s \"") + (from ? from : "") + "\" \"" + (at ? at : "") + "\"";
+  HeapFree(GetProcessHeap(), 0, from);
+  HeapFree(GetProcessHeap(), 0, at);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessA("/bin/ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+    return false;
+  kv::win::UniqueHandle process(started.hProcess);
+  kv::win::UniqueHandle thread(started.hThread);
+  // Wine does not wait for a host program: the link's appearance is the sign.
+  return kv::testkit::WaitUntil([&] {
+    WIN32_FIND_DATAW found;
+    const kv::win::UniqueFindHandle search(FindFirstFileW(link.wstring().c_str(), &found));
+    return search.Valid();
+  });
+}
+
 TEST_F(UninstallEverywhereTest, InstallationIntoAFolderChosenOnTheDestinationPageIsRemovedWhole) {
   std::string script = Script("MorvelChosenTest", destination_, false);
   // The destination dialog's OK is named apart from the message boxes' OK.
@@ -114,6 +145,32 @@ TEST_F(UninstallEverywhereTest, InstallationIntoAFolderChosenOnTheDestinationPag
   EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
 }
 
+// The uninstall command of an application's entry (32-bit view).
+std::wstring EntryCommand(const std::string& application) {
+  wchar_t command[1024] = {};
+  DWORD size = sizeof command;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str(), L"UninstallString", RRF_RT_REG_SZ, nullptr,
+                   command, &size) != ERROR_SUCCESS)
+    return {};
+  return command;
+}
+// A shortcut file names the path among its strings (UTF-16, any letter case).
+bool ShortcutNames(const fs::path& shortcut, const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(shortcut, ec)) return false;
+  const std::string bytes = ReadBytes(shortcut);
+  std::wstring want = path.wstring();
+  CharUpperBuffW(want.data(), static_cast<DWORD>(want.size()));
+  // The strings need not start at an even offset.
+  for (std::size_t offset : {0u, 1u}) {
+    std::wstring text((bytes.size() - offset) / 2, L'\0');
+    std::memcpy(text.data(), bytes.data() + offset, text.size() * sizeof(wchar_t));
+    CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    if (text.find(want) != std::wstring::npos) return true;
+  }
+  return false;
+}
+
 TEST_F(UninstallEverywhereTest, InstallationOnAnotherDriveIsRemovedWholeButASharedFileStays) {
   // The second installation, on the script's drive, shares the file in the
   // common-files folder.
@@ -125,7 +182,9 @@ TEST_F(UninstallEverywhereTest, InstallationOnAnotherDriveIsRemovedWholeButAShar
 
   // The installation on D:, while the script's Path is on C:.
   ASSERT_EQ(destination_.string().substr(0, 2), "C:");
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // "D" put before the rest of a path
   const fs::path onD = "D" + destination_.string().substr(1);
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   WritePackageFor("MorvelDriveTest", destination_, true);
   ASSERT_EQ(RunEngine(std::string(kBootstrapperArgs).replace(0, 14, "installDrive=D")), 0u);
   const fs::path log = onD / "2025" / "uninstall.log";
@@ -294,6 +353,108 @@ TEST_F(UninstallEverywhereTest, AnEditedLogLeavesTheUsersFoldersAndKeysHoldingOt
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest\\Mouse"));
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest");
   RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest");
+}
+
+TEST_F(UninstallEverywhereTest, NothingIsDeletedThroughALinkTheUserLeftAndTheUninstallSaysWhatStays) {
+  const fs::path destination = folder_ / "dest";
+  ForgetEntry("MorvelLinkTest");
+  WritePackageFor("MorvelLinkTest", destination, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path year = destination / "2025";
+  const fs::path log = year / "uninstall.log";
+  fs::remove(year / "install.dat");
+  // The user moves the templates and the read-me to Documents and leaves a
+  // link in the place of each.
+  const fs::path documents = folder_ / "Documents";
+  fs::create_directories(documents);
+  fs::rename(year / "Sablonok", documents / "Sablonok");
+  fs::rename(year / "olvass_el.txt", documents / "olvass_el.txt");
+  ASSERT_TRUE(HostSymbolicLink(documents / "Sablonok", year / "Sablonok"));
+  ASSERT_TRUE(HostSymbolicLink(documents / "olvass_el.txt", year / "olvass_el.txt"));
+  ASSERT_EQ(GetFileAttributesW((year / "Sablonok").wstring().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT,
+            static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT));
+  ASSERT_EQ(ReadBytes(year / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+
+  realClicks_ = true;
+  EXPECT_EQ(Uninstall(log), 0u);
+  realClicks_ = false;
+  ASSERT_EQ(errorsAnswered_, 1);
+  EXPECT_NE(dialogsAnswered_[0].find("szamla.txt"), std::string::npos) << dialogsAnswered_[0];
+  EXPECT_NE(dialogsAnswered_[0].find("olvass_el.txt"), std::string::npos) << dialogsAnswered_[0];
+  // The user's own files behind the links are untouched.
+  EXPECT_EQ(ReadBytes(documents / "Sablonok" / "szamla.txt"), std::string(5000, 'x'));
+  EXPECT_EQ(ReadBytes(documents / "olvass_el.txt"), "Morvel 2025\r\n");
+  // What the links hide stays recorded, with the entry, for a later run.
+  std::vector<fs::path> files, folders;
+  RecordedPaths(ReadBytes(log), files, folders);
+  EXPECT_TRUE(Recorded(files, year / "Sablonok" / "szamla.txt"));
+  EXPECT_TRUE(Recorded(files, year / "olvass_el.txt"));
+  EXPECT_FALSE(Recorded(files, common_ / "shared.dll"));
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelLinkTest")));
+  const std::string events = ReadBytes(EventLog());
+  EXPECT_NE(events.find("szamla.txt"), std::string::npos) << events;
+  EXPECT_NE(events.find("olvass_el.txt"), std::string::npos) << events;
+  ForgetEntry("MorvelLinkTest");
+}
+
+TEST_F(UninstallEverywhereTest, TwoInstallationsOfOneNameEachUninstallLeavesTheOtherWholeAndTheEntryLeadsToIt) {
+  ForgetEntry("MorvelTwinTest");
+  const fs::path first = folder_ / "elso";
+  const fs::path second = folder_ / "masodik";
+  for (const fs::path& destination : {first, second}) {
+    WritePackageFor("MorvelTwinTest", destination, false);
+    ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+    fs::remove(destination / "2025" / "install.dat");
+  }
+  const fs::path firstLog = first / "2025" / "uninstall.log";
+  const fs::path secondLog = second / "2025" / "uninstall.log";
+  const fs::path shortcut = Special(CSIDL_PROGRAMS) / "Uninstall MorvelTwinTest.lnk";
+  ASSERT_NE(Upper(EntryCommand("MorvelTwinTest")).find(Upper(secondLog)), std::wstring::npos);
+  ASSERT_TRUE(ShortcutNames(shortcut, secondLog));
+
+  // The entry's uninstall (the newer installation's) leaves the older one
+  // whole, and the entry and the shortcut now start the older one's.
+  EXPECT_EQ(Uninstall(secondLog), 0u);
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared");
+  EXPECT_TRUE(fs::exists(first / "2025" / "olvass_el.txt"));
+  EXPECT_TRUE(fs::exists(firstLog));
+  EXPECT_NE(Upper(EntryCommand("MorvelTwinTest")).find(Upper(firstLog)), std::wstring::npos)
+      << kv::win::Narrow(EntryCommand("MorvelTwinTest"));
+  EXPECT_TRUE(ShortcutNames(shortcut, firstLog));
+
+  EXPECT_EQ(Uninstall(firstLog), 0u);
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+  EXPECT_FALSE(fs::exists(shortcut));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelTwinTest")));
+}
+
+TEST_F(UninstallEverywhereTest, AScriptPathWithDotsIsRecordedInItsFullFormAndTheUninstallRemovesIt) {
+  const fs::path destination = folder_ / "dest";
+  ForgetEntry("MorvelDotsTest");
+  WritePackageFor("MorvelDotsTest", destination, false);
+  std::string script = ReadBytes(folder_ / "setup.inf");
+  script.replace(script.find("[Files]\r\nCount=3\r\n"), 18,
+                 "[Files]\r\nCount=4\r\nFile4.CompID=1\r\nFile4.SourceFile=prog.dat\r\n"
+                 "File4.TargetFile=$DefaultDestination$\\2025\\..\\Kozos\\/kozos.dll\r\n");
+  WriteBytes(folder_ / "setup.inf", script);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path log = destination / "2025" / "uninstall.log";
+  fs::remove(destination / "2025" / "install.dat");
+  ASSERT_EQ(ReadBytes(destination / "Kozos" / "kozos.dll"), "program data") << ReadBytes(log);
+  const std::string recorded = ReadBytes(log);
+  std::vector<fs::path> files, folders;
+  RecordedPaths(recorded, files, folders);
+  EXPECT_TRUE(Recorded(files, destination / "Kozos" / "kozos.dll")) << recorded;
+  EXPECT_EQ(recorded.find(".."), std::string::npos) << recorded;
+  EXPECT_EQ(recorded.find('/'), std::string::npos) << recorded;
+
+  EXPECT_EQ(Uninstall(log), 0u);
+  EXPECT_EQ(errorsAnswered_, 0);
+  EXPECT_FALSE(fs::exists(destination));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelDotsTest")));
 }
 
 }  // namespace

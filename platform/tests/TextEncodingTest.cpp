@@ -36,6 +36,22 @@ TEST(Cp1250, CharactersOutsideTheCodePageBecomeQuestionMarks) {
   EXPECT_EQ(Cp1250ByteOf(U'ñ'), -1);
 }
 
+TEST(Cp1250OrMarkedUtf8, TheCodePageWhenItHoldsEveryCharacterElseMarkedUtf8AndBothReadBack) {
+  const struct {
+    const char* utf8;
+    const char* bytes;
+  } cases[] = {
+      {"Sz\xC3\xA1ml\xC3\xA1z\xC3\xB3\r\n", "Sz\xE1ml\xE1z\xF3\r\n"},                  // Számlázó
+      {"Men\xC3\xBC \xCE\xA9m\xC3\xA9ga", "\xEF\xBB\xBFMen\xC3\xBC \xCE\xA9m\xC3\xA9ga"},  // Menü Ωméga
+      {"?", "?"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8ToCp1250OrMarkedUtf8(c.utf8), c.bytes) << c.utf8;
+    EXPECT_EQ(Cp1250OrMarkedUtf8ToUtf8(c.bytes), c.utf8) << c.utf8;
+  }
+}
+
 TEST(Utf8, ValidityCheckRejectsMalformedSequences) {
   EXPECT_TRUE(IsValidUtf8(""));
   EXPECT_TRUE(IsValidUtf8("\xC3\xA1rv\xC3\xADzt\xC5\xB1r\xC5\x91"));

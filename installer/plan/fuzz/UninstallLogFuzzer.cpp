@@ -75,6 +75,14 @@ class CheckingSystem : public UninstallSystem {
     return {};
   }
   kv::paths::PathSystem& Paths() override { return paths_; }
+  bool IsReparsePoint(const std::string&) override { return false; }
+  std::string OpenedPath(const std::string&) override { return {}; }
+  std::string RepointUninstallShortcut(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+  std::string RepointUninstallEntry(RootKey, const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
 
  private:
   WrittenPaths paths_;
@@ -94,6 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
   UninstallLogPathFromCommand(text);
+  UninstallLogLines(std::string_view(reinterpret_cast<const char*>(data), size));
+  // A canonical path of a drive holds no "." or ".." part and no doubled separator.
+  const std::string canonical = CanonicalRecordPath(text);
+  if (canonical.size() >= 3 && canonical[1] == ':' && canonical[2] == '\\' &&
+      (canonical.find("\\\\", 2) != std::string::npos || canonical.find("\\.\\") != std::string::npos ||
+       canonical.find("\\..\\") != std::string::npos || canonical.ends_with("\\..") || canonical.ends_with("\\.")))
+    std::abort();
   CheckingSystem system;
   CopyProgress progress;
   UninstallScope scope;

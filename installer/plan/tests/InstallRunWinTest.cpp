@@ -115,9 +115,11 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   InstallActionList actions;
   CopyProgress progress;
   const InstallStepsSystem system = SystemInstallSteps();
-  UpdateFilesAsNeccessary(packages, plan.ComponentList, unpack, backup, plan.FileList, actions, progress);
+  UpdateFilesAsNeccessary(packages, plan.ComponentList, unpack, backup, plan.FileList, actions, progress, files::SystemFileCopy());
   SetFileAttributes(plan.FileList, SystemFileProbe());
   CreateIcons(iconList, plan.ModuleList, {}, SystemShortcuts(), actions, progress);
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsRun");  // what an earlier run left
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsRun");
   ASSERT_EQ(UpdateRegistry(registryList, plan.FileList, 0, SystemRegistryAccess(), actions, progress), std::nullopt);
   CreateInstallLogFile(script, 45688, progress);
   CreateAdditionalFolders(folderList, system, actions);
@@ -154,11 +156,15 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
       {InstallActionKind::CreateIcon, links + "\\Morvel 2025.lnk"},
       // Made before the engine copy it points to is in the shared folder.
       {InstallActionKind::CreateIcon, uninstallLink},
+      {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun"},  // made for the key below
       {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun\\2025"},
       {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun\\2025;Path"},
       {InstallActionKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + entry},
       {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";DisplayName"},
       {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";UninstallString"},
+      // The list of the name's installations, with this one's log in it.
+      {InstallActionKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + entry + "\\Installations"},
+      {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + "\\Installations;" + uninstallLog},
       {InstallActionKind::MakeDir, year + "\\Ment\xC3\xA9s"},  // the script's folder
   };
   EXPECT_EQ(actions, expected);
@@ -178,7 +184,7 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   EXPECT_FALSE(Exists(uninstallLog));
   EXPECT_FALSE(Exists(links + "\\Morvel 2025.lnk"));
   EXPECT_FALSE(Exists(uninstallLink));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\KelvoraStepsRun\\2025"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\KelvoraStepsRun"));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, entry));
   EXPECT_FALSE(Exists(links));
   EXPECT_FALSE(Exists(year + "\\Ment\xC3\xA9s"));  // made and left empty

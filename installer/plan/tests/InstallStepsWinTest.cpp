@@ -123,6 +123,8 @@ TEST_F(InstallStepsWin, CreateIconsMakesRealShortcutsAndRecordsThem) {
 
 TEST_F(InstallStepsWin, RegistryValuesAreWrittenInThe32BitViewAndRecorded) {
   const std::string key = "Software\\KelvoraStepsTest\\2025";
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsTest");  // what an earlier run left
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsTest");
   std::vector<TRegistryRecord> list = {
       {RootKey::rkCurrentUser, "HKEY_CURRENT_USER", key, "Path", "C:\\KELVORA.WIN\\2025 \xC3\xA9v", true, false},
       {RootKey::rkCurrentUser, "HKEY_CURRENT_USER", key, "", "default", false, false},
@@ -133,7 +135,9 @@ TEST_F(InstallStepsWin, RegistryValuesAreWrittenInThe32BitViewAndRecorded) {
   ASSERT_EQ(UpdateRegistry(list, {}, 0, SystemRegistryAccess(), actions, progress), std::nullopt);
   EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, key, "Path"), "C:\\KELVORA.WIN\\2025 \xC3\xA9v");
   EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, key, ""), "default");
-  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;" + key},
+  // The parent the key needed is the run's too.
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\KelvoraStepsTest"},
+                                        {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;" + key},
                                         {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;" + key + ";Path"},
                                         {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;" + key + ";"}}));
 }
@@ -141,6 +145,8 @@ TEST_F(InstallStepsWin, RegistryValuesAreWrittenInThe32BitViewAndRecorded) {
 TEST_F(InstallStepsWin, TheUninstallEntryGoesToThe32BitViewOfTheMachineKey) {
   ShortcutSettings settings;
   settings.UninstallLogPath = "$Dest$\\uninstall.log";
+  // Whatever an earlier run of this test left behind.
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, Widen(std::string(kUninstallKeyPrefix) + "Morvel Teszt").c_str());
   const auto entry = UninstallEntry(settings);
   InstallActionList actions;
   CopyProgress progress;
@@ -163,7 +169,10 @@ TEST_F(InstallStepsWin, TheUninstallEntryGoesToThe32BitViewOfTheMachineKey) {
   // The entry's key goes once the recorded values are gone, not before.
   const UninstallActionList undo = {{UninstallKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + key},
                                     {UninstallKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + key + ";DisplayName"},
-                                    {UninstallKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + key + ";UninstallString"}};
+                                    {UninstallKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + key + ";UninstallString"},
+                                    {UninstallKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + key + "\\Installations"},
+                                    {UninstallKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + key + "\\Installations;" +
+                                                                       root + "\\KELVORA.WIN\\2025\\uninstall.log"}};
   UninstallApplication({undo[0]}, root + "\\none.log", {}, SystemUninstall(), progress);
   EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, key, "DisplayName"), "Morvel Teszt");
   UninstallApplication(undo, root + "\\none.log", {}, SystemUninstall(), progress);
@@ -187,6 +196,22 @@ TEST_F(InstallStepsWin, TheOtherInstallationsOfThisEngineAreReadFromTheirEntries
   const UninstallActionList others = OtherInstallationsActions(root + "\\own.log");
   EXPECT_EQ(others, (UninstallActionList{{UninstallKind::CopyFile, "C:\\KELVORA.WIN\\shared.dll"}}));
   EXPECT_TRUE(OtherInstallationsActions(otherLog).empty());
+
+  // The name's list holds two more: one readable (the entry's command names
+  // the other), one on a drive that is not there now.
+  const std::string listedLog = root + "\\listed.log";
+  Write(listedLog, "[1]\r\nTitle: Morvel 2023\r\nCopy File: C:\\KELVORA.WIN\\2023.dll\r\n");
+  const std::string list = key + "\\" + kInstallationLogsKey;
+  ASSERT_TRUE(SystemRegistryAccess().CreateKey(RootKey::rkLocalMachine, list));
+  for (const std::string& log : {listedLog, std::string("Q:\\KELVORA.WIN\\2022\\uninstall.log"), otherLog})
+    ASSERT_TRUE(SystemRegistryAccess().WriteString(RootKey::rkLocalMachine, list, log, ""));
+  const UninstallScope scope = OtherInstallations(otherLog);
+  EXPECT_EQ(scope.InUseByOthers, (UninstallActionList{{UninstallKind::CopyFile, "C:\\KELVORA.WIN\\2023.dll"}}));
+  EXPECT_EQ(scope.SuccessorLog, listedLog);
+  EXPECT_EQ(scope.UnreadableLogs, (std::vector<std::string>{"Q:\\KELVORA.WIN\\2022\\uninstall.log"}));
+  for (const std::string& log : {listedLog, std::string("Q:\\KELVORA.WIN\\2022\\uninstall.log"), otherLog})
+    EXPECT_EQ(SystemUninstall().DeleteRegValue(RootKey::rkLocalMachine, list, log), "");
+  EXPECT_EQ(SystemUninstall().RemoveEmptyRegKey(RootKey::rkLocalMachine, list), "");
   for (const auto& k : {key, foreign}) {
     EXPECT_EQ(SystemUninstall().DeleteRegValue(RootKey::rkLocalMachine, k, "UninstallString"), "");
     EXPECT_EQ(SystemUninstall().RemoveEmptyRegKey(RootKey::rkLocalMachine, k), "");
@@ -205,7 +230,7 @@ TEST_F(InstallStepsWin, UnpackingRemovesTheOldWebUpdaterShortcutsFromTheDesktops
   TBackupFile backup;
   InstallActionList actions;
   CopyProgress progress;
-  UpdateFilesAsNeccessary(root, {}, {}, backup, {}, actions, progress);
+  UpdateFilesAsNeccessary(root, {}, {}, backup, {}, actions, progress, files::SystemFileCopy());
   EXPECT_FALSE(Exists(old));
   EXPECT_TRUE(Exists(kept));
   DeleteFileW(Widen(kept).c_str());

@@ -155,7 +155,7 @@ TEST_F(ShortcutLists, RegistryValuesOfSelectedModulesThenTheUninstallEntry) {
       "[Off.Registry]\r\nCount=1\r\nReg1.SubKey=Never\r\n");
   std::vector<TRegistryRecord> list;
   ReadRegistryEntries(modules, settings, list);
-  ASSERT_EQ(list.size(), 5u);
+  ASSERT_EQ(list.size(), 6u);
   EXPECT_EQ(list[0], (TRegistryRecord{RootKey::rkCurrentUser, "HKEY_CURRENT_USER", "Software\\Kelvora\\2025", "Path",
                                       "C:\\KELVORA.WIN\\2025", true, false}));
   EXPECT_EQ(list[1], (TRegistryRecord{RootKey::rkNone, "hkey_local_machine", "S", "", "", false, true}));
@@ -167,6 +167,9 @@ TEST_F(ShortcutLists, RegistryValuesOfSelectedModulesThenTheUninstallEntry) {
                                       "\"C:\\Program Files\\Common Files\\Brindlecor Shared\\setup.exe\" /u "
                                       "/l\"C:\\KELVORA.WIN\\2025\\uninstall.log\"",
                                       true, true}));
+  // The installation's log joins the list of the name's installations.
+  EXPECT_EQ(list[5], (TRegistryRecord{RootKey::rkLocalMachine, "HKEY_LOCAL_MACHINE", key + "\\Installations",
+                                      "C:\\KELVORA.WIN\\2025\\uninstall.log", "", true, true}));
 }
 
 TEST(ExclusionList, AModuleNameMatchesOnlyAsAWholeFramedName) {
@@ -332,20 +335,25 @@ TEST(WritingRegistry, WritesAndRecordsOnlyWhatItCreated) {
   reg.values["Existing|Replaced"] = "old";
   std::vector<TRegistryRecord> list = {
       Value("New", "A", "1", true, false),        Value("Existing", "Kept", "new", true, false),
+      Value("Existing\\Made\\Deep", "D", "4", true, false),
       Value("Existing", "Replaced", "new", false, true), Value("Missing", "B", "2", false, true),
       {RootKey::rkNone, "HKEY_NOWHERE", "New", "C", "3", true, true},
   };
   InstallActionList actions;
   CopyProgress progress;
   EXPECT_EQ(UpdateRegistry(list, {}, 0, reg, actions, progress), std::nullopt);
+  // A key's missing parents are recorded as made, outermost first.
   EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;New"},
                                         {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;New;A"},
+                                        {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Existing\\Made"},
+                                        {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Existing\\Made\\Deep"},
+                                        {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Existing\\Made\\Deep;D"},
                                         {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Existing;Replaced"}}));
   EXPECT_EQ(reg.values["Existing|Kept"], "old");
   EXPECT_EQ(reg.values["Existing|Replaced"], "new");
   EXPECT_FALSE(reg.keys.count("Missing"));
-  EXPECT_EQ(progress.Max(), 5);
-  EXPECT_EQ(progress.Position(), 5);
+  EXPECT_EQ(progress.Max(), 6);
+  EXPECT_EQ(progress.Position(), 6);
 }
 
 TEST(WritingRegistry, AFailureStopsTheStepWithTheHungarianMessage) {

@@ -61,8 +61,9 @@ TEST_F(UninstallLogFile, WithoutKeepOldTheLogHoldsOnlyTheNewBlockAndMissingFolde
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)),
             "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\n"
             "Source: C:\\Users\\a\\Temp\\kelvoraInstaller_2025\r\nTitle: Morvel 2025\r\nCopy File: C:\\a.txt\r\n"
-            "Make Dir: " + Path("deep") + "\r\nMake Dir: " + Path("deep/new") + "\r\nMake Dir: " +
-                Path("deep/new/folder") + "\r\n");
+            "Make Dir: " + CanonicalRecordPath(Path("deep")) + "\r\nMake Dir: " +
+                CanonicalRecordPath(Path("deep/new")) + "\r\nMake Dir: " +
+                CanonicalRecordPath(Path("deep/new/folder")) + "\r\n");
   WriteBytes(PathFromUtf8(log), "[1]\r\n");
   ASSERT_TRUE(WriteUninstallLog({}, log, false, Header()));
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)).find("[1]"), std::string::npos);
@@ -76,6 +77,21 @@ TEST_F(UninstallLogFile, AFailedWriteKeepsTheEarlierBlocksAndSaysSo) {
   EXPECT_FALSE(WriteUninstallLog({{InstallActionKind::CopyFile, "C:\\new.txt"}}, log, true, Header()));
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)), "[1]\r\nCopy File: C:\\old.txt\r\n");
 }
+
+#ifndef _WIN32
+// A disk that fills up under the new log: the write fails at its end, and
+// neither the earlier blocks nor the temporary file are the worse for it.
+TEST_F(UninstallLogFile, AFullDiskKeepsTheEarlierBlocksAndLeavesNoTemporaryFile) {
+  const std::string log = Path("uninstall.log");
+  WriteBytes(PathFromUtf8(log), "[1]\r\nCopy File: C:\\old.txt\r\n");
+  std::error_code ec;
+  fs::create_symlink("/dev/full", PathFromUtf8(log + ".new"), ec);
+  if (ec) GTEST_SKIP() << "no /dev/full to write into: " << ec.message();
+  EXPECT_FALSE(WriteUninstallLog({{InstallActionKind::CopyFile, "C:\\new.txt"}}, log, true, Header()));
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)), "[1]\r\nCopy File: C:\\old.txt\r\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(PathFromUtf8(log + ".new"))));
+}
+#endif
 
 TEST_F(UninstallLogFile, ReadsTheActionsOfEveryBlockInFileOrder) {
   const std::string log = Path("uninstall.log");
@@ -127,6 +143,62 @@ TEST_F(UninstallLogFile, WhatIsWrittenReadsBackAsTheSameActions) {
                                         {UninstallKind::CopyFile, "C:\\a\\b.exe"},
                                         {UninstallKind::CreateIcon, "C:\\p\\M.lnk"}};
   EXPECT_EQ(list, expected);
+}
+
+TEST_F(UninstallLogFile, ALineTheCodePageCannotHoldMakesTheLogUtf8AndEveryBlockReadsBackWhole) {
+  const std::string log = Path("u.log");
+  // An earlier block in code page 1250 ("Számlázó").
+  WriteBytes(PathFromUtf8(log), "[45600]\r\nInstallation Started: 2024.11.04 00:00:00\r\nTitle: Morvel\r\n"
+                                "Copy File: C:\\K\\Sz\xE1ml\xE1z\xF3.exe\r\n");
+  const std::string group = "C:\\Start\\Men\xC3\xBC \xCE\xA9m\xC3\xA9ga \xE6\x97\xA5";  // Menü Ωméga 日
+  ASSERT_TRUE(WriteUninstallLog({{InstallActionKind::MakeDir, group},
+                                 {InstallActionKind::CreateIcon, group + "\\Morvel.lnk"}},
+                                log, true, Header()));
+  const std::string bytes = ReadBytes(PathFromUtf8(log));
+  EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(bytes.find("Copy File: C:\\K\\Sz\xC3\xA1ml\xC3\xA1z\xC3\xB3.exe\r\n"), std::string::npos);
+  UninstallActionList list;
+  ReadUninstallLog(list, log);
+  EXPECT_EQ(list, (UninstallActionList{{UninstallKind::MakeDir, group},
+                                       {UninstallKind::CreateIcon, group + "\\Morvel.lnk"},
+                                       {UninstallKind::CopyFile, "C:\\K\\Sz\xC3\xA1ml\xC3\xA1z\xC3\xB3.exe"}}));
+  EXPECT_TRUE(IsUninstallLog(log));
+  // What is kept of it stays whole too.
+  const std::string kept = LogKeepingOnly(bytes, {{UninstallKind::MakeDir, group}});
+  EXPECT_EQ(kept, "\xEF\xBB\xBF[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\n"
+                  "Source: C:\\Users\\a\\Temp\\kelvoraInstaller_2025\r\nTitle: Morvel 2025\r\nMake Dir: " + group + "\r\n");
+  EXPECT_EQ(LogKeepingOnly(bytes, {{UninstallKind::CopyFile, "C:\\K\\Sz\xC3\xA1ml\xC3\xA1z\xC3\xB3.exe"}}),
+            "[45600]\r\nInstallation Started: 2024.11.04 00:00:00\r\nTitle: Morvel\r\nCopy File: C:\\K\\Sz\xE1ml\xE1z\xF3.exe\r\n");
+}
+
+TEST_F(UninstallLogFile, PathsAreRecordedInTheirCanonicalFullForm) {
+  const std::string log = Path("u.log");
+  ASSERT_TRUE(WriteUninstallLog({{InstallActionKind::CopyFile, "C:\\KELVORA.WIN\\2025\\..\\Kozos\\kozos.dll"},
+                                 {InstallActionKind::MakeDir, "C:/KELVORA.WIN//2025/./Sablonok/"},
+                                 {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\K;a/b"}},
+                                log, false, Header()));
+  UninstallActionList list;
+  ReadUninstallLog(list, log);
+  EXPECT_EQ(list, (UninstallActionList{{UninstallKind::CopyFile, "C:\\KELVORA.WIN\\Kozos\\kozos.dll"},
+                                       {UninstallKind::MakeDir, "C:\\KELVORA.WIN\\2025\\Sablonok"},
+                                       {UninstallKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\K;a/b"}}));
+}
+
+TEST(CanonicalRecordPath, ResolvesDotsSlashesAndDoubledSeparators) {
+  const struct {
+    const char* path;
+    const char* canonical;
+  } cases[] = {
+      {"C:\\KELVORA.WIN\\2025\\a.exe", "C:\\KELVORA.WIN\\2025\\a.exe"},
+      {"C:\\KELVORA.WIN\\2025\\..\\Kozos\\kozos.dll", "C:\\KELVORA.WIN\\Kozos\\kozos.dll"},
+      {"C:/a//b/./c/", "C:\\a\\b\\c"},
+      {"C:\\..\\..\\a", "C:\\a"},
+      {"C:\\", "C:\\"},
+      {"\\\\srv\\share\\x\\..\\y", "\\\\srv\\share\\y"},
+      {"//srv/share//y/", "\\\\srv\\share\\y"},
+      {"relative\\..\\x", "relative\\..\\x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CanonicalRecordPath(c.path), c.canonical) << c.path;
 }
 
 TEST(UninstallEntry, TheLogPathComesFromTheCommandLine) {
@@ -186,7 +258,7 @@ TEST(UninstallScopeRules, TheWellKnownFoldersAreProtected) {
   EXPECT_FALSE(DeletablePath("C:\\Temp", folders));
   EXPECT_TRUE(DeletablePath("C:\\Windows\\System32\\gds32.dll", folders));
   EXPECT_TRUE(DeletablePath("C:\\Engine", folders));
-  ClearFolderGlobals();
+  SetFolderGlobals("", "", "", "");
 }
 
 TEST(UninstallScopeRules, OnlyKeysTwoLevelsBelowTheRootAreDeletedWhole) {
@@ -217,6 +289,8 @@ class FakeMachine : public UninstallSystem {
   std::set<std::string> files, folders, keys;
   std::set<std::string> keysHoldingOthers;  // keys with values no record names
   std::map<std::string, std::string> refusals;
+  std::set<std::string> links;                     // parts that are reparse points
+  std::map<std::string, std::string> leadsTo;      // what opening a path reaches, when elsewhere
   TablePaths names;
   std::vector<std::string> done;
 
@@ -243,6 +317,22 @@ class FakeMachine : public UninstallSystem {
     return {};
   }
   paths::PathSystem& Paths() override { return names; }
+  bool IsReparsePoint(const std::string& p) override { return links.count(p) > 0; }
+  std::string OpenedPath(const std::string& p) override {
+    const auto it = leadsTo.find(p);
+    if (it != leadsTo.end()) return it->second;
+    return files.count(p) || folders.count(p) ? "\\\\?\\" + p : std::string();
+  }
+  std::string RepointUninstallShortcut(const std::string& shortcut, const std::string&,
+                                       const std::string& successor) override {
+    done.push_back("repoint " + shortcut + " " + successor);
+    return {};
+  }
+  std::string RepointUninstallEntry(RootKey, const std::string& key, const std::string&,
+                                    const std::string& successor) override {
+    done.push_back("repoint " + key + " " + successor);
+    return {};
+  }
 };
 
 class UninstallRun : public TempFolderTest {
@@ -288,7 +378,8 @@ TEST_F(UninstallRun, UndoesFilesShortcutsValuesKeysThenFoldersDeepestFirst) {
   };
   EXPECT_EQ(m.done, expected);
   EXPECT_EQ(progress.Max(), 12);
-  EXPECT_EQ(progress.Position(), 10);  // eight non-folder actions and two folders
+  // Every record moves the bar, also those of what was gone already.
+  EXPECT_EQ(progress.Position(), 12);
 }
 
 TEST_F(UninstallRun, UndoesEveryRecordWhereverItPointsButLeavesWhatOthersStillUse) {
@@ -417,6 +508,154 @@ TEST_F(UninstallRun, WhatCannotBeRemovedStaysInTheLogWithTheEntryAndTheNextRunFi
                                                "rmdir C:\\K\\2025\\Bin", "rmdir C:\\K\\2025",
                                                "delvalue 3 " + key + " [DisplayName]",
                                                "delvalue 3 " + key + " [UninstallString]", "delkey 3 " + key}));
+}
+
+TEST_F(UninstallRun, NothingIsDeletedThroughALinkAndWhatStaysBehindOneIsNamedAndKeptWithTheEntry) {
+  const std::string entry = "HKEY_LOCAL_MACHINE;Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvel 2025";
+  const std::string head = "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel 2025\r\n";
+  const std::string kept = "Make Dir: C:\\K\\2025\r\nMake Dir: C:\\K\\2025\\Sablonok\r\n"
+                           "Copy File: C:\\K\\2025\\Sablonok\\szamla.txt\r\nCopy File: C:\\K\\2025\\olvass_el.txt\r\n";
+  const std::string log = Log(head + kept + "Copy File: C:\\K\\2025\\own.dll\r\nCopy File: X:\\K\\net.dll\r\n"
+                              "Create Reg Key: " + entry + "\r\n");
+  FakeMachine m;
+  m.files = {"C:\\K\\2025\\Sablonok\\szamla.txt", "C:\\K\\2025\\olvass_el.txt", "C:\\K\\2025\\own.dll",
+             "X:\\K\\net.dll", log};
+  m.folders = {"C:\\K\\2025", "C:\\K\\2025\\Sablonok"};
+  m.keys = {entry.substr(19)};
+  // The user moved the templates to Documents and left a folder link; the
+  // read-me is a file link the attributes do not show; the network drive
+  // reaches its share.
+  m.links = {"C:\\K\\2025\\Sablonok"};
+  m.leadsTo = {{"C:\\K\\2025\\olvass_el.txt", "\\\\?\\C:\\Users\\kv\\Documents\\olvass_el.txt"},
+               {"X:\\K\\net.dll", "\\\\?\\UNC\\srv\\kozos\\K\\net.dll"}};
+  UninstallActionList actions;
+  ReadUninstallLog(actions, log);
+  CopyProgress progress;
+  const UninstallOutcome outcome = UninstallApplication(actions, log, {}, m, progress);
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\own.dll", "del X:\\K\\net.dll"}));
+  ASSERT_EQ(outcome.Failures.size(), 2u);
+  EXPECT_EQ(outcome.Failures[0].Record.Text, "C:\\K\\2025\\Sablonok\\szamla.txt");
+  EXPECT_TRUE(outcome.Failures[0].Reason.ends_with(": C:\\K\\2025\\Sablonok")) << outcome.Failures[0].Reason;
+  EXPECT_EQ(outcome.Failures[1].Record.Text, "C:\\K\\2025\\olvass_el.txt");
+  EXPECT_TRUE(outcome.Failures[1].Reason.ends_with(": C:\\K\\2025\\olvass_el.txt")) << outcome.Failures[1].Reason;
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)), head + kept + "Create Reg Key: " + entry + "\r\n");
+}
+
+TEST_F(UninstallRun, ANameTwoInstallationsShareKeepsWhatTheOtherRecordsAndItsEntryAndShortcutLeadToTheOther) {
+  const std::string entry = "HKEY_LOCAL_MACHINE;Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvel";
+  const std::string key = entry.substr(19);
+  const std::string log = Log("[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel\r\n");
+  const std::string shortcut = "C:\\Start\\Uninstall Morvel.lnk";
+  FakeMachine m;
+  m.files = {"C:\\KVCommon\\kozos.dll", "C:\\K\\2025\\velt2025.exe", shortcut, log};
+  m.keys = {key, key + "\\Installations"};
+  const UninstallActionList actions = {
+      {UninstallKind::CopyFile, "C:\\KVCommon\\kozos.dll"},
+      {UninstallKind::CopyFile, "C:\\K\\2025\\velt2025.exe"},
+      {UninstallKind::CreateIcon, shortcut},
+      {UninstallKind::WriteRegValue, entry + ";DisplayName"},
+      {UninstallKind::WriteRegValue, entry + ";UninstallString"},
+      {UninstallKind::CreateRegKey, entry + "\\Installations"},
+      {UninstallKind::WriteRegValue, entry + "\\Installations;" + log},
+  };
+  UninstallScope scope;
+  // 2024, installed first: the shared file, the shortcut, the entry.
+  scope.InUseByOthers = {{UninstallKind::CopyFile, "c:\\kvcommon\\KOZOS.DLL"},
+                         {UninstallKind::CreateIcon, shortcut},
+                         {UninstallKind::CreateRegKey, entry},
+                         {UninstallKind::WriteRegValue, entry + ";DisplayName"},
+                         {UninstallKind::WriteRegValue, entry + ";UninstallString"},
+                         {UninstallKind::WriteRegValue, entry + "\\Installations;C:\\K\\2024\\u.log"}};
+  scope.SuccessorLog = "C:\\K\\2024\\u.log";
+  CopyProgress progress;
+  const UninstallOutcome outcome = UninstallApplication(actions, log, scope, m, progress);
+  EXPECT_TRUE(outcome.Failures.empty());
+  EXPECT_TRUE(outcome.Kept.empty());
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\velt2025.exe", "del " + log,
+                                               "delvalue 3 " + key + "\\Installations [" + log + "]",
+                                               "repoint " + shortcut + " C:\\K\\2024\\u.log",
+                                               "repoint " + key + " C:\\K\\2024\\u.log"}));
+}
+
+TEST_F(UninstallRun, WhileAnotherInstallationsLogCannotBeReadOnlyTheOwnFolderGoesAndTheRestStaysRecorded) {
+  const std::string entry = "HKEY_LOCAL_MACHINE;Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvel";
+  const std::string own = "C:\\K\\2025\\velt2025.exe";
+  const std::string head = "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel\r\n";
+  const std::string stays = "Copy File: C:\\KVCommon\\kozos.dll\r\nCreate Reg Key: HKEY_CURRENT_USER;Software\\Kelvora\\2025\r\n"
+                            "Write Reg Value: HKEY_CURRENT_USER;Software\\Kelvora\\2025;Path\r\n"
+                            "Write Reg Value: " + entry + ";UninstallString\r\n";
+  const std::string log = Log(head + "Copy File: " + own + "\r\n" + stays);
+  FakeMachine m;
+  m.files = {own, "C:\\KVCommon\\kozos.dll", log};
+  m.names.longNames = {{log, "C:\\K\\2025\\u.log"}};  // the log lies in the installation's folder
+  m.keys = {"Software\\Kelvora\\2025", entry.substr(19)};
+  UninstallActionList actions;
+  ReadUninstallLog(actions, log);
+  UninstallScope scope;
+  scope.UnreadableLogs = {"Q:\\KELVORA.WIN\\2024\\uninstall.log"};
+  CopyProgress progress;
+  const UninstallOutcome outcome = UninstallApplication(actions, log, scope, m, progress);
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del " + own}));
+  EXPECT_TRUE(outcome.Failures.empty());
+  ASSERT_EQ(outcome.Notes.size(), 1u);
+  EXPECT_NE(outcome.Notes[0].find(log), std::string::npos);
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)), head + stays);
+}
+
+TEST_F(UninstallRun, AFolderAndAKeyThatStayForAnotherInstallationAreHandedToItsLog) {
+  const std::string head = "[45600]\r\nInstallation Started: 2024.11.04 00:00:00\r\nSource: C:\\s\r\nTitle: Morvel\r\n";
+  const std::string otherBody = "Copy File: C:\\KVCommon\\kozos.dll\r\nWrite Reg Value: HKEY_CURRENT_USER;Software\\Kelvora\\2024;Path\r\n";
+  WriteBytes(root / "other.log", head + otherBody);
+  const std::string other = Path("other.log");
+  UninstallScope scope;
+  ReadUninstallLog(scope.InUseByOthers, other);
+  scope.InUseByOthersLog.assign(scope.InUseByOthers.size(), other);
+  FakeMachine m;
+  m.files = {"C:\\KVCommon\\kozos.dll", "C:\\KVCommon\\own.dll"};
+  m.folders = {"C:\\KVCommon"};  // still there after the removal: it holds the other's file
+  m.keys = {"Software\\Kelvora", "Software\\Kelvora\\2025"};
+  const UninstallActionList actions = {
+      {UninstallKind::MakeDir, "C:\\KVCommon"},
+      {UninstallKind::CopyFile, "C:\\KVCommon\\kozos.dll"},
+      {UninstallKind::CopyFile, "C:\\KVCommon\\own.dll"},
+      {UninstallKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\Kelvora"},
+      {UninstallKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\Kelvora\\2025"},
+  };
+  CopyProgress progress;
+  const UninstallOutcome outcome = UninstallApplication(actions, Path("none.log"), scope, m, progress);
+  EXPECT_TRUE(outcome.Failures.empty());
+  EXPECT_TRUE(outcome.Notes.empty());
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\KVCommon\\own.dll", "delkey 2 Software\\Kelvora\\2025",
+                                               "rmdir C:\\KVCommon"}));
+  EXPECT_EQ(ReadBytes(root / "other.log"),
+            head + "Create Reg Key: HKEY_CURRENT_USER;Software\\Kelvora\r\nMake Dir: C:\\KVCommon\r\n" + otherBody);
+}
+
+TEST(UninstallLinks, APathLeadsElsewhereWhenAPartIsALinkOrWhatItOpensLiesElsewhere) {
+  const struct {
+    const char* path;
+    const char* link;    // a part that is a reparse point, or ""
+    const char* opened;  // what opening the path reaches
+    const char* found;   // the answer
+  } cases[] = {
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\C:\\K\\2025\\a.txt", ""},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\c:\\k\\2025\\A.TXT", ""},
+      {"C:\\K\\2025\\a.txt", "", "", ""},  // cannot be opened: nothing to follow
+      {"C:\\K\\2025\\a.txt", "C:\\K", "\\\\?\\C:\\K\\2025\\a.txt", "C:\\K"},
+      {"C:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt", "", "C:\\K\\2025\\a.txt"},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\C:\\Users\\kv\\a.txt", "C:\\K\\2025\\a.txt"},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\D:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt"},  // a link to another drive
+      {"X:\\K\\a.txt", "", "\\\\?\\UNC\\srv\\share\\sub\\K\\a.txt", ""},            // a mapped drive
+      {"X:\\K\\a.txt", "", "\\\\?\\UNC\\srv\\share\\L\\a.txt", "X:\\K\\a.txt"},
+      {"\\\\srv\\share\\K\\a.txt", "\\\\srv\\share\\K", "", "\\\\srv\\share\\K"},
+  };
+  for (const auto& c : cases) {
+    FakeMachine m;
+    if (*c.link) m.links.insert(c.link);
+    m.leadsTo[c.path] = c.opened;
+    std::map<std::string, bool> asked;
+    EXPECT_EQ(LinkOnPath(c.path, m, asked), c.found) << c.path << " " << c.opened;
+  }
 }
 
 TEST_F(UninstallRun, AFolderThatCannotGoIsNamedAndKeptWithTheEntry) {

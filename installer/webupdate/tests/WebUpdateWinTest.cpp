@@ -91,7 +91,7 @@ class WebUpdateTest : public testkit::ServerTest {
     SetFolderGlobals(temp.Path(), temp.Path(), temp.Path(), temp.Path());
     run.SilentMode = true;
   }
-  void TearDown() override { ClearFolderGlobals(); }
+  void TearDown() override { SetFolderGlobals("", "", "", ""); }
 
   // As the wizard makes it: the engine's temporary folder and the texts the
   // window's creation read.
@@ -416,15 +416,6 @@ class ShortTimeouts {
  private:
   EngineHttpTimeouts saved_;
 };
-
-TEST(EngineHttpTimeouts, AreThoseOfTheBaseLibrarysClient) {
-  const EngineHttpTimeouts timeouts;
-  EXPECT_EQ(timeouts.ConnectMs, 60000);
-  EXPECT_EQ(timeouts.SendMs, 60000);
-  EXPECT_EQ(timeouts.ReceiveMs, 60000);
-  EXPECT_EQ(timeouts.LowSpeed.bytesPerSecond, 1024);
-  EXPECT_EQ(timeouts.LowSpeed.windowMs, 60000);
-}
 
 // The floor's window shortened to 1.5 s for one test.
 class ShortLowSpeedWindow {

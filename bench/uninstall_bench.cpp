@@ -1,0 +1,132 @@
+// How the engine's uninstall grows with its log, under Wine: the same 500
+// files recorded in one block and in 200 blocks (a machine updated 200
+// times; about 100,000 lines), each log undone by the real uninstall on the
+// real file system with the protected folders this machine has. The figure
+// is the ratio of the two timings (goal: at most 2), with the longest time
+// the window would have gone without its messages being pumped.
+//
+//   uninstall_bench FOLDER
+//
+// scripts/bench.sh builds the `bench` preset and runs it.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CopyProgress.h"
+#include "TestFiles.h"
+#include "UninstallLog.h"
+#include "Win32Text.h"
+
+namespace fs = std::filesystem;
+using namespace kv;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kFiles = 500;
+constexpr int kBlocks = 200;
+constexpr int kRounds = 3;
+
+// Counts the pumps and remembers the longest stretch without one.
+class PumpWatch : public installer::CopyProgress {
+ public:
+  void ProcessMessages() override {
+    const auto now = Clock::now();
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+  }
+  double LongestGapMs() const { return std::chrono::duration<double, std::milli>(longest_).count(); }
+
+ private:
+  Clock::time_point last_ = Clock::now();
+  Clock::duration longest_{};
+};
+
+struct Timing {
+  double ms = 0;
+  double longestGapMs = 0;
+  std::size_t lines = 0;
+};
+
+// Makes the files again, writes a log of `blocks` blocks that each record
+// all of them, and times reading and undoing it.
+Timing UndoOnce(const fs::path& folder, int blocks, const installer::UninstallScope& scope) {
+  const fs::path files = folder / "Kelvora" / "2025";
+  fs::create_directories(files);
+  // Appended piece by piece: GCC 12 takes a literal put before a number's
+  // text for an overlapping copy.
+  std::string block;
+  for (const fs::path& made : {folder / "Kelvora", files}) {
+    block.append("Make Dir: ").append(win::Narrow(made.wstring())).append("\r\n");
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    std::wstring name = L"modul";
+    name.append(std::to_wstring(i)).append(L".dll");
+    const fs::path file = files / name;
+    testkit::WriteBytes(file, "x");
+    block.append("Copy File: ").append(win::Narrow(file.wstring())).append("\r\n");
+  }
+  std::string log;
+  for (int b = 0; b < blocks; ++b) {
+    log.append("[").append(std::to_string(45000 + b)).append(".5]\r\n");
+    log.append("Installation Started: 2025.01.31 12:00:00\r\nSource: C:\\x\r\nTitle: Morvel Bench\r\n");
+    log.append(block);
+  }
+  const fs::path logPath = files / "uninstall.log";
+  testkit::WriteBytes(logPath, log);
+
+  Timing timing;
+  timing.lines = static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+  PumpWatch progress;
+  const auto start = Clock::now();
+  installer::UninstallActionList actions;
+  installer::ReadUninstallLog(actions, win::Narrow(logPath.wstring()));
+  const installer::UninstallOutcome outcome = installer::UninstallApplication(
+      actions, win::Narrow(logPath.wstring()), scope, installer::SystemUninstall(), progress);
+  timing.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  timing.longestGapMs = progress.LongestGapMs();
+  if (!outcome.Failures.empty() || fs::exists(files)) {
+    std::fprintf(stderr, "the uninstall left %zu things behind\n", outcome.Failures.size());
+    std::exit(1);
+  }
+  return timing;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: uninstall_bench FOLDER\n");
+    return 2;
+  }
+  const fs::path folder(win::Widen(argv[1]));
+  installer::UninstallScope scope;
+  scope.ProtectedFolders = installer::ShellKnownFolders();
+  std::vector<double> one, many;
+  double longestGap = 0;
+  std::size_t lines = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    one.push_back(UndoOnce(folder, 1, scope).ms);
+    const Timing timing = UndoOnce(folder, kBlocks, scope);
+    many.push_back(timing.ms);
+    longestGap = std::max(longestGap, timing.longestGapMs);
+    lines = timing.lines;
+  }
+  const double ratio = Median(many) / Median(one);
+  std::printf("Uninstall of %d files in one block: %.0f ms; in %d blocks (%zu lines): %.0f ms\n", kFiles, Median(one),
+              kBlocks, lines, Median(many));
+  std::printf("  ratio %.2f (goal at most 2): %s; longest stretch without pumping messages: %.0f ms\n", ratio,
+              ratio <= 2.0 ? "MET" : "NOT MET", longestGap);
+  return 0;
+}
