@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,12 +33,21 @@ constexpr DWORD kReadSize = 64 * 1024;
 // its bytes are counted at most this much later, less than a step of the
 // pace rule.
 constexpr std::int64_t kFastReadMs = 100;
-// Body bytes read and not yet taken by the caller: a slow disk holds the
-// reader back at this much instead of filling memory.
-constexpr std::size_t kPendingCap = 8 * 1024 * 1024;
-// The caller looks every poll period, and also as soon as this much waits:
-// a fast transfer's progress moves in steps of this size, not in one jump.
-constexpr std::size_t kWakeAt = 1024 * 1024;
+// The reader reads into chunks of this size and hands each full one over
+// as it is (no copy); the caller looks every poll period, and also at every
+// full chunk, so a fast transfer's progress moves in steps of this size.
+constexpr std::size_t kChunkSize = 1024 * 1024;
+// Full chunks not yet taken by the caller: a slow disk holds the reader back
+// at this many instead of filling memory.
+constexpr std::size_t kMostFullChunks = 8;
+
+// Body bytes in the order they came: [taken, filled) of `bytes` are the
+// caller's still.
+struct Chunk {
+  std::unique_ptr<char[]> bytes;
+  std::size_t taken = 0;
+  std::size_t filled = 0;
+};
 
 struct Failure {
   TransferFailure kind;
@@ -76,7 +86,7 @@ bool HasBody(const HttpRequest& r, int status) {
 // What the caller's thread and the reader share. Both hold it, so whichever
 // leaves last frees it: a reader left behind never reaches into the caller.
 struct Shared {
-  explicit Shared(LowSpeedLimit limit) : lowSpeed(limit), pace(limit, NowMs()) { pending.reserve(2 * kWakeAt); }
+  explicit Shared(LowSpeedLimit limit) : lowSpeed(limit), pace(limit, NowMs()) {}
 
   std::mutex lock;
   std::condition_variable readerWake;  // room for more body, the caller gone
@@ -88,7 +98,12 @@ struct Shared {
   bool callerGone = false;
   bool headReady = false;
   HttpHead head;
-  std::vector<char> pending;
+  // The reader fills `current` (writing past `filled` without the lock, the
+  // caller reading before it with the lock) and moves it to `full` when it
+  // is full; the caller gives emptied buffers back as `spare`.
+  Chunk current;
+  std::deque<Chunk> full;
+  std::vector<std::unique_ptr<char[]>> spare;
   LowSpeedLimit lowSpeed;
   TransferPace pace;
   bool finished = false;
@@ -213,7 +228,10 @@ class Reader {
     const std::string step = "Error receiving data from " + request_.url;
     const std::int64_t fastMs =
         std::max<std::int64_t>(1, std::min<std::int64_t>(kFastReadMs, shared_->lowSpeed.windowMs / 32));
-    std::vector<char> buffer(kReadSize);
+    {
+      std::lock_guard<std::mutex> hold(shared_->lock);
+      shared_->current.bytes.reset(new char[kChunkSize]);
+    }
     std::int64_t received = 0;
     std::int64_t markMs = NowMs(), sinceMark = 0;
     bool fast = false;
@@ -230,10 +248,13 @@ class Reader {
         if (available == 0) break;
         want = std::min(available, kReadSize);
       }
-      want = static_cast<DWORD>(NextReadSize(want, received, request_.limits));
+      // Only the reader changes the chunk being filled and its end.
+      char* const into = shared_->current.bytes.get() + shared_->current.filled;
+      const std::size_t room = kChunkSize - shared_->current.filled;
+      want = static_cast<DWORD>(NextReadSize(std::min<std::int64_t>(want, room), received, request_.limits));
       DWORD n = 0;
       if (!(h = Handle())) return;
-      if (!WinHttpReadData(h, buffer.data(), want, &n)) {
+      if (!WinHttpReadData(h, into, want, &n)) {
         FailLast(step);
         return;
       }
@@ -250,16 +271,23 @@ class Reader {
       }
       {
         std::unique_lock<std::mutex> hold(shared_->lock);
-        if (shared_->pending.size() >= kPendingCap) {
-          SetEvent(shared_->callerWake.Get());
-          shared_->readerWake.wait(hold,
-                                   [this] { return shared_->callerGone || shared_->pending.size() < kPendingCap; });
-        }
         if (shared_->callerGone) return;
-        const std::size_t before = shared_->pending.size();
-        shared_->pending.insert(shared_->pending.end(), buffer.data(), buffer.data() + n);
+        shared_->current.filled += n;
         shared_->pace.Received(now, received);
-        if (before < kWakeAt && shared_->pending.size() >= kWakeAt) SetEvent(shared_->callerWake.Get());
+        if (shared_->current.filled == kChunkSize) {
+          SetEvent(shared_->callerWake.Get());
+          shared_->readerWake.wait(
+              hold, [this] { return shared_->callerGone || shared_->full.size() < kMostFullChunks; });
+          if (shared_->callerGone) return;
+          shared_->full.push_back(std::move(shared_->current));
+          shared_->current = Chunk{};
+          if (!shared_->spare.empty()) {
+            shared_->current.bytes = std::move(shared_->spare.back());
+            shared_->spare.pop_back();
+          } else {
+            shared_->current.bytes.reset(new char[kChunkSize]);
+          }
+        }
       }
       if (std::optional<std::string> problem = BodyProblem(received, false, contentLength_, request_.limits)) {
         Fail({TransferFailure::Server, step, 0, std::move(*problem)});
@@ -469,19 +497,39 @@ HttpHead RunHttpTransfer(const HttpRequest& request, const TransferWatch& watch,
   }
   if (!HasBody(request, head.status)) return head;
   const std::string step = "Error receiving data from " + request.url;
-  // The two buffers change hands at every look and keep their room.
-  std::vector<char> taken;
-  taken.reserve(2 * kWakeAt);
+  std::deque<Chunk> taken;
+  std::vector<char> part;
   for (;;) {
     bool finished = false;
     {
       std::lock_guard<std::mutex> hold(shared->lock);
-      taken.swap(shared->pending);
+      taken.swap(shared->full);
       finished = shared->finished;
+      Chunk& current = shared->current;
+      if (finished) {
+        // The reader is done with it.
+        taken.push_back(std::move(current));
+        current = Chunk{};
+      } else if (taken.empty() && current.filled > current.taken) {
+        // What came since the last look, though no chunk is full: a slow
+        // transfer's bytes reach the caller (and its progress) each look.
+        part.assign(current.bytes.get() + current.taken, current.bytes.get() + current.filled);
+        current.taken = current.filled;
+      }
     }
     shared->readerWake.notify_all();
+    for (Chunk& chunk : taken) {
+      if (sink && chunk.filled > chunk.taken) sink(chunk.bytes.get() + chunk.taken, chunk.filled - chunk.taken);
+    }
+    if (!part.empty()) {
+      if (sink) sink(part.data(), part.size());
+      part.clear();
+    }
     if (!taken.empty()) {
-      if (sink) sink(taken.data(), taken.size());
+      std::lock_guard<std::mutex> hold(shared->lock);
+      for (Chunk& chunk : taken) {
+        if (chunk.bytes) shared->spare.push_back(std::move(chunk.bytes));
+      }
       taken.clear();
     }
     if (finished) return head;
