@@ -1,13 +1,17 @@
-// What the progress display costs where the user waits, under Wine. Each
-// figure is a ratio of two timings taken in the same run: the median of
-// several rounds of each, the two kinds taking turns, so that what else the
-// machine does (and the local server's uneven pace) weighs on both alike:
+// What the progress display and the transfer cost where the user waits,
+// under Wine. Each figure is a ratio of two timings taken in the same run:
+// the median of several rounds of each, the kinds taking turns, so that what
+// else the machine does (and the local server's uneven pace) weighs on all
+// alike:
 //
-//   progress_bench download URL FOLDER
-//       the bootstrapper's download path (its client, its progress handler
-//       and its real window) against a bare WinHTTP read loop of the same URL
-//       that stores what it reads in a file as the bootstrapper does
-//       (goal: at least 0.7)
+//   progress_bench download URL FOLDER [ROUNDS]
+//       both programs' download paths side by side against a bare
+//       synchronous WinHTTP read loop (64 KiB reads) of the same URL that
+//       stores what it reads in a file: the bootstrapper's (its client, its
+//       progress handler and its real window) and the engine's (its client
+//       on the window's thread, the copy page's bar and label, its message
+//       pump). Goal for each: at least 0.9 of the bare loop's speed, at
+//       most 1.3 times its CPU time (this process's, all threads)
 //   progress_bench unpack FOLDER
 //       the bootstrapper's unpacking of a ZIP package with its progress
 //       against the same unpacking without progress (goal: at least 0.8)
@@ -16,7 +20,7 @@
 //       content) with the copy page's progress view against Restore without
 //       a view (goal: at least 0.8)
 //
-// scripts/bench.sh builds the `bench` preset, serves the download from a
+// scripts/bench.sh builds the `bench` preset, serves the downloads from a
 // local server and runs all three on one CPU (it says why). Figures say
 // something only from a Release build without sanitizers.
 
@@ -30,6 +34,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,7 @@
 #include "BenchArchive.h"
 #include "CopyPageView.h"
 #include "CopyProgress.h"
+#include "EngineHttp.h"
 #include "Form.h"
 #include "InstallActions.h"
 #include "InstallSteps.h"
@@ -47,6 +53,7 @@
 #include "WebUpdateClientWin.h"
 #include "YearDownload.h"
 #include "ZipArchive.h"
+#include "WebUpdate.h"
 #include "ZipArchiveWriter.h"
 #include "backup.h"
 #include "uInstallerMain.h"
@@ -163,6 +170,7 @@ std::uint64_t BareWinHttpRead(const std::string& url, const fs::path& target) {
   }
   win::UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                     nullptr));
+
   if (!file.Valid()) Fail("cannot create " + win::Narrow(target.wstring()));
   std::vector<char> chunk(64 * 1024);
   std::uint64_t total = 0;
@@ -177,20 +185,153 @@ std::uint64_t BareWinHttpRead(const std::string& url, const fs::path& target) {
   return total;
 }
 
-int Download(const std::string& url, const fs::path& folder) {
+// Wall and CPU time of one piece of work; the CPU time is this process's,
+// all its threads (a reader thread's included).
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+};
+
+double ProcessCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  const auto value = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+  };
+  return value(kernel) + value(user);
+}
+
+Timing Measure(const std::function<void()>& work) {
+  const double cpu = ProcessCpuSeconds();
+  const double wall = Seconds(work);
+  return {wall, ProcessCpuSeconds() - cpu};
+}
+
+// The engine's download as the copy page runs it: the client on the window's
+// thread, its progress through the web update's handler to the copy page's
+// view (bar and done label at the view's pace), the window's messages handled
+// while the transfer waits.
+class EngineDownload : public installer::WebUpdateView {
+ public:
+  EngineDownload() : form_(nullptr, "CopyPage") {
+    form_.SetCaption("Fájlok másolása");
+    form_.SetClientSize(500, 140);
+    auto& bar = form_.Add<forms::ProgressBar>("ProgressBar");
+    bar.SetBounds(16, 16, 468, 18);
+    auto& percent = form_.Add<forms::Label>("Label1");
+    percent.SetBounds(16, 48, 468, 18);
+    auto& file = form_.Add<forms::Label>("Label2");
+    file.SetBounds(16, 80, 468, 18);
+    auto& done = form_.Add<forms::Label>("DownloadPackageDoneKBLabel");
+    done.SetBounds(16, 112, 468, 18);
+    form_.CenterOnScreen();
+    form_.Show();
+    LetTheWindowSettle();
+    view_ = std::make_unique<installer::CopyPageView>(bar, percent, file, &done);
+    installer::WebUpdateSettings settings;
+    settings.TempDir = "C:\\";
+    update_ = std::make_unique<installer::WebUpdate>(settings, *this);
+  }
+
+  void Get(const std::string& url, const fs::path& target, std::uint64_t size) {
+    SetProgressRange(static_cast<std::int64_t>(size));
+    win::UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) Fail("cannot create " + win::Narrow(target.wstring()));
+    try {
+      update_->Http().Get(
+          url,
+          [&](const char* data, std::size_t n) {
+            DWORD written = 0;
+            if (!WriteFile(file.Get(), data, static_cast<DWORD>(n), &written, nullptr) || written != n) {
+              Fail("write failed");
+            }
+          },
+          static_cast<std::int64_t>(size));
+    } catch (const std::exception& e) {
+      Fail(std::string("the engine's download failed: ") + e.what());
+    }
+  }
+
+  // As the wizard's view of the copy page.
+  void ShowStatus(const std::string&) override {}
+  void ShowPackage(const std::string&, const std::string& doneText) override { view_->SetDone(doneText); }
+  void ShowDone(const std::string& doneText) override { view_->SetDone(doneText); }
+  void ShowSpeed(const std::string&) override {}
+  void SetProgressRange(std::int64_t maximum) override {
+    view_->SetRange(maximum);
+    view_->Show();
+  }
+  void SetProgressPosition(std::int64_t position) override { view_->SetPosition(position); }
+  void SetTimerOn(bool) override {}
+  void Pump() override { view_->Pump(); }
+  void ShowErrorDialog(const std::string&) override {}
+  void ReportError(const std::string& report) override { Fail(report); }
+  std::optional<bool> ComponentChecked(const std::string&) override { return true; }
+
+ private:
+  forms::Form form_;
+  std::unique_ptr<installer::CopyPageView> view_;
+  std::unique_ptr<installer::WebUpdate> update_;
+};
+
+int Download(const std::string& url, const fs::path& folder, int rounds) {
   fs::create_directories(folder);
   auto frm = ShowBootstrapperWindow();
+  EngineDownload engine;
   const std::string target = win::Narrow((folder / L"download.dat").wstring());
-  const fs::path bareTarget = folder / L"bare.dat";
+  const fs::path bareTarget = folder / L"bare.dat", engineTarget = folder / L"engine.dat";
   const std::uint64_t size = BareWinHttpRead(url, bareTarget);
-  std::printf("%s: %.1f MB\n", url.c_str(), static_cast<double>(size) / (1 << 20));
-  Compare(
-      "Download", "bare WinHTTP read loop into a file", [&] { BareWinHttpRead(url, bareTarget); },
-      "bootstrapper: its client, progress handler and window",
-      [&] {
-        if (!bootstrap::downloadTheFile(frm->Context(), url, target)) Fail("the bootstrapper's download failed");
-      },
-      0.7);
+
+  struct Kind {
+    const char* name;
+    fs::path target;
+    std::function<void()> run;
+    std::vector<double> walls, cpus;
+  };
+  std::vector<Kind> kinds;
+  kinds.push_back({"bare synchronous WinHTTP loop (64 KiB reads) into a file", bareTarget,
+                   [&] { BareWinHttpRead(url, bareTarget); }, {}, {}});
+  kinds.push_back({"bootstrapper: its client, progress handler and window", fs::path(win::Widen(target)),
+                   [&] {
+                     if (!bootstrap::downloadTheFile(frm->Context(), url, target)) {
+                       Fail("the bootstrapper's download failed");
+                     }
+                   },
+                   {}, {}});
+  kinds.push_back({"engine: its client, the copy page's progress, its pump", engineTarget,
+                   [&] { engine.Get(url, engineTarget, size); }, {}, {}});
+  for (int i = 0; i < rounds; ++i) {
+    for (Kind& kind : kinds) {
+      // Each download makes a new file, as the programs' downloads do:
+      // emptying the last round's would be timed too.
+      std::error_code ignored;
+      fs::remove(kind.target, ignored);
+      const Timing t = Measure(kind.run);
+      kind.walls.push_back(t.wall);
+      kind.cpus.push_back(t.cpu);
+    }
+  }
+  // The system counts CPU time in ticks of several milliseconds: the mean of
+  // all rounds says more than the median of a few ticks.
+  std::printf("Download of %.1f MB, %d rounds (time: median, CPU: mean)\n", static_cast<double>(size) / (1 << 20),
+              rounds);
+  const auto mean = [](const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return sum / static_cast<double>(values.size());
+  };
+  const double bareWall = Median(kinds[0].walls), bareCpu = mean(kinds[0].cpus);
+  std::printf("  %-58s %7.3f s  CPU %7.3f s\n", kinds[0].name, bareWall, bareCpu);
+  for (std::size_t k = 1; k < kinds.size(); ++k) {
+    const double wall = Median(kinds[k].walls), cpu = mean(kinds[k].cpus);
+    const double speed = bareWall / wall, cpuRatio = bareCpu > 0 ? cpu / bareCpu : 0;
+    const bool met = speed >= 0.9 && cpuRatio <= 1.3;
+    std::printf("  %-58s %7.3f s  CPU %7.3f s\n    speed %.2f of the bare loop (goal: at least 0.9), CPU %.2fx (goal: "
+                "at most 1.3x): %s\n",
+                kinds[k].name, wall, cpu, speed, cpuRatio, met ? "MET" : "NOT MET");
+  }
+  std::fflush(stdout);
   return 0;
 }
 
@@ -303,13 +444,15 @@ int Restore(const fs::path& folder, std::uint64_t sizeMb) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what == "download" && argc == 4) return Download(argv[2], fs::path(win::Widen(argv[3])));
+  if (what == "download" && (argc == 4 || argc == 5)) {
+    return Download(argv[2], fs::path(win::Widen(argv[3])), argc == 5 ? std::atoi(argv[4]) : kRounds);
+  }
   if (what == "unpack" && argc == 3) return Unpack(fs::path(win::Widen(argv[2])));
   if (what == "restore" && (argc == 3 || argc == 5)) {
     const std::uint64_t sizeMb = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 200;
     return Restore(fs::path(win::Widen(argv[2])), sizeMb);
   }
   std::fprintf(stderr,
-               "usage: progress_bench download URL FOLDER | unpack FOLDER | restore FOLDER [--size MB]\n");
+               "usage: progress_bench download URL FOLDER [ROUNDS] | unpack FOLDER | restore FOLDER [--size MB]\n");
   return 2;
 }

@@ -1,7 +1,5 @@
 #include "httpfuncs2.h"
 
-#include <process.h>
-
 #include <optional>
 #include <stdexcept>
 
@@ -233,9 +231,16 @@ TnHttpInThread::~TnHttpInThread() {
 
 void TnHttpInThread::Start() {
   if (thread_.Valid()) return;
-  const uintptr_t handle = _beginthreadex(nullptr, 0, &TnHttpInThread::threadProc, this, 0, nullptr);
-  if (handle == 0) throw std::runtime_error("TnHttpInThread.Start > the thread could not be created");
-  thread_.Reset(reinterpret_cast<HANDLE>(handle));
+  // A thread of the system's pool: a new thread per request would cost more
+  // than a small file's whole transfer. The event says when the body has
+  // returned; it is the last thing the work touches of this object.
+  win::UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!done) throw std::runtime_error("TnHttpInThread.Start > the thread could not be created");
+  thread_ = std::move(done);
+  if (!QueueUserWorkItem(&TnHttpInThread::threadProc, this, WT_EXECUTELONGFUNCTION)) {
+    thread_.Reset();
+    throw std::runtime_error("TnHttpInThread.Start > the thread could not be created");
+  }
 }
 
 void TnHttpInThread::WaitFor() {
@@ -258,8 +263,10 @@ void TnHttpInThread::waitForThread() {
   }
 }
 
-unsigned __stdcall TnHttpInThread::threadProc(void* self) {
+DWORD WINAPI TnHttpInThread::threadProc(void* self) {
   auto* thread = static_cast<TnHttpInThread*>(self);
+  // Freeing the object waits for this event; nothing of it is touched after.
+  const HANDLE done = thread->thread_.Get();
   try {
     thread->Execute();
   } catch (const std::exception& e) {
@@ -268,6 +275,7 @@ unsigned __stdcall TnHttpInThread::threadProc(void* self) {
     thread->fatalException_ = "TnHttpInThread.Execute > unknown error";
   }
   thread->finished_.store(true, std::memory_order_release);
+  SetEvent(done);
   return 0;
 }
 

@@ -184,7 +184,7 @@ class TnHttpInThread {
   // when the system cannot make a thread.
   void Start();
   bool Started() const { return thread_.Valid(); }
-  // The thread's handle, signalled when it has ended; null before Start.
+  // Signalled when the thread body has returned; null before Start.
   HANDLE ThreadHandle() const { return thread_.Get(); }
   // True once the thread body has returned (also after an error ended it);
   // what the thread wrote is then visible to the caller.
@@ -211,7 +211,7 @@ class TnHttpInThread {
   std::unique_ptr<TnHttpCommunication> http;
 
  private:
-  static unsigned __stdcall threadProc(void* self);
+  static DWORD WINAPI threadProc(void* self);
   void Execute();
   // Waits until the thread body has returned, handling sent messages.
   void waitForThread();
@@ -221,6 +221,8 @@ class TnHttpInThread {
   TNHttpGetProcNotification FonBeforeGet;
   TNHttpGetProcForGetNotification FonAfterHttpGet;
   TNHttpPostProcForAfter FonAfterPost;
+  // Set when the body has returned (the body runs on a thread of the
+  // system's pool).
   win::UniqueHandle thread_;
   std::atomic<bool> finished_{false};
   std::string fatalException_;

@@ -149,7 +149,7 @@ std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, st
                     : protocolVersion_ == THTTPProtocolVersion::UNKNOWN_HTTP ? ""
                                                                               : "HTTP/1.1";
   request.http2 = protocolVersion_ == THTTPProtocolVersion::HTTP_2_0;
-  request.ceiling = bodyCeiling_;
+  request.limits.ceiling = bodyCeiling_;
 
   TNameValueArray allHeaders = headers;
   if (!contentType_.empty() && TNameValueArrayHalper::IndexOf(allHeaders, "Content-Type") < 0) {

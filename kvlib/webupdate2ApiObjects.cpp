@@ -5,7 +5,7 @@
 #include <streambuf>
 #include <vector>
 
-#include "TransferTexts.h"
+#include "TransferRules.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbStringFuncs.h"
 

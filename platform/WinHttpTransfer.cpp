@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,15 +24,30 @@ using win::UniqueInternetHandle;
 
 std::int64_t NowMs() { return static_cast<std::int64_t>(GetTickCount64()); }
 
-// One read asks for at most this; under Wine a read never offers more than
-// 8 KiB at a time anyway.
+// One read asks for at most this.
 constexpr DWORD kReadSize = 64 * 1024;
-// Body bytes read and not yet taken by the caller: a slow disk holds the
-// reader back at this much instead of filling memory.
-constexpr std::size_t kPendingCap = 8 * 1024 * 1024;
-// The caller looks every poll period, and also as soon as this much waits:
-// a fast transfer's progress moves in steps of this size, not in one jump.
-constexpr std::size_t kWakeAt = 1024 * 1024;
+// A transfer this fast (the last 64 KiB within this time) reads 64 KiB at a
+// time without asking what has arrived: under Wine the answer never exceeds
+// 8 KiB, and a read of that size costs a round trip to the system per 8 KiB.
+// A read asking for more than has arrived waits for the rest; at this pace
+// its bytes are counted at most this much later, less than a step of the
+// pace rule.
+constexpr std::int64_t kFastReadMs = 100;
+// The reader reads into chunks of this size and hands each full one over
+// as it is (no copy); the caller looks every poll period, and also at every
+// full chunk, so a fast transfer's progress moves in steps of this size.
+constexpr std::size_t kChunkSize = 1024 * 1024;
+// Full chunks not yet taken by the caller: a slow disk holds the reader back
+// at this many instead of filling memory.
+constexpr std::size_t kMostFullChunks = 8;
+
+// Body bytes in the order they came: [taken, filled) of `bytes` are the
+// caller's still.
+struct Chunk {
+  std::unique_ptr<char[]> bytes;
+  std::size_t taken = 0;
+  std::size_t filled = 0;
+};
 
 struct Failure {
   TransferFailure kind;
@@ -64,13 +79,17 @@ std::int64_t ParseLength(const std::string& text) {
   return std::stoll(text);
 }
 
+bool HasBody(const HttpRequest& r, int status) {
+  return _stricmp(r.verb.c_str(), "HEAD") != 0 && status != 204 && status != 304 && !(status >= 100 && status < 200);
+}
+
 // What the caller's thread and the reader share. Both hold it, so whichever
 // leaves last frees it: a reader left behind never reaches into the caller.
 struct Shared {
-  explicit Shared(LowSpeedLimit limit) : pace(limit, NowMs()) {}
+  explicit Shared(LowSpeedLimit limit) : lowSpeed(limit), pace(limit, NowMs()) {}
 
   std::mutex lock;
-  std::condition_variable readerWake;  // the caller's answer to the head, room for more body, the caller gone
+  std::condition_variable readerWake;  // room for more body, the caller gone
   win::UniqueHandle callerWake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   // Open until the first of the two closes it. The reader takes it under the
   // lock for each call and never after the caller has gone; a call in
@@ -79,9 +98,13 @@ struct Shared {
   bool callerGone = false;
   bool headReady = false;
   HttpHead head;
-  enum class Body { Undecided, Wanted } body = Body::Undecided;
-  std::vector<char> pending;
-  std::int64_t received = 0;
+  // The reader fills `current` (writing past `filled` without the lock, the
+  // caller reading before it with the lock) and moves it to `full` when it
+  // is full; the caller gives emptied buffers back as `spare`.
+  Chunk current;
+  std::deque<Chunk> full;
+  std::vector<std::unique_ptr<char[]>> spare;
+  LowSpeedLimit lowSpeed;
   TransferPace pace;
   bool finished = false;
   std::optional<Failure> failure;
@@ -103,6 +126,12 @@ class Reader {
         session_(std::move(session)),
         connection_(std::move(connection)),
         request_(std::move(request)) {}
+
+  static DWORD WINAPI ThreadMain(void* self) {
+    std::unique_ptr<Reader> owned(static_cast<Reader*>(self));
+    owned->Run();
+    return 0;
+  }
 
   void Run() noexcept {
     try {
@@ -134,7 +163,9 @@ class Reader {
   }
 
   // Sends the request (answering a proxy's 407 once with the stored user)
-  // and hands the head to the caller; true when the caller wants the body.
+  // and hands the head to the caller; true when a body follows. The body is
+  // read on without waiting for the caller's look at the head: a caller that
+  // does not want it leaves, and the ceiling bounds what is read meanwhile.
   bool Head() {
     const bool proxyCredentials = !request_.proxy.host.empty() && !request_.proxy.user.empty();
     bool credentialsGiven = false;
@@ -181,61 +212,90 @@ class Reader {
     head.rawHeaders = win::Narrow(QueryText(h, WINHTTP_QUERY_RAW_HEADERS_CRLF));
     head.contentLength = ParseLength(win::Narrow(QueryText(h, WINHTTP_QUERY_CONTENT_LENGTH)));
     contentLength_ = head.contentLength;
-    std::unique_lock<std::mutex> hold(shared_->lock);
-    shared_->head = std::move(head);
-    shared_->headReady = true;
+    {
+      std::lock_guard<std::mutex> hold(shared_->lock);
+      shared_->head = std::move(head);
+      shared_->headReady = true;
+    }
     SetEvent(shared_->callerWake.Get());
-    shared_->readerWake.wait(hold, [this] { return shared_->callerGone || shared_->body != Shared::Body::Undecided; });
-    return !shared_->callerGone;
+    return HasBody(request_, static_cast<int>(status));
   }
 
   // Reads what has arrived, as it arrives, so the count the pace looks at is
-  // the count received; at most one byte past the ceiling.
+  // the count received (a fast transfer in larger reads, see kFastReadMs);
+  // at most one byte past the ceiling.
   void Body() {
     const std::string step = "Error receiving data from " + request_.url;
-    const std::int64_t ceiling = request_.ceiling;
-    std::vector<char> buffer(kReadSize);
+    const std::int64_t fastMs =
+        std::max<std::int64_t>(1, std::min<std::int64_t>(kFastReadMs, shared_->lowSpeed.windowMs / 32));
+    {
+      std::lock_guard<std::mutex> hold(shared_->lock);
+      shared_->current.bytes.reset(new char[kChunkSize]);
+    }
     std::int64_t received = 0;
+    std::int64_t markMs = NowMs(), sinceMark = 0;
+    bool fast = false;
     for (;;) {
       HINTERNET h = Handle();
       if (!h) return;
-      DWORD available = 0;
-      if (!WinHttpQueryDataAvailable(h, &available)) {
-        FailLast(step);
-        return;
+      DWORD want = kReadSize;
+      if (!fast) {
+        DWORD available = 0;
+        if (!WinHttpQueryDataAvailable(h, &available)) {
+          FailLast(step);
+          return;
+        }
+        if (available == 0) break;
+        want = std::min(available, kReadSize);
       }
-      if (available == 0) break;
-      DWORD want = std::min(available, kReadSize);
-      if (ceiling >= 0) want = static_cast<DWORD>(std::min<std::int64_t>(want, ceiling + 1 - received));
+      // Only the reader changes the chunk being filled and its end.
+      char* const into = shared_->current.bytes.get() + shared_->current.filled;
+      const std::size_t room = kChunkSize - shared_->current.filled;
+      want = static_cast<DWORD>(NextReadSize(std::min<std::int64_t>(want, room), received, request_.limits));
       DWORD n = 0;
       if (!(h = Handle())) return;
-      if (!WinHttpReadData(h, buffer.data(), want, &n)) {
+      if (!WinHttpReadData(h, into, want, &n)) {
         FailLast(step);
         return;
       }
       if (n == 0) break;
       received += n;
+      sinceMark += n;
+      const std::int64_t now = NowMs();
+      if (sinceMark >= static_cast<std::int64_t>(kReadSize)) {
+        fast = now - markMs <= fastMs;
+        markMs = now;
+        sinceMark = 0;
+      } else if (now - markMs > fastMs) {
+        fast = false;
+      }
       {
         std::unique_lock<std::mutex> hold(shared_->lock);
-        if (shared_->pending.size() >= kPendingCap) {
-          SetEvent(shared_->callerWake.Get());
-          shared_->readerWake.wait(hold,
-                                   [this] { return shared_->callerGone || shared_->pending.size() < kPendingCap; });
-        }
         if (shared_->callerGone) return;
-        const std::size_t before = shared_->pending.size();
-        shared_->pending.insert(shared_->pending.end(), buffer.data(), buffer.data() + n);
-        shared_->received = received;
-        shared_->pace.Received(NowMs(), received);
-        if (before < kWakeAt && shared_->pending.size() >= kWakeAt) SetEvent(shared_->callerWake.Get());
+        shared_->current.filled += n;
+        shared_->pace.Received(now, received);
+        if (shared_->current.filled == kChunkSize) {
+          SetEvent(shared_->callerWake.Get());
+          shared_->readerWake.wait(
+              hold, [this] { return shared_->callerGone || shared_->full.size() < kMostFullChunks; });
+          if (shared_->callerGone) return;
+          shared_->full.push_back(std::move(shared_->current));
+          shared_->current = Chunk{};
+          if (!shared_->spare.empty()) {
+            shared_->current.bytes = std::move(shared_->spare.back());
+            shared_->spare.pop_back();
+          } else {
+            shared_->current.bytes.reset(new char[kChunkSize]);
+          }
+        }
       }
-      if (ceiling >= 0 && received > ceiling) {
-        Fail({TransferFailure::Server, step, 0, MoreThanExpectedText(ceiling)});
+      if (std::optional<std::string> problem = BodyProblem(received, false, contentLength_, request_.limits)) {
+        Fail({TransferFailure::Server, step, 0, std::move(*problem)});
         return;
       }
     }
-    if (contentLength_ >= 0 && received < contentLength_) {
-      Fail({TransferFailure::Server, step, 0, ShortBodyText(received, contentLength_)});
+    if (std::optional<std::string> problem = BodyProblem(received, true, contentLength_, request_.limits)) {
+      Fail({TransferFailure::Server, step, 0, std::move(*problem)});
       return;
     }
     {
@@ -377,10 +437,6 @@ OpenedRequest Open(const HttpRequest& r) {
   return opened;
 }
 
-bool HasBody(const HttpRequest& r, int status) {
-  return _stricmp(r.verb.c_str(), "HEAD") != 0 && status != 204 && status != 304 && !(status >= 100 && status < 200);
-}
-
 }  // namespace
 
 HttpTransferError::HttpTransferError(TransferFailure kind, std::string step, unsigned long code, std::string words)
@@ -412,12 +468,17 @@ HttpHead RunHttpTransfer(const HttpRequest& request, const TransferWatch& watch,
   if (!shared->callerWake) ThrowLast("Error creating an event");
   shared->request = opened.request.Release();
   CallerSide caller(shared, watch);
-  try {
-    std::thread([reader = std::make_shared<Reader>(shared, std::move(opened.session), std::move(opened.connection),
-                                                   request)] { reader->Run(); })
-        .detach();
-  } catch (const std::exception& e) {
-    Throw({TransferFailure::Local, "Error starting the transfer of " + request.url, 0, e.what()});
+  {
+    // The reader runs on a thread of the system's pool (a new thread for
+    // every transfer would cost more than a small file's transfer), which
+    // owns the reader and frees it when it ends. A reader left behind in a
+    // blocking call holds its pool thread until the call ends; the pool
+    // makes another for the next transfer.
+    auto reader = std::make_unique<Reader>(shared, std::move(opened.session), std::move(opened.connection), request);
+    if (!QueueUserWorkItem(&Reader::ThreadMain, reader.get(), WT_EXECUTELONGFUNCTION)) {
+      ThrowLast("Error starting the transfer of " + request.url);
+    }
+    reader.release();
   }
 
   const std::string answerStep = "Error receiving the response of " + request.url;
@@ -431,33 +492,44 @@ HttpHead RunHttpTransfer(const HttpRequest& request, const TransferWatch& watch,
   }
   const HttpHead head = shared->head;  // the reader no longer writes it
   if (onHead && !onHead(head)) return head;
-  const std::string step = "Error receiving data from " + request.url;
-  // A file was asked for and the server says there is none (a 205 must
-  // not carry one either).
-  if (request.contentRequired && (head.status == 204 || head.status == 205)) {
-    caller.Stop({TransferFailure::Server, answerStep, 0, NoContentText(head.status)});
+  if (std::optional<std::string> problem = HeadProblem(head.status, head.contentLength, request.limits)) {
+    caller.Stop({TransferFailure::Server, answerStep, 0, std::move(*problem)});
   }
   if (!HasBody(request, head.status)) return head;
-  if (request.ceiling >= 0 && head.contentLength > request.ceiling) {
-    caller.Stop({TransferFailure::Server, step, 0, AnnouncedTooMuchText(head.contentLength, request.ceiling)});
-  }
-  {
-    std::lock_guard<std::mutex> hold(shared->lock);
-    shared->body = Shared::Body::Wanted;
-  }
-  shared->readerWake.notify_all();
-
-  std::vector<char> taken;
+  const std::string step = "Error receiving data from " + request.url;
+  std::deque<Chunk> taken;
+  std::vector<char> part;
   for (;;) {
     bool finished = false;
     {
       std::lock_guard<std::mutex> hold(shared->lock);
-      taken.swap(shared->pending);
+      taken.swap(shared->full);
       finished = shared->finished;
+      Chunk& current = shared->current;
+      if (finished) {
+        // The reader is done with it.
+        taken.push_back(std::move(current));
+        current = Chunk{};
+      } else if (taken.empty() && current.filled > current.taken) {
+        // What came since the last look, though no chunk is full: a slow
+        // transfer's bytes reach the caller (and its progress) each look.
+        part.assign(current.bytes.get() + current.taken, current.bytes.get() + current.filled);
+        current.taken = current.filled;
+      }
     }
     shared->readerWake.notify_all();
+    for (Chunk& chunk : taken) {
+      if (sink && chunk.filled > chunk.taken) sink(chunk.bytes.get() + chunk.taken, chunk.filled - chunk.taken);
+    }
+    if (!part.empty()) {
+      if (sink) sink(part.data(), part.size());
+      part.clear();
+    }
     if (!taken.empty()) {
-      if (sink) sink(taken.data(), taken.size());
+      std::lock_guard<std::mutex> hold(shared->lock);
+      for (Chunk& chunk : taken) {
+        if (chunk.bytes) shared->spare.push_back(std::move(chunk.bytes));
+      }
       taken.clear();
     }
     if (finished) return head;

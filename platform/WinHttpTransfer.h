@@ -20,7 +20,7 @@
 #include <string>
 
 #include "TransferPace.h"
-#include "TransferTexts.h"
+#include "TransferRules.h"
 
 namespace kv::net {
 
@@ -50,12 +50,10 @@ struct HttpRequest {
   // "HTTP/1.1", "HTTP/1.0"; empty: WinHTTP's own.
   std::string version = "HTTP/1.1";
   bool http2 = false;
-  // The most body bytes the caller takes; -1: no limit. A longer body, or a
-  // longer announced length, fails the transfer after ceiling + 1 bytes.
-  std::int64_t ceiling = -1;
-  // A 2xx answer without content (204, 205) fails the transfer: the caller
-  // asked for a file.
-  bool contentRequired = false;
+  // The most body bytes the caller takes (a body past it fails the
+  // transfer one byte after it, an announced length past it at once) and
+  // whether a 2xx answer without content fails it.
+  BodyLimits limits;
 };
 
 struct HttpHead {

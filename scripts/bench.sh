@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (build presets `bench`, in the tree of the shipped
-# programs, and `bench-native`: Release, no sanitizers) and runs them: under Wine, what the progress display costs in
-# the bootstrapper's download and unpacking and in the engine's Restore (each
-# a ratio of two timings of one run) and how the engine's uninstall grows
-# with the blocks of its log; natively, the package-archive reader
-# against zlib. Benchmarks are never part of the tests. Optional argument: the
-# Restore package's content size in MB (default 200).
+# programs, and `bench-native`: Release, no sanitizers) and runs them: under
+# Wine, both programs' downloads against a bare WinHTTP read loop (12.6 MB and
+# 200 MB; speed and CPU time), what the progress display costs in the
+# bootstrapper's unpacking and in the engine's Restore (each a ratio of
+# timings of one run) and how the engine's uninstall grows with the blocks of
+# its log; natively, the package-archive reader against zlib. Benchmarks are
+# never part of the tests. Optional argument: the Restore package's content
+# size in MB (default 200).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -70,18 +72,22 @@ cleanup() {
 trap cleanup EXIT
 wine_env_up "$build"
 
-# The download: a 12.6 MB file (the size of the package that was shipped with
-# debug information) from the local web-update server.
+# The downloads: a 12.6 MB file (the size of the package that was shipped
+# with debug information) and a 200 MB one from the local web-update server,
+# each by both programs' paths beside a bare read loop.
 rm -rf "$work"
 mkdir -p "$work/site/projectSetup/api" "$state"
 head -c $((12600 * 1024)) /dev/urandom > "$work/site/projectSetup/api/installer.zip"
+head -c $((200 * 1024 * 1024)) /dev/urandom > "$work/site/projectSetup/api/big.dat"
 python3 testkit/webserver/kv_update_server.py --root "$work/site" --port 0 --port-file "$state/site.port" \
   --pid-file "$state/site.pid" --idle-timeout 300 --max-lifetime 1800 </dev/null >"$state/site.out" 2>&1 &
 for _ in $(seq 100); do [ -s "$state/site.port" ] && break; sleep 0.05; done
 port=$(cat "$state/site.port")
 
 bench="$build/bench/progress_bench.exe"
-wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/installer.zip" "$(winepath -w "$work/download")"
+wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/installer.zip" "$(winepath -w "$work/download")" 31
+wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/big.dat" "$(winepath -w "$work/download")" 7
+rm -f "$work/site/projectSetup/api/big.dat" "$work"/download/*.dat
 wine "$bench" unpack "$(winepath -w "$work/unpack")"
 wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
 # The engine's uninstall of 500 files recorded in 200 blocks against one block.

@@ -26,7 +26,7 @@
 #include "kvWindowsUtils.h"
 #include "WebUpdateClientWin.h"
 #include "Win32Text.h"
-#include "TransferTexts.h"
+#include "TransferRules.h"
 #include "YearDownload.h"
 #include "ZipArchiveWriter.h"
 #include "kvBaseNoDbFileFuncs.h"

@@ -3,6 +3,7 @@
 
 #include "InstallerExeTestSupport.h"
 #include "TextEncoding.h"
+#include "TransferRules.h"
 
 namespace installer_exe {
 namespace {
@@ -100,6 +101,17 @@ TEST_F(WebUpdateRunTest, AValidScriptWhoseComponentsAreUpToDateIsNothingToUpdate
   EXPECT_EQ(ReadBytes(folder_ / "data1.dat"), "EC2");  // nothing was downloaded
   // Rewritten by this run: nothing copied, and no earlier run's 100 of 100.
   EXPECT_EQ(ReadBytes(year_ / "install.dat"), "progressBarMax=0\r\nprogressBarPos=0\r\n");
+}
+
+TEST_F(WebUpdateRunTest, APackageSentPastItsSizeFailsTheRunInTheServersWords) {
+  // The script and the HEAD say 203 bytes; the body comes chunked and goes
+  // on for 3 MB. The transfer stops one byte past the 203.
+  EXPECT_EQ(RunWebUpdate(Site("/oversize/")), 1u);
+  EXPECT_EQ(ReadBytes(folder_ / "data1.dat"), "EC2");
+  EXPECT_FALSE(fs::exists(year_ / "olvass_el.txt"));
+  const std::string status = ReadBytes(year_ / "install.dat");
+  EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
+  EXPECT_NE(status.find(kv::text::Utf8ToCp1250(kv::net::MoreThanExpectedText(203))), std::string::npos) << status;
 }
 
 TEST_F(WebUpdateRunTest, UnreachableSiteFailsTheRunWithItsErrorInInstallDat) {

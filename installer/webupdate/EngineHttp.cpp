@@ -49,8 +49,8 @@ EngineHttpResponse EngineHttp::Execute(const char* verb, const std::string& url,
   request.connectMs = timeouts.ConnectMs;
   request.sendMs = timeouts.SendMs;
   request.receiveMs = timeouts.ReceiveMs;
-  request.ceiling = ceiling;
-  request.contentRequired = sink != nullptr;
+  request.limits.ceiling = ceiling;
+  request.limits.contentRequired = sink != nullptr;
 
   net::TransferWatch watch;
   watch.lowSpeed = timeouts.LowSpeed;
@@ -58,7 +58,7 @@ EngineHttpResponse EngineHttp::Execute(const char* verb, const std::string& url,
   // the messages were handled.
   watch.cancelled = [this] { return cancelled_ && cancelled_(); };
   watch.wait = [this](HANDLE event, DWORD ms) {
-    MsgWaitForMultipleObjectsEx(1, &event, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MsgWaitForMultipleObjects(1, &event, FALSE, ms, QS_ALLINPUT);
     if (pump_) {
       pump_();
     } else {

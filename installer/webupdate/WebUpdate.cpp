@@ -8,7 +8,7 @@
 #include "FileVersionRecord.h"
 #include "InstallRunLogs.h"
 #include "TextLines.h"
-#include "TransferTexts.h"
+#include "TransferRules.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "w32Utils.h"

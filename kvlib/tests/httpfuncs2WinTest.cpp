@@ -13,7 +13,7 @@
 #include "httpfuncs2Client.h"
 #include "httpfuncs2ExpectedTexts.h"
 #include "TestServer.h"
-#include "TransferTexts.h"
+#include "TransferRules.h"
 
 namespace kv::kvlib {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KvBaseTestSupport.h"
-#include "TransferTexts.h"
+#include "TransferRules.h"
 #include "httpfuncs2ExpectedTexts.h"
 #include "TestServer.h"
 

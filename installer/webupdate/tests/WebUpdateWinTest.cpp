@@ -16,7 +16,7 @@
 #include "WebUpdate.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
-#include "TransferTexts.h"
+#include "TransferRules.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
