@@ -252,6 +252,7 @@ class UndoPlan {
       : system_(system), progress_(progress), inDoubt_(!scope.UnreadableLogs.empty()) {
     const std::string& logKey = Key(logPath);
     ownFolder_ = logKey.substr(0, logKey.find_last_of('\\') + 1);
+    if (!text::IsBlank(scope.UninstallerFolder)) uninstallerFolder_ = Key(scope.UninstallerFolder) + "\\";
     for (const auto& folder : scope.ProtectedFolders) {
       std::string root;
       std::vector<std::string> parts;
@@ -337,6 +338,11 @@ class UndoPlan {
     return inDoubt_ && (ownFolder_.size() <= 1 || key.rfind(ownFolder_, 0) != 0);
   }
   bool InDoubt() const { return inDoubt_; }
+  // The path lies in the uninstaller's shared folder (the script copy the
+  // entry's engine reads): it goes only with the entry.
+  bool ForUninstaller(const std::string& key) const {
+    return !uninstallerFolder_.empty() && (key + "\\").rfind(uninstallerFolder_, 0) == 0;
+  }
   bool ValueUsedByOthers(const std::vector<std::string>& parts) const {
     return usedValues_.count(RegistryValueId(parts)) > 0;
   }
@@ -381,6 +387,7 @@ class UndoPlan {
   CopyProgress& progress_;
   bool inDoubt_ = false;
   std::string ownFolder_;  // the key of the log's folder, with its separator
+  std::string uninstallerFolder_;  // the key of the shared engine's folder, with its separator
   std::unordered_map<std::string, PathFacts> facts_;
   std::set<std::string> protectedLexical_, protectedKeys_;
   std::unordered_set<std::string> usedFiles_, usedValues_, usedKeys_, otherFolders_, otherKeys_;
@@ -470,6 +477,26 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
   } catch (...) {
     return false;
   }
+}
+
+InstallActionList CallerFilesRecords(const std::string& installDatPath, const std::string& scriptPath,
+                                     const std::string& scriptCopy) {
+  InstallActionList records;
+  if (!text::IsBlank(installDatPath)) records.push_back({InstallActionKind::CopyFile, installDatPath});
+  if (!text::IsBlank(scriptPath)) {
+    TExtIniFile script(scriptPath);
+    const std::string installLog = ReadExpandedString(script, "Configuration", "InstallLogFile", "");
+    if (!text::IsBlank(installLog)) records.push_back({InstallActionKind::CopyFile, installLog});
+  }
+  if (!text::IsBlank(scriptCopy)) {
+    const std::size_t slash = scriptCopy.find_last_of("\\/");
+    if (slash != std::string::npos) {
+      for (auto& folder : MissingFolders(scriptCopy.substr(0, slash), LocalFolderExists))
+        records.push_back({InstallActionKind::MakeDir, std::move(folder)});
+    }
+    records.push_back({InstallActionKind::CopyFile, scriptCopy});
+  }
+  return records;
 }
 
 bool WriteUninstallLog(const InstallActionList& actions, const std::string& logPath, bool keepOld) {
@@ -743,8 +770,12 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   }
 
   // Files, then shortcuts: each path once, whatever spellings its blocks use.
+  // What the uninstaller itself needs to start again (the script copy and
+  // its folder) goes last, with the entry.
+  auto undoFiles = [&](bool uninstallers) {
   for (const UninstallKind kind : {UninstallKind::CopyFile, UninstallKind::CreateIcon}) {
     for (const PathGroup& group : plan.Paths(actions, kind)) {
+      if (plan.ForUninstaller(group.key) != uninstallers) continue;
       const TUninstallRecord& first = *group.records.front();
       const PathVerdict verdict = plan.Verdict(first.Text, kind);
       if (verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key) && system.FileExists(first.Text) &&
@@ -761,6 +792,8 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       step(group.records.size());
     }
   }
+  };
+  undoFiles(false);
 
   // Values, then the keys that are empty by then, deepest first (a key sorts
   // before the keys inside it); the uninstall entry only when all else went.
@@ -837,7 +870,9 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   for (const auto& group : folders) deepestFirst.push_back(&group);
   std::sort(deepestFirst.begin(), deepestFirst.end(),
             [](const PathGroup* a, const PathGroup* b) { return a->key > b->key; });
+  auto undoFolders = [&](bool uninstallers) {
   for (const PathGroup* group : deepestFirst) {
+    if (plan.ForUninstaller(group->key) != uninstallers) continue;
     const TUninstallRecord& first = *group->records.front();
     const PathVerdict verdict = plan.Verdict(first.Text, UninstallKind::MakeDir);
     if (verdict != PathVerdict::Protected && system.FolderExists(first.Text)) {
@@ -867,13 +902,19 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
     }
     step(group->records.size());
   }
+  };
+  undoFolders(false);
 
   if (outcome.Kept.empty() && logGone && outcome.Failures.empty()) {
     undoRegistry(true);
+    undoFiles(true);
+    undoFolders(true);
     RepointToSuccessor(actions, logPath, scope.SuccessorLog, plan, system, outcome);
   } else if (!plan.InDoubt()) {
     for (const auto& r : actions) {
-      if (IsUninstallEntryRecord(r)) {
+      const bool fileOrFolder =
+          r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::MakeDir || r.Kind == UninstallKind::CreateIcon;
+      if (IsUninstallEntryRecord(r) || (fileOrFolder && plan.ForUninstaller(plan.Key(r.Text)))) {
         outcome.Kept.push_back(r);
         step(1);
       }

@@ -75,6 +75,14 @@ std::string UninstallLogBytes(const std::vector<std::string>& lines);
 // stays as it is (the uninstall refuses it).
 std::string CanonicalRecordPath(std::string_view path);
 
+// The files the run writes for its caller and for the uninstall entry,
+// recorded with its actions so that the last uninstall of them takes them
+// too: the status file (installDatPath), the install log (the script's
+// [Configuration] InstallLogFile), the shared copy of the script and the
+// folders made for it. Blank paths add nothing.
+InstallActionList CallerFilesRecords(const std::string& installDatPath, const std::string& scriptPath,
+                                     const std::string& scriptCopy);
+
 // ---- reading -----------------------------------------------------------------
 
 // The action of one log line; none for header lines, empty lines and lines
@@ -162,6 +170,10 @@ struct UninstallScope {
   // missing): they may record anything, so only what lies in this
   // installation's own folder (the log's) goes, and the rest stays recorded.
   std::vector<std::string> UnreadableLogs;
+  // The folder of the shared engine copy the uninstall entry starts: what a
+  // log records in it (the script copy that engine reads) goes only with the
+  // entry, when nothing stays for a next run.
+  std::string UninstallerFolder;
 };
 
 // The well-known folders of this machine, expanded now: the Windows, system,

@@ -223,6 +223,29 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
   return folder;
 }
 
+// The paths of every folder in the system's known-folder list that has one.
+std::vector<std::string> EveryKnownFolder() {
+  std::vector<std::string> folders;
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IKnownFolderManager* manager = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, IID_IKnownFolderManager,
+                                 reinterpret_cast<void**>(&manager)))) {
+    KNOWNFOLDERID* ids = nullptr;
+    UINT count = 0;
+    if (SUCCEEDED(manager->GetFolderIds(&ids, &count))) {
+      for (UINT i = 0; i < count; ++i) {
+        PWSTR path = nullptr;
+        if (SUCCEEDED(SHGetKnownFolderPath(ids[i], KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) folders.push_back(Narrow(path));
+        CoTaskMemFree(path);
+      }
+      CoTaskMemFree(ids);
+    }
+    manager->Release();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return folders;
+}
+
 }  // namespace
 
 UninstallSystem& SystemUninstall() {
@@ -287,6 +310,9 @@ std::vector<std::string> ShellKnownFolders() {
                                   &FOLDERID_UserProfiles}) {
     folders.push_back(KnownFolder(*id));
   }
+  // And every other folder the system knows (contacts, links, saved games,
+  // searches, whatever this Windows adds), as its known-folder list says.
+  for (auto& folder : EveryKnownFolder()) folders.push_back(std::move(folder));
   std::erase_if(folders, [](const std::string& folder) { return text::IsBlank(folder); });
   return folders;
 }
@@ -295,6 +321,8 @@ UninstallScope MachineUninstallScope(const std::string& ownLogPath) {
   UninstallScope scope;
   scope.ProtectedFolders = WellKnownFolders();
   for (auto& folder : ShellKnownFolders()) scope.ProtectedFolders.push_back(std::move(folder));
+  const std::string engine = ExpandVariables(kSharedEngineCopy);
+  scope.UninstallerFolder = engine.substr(0, engine.find_last_of('\\'));
   UninstallScope others = OtherInstallations(ownLogPath);
   scope.InUseByOthers = std::move(others.InUseByOthers);
   scope.InUseByOthersLog = std::move(others.InUseByOthersLog);

@@ -281,6 +281,7 @@ TEST_F(UninstallEverywhereTest, EveryFolderTheInstallationMadeGoesAndOnlyThose) 
 TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheNextUninstallFinishes) {
   const fs::path destination = folder_ / "dest";
   ForgetEntry("MorvelInUseTest");
+  fs::remove_all(SharedFolder() / "MorvelInUseTest");  // what an earlier engine left
   WritePackageFor("MorvelInUseTest", destination, false);
   ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
   const fs::path log = destination / "2025" / "uninstall.log";
@@ -303,8 +304,10 @@ TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheN
     const std::string kept = ReadBytes(log);
     std::vector<fs::path> keptFiles, keptFolders;
     RecordedPaths(kept, keptFiles, keptFolders);
-    EXPECT_EQ(keptFiles.size(), 1u) << kept;
+    // The file in use, and the script copy the next uninstall reads.
+    EXPECT_EQ(keptFiles.size(), 2u) << kept;
     EXPECT_TRUE(Recorded(keptFiles, inUse)) << kept;
+    EXPECT_TRUE(Recorded(keptFiles, SharedFolder() / "MorvelInUseTest" / "setup.inf")) << kept;
     EXPECT_TRUE(Recorded(keptFolders, destination / "2025")) << kept;
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelInUseTest")));
     EXPECT_NE(ReadBytes(events).find("olvass_el.txt"), std::string::npos);
@@ -316,6 +319,7 @@ TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheN
   EXPECT_FALSE(fs::exists(log));
   EXPECT_FALSE(fs::exists(destination));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelInUseTest")));
+  EXPECT_FALSE(fs::exists(SharedFolder() / "MorvelInUseTest"));
 }
 
 TEST_F(UninstallEverywhereTest, AnEditedLogLeavesTheUsersFoldersAndKeysHoldingOtherValues) {

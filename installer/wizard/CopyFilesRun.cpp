@@ -32,6 +32,11 @@ namespace kv::installer {
 
 namespace {
 
+// The copy of the script that the uninstall entry's engine reads.
+std::string SharedScriptCopy() {
+  return ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\$ApplicationName$\\setup.inf");
+}
+
 constexpr const char* kUninstallLogNotWrittenText =
     "Az elt\xC3\xA1vol\xC3\xADt\xC3\xA1si napl\xC3\xB3 nem \xC3\xADrhat\xC3\xB3: ";
 
@@ -111,6 +116,8 @@ std::vector<InstallStep> CopyFilesPage::RecordSteps() {
   if (!text::IsBlank(run.UninstallLogPath)) {
     steps.push_back({"", [this, &run]() -> StepFailure {
                        const std::string log = ExpandVariables(run.UninstallLogPath);
+                       for (auto& record : CallerFilesRecords(run.InstallDatPath, run.SetupInfPath, SharedScriptCopy()))
+                         St().installActions.push_back(std::move(record));
                        if (WriteUninstallLog(St().installActions, log, true)) return std::nullopt;
                        return kUninstallLogNotWrittenText + log;
                      }});
@@ -122,9 +129,7 @@ std::vector<InstallStep> CopyFilesPage::RecordSteps() {
                                           ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\setup.exe"));
                    }});
   steps.push_back({"", [] {
-                     return PlaceFileCopy(
-                         FolderPartOf(RunningProgramPath()) + "setup.inf",
-                         ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\$ApplicationName$\\setup.inf"));
+                     return PlaceFileCopy(FolderPartOf(RunningProgramPath()) + "setup.inf", SharedScriptCopy());
                    }});
   return steps;
 }

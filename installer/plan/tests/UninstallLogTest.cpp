@@ -169,6 +169,20 @@ TEST_F(UninstallLogFile, PathsAreRecordedInTheirCanonicalFullForm) {
                                        {UninstallKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\K;a/b"}}));
 }
 
+TEST_F(UninstallLogFile, TheFilesTheRunWritesForItsCallerAreRecordedWithTheFolderMadeForTheScriptCopy) {
+  const std::string script = Path("setup.inf");
+  WriteBytes(PathFromUtf8(script), "[Configuration]\r\nInstallLogFile=C:\\K\\2025\\install.log\r\n");
+  const std::string copy = Path("Shared/Morvel/setup.inf");
+  EXPECT_EQ(CallerFilesRecords("C:\\K\\2025\\install.dat", script, copy),
+            (InstallActionList{{InstallActionKind::CopyFile, "C:\\K\\2025\\install.dat"},
+                               {InstallActionKind::CopyFile, "C:\\K\\2025\\install.log"},
+                               {InstallActionKind::MakeDir, Path("Shared")},
+                               {InstallActionKind::MakeDir, Path("Shared/Morvel")},
+                               {InstallActionKind::CopyFile, copy}}));
+  WriteBytes(PathFromUtf8(script), "[Configuration]\r\n");
+  EXPECT_TRUE(CallerFilesRecords("", script, "").empty());
+}
+
 TEST(CanonicalRecordPath, ResolvesDotsSlashesAndDoubledSeparators) {
   const struct {
     const char* path;
@@ -614,6 +628,32 @@ TEST_F(UninstallRun, AFolderAndAKeyThatStayForAnotherInstallationAreHandedToItsL
                                                "rmdir C:\\KVCommon"}));
   EXPECT_EQ(ReadBytes(root / "other.log"),
             head + "Create Reg Key: HKEY_CURRENT_USER;Software\\Kelvora\r\nMake Dir: C:\\KVCommon\r\n" + otherBody);
+}
+
+TEST_F(UninstallRun, TheScriptCopyTheUninstallerReadsStaysAsLongAsTheLogAndGoesWithTheEntry) {
+  const std::string shared = "C:\\Common\\Brindlecor Shared";
+  const std::string log = Log("[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel\r\n"
+                              "Copy File: C:\\K\\2025\\velt2025.exe\r\nMake Dir: " + shared + "\\Morvel\r\n"
+                              "Copy File: " + shared + "\\Morvel\\setup.inf\r\n");
+  FakeMachine m;
+  m.files = {"C:\\K\\2025\\velt2025.exe", shared + "\\Morvel\\setup.inf", log};
+  m.folders = {shared + "\\Morvel"};
+  m.refusals = {{"C:\\K\\2025\\velt2025.exe", "in use"}};
+  UninstallScope scope;
+  scope.UninstallerFolder = shared;
+  UninstallActionList actions;
+  ReadUninstallLog(actions, log);
+  CopyProgress progress;
+  UninstallApplication(actions, log, scope, m, progress);
+  EXPECT_TRUE(m.done.empty());
+  UninstallActionList kept;
+  ReadUninstallLog(kept, log);
+  EXPECT_EQ(kept, actions);
+
+  m.refusals.clear();
+  UninstallApplication(actions, log, scope, m, progress);
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\velt2025.exe", "del " + log,
+                                               "del " + shared + "\\Morvel\\setup.inf", "rmdir " + shared + "\\Morvel"}));
 }
 
 TEST(UninstallLinks, APathLeadsElsewhereWhenAPartIsALinkOrWhatItOpensLiesElsewhere) {
