@@ -654,14 +654,24 @@ std::string UndoFailureEventText(const UndoFailure& failure) {
          ")";
 }
 
-std::string UninstallLeftoversMessage(const std::vector<UndoFailure>& failures) {
+std::string UninstallLeftoversMessage(const std::vector<UndoFailure>& failures, const std::string& entryName) {
   std::string message =
-      "Az al\xC3\xA1" "bbiakat nem siker\xC3\xBClt elt\xC3\xA1vol\xC3\xADtani (haszn\xC3\xA1latban vannak, vagy "
-      "nincs hozz\xC3\xA1juk jogosults\xC3\xA1g):\r\n\r\n";
-  for (const auto& failure : failures) message += UndoRecordName(failure.Record) + "\r\n";
-  message +=
-      "\r\nZ\xC3\xA1rja be az ezeket haszn\xC3\xA1l\xC3\xB3 programokat, majd ind\xC3\xADtsa \xC3\xBAjra az "
-      "elt\xC3\xA1vol\xC3\xADt\xC3\xA1st: a napl\xC3\xB3 meg\xC5\x91rizte, ami m\xC3\xA9g h\xC3\xA1tra van.";
+      "Az al\xC3\xA1" "bbiakat nem siker\xC3\xBClt elt\xC3\xA1vol\xC3\xADtani (haszn\xC3\xA1latban vannak, "
+      "hivatkoz\xC3\xA1son \xC3\xA1t \xC3\xA9rhet\xC5\x91k el, vagy nincs hozz\xC3\xA1juk "
+      "jogosults\xC3\xA1g):\r\n\r\n";
+  std::set<std::string> named;  // each thing once, however many blocks record it
+  for (const auto& failure : failures) {
+    const std::string name = UndoRecordName(failure.Record);
+    if (named.insert(paths::UpperPathName(name)).second) message += name + "\r\n";
+  }
+  message += "\r\nZ\xC3\xA1rja be az ezeket haszn\xC3\xA1l\xC3\xB3 programokat, majd ind\xC3\xADtsa \xC3\xBAjra az "
+             "elt\xC3\xA1vol\xC3\xADt\xC3\xA1st";
+  // The uninstall shortcut is gone by now; the entry stays with the log.
+  if (!text::IsBlank(entryName)) {
+    message += " a Vez\xC3\xA9rl\xC5\x91pult \xE2\x80\x9EProgramok \xC3\xA9s szolg\xC3\xA1ltat\xC3\xA1sok\xE2\x80\x9D "
+               "list\xC3\xA1j\xC3\xA1" "b\xC3\xB3l (\xE2\x80\x9E" + entryName + "\xE2\x80\x9D)";
+  }
+  message += ": a napl\xC3\xB3 meg\xC5\x91rizte, ami m\xC3\xA9g h\xC3\xA1tra van.";
   return message;
 }
 

@@ -243,8 +243,10 @@ bool HandOverRecords(const std::string& logPath, const UninstallActionList& reco
 std::string UndoRecordName(const TUninstallRecord& record);
 // The event-log line of one failure.
 std::string UndoFailureEventText(const UndoFailure& failure);
-// The message of an interactive run naming what stays.
-std::string UninstallLeftoversMessage(const std::vector<UndoFailure>& failures);
+// The message of an interactive run naming what stays, each thing once, and
+// where to start the uninstall again: the entry (entryName, the application
+// name) in the control panel's list of programs.
+std::string UninstallLeftoversMessage(const std::vector<UndoFailure>& failures, const std::string& entryName);
 
 // ---- Windows (UninstallLogWin.cpp) -------------------------------------------------
 

@@ -240,7 +240,9 @@ void CopyFilesPage::ReportUninstallLeftovers(const UninstallOutcome& outcome) {
     return;
   }
   // The engine's own texts are Hungarian whatever the script's language.
-  LangMessageDlg(UninstallLeftoversMessage(outcome.Failures), mtWarning, {mbOK}, 0, 11);
+  const std::string application = ExpandVariables("$ApplicationName$");
+  LangMessageDlg(UninstallLeftoversMessage(outcome.Failures, application.substr(0, application.find(';'))), mtWarning,
+                 {mbOK}, 0, 11);
 }
 
 void CopyFilesPage::ClosingSteps(TExtIniFile& script) {

@@ -484,8 +484,16 @@ TEST_F(UninstallRun, WhatCannotBeRemovedStaysInTheLogWithTheEntryAndTheNextRunFi
   EXPECT_EQ(first.Failures[0].Record.Text, "C:\\K\\2025\\Bin\\velt2025.exe");
   EXPECT_EQ(UndoFailureEventText(first.Failures[0]),
             "Nem siker\xC3\xBClt elt\xC3\xA1vol\xC3\xADtani: C:\\K\\2025\\Bin\\velt2025.exe (in use)");
-  EXPECT_NE(UninstallLeftoversMessage(first.Failures).find("\r\nC:\\K\\2025\\Bin\\velt2025.exe\r\n"),
-            std::string::npos);
+  // Named once though two spellings record it; the entry says where to start again.
+  std::vector<UndoFailure> twice = first.Failures;
+  twice.push_back(first.Failures[0]);
+  twice.back().Record.Text = "c:\\k\\2025\\BIN\\velt2025.exe";
+  const std::string message = UninstallLeftoversMessage(twice, "Morvel 2025");
+  EXPECT_NE(message.find("\r\nC:\\K\\2025\\Bin\\velt2025.exe\r\n"), std::string::npos) << message;
+  EXPECT_EQ(message.find("BIN\\velt2025"), std::string::npos) << message;
+  EXPECT_NE(message.find("Programok \xC3\xA9s szolg\xC3\xA1ltat\xC3\xA1sok\xE2\x80\x9D list\xC3\xA1j\xC3\xA1" "b\xC3\xB3l "
+                         "(\xE2\x80\x9EMorvel 2025\xE2\x80\x9D)"),
+            std::string::npos) << message;
   // The log keeps the file, the folders that hold it and the entry; the
   // older block, all undone, goes.
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)),
