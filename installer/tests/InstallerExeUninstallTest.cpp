@@ -171,6 +171,41 @@ bool ShortcutNames(const fs::path& shortcut, const fs::path& path) {
   return false;
 }
 
+// What an installation may touch, as one sorted list: the files and folders
+// under the given roots, and the keys and value names below the given keys
+// (32-bit view).
+void ListKeys(HKEY root, const std::wstring& key, std::vector<std::string>& out) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return;
+  out.push_back("key " + kv::win::Narrow(key));
+  wchar_t name[16384];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 16384;
+    if (RegEnumValueW(k, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    out.push_back("value " + kv::win::Narrow(key) + ";" + kv::win::Narrow(name));
+  }
+  std::vector<std::wstring> subKeys;
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 16384;
+    if (RegEnumKeyExW(k, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subKeys.push_back(name);
+  }
+  RegCloseKey(k);
+  for (const auto& sub : subKeys) ListKeys(root, key + L"\\" + sub, out);
+}
+std::vector<std::string> Snapshot(const std::vector<fs::path>& folders, const std::vector<std::wstring>& userKeys) {
+  std::vector<std::string> out;
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      out.push_back("file " + kv::win::Narrow(it->path().wstring()));
+  }
+  ListKeys(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", out);
+  for (const auto& key : userKeys) ListKeys(HKEY_CURRENT_USER, key, out);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 TEST_F(UninstallEverywhereTest, InstallationOnAnotherDriveIsRemovedWholeButASharedFileStays) {
   // The second installation, on the script's drive, shares the file in the
   // common-files folder.
@@ -459,6 +494,55 @@ TEST_F(UninstallEverywhereTest, AScriptPathWithDotsIsRecordedInItsFullFormAndThe
   EXPECT_EQ(errorsAnswered_, 0);
   EXPECT_FALSE(fs::exists(destination));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelDotsTest")));
+}
+
+TEST_F(UninstallEverywhereTest, TwoYearsUninstalledInEitherOrderLeaveTheMachineAsItWasBeforeTheFirst) {
+  // Two installations of one name nested in a folder both make, sharing a
+  // common file, the Start-menu shortcut, the entry, the script copy and a
+  // registry key each one's key needs.
+  const fs::path parent = folder_ / "KELVORA.WIN";
+  const std::string application = "MorvelSnapshotTest";
+  auto install = [&](const std::string& year) {
+    WritePackageFor(application, parent / ("kv" + year), false);
+    std::string script = ReadBytes(folder_ / "setup.inf");
+    script += "[Registry]\r\nCount=1\r\nReg1.SubKey=Software\\KelvoraSnapshot\\" + year +
+              "\r\nReg1.ValueName=Path\r\nReg1.ValueData=x\r\nReg1.CreateKey=1\r\n";
+    WriteBytes(folder_ / "setup.inf", script);
+    ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+    // The status file and the install log a bootstrapper reads stay for it.
+    ASSERT_TRUE(fs::exists(parent / ("kv" + year) / "2025" / "install.dat"));
+  };
+  auto log = [&](const std::string& year) { return parent / ("kv" + year) / "2025" / "uninstall.log"; };
+  for (const bool newerFirst : {false, true}) {
+    ForgetEntry(application);
+    fs::remove_all(SharedFolder() / application);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraSnapshot");
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraSnapshot");
+    WritePackageFor(application, parent, false);  // the package folder as it stands during the runs
+    // The package folder is the bootstrapper's (the engine's run logs stay there for it).
+    const std::vector<fs::path> roots = {parent, Special(CSIDL_PROGRAM_FILES_COMMON), Special(CSIDL_PROGRAMS)};
+    const std::vector<std::wstring> keys = {L"Software\\KelvoraSnapshot"};
+    const auto before = Snapshot(roots, keys);
+    install("2024");
+    install("2025");
+    ASSERT_TRUE(fs::exists(SharedFolder() / application / "setup.inf"));
+    const auto installed = Snapshot(roots, keys);
+    for (const char* made : {"key Software\\KelvoraSnapshot\\2024",
+                             "key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MorvelSnapshotTest\\Installations"})
+      ASSERT_TRUE(std::binary_search(installed.begin(), installed.end(), made)) << made;
+    for (const std::string& year : newerFirst ? std::vector<std::string>{"2025", "2024"}
+                                             : std::vector<std::string>{"2024", "2025"}) {
+      EXPECT_EQ(Uninstall(log(year)), 0u) << year;
+      EXPECT_EQ(errorsAnswered_, 0) << year;
+    }
+    const auto after = Snapshot(roots, keys);
+    std::vector<std::string> left, gone;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(left));
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    EXPECT_TRUE(left.empty() && gone.empty()) << (newerFirst ? "newer first" : "older first") << "\nleft:\n"
+                                              << ::testing::PrintToString(left) << "\ngone:\n"
+                                              << ::testing::PrintToString(gone);
+  }
 }
 
 }  // namespace
