@@ -6,6 +6,8 @@
 
 #include "InstallerExeTestSupport.h"
 
+#include <knownfolders.h>
+
 #include "GccRestrictWarning.h"
 
 namespace installer_exe {
@@ -382,6 +384,18 @@ TEST_F(UninstallEverywhereTest, AnEditedLogLeavesTheUsersFoldersAndKeysHoldingOt
   std::string edited = ReadBytes(log);
   edited += "Make Dir: " + startupShort.string() + "\r\nMake Dir: " + music.string() +
             "\\\r\nCreate Reg Key: HKEY_CURRENT_USER;Software\\KelvoraEditedTest\\Mouse\r\n";
+  // Folders the system knows though no hand-made list names them, empty.
+  std::vector<fs::path> known;
+  for (const KNOWNFOLDERID* id : {&FOLDERID_Contacts, &FOLDERID_Links, &FOLDERID_SavedGames, &FOLDERID_SavedSearches}) {
+    PWSTR path = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(*id, KF_FLAG_CREATE, nullptr, &path)) && path) known.emplace_back(path);
+    CoTaskMemFree(path);
+  }
+  ASSERT_FALSE(known.empty());
+  for (const fs::path& folder : known) {
+    fs::create_directories(folder);
+    edited += "Make Dir: " + folder.string() + "\r\n";
+  }
   WriteBytes(log, edited);
 
   EXPECT_EQ(Uninstall(log), 0u);
@@ -389,6 +403,7 @@ TEST_F(UninstallEverywhereTest, AnEditedLogLeavesTheUsersFoldersAndKeysHoldingOt
   EXPECT_FALSE(fs::exists(destination / "2025" / "olvass_el.txt"));
   EXPECT_TRUE(fs::is_directory(startup));
   EXPECT_TRUE(fs::is_directory(music));
+  for (const fs::path& folder : known) EXPECT_TRUE(fs::is_directory(folder)) << folder;
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest\\Mouse"));
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest");
   RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest");
