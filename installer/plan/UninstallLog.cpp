@@ -920,11 +920,13 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
     undoFiles(true);
     undoFolders(true);
     RepointToSuccessor(actions, logPath, scope.SuccessorLog, plan, system, outcome);
-  } else if (!plan.InDoubt()) {
+  } else {
+    // The entry, and what its engine needs to start, stay for the next run
+    // (in doubt the entry is kept already).
     for (const auto& r : actions) {
       const bool fileOrFolder =
           r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::MakeDir || r.Kind == UninstallKind::CreateIcon;
-      if (IsUninstallEntryRecord(r) || (fileOrFolder && plan.ForUninstaller(plan.Key(r.Text)))) {
+      if ((IsUninstallEntryRecord(r) && !plan.InDoubt()) || (fileOrFolder && plan.ForUninstaller(plan.Key(r.Text)))) {
         outcome.Kept.push_back(r);
         step(1);
       }

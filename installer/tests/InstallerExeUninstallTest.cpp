@@ -68,6 +68,19 @@ std::wstring Upper(const fs::path& path) {
   return text;
 }
 
+// Runs a program of the host system (Wine starts one like any other) and
+// waits until `done` holds: Wine does not wait for a host program itself.
+bool RunHostProgram(const char* program, std::string command, const std::function<bool()>& done) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessA(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+    return false;
+  kv::win::UniqueHandle process(started.hProcess);
+  kv::win::UniqueHandle thread(started.hThread);
+  return kv::testkit::WaitUntil(done);
+}
+
 // A symbolic link of the host system inside the prefix, which the programs
 // under Wine see as a reparse point (a folder) or as the file it leads to:
 // made by the host's own ln, as Wine cannot make one itself. True once the
@@ -82,15 +95,8 @@ bool HostSymbolicLink(const fs::path& target, const fs::path& link) {
   std::string command = std::string("/bin/ln -s \"") + (from ? from : "") + "\" \"" + (at ? at : "") + "\"";
   HeapFree(GetProcessHeap(), 0, from);
   HeapFree(GetProcessHeap(), 0, at);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessA("/bin/ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
-    return false;
-  kv::win::UniqueHandle process(started.hProcess);
-  kv::win::UniqueHandle thread(started.hThread);
-  // Wine does not wait for a host program: the link's appearance is the sign.
-  return kv::testkit::WaitUntil([&] {
+  // The link's appearance is the sign that ln has done.
+  return RunHostProgram("/bin/ln", command, [&] {
     WIN32_FIND_DATAW found;
     const kv::win::UniqueFindHandle search(FindFirstFileW(link.wstring().c_str(), &found));
     return search.Valid();
@@ -558,6 +564,68 @@ TEST_F(UninstallEverywhereTest, TwoYearsUninstalledInEitherOrderLeaveTheMachineA
                                               << ::testing::PrintToString(left) << "\ngone:\n"
                                               << ::testing::PrintToString(gone);
   }
+}
+
+TEST_F(UninstallEverywhereTest, WhileAnotherInstallationsDriveIsMissingWhatItMayRecordStaysAndTheEventLogSaysSo) {
+  const std::string application = "MorvelDriveGoneTest";
+  ForgetEntry(application);
+  fs::remove_all(SharedFolder() / application);  // what an earlier engine left
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // "D" put before the rest of a path
+  const fs::path onD = "D" + destination_.string().substr(1);
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
+  WritePackageFor(application, destination_, false);
+  ASSERT_EQ(RunEngine(std::string(kBootstrapperArgs).replace(0, 14, "installDrive=D")), 0u);
+  const fs::path second = folder_ / "second";
+  WritePackageFor(application, second, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path log = second / "2025" / "uninstall.log";
+
+  // The drive of the first installation goes away (a USB disk unplugged).
+  wchar_t prefix[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH), 0u);
+  const std::string drive = kv::win::Narrow(prefix) + "/dosdevices/d:";
+  auto driveThere = [] { return GetFileAttributesW(L"D:\\") != INVALID_FILE_ATTRIBUTES; };
+  DWORD uninstalled = 99;
+  std::string events, kept;
+  const std::string back = "/bin/mv \"" + drive + ".gone\" \"" + drive + "\"";
+  {
+    // The drive comes back whatever happens in between: the other tests use it.
+    struct DriveBack {
+      std::function<void()> put;
+      ~DriveBack() { put(); }
+    } driveBack{[&] {
+      if (!driveThere()) RunHostProgram("/bin/mv", back, driveThere);
+    }};
+    ASSERT_TRUE(RunHostProgram("/bin/mv", "/bin/mv \"" + drive + "\" \"" + drive + ".gone\"", [&] { return !driveThere(); }));
+    uninstalled = Uninstall(log);
+    events = ReadBytes(EventLog());
+    kept = fs::exists(log) ? ReadBytes(log) : std::string();
+  }
+  ASSERT_TRUE(driveThere());
+
+  EXPECT_EQ(uninstalled, 0u);
+  EXPECT_EQ(errorsAnswered_, 0);
+  // Its own folder goes; what the unreadable log may record too stays
+  // recorded, with the entry, for a run once the drive is back.
+  EXPECT_FALSE(fs::exists(second / "2025" / "olvass_el.txt"));
+  EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared");
+  std::vector<fs::path> files, folders;
+  RecordedPaths(kept, files, folders);
+  EXPECT_TRUE(Recorded(files, common_ / "shared.dll")) << kept;
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application)));
+  EXPECT_TRUE(Recorded(files, SharedFolder() / application / "setup.inf")) << kept;
+  EXPECT_NE(events.find("nem olvashat"), std::string::npos) << events;
+  EXPECT_NE(Upper(kv::win::Widen(kv::text::Cp1250ToUtf8(events))).find(Upper(onD / "2025" / "uninstall.log")),
+            std::wstring::npos)
+      << events;
+
+  // Back again: the first installation's uninstall, then this one's, finish.
+  EXPECT_EQ(Uninstall(onD / "2025" / "uninstall.log"), 0u);
+  EXPECT_EQ(Uninstall(log), 0u);
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+  EXPECT_FALSE(fs::exists(onD));
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application)));
 }
 
 }  // namespace
