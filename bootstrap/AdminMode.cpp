@@ -141,12 +141,11 @@ bool doUpdateInstallersJson(TAdminModeContext& ctx, std::string_view installerJs
                     " fájl nem törölhető, ezért az új csomag nem másolható a helyére.");
         return false;
       }
-      std::error_code ec;
-      std::filesystem::copy_file(kvlib::fsPath(installerZipFn), kvlib::fsPath(destInstallerFn),
-                                 std::filesystem::copy_options::overwrite_existing, ec);
-      if (ec) {
+      // A copy the disk cut short would be uploaded beside a digest it does
+      // not match: only a whole copy counts.
+      if (const auto failure = files::CopyFileChecked(installerZipFn, destInstallerFn, ctx.copies)) {
         ui.logError("doUpdateInstallersJson >>> A(z) " + installerUrl + " fájl nem másolható ide: " +
-                    destInstallerFn + " (" + kvlib::utf8OrSystemAnsiToUtf8(ec.message()) + ")");
+                    destInstallerFn + " (" + failure->Reason + ")");
         return false;
       }
       ui.log("Sikerült átmásolni a(z) " + installerUrl + " fájlt ide: " + destInstallerFn);

@@ -10,6 +10,7 @@
 
 #include "BootstrapUi.h"
 #include "DelphiFormat.h"
+#include "FileCopy.h"
 #include "kvBaseNoDbStringFuncs.h"
 
 namespace kv::bootstrap {
@@ -17,6 +18,7 @@ namespace kv::bootstrap {
 struct TAdminModeContext {
   const kvlib::TStrings& args;  // the program's command line
   IBootstrapUi& ui;
+  files::FileCopySystem& copies;  // the package copy's system calls
   std::string logFn;            // the daily log, where the transfer program logs too
   bool showCommandWindow = false;
   bool runScript = false;

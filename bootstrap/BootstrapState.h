@@ -44,7 +44,8 @@ struct TYearItem {
 class TYearList {
  public:
   void clear() { items_.clear(); }
-  void insertTop(std::string text) { items_.insert(items_.begin(), TYearItem{std::move(text), false}); }
+  // Replaces the lines with `bottomUp`, whose last item becomes the top line.
+  void setFromBottom(const std::vector<TYearItem>& bottomUp) { items_.assign(bottomUp.rbegin(), bottomUp.rend()); }
   void add(std::string text, bool checked = false) { items_.push_back(TYearItem{std::move(text), checked}); }
   int count() const { return static_cast<int>(items_.size()); }
   TYearItem& at(int i) { return items_.at(static_cast<std::size_t>(i)); }

@@ -71,12 +71,18 @@ void doAllInstallAndUpdateProcess(TBootstrapContext& ctx) {
   auto& state = ctx.state;
   auto& ui = ctx.ui;
   state.fElindultATelepites = true;
+  // The progress screen is set for the first item and after each year that
+  // ran; for an unticked year it would show what it already shows, and a
+  // list of many thousand years would repaint it as often.
+  bool screenShown = false;
   for (int i = state.years.count() - 1; i >= 0; --i) {
     std::string yearStr;
     try {
-      ui.setProgressGui("A letöltés és telepítés folyamatban van...", 0);
+      if (!screenShown) ui.setProgressGui("A letöltés és telepítés folyamatban van...", 0);
+      screenShown = true;
       if (state.fAllInstallationAborted) break;
       if (!state.years.at(i).checked) continue;
+      screenShown = false;
       yearStr = kvlib::trimControls(state.years.at(i).text);
       ui.log("A következő év feldolgozása: " + yearStr, true);
       ui.processMessages();
@@ -130,47 +136,55 @@ void eraseFilesOrFolders(TBootstrapState& state, IBootstrapUi& ui, bool eraseFol
   };
   try {
     ui.log("Az ideiglenes fájlok törlése .");
+    // Entries that stay are moved together in one pass: erasing a package of
+    // many thousand files takes each name out without shifting the rest.
+    TStrings& list = state.fTempFileNames;
     std::string lastFn;
+    std::size_t kept = 0;
     std::size_t index = 0;
-    while (index < state.fTempFileNames.size()) {
-      const std::string actFn = state.fTempFileNames[index];
+    struct Compact {
+      TStrings& list;
+      std::size_t& kept;
+      std::size_t& index;
+      // The entries not visited (a pass ended early) stay after the kept ones.
+      ~Compact() {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(index));
+      }
+    } compact{list, kept, index};
+    for (; index < list.size(); ++index) {
+      const std::string actFn = list[index];
       if (actFn == lastFn) {
         ui.logError("eraseTempFiles > lastFn = actFn = " + actFn);
         return;
       }
       lastFn = actFn;
-      if (heldByAnEngine(state, actFn)) {
-        // Removed whole once that engine has ended.
-        ++index;
-        continue;
-      }
-      try {
-        if (!eraseFolderMode) {
-          if (kvlib::FileExists(actFn)) {
-            kvlib::EraseFile(actFn);
-            if (!kvlib::FileExists(actFn)) {
-              state.fTempFileNames.erase(state.fTempFileNames.begin() + static_cast<std::ptrdiff_t>(index));
-              continue;
+      bool gone = false;
+      if (!heldByAnEngine(state, actFn)) {  // else removed whole once that engine has ended
+        try {
+          if (!eraseFolderMode) {
+            if (kvlib::FileExists(actFn)) {
+              kvlib::EraseFile(actFn);
+              gone = !kvlib::FileExists(actFn);
             }
+          } else if (kvlib::DirectoryExists(actFn)) {
+            if (isOwnTempFolder(state, actFn)) {
+              // The year's own folder goes whole, sub-folders of the package
+              // included; its engine has ended by now.
+              std::string error;
+              if (!kvlib::DeleteFolderTree(actFn, error)) throw std::runtime_error(error);
+            } else {
+              std::filesystem::remove(kvlib::fsPath(kvlib::neLegyenAVege("\\", actFn)));
+            }
+            gone = !kvlib::DirectoryExists(actFn);
           }
-        } else if (kvlib::DirectoryExists(actFn)) {
-          if (isOwnTempFolder(state, actFn)) {
-            // The year's own folder goes whole, sub-folders of the package
-            // included; its engine has ended by now.
-            std::string error;
-            if (!kvlib::DeleteFolderTree(actFn, error)) throw std::runtime_error(error);
-          } else {
-            std::filesystem::remove(kvlib::fsPath(kvlib::neLegyenAVege("\\", actFn)));
-          }
-          if (!kvlib::DirectoryExists(actFn)) {
-            state.fTempFileNames.erase(state.fTempFileNames.begin() + static_cast<std::ptrdiff_t>(index));
-            continue;
-          }
+        } catch (const std::exception& e) {
+          ui.logError("eraseFilesOrFolders > actFn = \"" + actFn + "\"   > " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
         }
-      } catch (const std::exception& e) {
-        ui.logError("eraseFilesOrFolders > actFn = \"" + actFn + "\"   > " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
       }
-      ++index;
+      if (!gone) {
+        if (kept != index) list[kept] = std::move(list[index]);
+        ++kept;
+      }
     }
   } catch (const std::exception& e) {
     ui.logError("eraseFilesOrFolders > fTempFileNames: \r\n\r\n" + listText() + "\r\n\r\n  >>> " +

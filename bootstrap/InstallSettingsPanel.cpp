@@ -46,6 +46,8 @@ TInstallSettingsPanel::TInstallSettingsPanel(forms::Control& parent, TBootstrapS
   for (auto* p : {yearLeft_, yearMiddle_, yearButton_}) p->OnClick = [this] { ToggleYearList(); };
   for (auto* p : {driveLeft_, driveMiddle_, driveButton_}) p->OnClick = [this] { ToggleDriveList(); };
   yearCaption_ = &look::AddLabel(parent, "lComboLabel", "", look::SegoeUi(9, true, forms::clBlack));
+  // Many years ticked make a caption longer than the box: it ends with "…".
+  yearCaption_->SetEndEllipsis(true);
   driveCaption_ = &look::AddLabel(parent, "lDriveComboText", "", look::SegoeUi(9, true, forms::clBlack));
 
   // The year list: arrow keys move through it, the space bar and a click on
@@ -79,12 +81,18 @@ void TInstallSettingsPanel::Layout() {
 
 void TInstallSettingsPanel::FillYears() {
   const int selected = years_->ItemIndex();
+  // The server decides how many years there are: one pass, one repaint.
+  years_->BeginUpdate();
   years_->ClearItems();
+  std::size_t textBytes = 0;
+  for (int i = 0; i < state_.years.count(); ++i) textBytes += (state_.years.at(i).text.size() + 1) * sizeof(wchar_t);
+  years_->Reserve(state_.years.count(), textBytes);
   for (int i = 0; i < state_.years.count(); ++i) {
     years_->AddItem(state_.years.at(i).text);
-    years_->SetChecked(i, state_.years.at(i).checked);
+    if (state_.years.at(i).checked) years_->SetChecked(i, true);
   }
   if (selected >= 0 && selected < years_->ItemCount()) years_->SetItemIndex(selected);
+  years_->EndUpdate();
 }
 
 void TInstallSettingsPanel::FillDrives() {

@@ -72,11 +72,10 @@ TProgressReading getProgressInfoFromYearFolder(std::string_view yearFolder,
     getProgressInfoFiles(yearFolder, fn, fn2);
     if (!kvlib::FileExists(fn)) return {};
     if (kvlib::FileExists(fn2)) kvlib::EraseFile(fn2);
-    std::error_code ec;
-    std::filesystem::copy_file(kvlib::fsPath(fn), kvlib::fsPath(fn2),
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    // A copy the disk cut short would read as the engine's last words.
+    const bool copied = kvlib::CopyOneFile(fn, fn2);
     if (sleepMs) sleepMs(Timings().statusCopyPauseMs);
-    if (!kvlib::FileExists(fn2)) return {};
+    if (!copied || !kvlib::FileExists(fn2)) return {};
     std::ifstream in(kvlib::fsPath(fn2), std::ios::binary);
     if (!in) return {};
     std::string bytes((std::istreambuf_iterator<char>(in)), {});

@@ -1,9 +1,11 @@
 #include "InstallerList.h"
 
 #include <chrono>
+#include <future>
 #include <limits>
 #include <stdexcept>
 
+#include "BootstrapTimings.h"
 #include "JsonDocument.h"
 #include "kvBaseNoDbStringFuncs.h"
 
@@ -28,6 +30,16 @@ bool yearOf(const nlohmann::json& element, int& year) {
   return true;
 }
 
+// The server decides how long the list is: it is parsed beside the window's
+// thread, which goes on handling its messages (the cancel picture, the close
+// cross) meanwhile. A parse error reaches the caller.
+nlohmann::json parseServingWindow(IBootstrapUi& ui, std::string_view jsonStr) {
+  auto parsed = std::async(std::launch::async, [jsonStr] { return parseJsonDocument(jsonStr); });
+  const std::chrono::milliseconds period(Timings().messagePumpMs);
+  while (parsed.wait_for(period) != std::future_status::ready) ui.processMessages();
+  return parsed.get();
+}
+
 }  // namespace
 
 void fillInstallerSettingsByJsonStr(TBootstrapState& state, IBootstrapUi& ui, std::string_view jsonStr,
@@ -35,8 +47,11 @@ void fillInstallerSettingsByJsonStr(TBootstrapState& state, IBootstrapUi& ui, st
   state.years.clear();
   state.fWebSettingsDictionary.clear();
   int ticked = 0;
+  // The lines in the array's order; each is put above those before it, so
+  // the list takes them reversed, in one step also when the reading stops.
+  std::vector<TYearItem> bottomUp;
   try {
-    const nlohmann::json doc = parseJsonDocument(jsonStr);
+    const nlohmann::json doc = parseServingWindow(ui, jsonStr);
     if (!doc.is_object()) throw std::runtime_error("a JSON szöveg nem objektum");
     const std::string url = kvlib::trimControls(textOf(doc, "installerUrl"));
     const std::string md5 = kvlib::trimControls(textOf(doc, "installerMD5"));
@@ -49,7 +64,7 @@ void fillInstallerSettingsByJsonStr(TBootstrapState& state, IBootstrapUi& ui, st
       for (const auto& element : *installers) {
         int year = 0;
         if (!yearOf(element, year)) continue;
-        state.years.insertTop(std::to_string(year));
+        bottomUp.push_back(TYearItem{std::to_string(year), false});
         TSettingsFromWeb settings;
         settings.clear();
         settings.defaultExpiration = textOf(element, "defaultExpiration");
@@ -58,13 +73,15 @@ void fillInstallerSettingsByJsonStr(TBootstrapState& state, IBootstrapUi& ui, st
           throw std::runtime_error("Duplicates not allowed: " + std::to_string(year));
         if (element.contains("defaultExpiration") &&
             !(kvlib::OnlyNumbers(settings.defaultExpiration) < std::string(today))) {
-          state.years.at(0).checked = true;
+          bottomUp.back().checked = true;
           ++ticked;
         }
       }
     }
+    state.years.setFromBottom(bottomUp);
     if (state.years.count() > 0 && ticked == 0) state.years.at(0).checked = true;
   } catch (const std::exception& e) {
+    state.years.setFromBottom(bottomUp);
     ui.logError("fillInstallerSettingsByJsonStr >>> " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
   }
 }
@@ -73,7 +90,7 @@ void setGuiSettingsByJsonStr(IBootstrapUi& ui, std::string_view jsonStr) {
   // Text that cannot be read was already reported by the first reading.
   nlohmann::json doc;
   try {
-    doc = parseJsonDocument(jsonStr);
+    doc = parseServingWindow(ui, jsonStr);
   } catch (const std::exception&) {
     return;
   }

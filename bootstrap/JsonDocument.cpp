@@ -6,18 +6,42 @@ namespace kv::bootstrap {
 
 namespace {
 
-// nlohmann's parser keeps its own stack on the heap; the depth it reports
-// for an opening bracket is the number of containers around it.
+// The nesting is measured by one pass over the text before it is parsed:
+// nlohmann's parser with a callback (the other way to see each level as it
+// opens) takes time that grows with the square of an array's length, and a
+// server's list of 100,000 years would take minutes.
+void checkDepth(std::string_view text) {
+  int depth = 0;  // the objects and arrays around the current place
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (depth >= kMaxJsonDepth)
+        throw JsonTooDeepError("a JSON szöveg túl mélyen egymásba ágyazott (legfeljebb " +
+                               std::to_string(kMaxJsonDepth) + " szint megengedett)");
+      ++depth;
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+}
+
 template <class Json>
 Json parseLimited(std::string_view text) {
-  const typename Json::parser_callback_t limit = [](int depth, typename Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth >= kMaxJsonDepth)
-      throw JsonTooDeepError("a JSON szöveg túl mélyen egymásba ágyazott (legfeljebb " +
-                             std::to_string(kMaxJsonDepth) + " szint megengedett)");
-    return true;
-  };
-  return Json::parse(text, limit);
+  checkDepth(text);
+  return Json::parse(text);
 }
 
 }  // namespace

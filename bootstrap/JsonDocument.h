@@ -20,8 +20,9 @@ class JsonTooDeepError : public std::runtime_error {
 };
 
 // Parses as nlohmann's parse does (its parse_error for text that is not
-// JSON), and throws JsonTooDeepError as soon as an object or array opens
-// below kMaxJsonDepth levels, before a deeper value is built.
+// JSON), and throws JsonTooDeepError when an object or array opens below
+// kMaxJsonDepth levels, before any value is built. The time grows in a
+// straight line with the text.
 nlohmann::json parseJsonDocument(std::string_view text);
 nlohmann::ordered_json parseOrderedJsonDocument(std::string_view text);
 

@@ -27,14 +27,6 @@ class TClickLabel : public forms::Label {
   }
 };
 
-// The port box: digits only, and the arrow keys do not change it.
-class TNumberBox : public forms::Edit {
- public:
-  TNumberBox(forms::Control& parent, std::string name) : forms::Edit(parent, std::move(name)) {
-    SetStyleBit(ES_NUMBER, true);
-  }
-};
-
 forms::FontSpec ProxyFont() {
   forms::FontSpec f;
   f.Name = "Segoe UI";
@@ -77,7 +69,9 @@ TProxyPanel::TProxyPanel(forms::Control& parent) {
   serverNameTitle_ = label("lProxyServerName", "Proxy szerver címe:", 16, 34, 125);
   serverName_ = edit("edProxyServerName", 16, 209);
   portTitle_ = label("lProxyPort", "Port:", 239, 34, 29);
-  port_ = &parent.Add<TNumberBox>("nbProxyPort");
+  // The port box: digits only, and the arrow keys do not change it.
+  port_ = &parent.Add<forms::Edit>("nbProxyPort");
+  port_->SetDigitsOnly(true);
   port_->SetBounds(239, 54, 58, 28);
   port_->SetText("8080");
   userNameTitle_ = label("lProxyServerUserName", "Felhasználónév:", 314, 34, 103);

@@ -25,6 +25,7 @@ TTitleBar::TTitleBar(forms::Form& window, forms::Control& parent, std::string_vi
   title_->SetFont(look::SegoeUi(10, true));
   title_->SetCaption(caption);
   title_->OnClick = [this] {
+    EndDrag();
     if (OnTouched) OnTouched();
   };
   title_->OnMouseDown = [this](int button, int x, int y) {
@@ -32,16 +33,28 @@ TTitleBar::TTitleBar(forms::Form& window, forms::Control& parent, std::string_vi
       dragging_ = true;
       dragStartX_ = x;
       dragStartY_ = y;
+      // The pointer runs ahead of the window on a fast drag: with the mouse
+      // held here the title keeps getting its moves, wherever it is.
+      SetCapture(title_->Handle());
     }
     if (OnTouched) OnTouched();
   };
   title_->OnMouseMove = [this](bool leftHeld, int x, int y) {
-    if (!dragging_ || !leftHeld) return;
+    if (!dragging_) return;
+    if (!leftHeld || GetCapture() != title_->Handle()) {
+      EndDrag();
+      return;
+    }
     RECT r{};
     GetWindowRect(window_.Handle(), &r);
     SetWindowPos(window_.Handle(), nullptr, r.left + x - dragStartX_, r.top + y - dragStartY_, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   };
+}
+
+void TTitleBar::EndDrag() {
+  dragging_ = false;
+  if (GetCapture() == title_->Handle()) ReleaseCapture();
 }
 
 void TTitleBar::PlaceCloseCross() {

@@ -1,5 +1,6 @@
 // The title bar of the bootstrapper's borderless window: the title picture,
-// which drags the window, and the close cross at its right end.
+// which drags the window (holding the mouse while the button is down), and
+// the close cross at its right end.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,8 @@ class TTitleBar {
   std::function<void()> OnTouched;
 
  private:
+  void EndDrag();
+
   forms::Form& window_;
   TPicture* closeCross_;
   TPicture* title_;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "BootstrapTimings.h"
 #include "GccRestrictWarning.h"
@@ -34,13 +35,20 @@ bool listedNoCase(const TStrings& list, std::string_view name) {
   return false;
 }
 
-// Lists the files now in one of our temporary folders for erasing.
+}  // namespace
+
+// A package of many thousand files is looked up in a set, not in the list.
 void listFilesForErasing(TBootstrapState& state, const std::string& folder) {
   TStrings files;
   kvlib::fileKereses(folder, "*.*", files, false, false);
-  for (const auto& f : files)
-    if (!listedNoCase(state.fTempFileNames, f)) state.fTempFileNames.push_back(f);
+  std::unordered_set<std::string> listed;
+  listed.reserve(state.fTempFileNames.size() + files.size());
+  for (const auto& name : state.fTempFileNames) listed.insert(text::AsciiUpper(name));
+  for (auto& f : files)
+    if (listed.insert(text::AsciiUpper(f)).second) state.fTempFileNames.push_back(std::move(f));
 }
+
+namespace {
 
 TReceiveDataEvent transferProgress(TBootstrapContext& ctx, TThrottledProgress& progress,
                                    std::function<std::string()> title) {
@@ -116,17 +124,23 @@ bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::
   }
 }
 
-void unpackPackage(TBootstrapContext& ctx, const std::string& zipFn, const std::string& destFolder) {
+bool unpackPackage(TBootstrapContext& ctx, const std::string& zipFn, const std::string& destFolder) {
   auto archive = zip::ZipArchive::OpenFile(kvlib::fsPath(zipFn));
   TThrottledProgress progress(ctx.ui, ctx.steadyNow);
   // The window stays live without handling its messages at every piece.
   PaceGate pump(std::chrono::milliseconds(Timings().messagePumpMs), ctx.steadyNow);
-  archive.ExtractAll(kvlib::fsPath(destFolder), [&](const zip::ZipEntry& entry, std::uint64_t position) {
+  zip::ZipExtractOptions options;
+  options.progress = [&](const zip::ZipEntry& entry, std::uint64_t position) {
     progress.step("Kicsomagolás folyamatban (" + entryDisplayName(entry.name) + ")",
                   percentOf(static_cast<long double>(position), static_cast<long double>(entry.compressedSize)));
     if (pump.Due()) ctx.ui.processMessages();
-  });
+  };
+  // The cancel picture and the close cross end the unpacking within the
+  // message-pump period.
+  options.stopRequested = [&state = ctx.state] { return state.fAllInstallationAborted; };
+  const bool done = archive.ExtractAll(kvlib::fsPath(destFolder), options);
   progress.finish();
+  return done;
 }
 
 bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderIn, std::string_view destFolderIn,
@@ -196,7 +210,10 @@ bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderI
 
   ui.log("      downloadUpdater >>> a letöltött frissítőprogram kicsomagolása   >>>  destFolder = " + q(destFolder));
   kvlib::ForceDirectories(destFolder);
-  unpackPackage(ctx, zipFn, destFolder);
+  if (!unpackPackage(ctx, zipFn, destFolder)) {
+    ui.log("      downloadUpdater >>> a kicsomagolást a felhasználó megszakította   >>>  destFolder = " + q(destFolder));
+    return false;
+  }
 
   const std::string engine = kvlib::Legyenavege("\\", destFolder) + "installer.exe";
   bool result = false;

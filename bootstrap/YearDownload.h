@@ -24,9 +24,15 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
 // One file; true when the server answered with status 200.
 bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::string& fn);
 
+// Lists the files now directly in one of our temporary folders for erasing,
+// each once (names compared case-insensitively).
+void listFilesForErasing(TBootstrapState& state, const std::string& folder);
+
 // Every entry of the ZIP package into destFolder (sub-folders made, files
-// replaced), the progress display following it; an unreadable archive throws.
-void unpackPackage(TBootstrapContext& ctx, const std::string& zipFn, const std::string& destFolder);
+// replaced), the progress display following it; an unreadable archive, or
+// one that needs more room than its drive has free, throws. False when the
+// user's cancel ended it: what it had unpacked is gone again.
+bool unpackPackage(TBootstrapContext& ctx, const std::string& zipFn, const std::string& destFolder);
 
 // Package download, digest check, unpacking into destFolder; true when
 // "installer.exe" lies in destFolder afterwards.

@@ -149,11 +149,13 @@ bool TInstallerMainFrm::FormCreate() {
   checkLocalOfflineInstall();
   loadProxySettings();
   // 15
+  bool shownWhileLoading = false;
   if (!state_.fProxySettings) {
     if (state_.fDownloadInstallersJson) {
       // An interactive start shows the window while the list loads: its
       // cancel picture and close cross end the wait, and the program.
       const bool shown = !state_.fAutomatikusInditas && !isAdministratorMode(args_);
+      shownWhileLoading = shown;
       if (shown) showWhileYearListLoads();
       state_.fInternetOk = getInstallersFromServer(*ctx_);
       if (shown && state_.fAllInstallationAborted) {
@@ -171,14 +173,13 @@ bool TInstallerMainFrm::FormCreate() {
       state_.fInstallerSettings.installerUrl = "installer.zip";
     }
   }
-  FillYearList();
-  // 16
+  // 16 (the year list control is filled once, in 17, with the years as the
+  // command line leaves them ticked)
   refreshComboText();
   refreshDriveComboText();
   displayProgressBarGuiItems(false);
   settings_->SetVisible(true);
   results_->Hide();
-  buttons_->ShowMain();
   // 17
   if (applyYearAndDriveArguments(args_, state_)) {
     FillDriveList();
@@ -186,6 +187,17 @@ bool TInstallerMainFrm::FormCreate() {
   }
   FillYearList();
   refreshComboText();
+  if (shownWhileLoading) {
+    // What the user clicked while the list was read and filled lands where
+    // it was clicked: on the cancel picture, which keeps Start's place until
+    // now.
+    forms::Application::Instance().ProcessMessages();
+    if (state_.fAllInstallationAborted) {
+      log(kYearListCancelledText);
+      return false;
+    }
+  }
+  buttons_->ShowMain();
   // 18
   const bool unattended = state_.fAutomatikusInditas;
   const TStartMode mode = decideStartMode(state_);
@@ -198,9 +210,11 @@ bool TInstallerMainFrm::FormCreate() {
 
 void TInstallerMainFrm::FormDestroy() {
   tmrAutoStart.Stop();
-  // Closed before any year started (while the year list loads): the wait
-  // for the list ends as cancelled.
-  if (!state_.fElindultATelepites) state_.fAllInstallationAborted = true;
+  // Closing the window ends the program, as the cancel picture ends the
+  // run: a wait for the year list or a transfer ends as cancelled, no
+  // further year starts, and an engine at work is left to finish (its
+  // folder goes when it ends).
+  state_.fAllInstallationAborted = true;
 }
 
 void TInstallerMainFrm::showWhileYearListLoads() {

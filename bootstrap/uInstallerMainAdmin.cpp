@@ -11,7 +11,7 @@
 namespace kv::bootstrap {
 
 void TInstallerMainFrm::doUpdateInstallersJson() {
-  TAdminModeContext ctx{args_, ctx_->ui, state_.fLogFn, false, false, delphi::NowLocal, nullptr};
+  TAdminModeContext ctx{args_, ctx_->ui, files::SystemFileCopy(), state_.fLogFn, false, false, delphi::NowLocal, nullptr};
   ctx.showCommandWindow = state_.fShowFtpCommandWindow;
   ctx.runScript = state_.fUpladToFtp;
   ctx.now = ctx_->now;

@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "FileCopy.h"
 #include "OfflineMode.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
@@ -33,9 +34,8 @@ bool TInstallerMainFrm::startMyselfAnotherExename() {
   const std::string copy = relaunchExeName(selfPath_, ctx_->now());
   // When the copy cannot be made or started this process runs on itself
   // rather than ending with nothing started.
-  if (!CopyFileW(win::Widen(selfPath_).c_str(), win::Widen(copy).c_str(), FALSE)) {
-    logError("startMyselfAnotherExename > " + copy + " > a másolat nem hozható létre (hibakód " +
-             std::to_string(GetLastError()) + ")");
+  if (const auto failure = files::CopyFileChecked(selfPath_, copy, files::SystemFileCopy())) {
+    logError("startMyselfAnotherExename > " + copy + " > a másolat nem hozható létre (" + failure->Reason + ")");
     return false;
   }
   const auto answer = reinterpret_cast<INT_PTR>(

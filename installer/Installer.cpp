@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Application.h"
-#include "ErrorPage.h"
+#include "ApplicationErrors.h"
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
 #include "MessDlgs.h"

@@ -81,6 +81,8 @@ class TnHttpCommunication {
   void setOnWork(TReceiveDataEvent handler) { fHTTP->setOnReceiveData(std::move(handler)); }
   // The floor under a transfer's rate (TransferPace.h).
   void setLowSpeedLimit(net::LowSpeedLimit limit) { fHTTP->setLowSpeedLimit(limit); }
+  // The most body bytes a response may bring (-1: no limit).
+  void setBodyCeiling(std::int64_t bytes) { fHTTP->setBodyCeiling(bytes); }
   // From any thread: ends the running request (and any later one) as a
   // cancelled transfer.
   void cancelTransfer() { fHTTP->CancelTransfer(); }

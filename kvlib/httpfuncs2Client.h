@@ -1,5 +1,5 @@
 // The platform HTTP client under the bootstrapper's HTTP class: one blocking
-// request per call over WinHTTP, with connection, send and response time-outs,
+// request per call over the programs' one transfer (WinHttpTransfer.h), with connection, send and response time-outs,
 // a proxy with its user and password, a set of TLS versions, the HTTP version,
 // redirects, and a receive-data event that runs on the thread that created the
 // client (the window's thread), whichever thread performs the request. A
@@ -98,6 +98,9 @@ class TNetHTTPClient {
   // one unless set.
   const net::LowSpeedLimit& LowSpeedLimit() const { return lowSpeed_; }
   void setLowSpeedLimit(net::LowSpeedLimit limit) { lowSpeed_ = limit; }
+  // The most body bytes a response may bring (-1: no limit); a longer body
+  // fails the transfer in the server's words.
+  void setBodyCeiling(std::int64_t bytes) { bodyCeiling_ = bytes; }
   // From any thread: the running request and every later one end at once
   // as failures in the words of a cancelled transfer.
   void CancelTransfer();
@@ -113,7 +116,8 @@ class TNetHTTPClient {
   // its end; the response body goes into `target` when given (the response
   // then holds none), else into the response. An HTTP error status is an
   // ordinary response. Throws ENetHTTPClientException when the transfer fails;
-  // a body shorter than its announced length is such a failure.
+  // a body shorter than its announced length or longer than the ceiling is
+  // such a failure.
   std::shared_ptr<THTTPResponse> Execute(std::string_view verb, std::string_view url, std::istream* body,
                                          const TNameValueArray& headers, std::ostream* target);
 
@@ -131,6 +135,7 @@ class TNetHTTPClient {
   bool handleRedirects_ = true;
   std::string contentType_;
   net::LowSpeedLimit lowSpeed_;
+  std::int64_t bodyCeiling_ = -1;
   std::atomic<bool> cancelRequested_{false};
   TReceiveDataEvent onReceiveData_;
   DWORD ownerThread_;

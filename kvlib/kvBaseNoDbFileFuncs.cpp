@@ -157,6 +157,43 @@ bool MappaKereses(std::string_view utvonal, std::string_view searchMask, TString
   }
 }
 
+namespace {
+
+// Keeps the first failure of a folder tree's removal.
+void noteFailure(std::string& error, const std::string& path, const std::string& reason) {
+  if (!reason.empty() && error.empty()) error = path + ": " + reason;
+}
+
+void deleteFolderContents(const std::string& folder, std::string& error) {
+  std::vector<detail::FoundEntry> entries;
+  detail::searchFolder(folder + "\\", "*", entries);
+  for (const detail::FoundEntry& entry : entries) {
+    if (entry.name == "." || entry.name == "..") continue;
+    const std::string path = folder + "\\" + entry.name;
+    if (entry.directory) {
+      // A linked folder goes as the link: what it points at is another's.
+      if (!entry.link) deleteFolderContents(path, error);
+      noteFailure(error, path, detail::removeOneFolder(path));
+    } else {
+      noteFailure(error, path, detail::deleteOneFile(path));
+    }
+  }
+}
+
+}  // namespace
+
+bool DeleteFolderTree(std::string_view dir, std::string& error) {
+  error.clear();
+  std::string root(dir);
+  while (root.size() > 3 && isPathDelimiter(root.back())) root.pop_back();
+  if (!DirectoryExists(dir)) return true;
+  deleteFolderContents(root, error);
+  noteFailure(error, root, detail::removeOneFolder(root));
+  return !DirectoryExists(dir);
+}
+
+bool CopyOneFile(const std::string& from, const std::string& to) { return detail::copyOneFile(from, to); }
+
 bool CopyFolder(std::string_view Source, std::string_view Dest, TkvFileOwerWriteMode OverWrite) {
   try {
     const std::string dest = aktualisMappaFeloldasa(Dest);

@@ -82,6 +82,10 @@ bool fileKereses(std::string_view utvonal, std::string_view fajlnev, TStrings& a
 bool MappaKereses(std::string_view utvonal, std::string_view searchMask, TStrings& adatokhelye,
                   bool CsakFajlnevetAdjonVissza, bool rekurziv);
 
+// Copies one file over any file of that name, keeping its last-write time: a
+// whole copy or none (the file there stays as it was); false when it failed.
+bool CopyOneFile(const std::string& from, const std::string& to);
+
 // Copies the files of one folder; false when a file could not be copied, or a
 // file the rule says to replace could not be replaced.
 bool CopyFolder(std::string_view Source, std::string_view Dest, TkvFileOwerWriteMode OverWrite);

@@ -58,6 +58,7 @@ bool searchFolder(const std::string& folder, const std::string& mask, std::vecto
     e.name = name;
     std::error_code typeError;
     e.directory = it->is_directory(typeError);
+    e.link = it->is_symlink(typeError);
     e.hidden = name.starts_with('.');
     out.push_back(std::move(e));
   }
@@ -93,9 +94,22 @@ void clearAttributesAndDelete(std::string_view fn) {
   fs::remove(fsPath(fn), ec);
 }
 
+std::string deleteOneFile(const std::string& path) {
+  std::error_code ec;
+  fs::permissions(fsPath(path), fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, ec);
+  return fs::remove(fsPath(path), ec) ? std::string() : ec ? ec.message() : "not found";
+}
+
+std::string removeOneFolder(const std::string& path) {
+  std::error_code ec;
+  return fs::remove(fsPath(path), ec) ? std::string() : ec ? ec.message() : "not found";
+}
+
 bool copyOneFile(const std::string& from, const std::string& to) {
   std::error_code ec;
-  if (!fs::copy_file(fsPath(from), fsPath(to), fs::copy_options::overwrite_existing, ec)) return false;
+  if (!fs::copy_file(fsPath(from), fsPath(to), fs::copy_options::overwrite_existing, ec) ||
+      fs::file_size(fsPath(from), ec) != fs::file_size(fsPath(to), ec) || ec)
+    return false;
   const auto written = fs::last_write_time(fsPath(from), ec);
   if (!ec) fs::last_write_time(fsPath(to), written, ec);
   return true;
@@ -126,14 +140,6 @@ bool SameFullFileName(std::string_view a, std::string_view b) {
     return fs::absolute(fsPath(name), ec).lexically_normal().string();
   };
   return text::EqualsNoCase(full(a), full(b));
-}
-
-bool DeleteFolderTree(std::string_view dir, std::string& error) {
-  error.clear();
-  std::error_code ec;
-  fs::remove_all(fsPath(dir), ec);
-  if (ec) error = std::string(dir) + ": " + ec.message();
-  return !DirectoryExists(dir);
 }
 
 }  // namespace kv::kvlib

@@ -4,6 +4,7 @@
 
 #include <share.h>
 
+#include "FileCopy.h"
 #include "FilePath.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
@@ -27,6 +28,7 @@ bool searchFolder(const std::string& folder, const std::string& mask, std::vecto
     e.directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     e.hidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
     e.system = (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+    e.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     out.push_back(std::move(e));
   } while (FindNextFileW(find.Get(), &data));
   return GetLastError() == ERROR_NO_MORE_FILES;
@@ -63,8 +65,31 @@ void clearAttributesAndDelete(std::string_view fn) {
   DeleteFileW(w.c_str());
 }
 
+namespace {
+
+// Takes the read-only attribute off, so that what a user may delete goes.
+void clearReadOnly(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+}
+
+}  // namespace
+
+std::string deleteOneFile(const std::string& path) {
+  const std::wstring wide = win::Widen(path);
+  clearReadOnly(wide);
+  return DeleteFileW(wide.c_str()) ? std::string() : win::ErrorText(GetLastError());
+}
+
+std::string removeOneFolder(const std::string& path) {
+  const std::wstring wide = win::Widen(path);
+  clearReadOnly(wide);
+  return RemoveDirectoryW(wide.c_str()) ? std::string() : win::ErrorText(GetLastError());
+}
+
 bool copyOneFile(const std::string& from, const std::string& to) {
-  return CopyFileW(win::Widen(from).c_str(), win::Widen(to).c_str(), FALSE) != 0;
+  return !files::CopyFileChecked(from, to, files::SystemFileCopy());
 }
 
 }  // namespace detail
@@ -104,44 +129,6 @@ bool SameFullFileName(std::string_view a, std::string_view b) {
   const std::wstring x = full(a), y = full(b);
   return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
          CSTR_EQUAL;
-}
-
-namespace {
-
-void noteFailure(std::string& error, const std::wstring& path) {
-  const DWORD code = GetLastError();
-  if (error.empty()) error = win::Narrow(path) + ": " + win::ErrorText(code);
-}
-
-void deleteFolderContents(const std::wstring& folder, std::string& error) {
-  WIN32_FIND_DATAW data;
-  win::UniqueFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
-  if (!find) return;
-  do {
-    const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const std::wstring path = folder + L"\\" + name;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-      SetFileAttributesW(path.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) deleteFolderContents(path, error);
-      if (!RemoveDirectoryW(path.c_str())) noteFailure(error, path);
-    } else if (!DeleteFileW(path.c_str())) {
-      noteFailure(error, path);
-    }
-  } while (FindNextFileW(find.Get(), &data));
-}
-
-}  // namespace
-
-bool DeleteFolderTree(std::string_view dir, std::string& error) {
-  error.clear();
-  std::wstring root = win::Widen(dir);
-  while (root.size() > 3 && root.back() == L'\\') root.pop_back();
-  if (!DirectoryExists(dir)) return true;
-  deleteFolderContents(root, error);
-  if (!RemoveDirectoryW(root.c_str())) noteFailure(error, root);
-  return !DirectoryExists(dir);
 }
 
 }  // namespace kv::kvlib

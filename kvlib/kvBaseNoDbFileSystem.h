@@ -18,6 +18,7 @@ struct FoundEntry {
   bool directory = false;
   bool hidden = false;
   bool system = false;
+  bool link = false;  // a reparse point (junction, symbolic link): never followed
 };
 
 // The system's search of `folder` (ending in "\") for `mask`. False when the
@@ -36,7 +37,15 @@ int packedLastWrite(std::string_view fn, std::uint32_t& dos);
 // Clears the file's attributes and deletes it; failures are left to the caller's check.
 void clearAttributesAndDelete(std::string_view fn);
 
-// Copies one file over any file of that name, keeping its last-write time.
+// Deletes the file, read-only or not; empty when it went, else the system's
+// words for why it stays.
+std::string deleteOneFile(const std::string& path);
+// Removes the empty folder (or the link standing for one), read-only or not;
+// empty when it went, else the system's words.
+std::string removeOneFolder(const std::string& path);
+
+// Copies one file over any file of that name, keeping its last-write time;
+// a copy that failed or came out short leaves the file there as it was.
 bool copyOneFile(const std::string& from, const std::string& to);
 
 }  // namespace kv::kvlib::detail

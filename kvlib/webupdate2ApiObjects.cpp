@@ -5,6 +5,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "TransferTexts.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbStringFuncs.h"
 
@@ -150,6 +151,8 @@ TwebUpdate2Api_getInstallers::TwebUpdate2Api_getInstallers(const THttpCommonSett
   setHttpMethod(nhM_get);
   setOnBeforeGet([this](TnHttpCommunication& h, std::string& url) { fonBeforeGet(h, url); });
   setOnAfterHttpGet([this](TnHttpCommunication& h, const std::string& res) { fonAfterHttpGet(h, res); });
+  // The list is held in memory: a body past any list's size is not one.
+  http->setBodyCeiling(net::kDocumentCeiling);
 }
 
 std::string TwebUpdate2Api_getInstallers::getUrl() { return getBaseURL() + std::string(getJsonFileName()); }

@@ -11,14 +11,14 @@ IniFile::IniFile(std::string_view text) {
   while (pos < text.size()) {
     std::size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
-    const std::string line = text::Trim(text.substr(pos, end - pos));
+    const std::string_view line = text::TrimView(text.substr(pos, end - pos));
     pos = end;
     if (pos < text.size() && text[pos] == '\r') ++pos;
     if (pos < text.size() && text[pos] == '\n' && (pos == end || text[pos - 1] == '\r')) ++pos;
 
     if (line.empty() || line.front() == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      current = &AddSection(text::Trim(std::string_view(line).substr(1, line.size() - 2)));
+      current = &AddSection(text::TrimView(line.substr(1, line.size() - 2)));
       continue;
     }
     if (current == nullptr) continue;
@@ -28,15 +28,15 @@ IniFile::IniFile(std::string_view text) {
       stored.key = line;
     } else {
       stored.pair = true;
-      stored.key = text::Trim(std::string_view(line).substr(0, eq));
-      stored.value = text::Trim(std::string_view(line).substr(eq + 1));
+      stored.key = text::TrimView(line.substr(0, eq));
+      stored.value = text::TrimView(line.substr(eq + 1));
     }
-    current->lines.push_back(std::move(stored));
+    current->Add(std::move(stored));
   }
 }
 
 IniFile::Section& IniFile::AddSection(std::string_view name) {
-  sections_.push_back(Section{std::string(name), {}});
+  sections_.push_back(Section{std::string(name), {}, {}});
   index_.emplace(text::AsciiUpper(name), sections_.size() - 1);  // keeps an earlier one
   return sections_.back();
 }
@@ -46,10 +46,66 @@ const IniFile::Section* IniFile::FindSection(std::string_view name) const {
   return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
+std::uint32_t IniFile::KeyIndex::Hash(std::string_view key) {
+  std::uint32_t h = 2166136261u;  // FNV-1a over the upper-cased bytes
+  for (char c : key) {
+    h ^= static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+std::size_t IniFile::KeyIndex::Find(std::string_view key, const std::vector<Line>& lines) const {
+  if (slots_.empty()) return std::string::npos;
+  const std::uint32_t hash = Hash(key);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const std::uint64_t slot = slots_[at];
+    if (slot == 0) return std::string::npos;
+    const std::size_t line = static_cast<std::size_t>(slot & 0xFFFFFFFFu) - 1;
+    if (static_cast<std::uint32_t>(slot >> 32) == hash && text::EqualsNoCase(lines[line].key, key)) return line;
+  }
+}
+
+void IniFile::KeyIndex::Grow(std::size_t capacity) {
+  std::vector<std::uint64_t> old(capacity, 0);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const std::uint64_t slot : old) {
+    if (slot == 0) continue;
+    std::size_t at = static_cast<std::uint32_t>(slot >> 32) & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+void IniFile::KeyIndex::Add(std::size_t index, const std::vector<Line>& lines) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.empty() ? 16 : slots_.size() * 2);
+  const std::string& key = lines[index].key;
+  const std::uint32_t hash = Hash(key);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  for (; slots_[at] != 0; at = (at + 1) & mask) {
+    const std::uint64_t slot = slots_[at];
+    const std::size_t line = static_cast<std::size_t>(slot & 0xFFFFFFFFu) - 1;
+    if (static_cast<std::uint32_t>(slot >> 32) == hash && text::EqualsNoCase(lines[line].key, key)) return;
+  }
+  slots_[at] = (static_cast<std::uint64_t>(hash) << 32) | (static_cast<std::uint64_t>(index) + 1);
+  ++used_;
+}
+
+void IniFile::Section::Add(Line line) {
+  lines.push_back(std::move(line));
+  if (lines.back().pair) keys.Add(lines.size() - 1, lines);
+}
+
 const IniFile::Line* IniFile::FindKey(const Section& section, std::string_view key) {
-  for (const Line& line : section.lines)
-    if (line.pair && text::EqualsNoCase(line.key, key)) return &line;
-  return nullptr;
+  const std::size_t line = section.keys.Find(key, section.lines);
+  return line == std::string::npos ? nullptr : &section.lines[line];
+}
+
+IniFile::Line* IniFile::FindKey(Section& section, std::string_view key) {
+  return const_cast<Line*>(FindKey(static_cast<const Section&>(section), key));
 }
 
 const std::string* IniFile::FindValue(std::string_view section, std::string_view key) const {
@@ -119,16 +175,14 @@ void IniFile::WriteString(std::string_view section, std::string_view key,
   Section& s = found != nullptr ? sections_[found - sections_.data()] : AddSection(section);
   if (found == nullptr) modified_ = true;
   Line line{true, std::string(key), std::string(value)};
-  for (Line& existing : s.lines) {
-    if (existing.pair && text::EqualsNoCase(existing.key, key)) {
-      if (existing.key != line.key || existing.value != line.value) {
-        existing = std::move(line);
-        modified_ = true;
-      }
-      return;
+  if (Line* existing = FindKey(s, key)) {
+    if (existing->key != line.key || existing->value != line.value) {
+      *existing = std::move(line);
+      modified_ = true;
     }
+    return;
   }
-  s.lines.push_back(std::move(line));
+  s.Add(std::move(line));
   modified_ = true;
 }
 

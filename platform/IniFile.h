@@ -65,14 +65,34 @@ class IniFile {
     std::string value;
     std::string Text() const { return pair ? key + "=" + value : key; }
   };
+  // Where each key of a section stands: an open-addressed table of line
+  // numbers, hashed with ASCII case folding. A look-up costs the same in a
+  // section of ten keys and in one of a hundred thousand, and the table is
+  // one block of memory beside the lines (no node per key, no key copied).
+  class KeyIndex {
+   public:
+    // The line of the key, or npos.
+    std::size_t Find(std::string_view key, const std::vector<Line>& lines) const;
+    // Indexes line `index` unless its key is indexed already (the first wins).
+    void Add(std::size_t index, const std::vector<Line>& lines);
+
+   private:
+    static std::uint32_t Hash(std::string_view key);
+    void Grow(std::size_t capacity);
+    std::vector<std::uint64_t> slots_;  // hash << 32 | (line + 1); 0 is free
+    std::size_t used_ = 0;
+  };
   struct Section {
     std::string name;
     std::vector<Line> lines;
+    KeyIndex keys;
+    void Add(Line line);
   };
 
   Section& AddSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
   static const Line* FindKey(const Section& section, std::string_view key);
+  static Line* FindKey(Section& section, std::string_view key);
   const std::string* FindValue(std::string_view section, std::string_view key) const;
 
   std::vector<Section> sections_;

@@ -41,6 +41,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // The text without blanks and control characters (code 32 and below) at
 // either end, as both programs trim script values and options.
 std::string Trim(std::string_view s);
+// The same part of `s`, without a copy.
+std::string_view TrimView(std::string_view s);
 // Nothing but blanks and control characters.
 bool IsBlank(std::string_view s);
 

@@ -277,10 +277,77 @@ std::string ZipArchive::ReadEntry(std::size_t index) {
   return result;
 }
 
-void ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipProgress& progress) {
+std::optional<std::uint64_t> SystemFreeSpace(const std::filesystem::path& folder) {
   std::error_code ec;
-  std::filesystem::create_directories(destFolder, ec);
-  if (!std::filesystem::is_directory(destFolder))
+  // A folder still to be made lies on the drive of its nearest existing parent.
+  std::filesystem::path existing = folder;
+  while (!existing.empty() && !std::filesystem::exists(existing, ec) && existing != existing.parent_path())
+    existing = existing.parent_path();
+  const std::filesystem::space_info space = std::filesystem::space(existing, ec);
+  if (ec || space.available == static_cast<std::uintmax_t>(-1)) return std::nullopt;
+  return static_cast<std::uint64_t>(space.available);
+}
+
+std::uint64_t ZipArchive::UnpackedSize() const {
+  std::uint64_t total = 0;
+  for (const ZipEntry& entry : entries_) total += entry.uncompressedSize;  // bounded by the limits
+  return total;
+}
+
+void ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipProgress& progress) {
+  ZipExtractOptions options;
+  options.progress = progress;
+  ExtractAll(destFolder, options);
+}
+
+namespace {
+
+// What one unpacking made, so that a stopped one takes it all back.
+class MadeOnDisk {
+ public:
+  // Creates the folder with its parents, remembering those that were missing.
+  bool MakeFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path p = folder; !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+      missing.push_back(p);
+      if (p == p.parent_path()) break;
+    }
+    std::filesystem::create_directories(folder, ec);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+      if (std::filesystem::is_directory(*it, ec)) folders_.push_back(*it);
+    return std::filesystem::is_directory(folder, ec);
+  }
+  void AddFile(const std::filesystem::path& file) { files_.push_back(file); }
+  void RemoveAll() {
+    std::error_code ec;
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) std::filesystem::remove(*it, ec);
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) std::filesystem::remove(*it, ec);  // empty ones only
+  }
+
+ private:
+  std::vector<std::filesystem::path> files_;
+  std::vector<std::filesystem::path> folders_;
+};
+
+struct StopRequested {};
+
+}  // namespace
+
+bool ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipExtractOptions& options) {
+  std::error_code ec;
+  // The room it needs is known before anything is made: a drive filled up
+  // halfway would leave a broken program behind and the system short of space.
+  if (options.freeSpace) {
+    const std::uint64_t needed = UnpackedSize();
+    const std::optional<std::uint64_t> free = options.freeSpace(destFolder);
+    if (free && *free < needed)
+      throw ZipError("Nincs elég szabad hely a(z) \"" + label_ + "\" kicsomagolásához: a tartalma " +
+                     std::to_string(needed) + " bájt, a(z) \"" + text::Utf16ToUtf8(destFolder.u16string()) +
+                     "\" meghajtóján csak " + std::to_string(*free) + " bájt szabad.");
+  }
+  MadeOnDisk made;
+  if (!made.MakeFolder(destFolder))
     throw ZipError("cannot create the folder " + text::Utf16ToUtf8(destFolder.u16string()));
   // Every name is checked before the first file is written: an archive
   // with one name that cannot be a file here leaves nothing behind.
@@ -288,35 +355,44 @@ void ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipPr
     if (SafeEntryPath(entry.name).empty())
       throw ZipError("unsafe ZIP entry name \"" + entry.name + "\" in " + label_);
   }
-  for (const ZipEntry& entry : entries_) {
-    const auto parts = SafeEntryPath(entry.name);
-    std::filesystem::path target = destFolder;
-    for (const auto& part : parts) target /= PathOf(part);
-    const std::string targetText = text::Utf16ToUtf8(target.u16string());
-    if (entry.isDirectory) {
-      std::filesystem::create_directories(target, ec);
-      if (!std::filesystem::is_directory(target)) throw ZipError("cannot create the folder " + targetText);
-      continue;
-    }
-    std::filesystem::create_directories(target.parent_path(), ec);
-    std::filesystem::remove(target, ec);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) throw ZipError("cannot write " + targetText);
-    try {
-      if (progress) progress(entry, 0);
-      Inflate(entry, [&](const char* data, std::size_t n, std::uint64_t written) {
-        out.write(data, static_cast<std::streamsize>(n));
-        if (!out) throw ZipError("cannot write " + targetText);
-        if (progress) progress(entry, written);
-      });
-      out.close();
-      if (!out) throw ZipError("cannot write " + targetText);
-    } catch (...) {
-      out.close();
+  auto stopped = [&options] { return options.stopRequested && options.stopRequested(); };
+  try {
+    for (const ZipEntry& entry : entries_) {
+      if (stopped()) throw StopRequested{};
+      const auto parts = SafeEntryPath(entry.name);
+      std::filesystem::path target = destFolder;
+      for (const auto& part : parts) target /= PathOf(part);
+      const std::string targetText = text::Utf16ToUtf8(target.u16string());
+      if (entry.isDirectory) {
+        if (!made.MakeFolder(target)) throw ZipError("cannot create the folder " + targetText);
+        continue;
+      }
+      made.MakeFolder(target.parent_path());
       std::filesystem::remove(target, ec);
-      throw;
+      std::ofstream out(target, std::ios::binary | std::ios::trunc);
+      if (!out) throw ZipError("cannot write " + targetText);
+      made.AddFile(target);
+      try {
+        if (options.progress) options.progress(entry, 0);
+        Inflate(entry, [&](const char* data, std::size_t n, std::uint64_t written) {
+          out.write(data, static_cast<std::streamsize>(n));
+          if (!out) throw ZipError("cannot write " + targetText);
+          if (options.progress) options.progress(entry, written);
+          if (stopped()) throw StopRequested{};
+        });
+        out.close();
+        if (!out) throw ZipError("cannot write " + targetText);
+      } catch (...) {
+        out.close();
+        std::filesystem::remove(target, ec);
+        throw;
+      }
     }
+  } catch (const StopRequested&) {
+    made.RemoveAll();
+    return false;
   }
+  return true;
 }
 
 }  // namespace kv::zip

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,6 +40,20 @@ struct ZipLimits {
 
 // Called while an entry is unpacked: the entry and the bytes written so far.
 using ZipProgress = std::function<void(const ZipEntry&, std::uint64_t position)>;
+
+// The free bytes of the drive that holds `folder`; empty when the system
+// cannot tell (the unpacking then goes on without the check).
+using ZipFreeSpace = std::function<std::optional<std::uint64_t>(const std::filesystem::path& folder)>;
+std::optional<std::uint64_t> SystemFreeSpace(const std::filesystem::path& folder);
+
+// How an unpacking runs besides the archive: its progress, a stop request
+// (asked between entries and between the pieces of one) and the free space
+// of the target's drive.
+struct ZipExtractOptions {
+  ZipProgress progress;
+  std::function<bool()> stopRequested;
+  ZipFreeSpace freeSpace = SystemFreeSpace;
+};
 
 namespace detail {
 struct ZipSource;
@@ -76,6 +91,14 @@ class ZipArchive {
   // limits throws ZipError, and a file that failed its check is not left
   // behind.
   void ExtractAll(const std::filesystem::path& destFolder, const ZipProgress& progress = {});
+  // The same, and before the first entry is written the archive's unpacked
+  // size is held against the free space of the destination's drive (too
+  // little throws ZipError naming the archive, the folder and both sizes,
+  // in Hungarian like every word the user reads). False when a stop request
+  // ended it: every file and folder it made is removed again.
+  bool ExtractAll(const std::filesystem::path& destFolder, const ZipExtractOptions& options);
+  // The uncompressed bytes of all entries.
+  std::uint64_t UnpackedSize() const;
 
  private:
   ZipArchive(std::unique_ptr<detail::ZipSource> source, std::string label, ZipLimits limits);

@@ -90,3 +90,6 @@ wine "$build/bench/uninstall_bench.exe" "$(winepath -w "$work/uninstall")"
 echo "Package-archive reader (native):"
 # The reader inflates on a second thread: it gets every CPU back.
 taskset -c "${allowed// /,}" "$root/build/bench-native/bench/backup_bench" --size "$size_mb"
+
+echo "Growth with what a server sends (native; each size against its tenth x 10, goal within 2x):"
+"$root/build/bench-native/bench/growth_bench" "$build/bench-run/growth" || true

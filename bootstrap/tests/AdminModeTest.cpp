@@ -5,6 +5,7 @@
 
 #include "AdminMode.h"
 #include "FakeBootstrap.h"
+#include "HostFileCopy.h"
 #include "kvBaseNoDbFileFuncs.h"
 
 #ifdef _WIN32
@@ -31,7 +32,7 @@ class AdminModeTest : public ::testing::Test {
   }
   TAdminModeContext Context(kvlib::TStrings args) {
     args_ = std::move(args);
-    TAdminModeContext ctx{args_, ui, "C:\\prog\\Log\\kelvoraInstaller_20250307.log", false, false, delphi::NowLocal, nullptr};
+    TAdminModeContext ctx{args_, ui, copies, "C:\\prog\\Log\\kelvoraInstaller_20250307.log", false, false, delphi::NowLocal, nullptr};
     FixTheClock(ctx);
     ctx.startShell = [this](const std::string& params, const std::string& folder, bool show) {
       started.push_back(params + "|" + folder + "|" + (show ? "show" : "hide"));
@@ -61,6 +62,7 @@ class AdminModeTest : public ::testing::Test {
   std::string noLog;
   testing::FakeUi ui{noLog};
   std::vector<std::string> started;
+  testkit::HostFileCopy copies;
 };
 
 TEST_F(AdminModeTest, ListGetsTheNewDigestLastAndThePackageAndBatchAreWritten) {
@@ -160,6 +162,19 @@ TEST_F(AdminModeTest, APackageThatCannotBeCopiedStopsTheUpload) {
   ctx.runScript = true;
   EXPECT_FALSE(doUpdateInstallersJson(ctx, kList));
   EXPECT_TRUE(ui.logged("doUpdateInstallersJson >>> A(z) Installer_2.5.zip fájl nem másolható ide: "));
+  EXPECT_FALSE(kvlib::FileExists(BatFn()));
+  EXPECT_TRUE(started.empty());
+}
+
+TEST_F(AdminModeTest, APackageCopyTheDiskCutShortStopsTheUpload) {
+  copies.CutCopiesAt(6);
+  auto ctx = Context(FullArgs(pub));
+  ctx.runScript = true;
+  EXPECT_FALSE(doUpdateInstallersJson(ctx, kList));
+  EXPECT_TRUE(ui.logged("doUpdateInstallersJson >>> A(z) Installer_2.5.zip fájl nem másolható ide: " + pub +
+                        "\\Installer_2.5.zip (6 bájt a 15 helyett)"));
+  EXPECT_FALSE(kvlib::FileExists(pub + "\\Installer_2.5.zip"));
+  EXPECT_FALSE(kvlib::FileExists(pub + "\\Installer_2.5.zip.new"));
   EXPECT_FALSE(kvlib::FileExists(BatFn()));
   EXPECT_TRUE(started.empty());
 }

@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "CommandLine.h"
 #include "EngineProcessWin.h"
@@ -24,7 +26,7 @@
 #include "kvWindowsUtils.h"
 #include "WebUpdateClientWin.h"
 #include "Win32Text.h"
-#include "WinHttpAsyncRequest.h"
+#include "TransferTexts.h"
 #include "YearDownload.h"
 #include "ZipArchiveWriter.h"
 #include "kvBaseNoDbFileFuncs.h"
@@ -60,6 +62,37 @@ class ShortLowSpeedWindow {
   long long saved_ = Timings().lowSpeedWindowMs;
 };
 
+// A visible window of the program's window tree with this text (the window's
+// pictures carry their captions), or null.
+struct ControlSearch {
+  const std::wstring& text;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindVisibleControl(HWND child, LPARAM param) {
+  auto& search = *reinterpret_cast<ControlSearch*>(param);
+  wchar_t buffer[64] = {};
+  GetWindowTextW(child, buffer, 63);
+  if (IsWindowVisible(child) && search.text == buffer) {
+    search.found = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND VisibleControlWithText(HWND window, const std::wstring& text) {
+  ControlSearch search{text};
+  EnumChildWindows(window, FindVisibleControl, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A click in the middle of a control, through the system's input queue.
+void ClickOn(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  testkit::ClickOnScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
 // The names of the 2024 year folders now in the user's temporary folder.
 TStrings YearFoldersInTemp() {
   TStrings names;
@@ -86,10 +119,13 @@ class BootstrapEndToEndTest : public ::testing::Test {
   }
   void TearDown() override { SetEnvironmentVariableW(L"KV_STUB_LOG", nullptr); }
 
-  void Publish(const std::string& engineScript, const std::string& files = "a.dat") {
+  // `more` follows the engine and its script in the package.
+  void Publish(const std::string& engineScript, const std::string& files = "a.dat",
+               std::vector<zip::ZipWriterEntry> more = {}) {
     const std::string engine = testing::readFile(ProgramFolder() + "fake_engine.exe");
     ASSERT_GT(engine.size(), 1000u);
-    const std::string zip = zip::WriteZip({{"installer.exe", engine}, {"installer.script", engineScript}});
+    more.insert(more.begin(), {{"installer.exe", engine}, {"installer.script", engineScript}});
+    const std::string zip = zip::WriteZip(more);
     testing::writeFile(site + "projectSetup\\api\\installer.zip", zip);
     testing::writeFile(site + "projectSetup\\api\\installers.json",
                        R"({"installerUrl":"installer.zip","installerMD5":")" + testing::md5Hex(zip) +
@@ -333,6 +369,171 @@ TEST_F(BootstrapEndToEndTest, AnInteractiveStartShowsTheWindowWhileTheListLoadsA
   const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
   EXPECT_NE(log.find("A telepíthető évek listájának letöltését a felhasználó megszakította."), std::string::npos) << log;
   EXPECT_NE(log.find(net::kTransferCancelledText), std::string::npos) << log;
+}
+
+TEST_F(BootstrapEndToEndTest, TheCancelPictureClickedWhileThePackageUnpacksEndsTheUnpackingAndTheYear) {
+  // A package of 20,000 small files after the engine: the unpacking is
+  // under way once the engine lies in the year's folder.
+  std::vector<zip::ZipWriterEntry> many;
+  for (int i = 0; i < 20000; ++i) many.push_back({"data/f" + std::to_string(i) + ".txt", std::string(1000, 'x')});
+  Publish("exit 0\r\n", "a.dat", std::move(many));
+  const TStrings before = YearFoldersInTemp();
+  const std::string folder = dir.path() + "interactive\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(folder));
+  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
+                        win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
+  testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
+  std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\"";
+  const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
+  ASSERT_TRUE(started.process);
+  const win::UniqueHandle& process = started.process;
+  struct EndsAnyway {
+    HANDLE process;
+    ~EndsAnyway() {
+      if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
+    }
+  } endsAnyway{process.Get()};
+
+  HWND window = nullptr, start = nullptr;
+  testkit::WaitUntil([&] {
+    window = testkit::VisibleWindowOf(started.id);
+    return window && (start = VisibleControlWithText(window, L"Start")) != nullptr;
+  });
+  ASSERT_NE(start, nullptr) << "no Start on the main screen";
+  WaitForInputIdle(process.Get(), 10000);
+  SetForegroundWindow(window);
+  ClickOn(start);
+
+  auto programLog = [&folder] {
+    TStrings logs;
+    kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
+    return logs.size() == 1 ? text::Cp1250ToUtf8(testing::readFile(logs[0])) : std::string();
+  };
+  std::string yearFolder;
+  ASSERT_TRUE(testkit::WaitUntil([&] {
+    for (const auto& name : YearFoldersInTemp()) {
+      const std::string path = kvlib::GetWindowsUserLocalAppDataTempFolder() + name;
+      if (std::find(before.begin(), before.end(), name) == before.end() && kvlib::FileExists(path + "\\installer.exe")) {
+        yearFolder = path;
+        return true;
+      }
+    }
+    return false;
+  })) << "the package was not unpacked: " << programLog();
+  HWND megsem = VisibleControlWithText(window, L"Mégsem");
+  ASSERT_NE(megsem, nullptr);
+  // A click that comes right after Start is taken as the end of a double
+  // click on Start: the cancel is clicked again until it is taken.
+  const std::string stopped = "downloadUpdater >>> a kicsomagolást a felhasználó megszakította";
+  int polls = 0;
+  ASSERT_TRUE(testkit::WaitUntil([&] {
+    if (programLog().find(stopped) != std::string::npos) return true;
+    if (polls++ % 20 == 0) ClickOn(megsem);
+    return false;
+  })) << "the unpacking went on after the cancel: " << programLog();
+
+  HWND finish = nullptr;
+  ASSERT_TRUE(testkit::WaitUntil([&] { return (finish = VisibleControlWithText(window, L"Befejezés")) != nullptr; }))
+      << "the year did not end: " << programLog();
+  const std::string log = programLog();
+  EXPECT_EQ(log.find("sikerült kicsomagolni a frissítőprogramot"), std::string::npos) << "the unpacking ran to its end";
+  EXPECT_NE(log.find("MORVEL 2024 > a telepítést a felhasználó megszakította"), std::string::npos) << log;
+  EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "");
+  // What the unpacking wrote went with it, and the year's folder after it.
+  EXPECT_FALSE(kvlib::DirectoryExists(yearFolder));
+
+  ClickOn(finish);
+  ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << "the finish picture did not end the program";
+}
+
+// Whether a shown control of the window has the text (a label's caption).
+BOOL CALLBACK MatchShownText(HWND child, LPARAM data) {
+  auto* search = reinterpret_cast<std::pair<const wchar_t*, bool>*>(data);
+  wchar_t text[64] = {};
+  GetWindowTextW(child, text, 64);
+  if (!IsWindowVisible(child) || std::wstring(text) != search->first) return TRUE;
+  search->second = true;
+  return FALSE;
+}
+bool ShownChildWithText(HWND window, const wchar_t* text) {
+  std::pair<const wchar_t*, bool> search{text, false};
+  EnumChildWindows(window, MatchShownText, reinterpret_cast<LPARAM>(&search));
+  return search.second;
+}
+
+TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAndTheProgramAtOnce) {
+  // The year's file falls silent after its first bytes; the user started
+  // the run with Start and closes the window meanwhile.
+  Publish("exit 0\r\n", "silent.dat");
+  const std::string folder = dir.path() + "closing\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(folder));
+  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
+                        win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
+  testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
+  struct Case {
+    const char* how;
+    std::function<void(HWND)> close;
+  } cases[] = {
+      {"the close cross",
+       [](HWND window) {
+         POINT cross{709 - 15, 15};
+         ClientToScreen(window, &cross);
+         testkit::ClickOnScreen(cross);
+       }},
+      {"Alt+F4", [](HWND) { testkit::PressKeys({VK_MENU, VK_F4}); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(win::Widen(folder + "Log"));
+    const std::size_t asked = testing::readFile(kE2eDir + "\\site-requests.jsonl").size();
+    std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" /Y2024 /DRIVE=D";
+    const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
+    ASSERT_TRUE(started.process);
+    const win::UniqueHandle& process = started.process;
+    struct EndsAnyway {
+      HANDLE process;
+      ~EndsAnyway() {
+        if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
+      }
+    } endsAnyway{process.Get()};
+    HWND window = nullptr;
+    testkit::WaitUntil([&] { return (window = testkit::VisibleWindowOf(started.id)) != nullptr; });
+    ASSERT_NE(window, nullptr) << c.how;
+    // The main screen shows once the list has come: its year caption names 2024.
+    ASSERT_TRUE(testkit::WaitUntil([&] { return ShownChildWithText(window, L"2024"); })) << c.how;
+    // Start, pressed until the year's file is asked for.
+    const auto silentAsked = [&] {
+      return testing::readFile(kE2eDir + "\\site-requests.jsonl").find("/webupdate2/2024/silent.dat", asked) !=
+             std::string::npos;
+    };
+    for (int press = 0; press < 50 && !silentAsked(); ++press) {
+      SetForegroundWindow(window);
+      POINT start{573 + 55, 405 + 17};
+      ClientToScreen(window, &start);
+      testkit::ClickOnScreen(start);
+      testkit::WaitUntil(silentAsked, std::chrono::milliseconds(200));
+    }
+    const auto programLog = [&] {
+      TStrings logs;
+      kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
+      return logs.size() == 1 ? text::Cp1250ToUtf8(testing::readFile(logs[0])) : std::string("<no log>");
+    };
+    ASSERT_TRUE(silentAsked()) << c.how << ": the year's file was never asked for\n" << programLog();
+    SetForegroundWindow(window);
+    c.close(window);
+    // A silent server would hold the file for 60 s; the wait's limit lies below.
+    ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << c.how << ": the program still runs";
+    DWORD exitCode = 99;
+    GetExitCodeProcess(process.Get(), &exitCode);
+    EXPECT_EQ(exitCode, 0u) << c.how;
+    TStrings logs;
+    kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
+    ASSERT_EQ(logs.size(), 1u) << c.how;
+    const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+    EXPECT_NE(log.find(net::kTransferCancelledText), std::string::npos) << c.how << "\n" << log;
+    EXPECT_NE(log.find("MORVEL 2024 > a telepítést a felhasználó megszakította"), std::string::npos) << c.how << "\n"
+                                                                                                    << log;
+    EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "") << c.how;
+  }
 }
 
 TEST_F(BootstrapEndToEndTest, AFailedDownloadLogsTheNetworkReason) {

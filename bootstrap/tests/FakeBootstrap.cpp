@@ -59,6 +59,7 @@ int FakeUi::countLogged(std::string_view part) const {
 TGetInstallersAnswer FakeWeb::getInstallers(const kvlib::THttpCommonSettings&, bool, std::int64_t timeoutMs,
                                             const TCancelCheck&) {
   timeouts.push_back(timeoutMs);
+  if (duringGetInstallers) duringGetInstallers();
   return installers;
 }
 

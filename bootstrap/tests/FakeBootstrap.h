@@ -69,6 +69,8 @@ class FakeWeb : public IWebUpdateClient {
                     std::string& errorMessage) override;
 
   TGetInstallersAnswer installers;
+  // Called while the year list is asked for, before the answer returns.
+  std::function<void()> duringGetInstallers;
   std::string serverHost;
   // Body by URL without its cache parameter; a missing URL answers 404.
   std::map<std::string, std::string> bodies;

@@ -36,6 +36,10 @@ TEST(JsonDocumentTest, NestingIsReadUpToTheBoundAndRefusedBeyondIt) {
   for (int i = 0; i < 20000; ++i) objects += R"({"a":)";
   EXPECT_THROW(parseJsonDocument(objects), JsonTooDeepError);
   EXPECT_THROW(parseJsonDocument("{\"a\":"), nlohmann::json::parse_error);
+  // Brackets inside a text are no levels, also after an escaped quote.
+  const std::string brackets(200, '[');
+  const std::string inText = R"({"files":")" + brackets + R"(\"\\)" + brackets + R"("})";
+  EXPECT_EQ(parseJsonDocument(inText)["files"], brackets + "\"\\" + brackets);
 }
 
 }  // namespace

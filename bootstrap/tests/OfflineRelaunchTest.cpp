@@ -20,21 +20,39 @@ namespace {
 
 using testing::TempDir;
 
+// The package folder beside the program gives the offline year without a
+// request, named on the command line with its folder or, started from a
+// command prompt, by bare name: the package folder is that of the running
+// file all the same.
 TEST(OfflineRelaunchTest, PackageFolderBesideTheProgramGivesTheOfflineYearWithoutARequest) {
-  TempDir dir;
-  testing::writeFile(dir.path() + "setup.inf", "[Variables]\r\n$varProgramYear$=2024\r\n");
-  testing::writeFile(dir.path() + "data1.dat", "EC2");
-  auto web = std::make_unique<testing::FakeWeb>();
-  auto* fake = web.get();
-  TInstallerMainFrm frm({dir.path() + "installKelvora.exe"}, dir.path() + "installKelvora.exe", std::move(web));
-  ASSERT_TRUE(frm.FormCreate());
-  EXPECT_TRUE(fake->timeouts.empty());
-  EXPECT_EQ(frm.State().fLocalInstallYear, 2024);
-  EXPECT_EQ(frm.State().fLocalInstallPath, dir.path());
-  EXPECT_EQ(frm.State().fInstallerSettings.installerUrl, "installer.zip");
-  ASSERT_EQ(frm.State().years.count(), 1);
-  EXPECT_TRUE(frm.State().years.at(0).checked);
-  EXPECT_EQ(frm.InstallSettings().YearCaption().Text(), "2024");
+  struct Case {
+    const char* what;
+    bool fullPath;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"named with its folder", true, {}},
+      {"named bare, with a year", false, {"/Y2024"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    testing::writeFile(dir.path() + "setup.inf", "[Variables]\r\n$varProgramYear$=2024\r\n");
+    testing::writeFile(dir.path() + "data1.dat", "EC2");
+    auto web = std::make_unique<testing::FakeWeb>();
+    auto* fake = web.get();
+    std::vector<std::string> commandLine{c.fullPath ? dir.path() + "installKelvora.exe" : "installKelvora.exe"};
+    commandLine.insert(commandLine.end(), c.arguments.begin(), c.arguments.end());
+    TInstallerMainFrm frm(commandLine, dir.path() + "installKelvora.exe", std::move(web));
+    ASSERT_TRUE(frm.FormCreate());
+    EXPECT_TRUE(fake->timeouts.empty());
+    EXPECT_EQ(frm.State().fLocalInstallYear, 2024);
+    EXPECT_EQ(frm.State().fLocalInstallPath, dir.path());
+    EXPECT_EQ(frm.State().fInstallerSettings.installerUrl, "installer.zip");
+    ASSERT_EQ(frm.State().years.count(), 1);
+    EXPECT_TRUE(frm.State().years.at(0).checked);
+    EXPECT_EQ(frm.InstallSettings().YearCaption().Text(), "2024");
+  }
 }
 
 // The line the started copy records beside itself (its name, a tab and its
@@ -117,22 +135,6 @@ TEST(OfflineRelaunchTest, ProxySettingsSwitchOrAnotherNameIsNotRelaunched) {
     ++files;
   }
   EXPECT_EQ(files, 0);
-}
-
-// Started from a command prompt by bare name, the command line holds no
-// folder: the package folder and the year folder are those of the running
-// file all the same.
-TEST(OfflineRelaunchTest, ABareProgramNameOnTheCommandLineStillFindsThePackageFolder) {
-  TempDir dir;
-  testing::writeFile(dir.path() + "setup.inf", "[Variables]\r\n$varProgramYear$=2024\r\n");
-  testing::writeFile(dir.path() + "data1.dat", "EC2");
-  auto web = std::make_unique<testing::FakeWeb>();
-  auto* fake = web.get();
-  TInstallerMainFrm frm({"installKelvora.exe", "/Y2024"}, dir.path() + "installKelvora.exe", std::move(web));
-  ASSERT_TRUE(frm.FormCreate());
-  EXPECT_TRUE(fake->timeouts.empty());
-  EXPECT_EQ(frm.State().fLocalInstallYear, 2024);
-  EXPECT_EQ(frm.State().fLocalInstallPath, dir.path());
 }
 
 }  // namespace

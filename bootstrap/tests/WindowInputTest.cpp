@@ -30,7 +30,6 @@ std::string TestProgramFolder() {
 }
 
 using testkit::ClickOnScreen;
-using testkit::DragOnScreen;
 using testkit::PressKey;
 
 // Lets the window handle what the input queue holds, until `done` (the
@@ -154,6 +153,40 @@ TEST(WindowInputTest, TheYearListMovesWithArrowsAndTicksWithSpaceOrAClickOnTheBo
   frm.Hide();
 }
 
+// A click on the cancel picture while a long year list loads is a cancel:
+// it never reaches Start, which takes the cancel's place once the list is
+// there. The click is made while the list is asked for, so it waits in the
+// queue through the reading and the filling of 20,000 years.
+TEST(WindowInputTest, ACancelClickedWhileALongYearListLoadsEndsTheProgramInsteadOfStartingAYear) {
+  std::string json = R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[)";
+  for (int year = 1; year <= 20000; ++year)
+    json += std::string(year > 1 ? "," : "") + R"({"year":)" + std::to_string(year) +
+            R"(,"defaultExpiration":"2099.12.31","files":"a.dat"})";
+  json += "]}";
+  auto web = std::make_unique<testing::FakeWeb>();
+  testing::FakeWeb& fake = *web;
+  fake.installers = {true, "http://x/projectSetup/api/installers.json", json, ""};
+  const std::string self = "D:\\Letöltések\\installKelvora.exe";
+  TInstallerMainFrm frm({self}, self, std::move(web));
+  bool cancelAlone = false;
+  fake.duringGetInstallers = [&] {
+    const TPicture& cancel = frm.Buttons().Cancel();
+    cancelAlone = cancel.Visible() && !frm.Buttons().Start().Visible() &&
+                  cancel.Left() == frm.Buttons().Start().Left();
+    SetForegroundWindow(frm.Handle());
+    ClickOnScreen(OnScreen(cancel, 55, 17));
+  };
+  EXPECT_FALSE(frm.FormCreate()) << "the click went past the cancel picture";
+  EXPECT_TRUE(cancelAlone) << "the cancel picture did not stand alone at Start's place while the list loaded";
+  EXPECT_TRUE(frm.State().fAllInstallationAborted);
+  EXPECT_FALSE(frm.State().fElindultATelepites) << "a year was started";
+  EXPECT_TRUE(fake.requested.empty());
+  // Nothing of the click is left for a later screen.
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+  frm.Hide();
+}
+
 // The proxy screen as a user fills it: a click on a tick picture and on the
 // caption beside the other box, the server typed, and Tovább; the retry that
 // succeeds stores what was entered and brings the main screen.
@@ -198,9 +231,10 @@ TEST(WindowInputTest, TheProxyScreenTakesTicksTypingAndTheRetryButton) {
   frm.Hide();
 }
 
-// The borderless window moves with its title dragged (within the title: the
-// title does not capture the mouse).
-TEST(WindowInputTest, DraggingTheTitleMovesTheWindow) {
+// The borderless window moves with its title dragged, also when the pointer
+// runs far ahead of it: the title holds the mouse while its button is down,
+// so no move is lost and the window never jumps when the pointer comes back.
+TEST(WindowInputTest, DraggingTheTitleMovesTheWindowWhereverThePointerGoes) {
   auto web = std::make_unique<testing::FakeWeb>();
   web->installers = {true, "http://x/projectSetup/api/installers.json",
                      R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})", ""};
@@ -216,14 +250,20 @@ TEST(WindowInputTest, DraggingTheTitleMovesTheWindow) {
 
   POINT from{200, 10};
   ClientToScreen(frm.Handle(), &from);
-  DragOnScreen(from, POINT{from.x + 40, from.y + 12});
-  RECT after{};
-  EXPECT_TRUE(PumpUntil([&] {
-    GetWindowRect(frm.Handle(), &after);
-    return after.left != before.left || after.top != before.top;
-  }));
-  EXPECT_EQ(after.left, before.left + 40);
-  EXPECT_EQ(after.top, before.top + 12);
+  testkit::LeftButtonOnScreen(from, true);
+  ASSERT_TRUE(PumpUntil([&] { return GetCapture() != nullptr; })) << "the title does not hold the mouse";
+  // Far beyond the title in one move, then back near the start.
+  for (const POINT offset : {POINT{300, 200}, POINT{-150, 90}, POINT{15, 4}}) {
+    testkit::MoveMouseOnScreen({from.x + offset.x, from.y + offset.y});
+    RECT after{};
+    EXPECT_TRUE(PumpUntil([&] {
+      GetWindowRect(frm.Handle(), &after);
+      return after.left == before.left + offset.x && after.top == before.top + offset.y;
+    })) << "the pointer moved by " << offset.x << "," << offset.y << ", the window by " << after.left - before.left
+        << "," << after.top - before.top;
+  }
+  testkit::LeftButtonOnScreen({from.x + 15, from.y + 4}, false);
+  EXPECT_TRUE(PumpUntil([&] { return GetCapture() == nullptr; }));
   frm.Hide();
 }
 

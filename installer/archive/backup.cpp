@@ -106,12 +106,6 @@ TBackupFile::TBackupFile(BackupFileSystem& fileSystem)
 
 TBackupFile::~TBackupFile() = default;
 
-void TBackupFile::SetBackupMode(TBackupMode mode) {
-  if (mode == backupMode_) return;
-  backupMode_ = mode;
-  if (mode == TBackupMode::bmIncremental) setArchiveFlag_ = true;
-}
-
 bool TBackupFile::Restore(const std::string& archiveName, const std::string& destDir) {
   if (running_) throw std::logic_error("TBackupFile::Restore called during a run");
   struct RunningFlag {

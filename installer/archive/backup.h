@@ -20,7 +20,6 @@
 
 namespace kv::installer {
 
-enum class TBackupMode : uint8_t { bmAll, bmIncremental };
 enum class TRestoreMode : uint8_t { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNewer };
 using TPercentage = uint8_t;
 
@@ -88,16 +87,10 @@ class TBackupFile {
   // The error code the last run ended with (0: none).
   int ErrorCode() const { return run_.errorCode; }
 
-  // Settings. Only RestoreMode and RestoreFullPath matter when restoring;
-  // the others belong to the writing side and are merely kept.
-  std::string Version() const { return "5.10"; }
-  void SetVersion(const std::string&) {}
-  TBackupMode BackupMode() const { return backupMode_; }
-  void SetBackupMode(TBackupMode mode);
+  // Settings of the restore (the writing side's settings have no part in
+  // this system).
   TRestoreMode RestoreMode() const { return restoreMode_; }
   void SetRestoreMode(TRestoreMode mode) { restoreMode_ = mode; }
-  bool SetArchiveFlag() const { return setArchiveFlag_; }
-  void SetSetArchiveFlag(bool value) { setArchiveFlag_ = value; }
   bool RestoreFullPath() const { return restoreFullPath_; }
   void SetRestoreFullPath(bool value) { restoreFullPath_ = value; }
 
@@ -165,9 +158,7 @@ class TBackupFile {
   // Started by the first file whose data is longer than a batch.
   std::unique_ptr<BackupInflateThread> inflateThread_;
 
-  TBackupMode backupMode_ = TBackupMode::bmAll;
   TRestoreMode restoreMode_ = TRestoreMode::rmAll;
-  bool setArchiveFlag_ = false;
   bool restoreFullPath_ = false;
 };
 

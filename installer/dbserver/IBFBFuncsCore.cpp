@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "InstallerUtils.h"
 #include "TextEncoding.h"
 
 namespace kv::installer {

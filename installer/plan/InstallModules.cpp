@@ -86,6 +86,7 @@ void InstallPlan::ReadComponents(const std::string& scriptPath, const PlanSettin
   TExtIniFile script(scriptPath);
   const bool customOrWeb =
       settings.Kind == InstallKindChoice::Custom || settings.Kind == InstallKindChoice::WebUpdate;
+  ComponentUpdateCheck needsUpdate;  // made at the first component asked about
 
   for (const auto& module : ModuleList) {
     if (!module.Selected) continue;
@@ -104,7 +105,8 @@ void InstallPlan::ReadComponents(const std::string& scriptPath, const PlanSettin
 
       bool force = false;
       if (c.Enabled && customOrWeb && settings.ComponentNeedsUpdate) {
-        const ComponentUpdateAnswer answer = settings.ComponentNeedsUpdate(scriptPath, i);
+        if (!needsUpdate) needsUpdate = settings.ComponentNeedsUpdate(script);
+        const ComponentUpdateAnswer answer = needsUpdate(i);
         c.Checked = answer.NeedsUpdate;
         c.Description = answer.Description;
         force = answer.Force;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ExtIniFiles.h"
 #include "FileList.h"
 
 namespace kv::installer {
@@ -71,7 +72,12 @@ struct ComponentUpdateAnswer {
   std::string Description;
   bool Force = false;  // keep it checked and always updated
 };
-using ComponentUpdateCheck = std::function<ComponentUpdateAnswer(const std::string& scriptPath, int index)>;
+// The verdict on the component of this number in one pass over the script.
+using ComponentUpdateCheck = std::function<ComponentUpdateAnswer(int index)>;
+// Prepares the verdicts of one pass over an open script, reading once what
+// they all need of it, so a script of many components and files is read in a
+// straight line. The checks it makes live no longer than the script.
+using ComponentUpdateChecks = std::function<ComponentUpdateCheck(const TExtIniFile& script)>;
 
 // The wizard's state the plan reads.
 struct PlanSettings {
@@ -95,7 +101,7 @@ struct PlanSettings {
   std::function<bool()> DatabaseServerInstalled;
   // The web update's check per component; asked in the Custom and WebUpdate
   // kinds for enabled components. Unset: the script's check state stands.
-  ComponentUpdateCheck ComponentNeedsUpdate;
+  ComponentUpdateChecks ComponentNeedsUpdate;
   // After each entry read: advance the progress bar by one and let pending
   // window messages be processed.
   std::function<void()> EntryDone;

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "BackupFileSystem.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -75,21 +74,11 @@ InstallRunResult InstallRun::Record(InstallRunView& view) {
   return result;
 }
 
-StepFailure PlaceFileCopy(const std::string& source, const std::string& target) {
-  const fs::path to = ToFsPath(target);
-  const std::string temporary = target + ".new";
+StepFailure PlaceFileCopy(const std::string& source, const std::string& target, files::FileCopySystem& system) {
   std::error_code ec;
-  fs::create_directories(to.parent_path(), ec);
+  fs::create_directories(ToFsPath(target).parent_path(), ec);
   if (ec) return "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre: " + FolderPartOf(target) + " (" + ec.message() + ")";
-  fs::copy_file(ToFsPath(source), ToFsPath(temporary), fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    DefaultBackupFileSystem().RemoveFile(temporary);
-    return "A f\xC3\xA1jl nem m\xC3\xA1solhat\xC3\xB3: " + source + " -> " + temporary + " (" + ec.message() + ")";
-  }
-  if (!DefaultBackupFileSystem().MoveOver(temporary, target)) {
-    DefaultBackupFileSystem().RemoveFile(temporary);
-    return "A f\xC3\xA1jl nem cser\xC3\xA9lhet\xC5\x91 le: " + temporary + " -> " + target;
-  }
+  if (const auto failure = files::CopyFileChecked(source, target, system)) return failure->Message;
   return std::nullopt;
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "FileCopy.h"
+
 namespace kv::installer {
 
 // A step's outcome: none when it did its work, else the text of its failure.
@@ -69,10 +71,11 @@ class InstallRun {
 // Runs one step and turns a raised error into its failure text.
 StepFailure RunStep(const InstallStep& step, InstallRunView& view);
 
-// Places a copy of `source` at `target` so that `target` is never lost to a
-// failed copy: the copy is written beside it under a temporary name and then
-// takes its place; the target's folder is created first. The failure's text
-// names the operation and the paths; none on success.
-StepFailure PlaceFileCopy(const std::string& source, const std::string& target);
+// Places a copy of `source` at `target` by the checked copy's rule (FileCopy):
+// `target` is never lost to a failed or short copy, and one that already holds
+// the same bytes (the running uninstaller) stays; the target's folder is
+// created first. The failure's text names the operation, the path and the
+// system's words; none on success.
+StepFailure PlaceFileCopy(const std::string& source, const std::string& target, files::FileCopySystem& system);
 
 }  // namespace kv::installer

@@ -5,9 +5,9 @@
 #include <set>
 #include <system_error>
 
-#include "BackupFileSystem.h"
 #include "CopyProgress.h"
 #include "ExtIniFiles.h"
+#include "FileCopy.h"
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
 #include "TextEncoding.h"
@@ -24,18 +24,6 @@ namespace fs = std::filesystem;
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('\\');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-// Copies over an existing file. The copy goes to a new file first (the
-// runtime's own overwrite cannot tell two files apart on Windows), which
-// then replaces the target, so a failed copy leaves the old one.
-void CopyOver(const std::string& from, const std::string& to) {
-  const std::string temporary = to + ".new";
-  std::error_code ec;
-  fs::remove(ToFsPath(temporary), ec);
-  if (!fs::copy_file(ToFsPath(from), ToFsPath(temporary), ec) ||
-      !DefaultBackupFileSystem().MoveOver(temporary, to))
-    fs::remove(ToFsPath(temporary), ec);
 }
 
 void RemoveIfPresent(const std::string& path) {
@@ -177,7 +165,7 @@ std::string UnpackCancelledText(const std::string& archivePath) {
 void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TComponentRecord>& components,
                              const UnpackSettings& settings, TBackupFile& backup,
                              const std::vector<TFileRecord>& fileList, InstallActionList& actions,
-                             CopyProgress& progress) {
+                             CopyProgress& progress, files::FileCopySystem& copies) {
   progress.ShowStatus(settings.CopyFilesText);
   progress.ProcessMessages();
   progress.Reset(UnpackProgressMax(components, settings));
@@ -198,8 +186,13 @@ void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TCompo
   const std::string webUpdate = destination + "\\" + settings.ProgramYear + "\\webupdate\\";
   if (LocalFileExists(webUpdate + "setup.exe") && settings.WebUpdateKindOffered) {
     const std::string source = IncludeTrailingChar(folder, '\\');
-    if (LocalFileExists(source + "setup.inf")) CopyOver(source + "setup.inf", webUpdate + "setup.inf");
-    if (LocalFileExists(source + "download.inf")) CopyOver(source + "download.inf", webUpdate + "setup.inf");
+    // A script that did not arrive whole leaves the web updater its old one,
+    // and the run fails as an unpacking that could not write a file does.
+    for (const char* name : {"setup.inf", "download.inf"}) {
+      if (!LocalFileExists(source + name)) continue;
+      if (const auto failure = files::CopyFileChecked(source + name, webUpdate + "setup.inf", copies))
+        progress.ShowErrorDialog(failure->Message);
+    }
   }
 
   for (const char* desktop : {"$AllUserDesktop$", "$UserDesktop$"}) {

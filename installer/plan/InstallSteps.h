@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DelphiFormat.h"
+#include "FileCopy.h"
 #include "FileList.h"
 #include "InstallActions.h"
 #include "InstallModules.h"
@@ -124,11 +125,12 @@ std::vector<UnpackArchive> UnpackArchives(const std::string& folder, const std::
 // Unpacks the archives (a missing one is skipped; an archive the reader
 // cannot read at all raises BackupArchiveError; one whose unpacking was
 // cancelled is reported through ShowErrorDialog), then refreshes the web
-// update's script copies and removes the old web-updater shortcuts.
+// update's script copies through `copies` (one that fails is reported the
+// same way) and removes the old web-updater shortcuts.
 void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TComponentRecord>& components,
                              const UnpackSettings& settings, TBackupFile& backup,
                              const std::vector<TFileRecord>& fileList, InstallActionList& actions,
-                             CopyProgress& progress);
+                             CopyProgress& progress, files::FileCopySystem& copies);
 
 // ---- attributes, folders, fonts ------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "CopyProgress.h"
 #include "DelphiFormat.h"
 #include "ExtIniFiles.h"
+#include "FileCopy.h"
 #include "FileList.h"
 #include "GccRestrictWarning.h"
 #include "PathIdentity.h"
@@ -127,10 +128,16 @@ bool BlockStartsAt(const std::vector<std::string>& lines, std::size_t i) {
 }
 
 // Writes the file through a temporary one that then takes its place, so a
-// failed write never costs what the file held.
+// failed write never costs what the file held; the temporary file goes with
+// any failure (a full disk raises from the write).
 bool ReplaceFileContent(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".new";
-  WriteFileBytes(temporary, bytes);
+  const std::string temporary = files::TemporaryNameFor(path);
+  try {
+    WriteFileBytes(temporary, bytes);
+  } catch (...) {
+    if (!LocalFolderExists(temporary)) DefaultBackupFileSystem().RemoveFile(temporary);
+    throw;
+  }
   if (!DefaultBackupFileSystem().MoveOver(temporary, path)) {
     DefaultBackupFileSystem().RemoveFile(temporary);
     return false;

@@ -205,7 +205,7 @@ std::string ExpandVariables(const std::string& source) {
   return text;
 }
 
-std::string ReadExpandedString(TExtIniFile& script, const std::string& section, const std::string& key,
+std::string ReadExpandedString(const TExtIniFile& script, const std::string& section, const std::string& key,
                                const std::string& defaultValue) {
   return ExpandVariables(script.ReadString(section, key, defaultValue));
 }

@@ -67,7 +67,7 @@ std::string BuiltInVariableValue(int index);
 std::string ExpandVariables(const std::string& text);
 
 // The script value, expanded (the default too).
-std::string ReadExpandedString(TExtIniFile& script, const std::string& section, const std::string& key,
+std::string ReadExpandedString(const TExtIniFile& script, const std::string& section, const std::string& key,
                                const std::string& defaultValue);
 
 // Exact, case-sensitive names ("HKEY_LOCAL_MACHINE"); anything else rkNone.

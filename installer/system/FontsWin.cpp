@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FileBytes.h"
+#include "FileCopy.h"
 #include "FontNames.h"
 #include "Fonts.h"
 #include "Gdi.h"
@@ -51,7 +52,9 @@ int InstallFont(const std::string& fontFile, const std::string& faceName, bool o
   if (text::IsBlank(fontsFolder)) return 0;
   const std::string fileName(FileNameOf(fontFile));
   const std::string target = fontsFolder + fileName;
-  if (!FileAttributesSayFile(target)) CopyFileW(win::Widen(fontFile).c_str(), win::Widen(target).c_str(), FALSE);
+  // Only a whole copy may stand in the fonts folder: a fragment left there
+  // would never be copied again, since a font file already there is kept.
+  if (!FileAttributesSayFile(target) && files::CopyFileChecked(fontFile, target, files::SystemFileCopy())) return 0;
   const int added = AddFontResourceW(win::Widen(target).c_str());
   if (added > 0) {
     // The font table forgets the font at the next restart; the registry

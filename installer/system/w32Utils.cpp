@@ -127,8 +127,6 @@ void SetFolderGlobals(std::string windowsDir, std::string systemDir, std::string
     AppendTrailingChar(*dir, '\\');
 }
 
-void ClearFolderGlobals() { FolderGlobals() = Folders{}; }
-
 std::vector<std::string> SplitCommandLine(std::string_view line) {
   std::vector<std::string> params;
   std::size_t i = 0;

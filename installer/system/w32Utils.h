@@ -22,11 +22,11 @@ const std::string& WindowsDir();
 const std::string& SystemDir();
 const std::string& TempDir();
 const std::string& ProgramDir();
-// Sets the four folders (a backslash is appended where missing); used by
-// InitFolderGlobals and by tests.
+// Sets the four folders (a backslash is appended where missing; empty texts
+// give the folders as they are before start-up); used by InitFolderGlobals
+// and by tests.
 void SetFolderGlobals(std::string windowsDir, std::string systemDir, std::string tempDir,
                       std::string programDir);
-void ClearFolderGlobals();
 // Windows: the system's folders and the running program's folder.
 void InitFolderGlobals();
 std::string GetWindowsDir();  // Windows

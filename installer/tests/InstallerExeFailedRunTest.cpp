@@ -7,8 +7,11 @@
 // while a slow step works waits for the work, for a run that fails and one
 // that succeeds.
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
+#include "FullDisk.h"
 #include "InstallerExeTestSupport.h"
 #include "VersionPatch.h"
 
@@ -145,6 +148,61 @@ TEST_F(FailedRunTest, EngineCopyThatCannotBePlacedFailsTheRunAndKeepsTheOldOne) 
   fs::remove(SharedEngine());
 }
 
+// Points the engine's common files folder ($CommonFilesFolder$, where the
+// shared uninstaller goes) at another folder while it lives.
+class CommonFilesMoved {
+ public:
+  explicit CommonFilesMoved(const fs::path& folder) {
+    key_.Open(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", KEY_QUERY_VALUE | KEY_SET_VALUE);
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof(value) - sizeof(wchar_t);
+    if (RegQueryValueExW(key_.Get(), L"CommonFilesDir", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) ==
+        ERROR_SUCCESS)
+      old_ = kv::win::Narrow(value);
+    kv::win::WriteStringValue(key_, "CommonFilesDir", kv::win::Narrow(folder.wstring()));
+  }
+  ~CommonFilesMoved() {
+    if (old_) {
+      kv::win::WriteStringValue(key_, "CommonFilesDir", *old_);
+    } else {
+      RegDeleteValueW(key_.Get(), L"CommonFilesDir");
+    }
+  }
+  CommonFilesMoved(const CommonFilesMoved&) = delete;
+  CommonFilesMoved& operator=(const CommonFilesMoved&) = delete;
+
+ private:
+  kv::win::RegKey key_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(FailedRunTest, FullDiskAtTheSharedFolderKeepsTheOldUninstallerAndFailsTheRun) {
+  std::string whyNot;
+  if (!kv::testkit::FullDiskReady(whyNot)) GTEST_SKIP() << whyNot;
+  // The shared folder on a disk of 2 MiB, smaller than the engine.
+  const fs::path common = kv::testkit::kFullDiskRoot / "Common Files";
+  const fs::path sharedEngine = common / "Brindlecor Shared" / "setup.exe";
+  WriteBytes(sharedEngine, "the old engine");
+  ASSERT_GT(fs::file_size(folder_ / "Installer.exe"), 2u << 20);
+  WritePackageFor("MorvelFullDisk", destination_, false);
+  {
+    CommonFilesMoved moved(common);
+    EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  }
+  ExpectErrorBlock("setup.exe");
+  EXPECT_EQ(ReadBytes(sharedEngine), "the old engine");
+  EXPECT_FALSE(fs::exists(sharedEngine.wstring() + L".new"));
+  // The system's own words say why.
+  EXPECT_NE(ReadBytes(YearFolder() / "install.dat").find(kv::text::Utf8ToCp1250(kv::win::ErrorText(ERROR_DISK_FULL))),
+            std::string::npos)
+      << ReadBytes(YearFolder() / "install.dat");
+  // The rest of the run is in place and recorded.
+  EXPECT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
+  EXPECT_TRUE(fs::exists(Log()));
+  std::error_code ec;
+  fs::remove_all(common, ec);
+}
+
 // A slow outside program: the recording stub waits while its hold file
 // exists; the test clicks the wizard's close box meanwhile.
 class CloseDuringWorkTest : public FailedRunTest {
@@ -172,33 +230,72 @@ class CloseDuringWorkTest : public FailedRunTest {
     GetTempPathW(MAX_PATH, temp);
     return fs::path(temp);
   }
-  // While a held stub has started: a real click on the close box; the
-  // wizard handles what it can; then the stub is released.
+  // What the close box did to the run, as the walk saw its pages.
   struct CloseClick {
-    bool clicked = false;
+    std::atomic<bool> clicked{false};
+    bool handled = false;        // the click was taken (tracked and released)
+    bool wizardStayed = false;   // the close waited for the step
     bool cancelSeen = false;     // the exit question's Yes ended the run
     bool finishPageSeen = false;
   };
-  void WatchPage(HWND wizard, CloseClick& state, const std::vector<fs::path>& started,
-                 const std::function<void()>& whileHeld = {}) {
+  // Beside the walk (whose click that started the work waits for it): once
+  // a held stub has started, a real click on the wizard's close box, which
+  // the wizard handles while the step holds; then `whileHeld`, and the stubs
+  // are released. The walk's end releases them too.
+  std::thread CloseWhenStarted(CloseClick& state, const std::vector<fs::path>& started,
+                               std::function<void()> whileHeld = {}) {
+    walkEnded_ = false;
+    boxFound_ = false;
+    return std::thread([this, &state, started, whileHeld] {
+      const auto running = [&] {
+        return std::any_of(started.begin(), started.end(), [](const fs::path& p) { return fs::exists(p); });
+      };
+      kv::testkit::WaitUntil([&] { return (running() && boxFound_) || walkEnded_; }, std::chrono::minutes(2));
+      HWND wizard = running() && boxFound_ ? FindWindowW(L"KvForm", kTitle.c_str()) : nullptr;
+      if (wizard) {
+        state.handled = CloseBoxClicked(wizard, box_);
+        state.wizardStayed = IsWindow(wizard) != FALSE;
+        state.clicked = true;
+        if (whileHeld) whileHeld();
+      }
+      for (const fs::path& hold : cleanup_) {
+        if (hold.extension() == ".hold") fs::remove(hold);
+      }
+    });
+  }
+  // The pages the walk shows: the exit question's answer and the Finish page.
+  static void WatchPage(HWND wizard, CloseClick& state) {
     if (EditShows(wizard, L"A Telep\u00EDt\u00E9st annak teljes")) state.cancelSeen = true;
     HWND finish = FindButton(wizard, L"Finish");
     if (finish && IsWindowEnabled(finish) && FindShownText(wizard, L"K\u00E9sz")) state.finishPageSeen = true;
-    if (state.clicked) return;
-    const auto running = std::find_if(started.begin(), started.end(), [](const fs::path& p) { return fs::exists(p); });
-    if (running == started.end()) return;
-    state.clicked = true;
-    const std::optional<POINT> box = CloseBoxPoint(wizard);
-    ASSERT_TRUE(box) << "no close box";
-    ASSERT_TRUE(CloseBoxClicked(wizard, *box));
-    // The close waits for the step: the wizard is still there.
-    EXPECT_TRUE(IsWindow(wizard));
-    if (whileHeld) whileHeld();
-    for (const fs::path& hold : cleanup_) {
-      if (hold.extension() == ".hold") fs::remove(hold);
-    }
+  }
+  // Walks the wizard while the close box is clicked beside it.
+  DWORD WalkWithCloseClick(CloseClick& state, const std::vector<fs::path>& started,
+                           const std::function<void(HWND wizard)>& onPage, std::function<void()> whileHeld = {}) {
+    std::thread closing = CloseWhenStarted(state, started, std::move(whileHeld));
+    const DWORD code = WalkWizard(kTitle, {}, [&](HWND wizard) {
+      // The close box is found while the wizard has nothing else to do: a
+      // wizard at work answers each of the many questions it takes slowly.
+      if (!boxFound_) {
+        const std::optional<POINT> box = CloseBoxPoint(wizard);
+        ASSERT_TRUE(box) << "no close box";
+        box_ = *box;
+        boxFound_ = true;
+      }
+      WatchPage(wizard, state);
+      if (onPage) onPage(wizard);
+    });
+    walkEnded_ = true;
+    closing.join();
+    EXPECT_TRUE(state.handled) << "the close box click was not taken";
+    EXPECT_TRUE(state.wizardStayed) << "the close did not wait for the step";
+    return code;
   }
 
+  std::atomic<bool> walkEnded_{false};
+  // Where the close box is, once found (set before `boxFound_`).
+  POINT box_{};
+  std::atomic<bool> boxFound_{false};
   std::vector<fs::path> cleanup_;
 };
 
@@ -231,11 +328,12 @@ TEST_F(CloseDuringWorkTest, ServerSetUpThatFailsEndsOnTheErrorPageDespiteTheClos
 
   CloseClick state;
   bool serverErrorSeen = false;
-  EXPECT_EQ(WalkWizard(kTitle, {},
-                       [&](HWND wizard) {
-                         WatchPage(wizard, state, started, placeWrongServer);
-                         serverErrorSeen = serverErrorSeen || EditShows(wizard, L"Sikertelen volt a FireBird");
-                       }),
+  EXPECT_EQ(WalkWithCloseClick(
+                state, started,
+                [&](HWND wizard) {
+                  serverErrorSeen = serverErrorSeen || EditShows(wizard, L"Sikertelen volt a FireBird");
+                },
+                placeWrongServer),
             0u);
   EXPECT_TRUE(state.clicked) << "the set-up program never started";
   EXPECT_GE(errorsAnswered_, 1);  // the server's message box
@@ -270,18 +368,17 @@ TEST_F(CloseDuringWorkTest, RunThatSucceedsReachesTheFinishPageDespiteTheClose) 
 
   CloseClick state;
   bool checked = false, stayed = false, startedBeforeFinish = false;
-  EXPECT_EQ(WalkWizard(kTitle, {},
-                       [&](HWND wizard) {
-                         WatchPage(wizard, state, started);
-                         if (!state.finishPageSeen || checked) return;
-                         // Once the wizard has handled all that was pending, it
-                         // still shows the Finish page, and nothing has started.
-                         checked = true;
-                         HWND finish = FindButton(wizard, L"Finish");
-                         ASSERT_TRUE(finish && PostedHandled(finish));
-                         stayed = IsWindow(wizard) && IsWindowVisible(wizard);
-                         startedBeforeFinish = fs::exists(destination_ / "velt2025.args.log");
-                       }),
+  EXPECT_EQ(WalkWithCloseClick(state, started,
+                               [&](HWND wizard) {
+                                 if (!state.finishPageSeen || checked) return;
+                                 // Once the wizard has handled all that was pending, it
+                                 // still shows the Finish page, and nothing has started.
+                                 checked = true;
+                                 HWND finish = FindButton(wizard, L"Finish");
+                                 ASSERT_TRUE(finish && PostedHandled(finish));
+                                 stayed = IsWindow(wizard) && IsWindowVisible(wizard);
+                                 startedBeforeFinish = fs::exists(destination_ / "velt2025.args.log");
+                               }),
             0u);
   EXPECT_TRUE(state.clicked) << "the batch never started the slow program";
   EXPECT_TRUE(state.finishPageSeen);

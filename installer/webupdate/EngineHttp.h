@@ -1,14 +1,14 @@
-// The engine's own HTTP client for the web update: HEAD and GET over WinHTTP,
-// HTTP/1.1, redirects not followed, the engine's request headers and user
-// agent, the proxy of the engine's settings, connect, send and receive
-// time-outs, and a byte-count progress event. A call returns when its request
-// has ended; the transfer itself runs on a thread of its own while the
+// The engine's own HTTP client for the web update: HEAD and GET over the
+// programs' one transfer (WinHttpTransfer.h), HTTP/1.1, redirects not
+// followed, the engine's request headers and user agent, the proxy of the
+// engine's settings, connect, send and receive time-outs, and a byte-count
+// progress event. A call returns when its request has ended; meanwhile the
 // calling thread handles its window messages, so the windows keep painting,
 // and body pieces and progress are delivered on the calling thread. A failing
-// request (no connection, a time-out, an error status, a body cut short, a
-// server slower than the floor of TransferPace.h) throws EngineHttpError with
-// the client's text, network failures in words; one the user cancelled throws
-// EngineHttpCancelled.
+// request (no connection, a time-out, an error status, a body cut short or
+// longer than its ceiling, no content, a server slower than the floor of
+// TransferPace.h) throws EngineHttpError with the client's text, network
+// failures in words; one the user cancelled throws EngineHttpCancelled.
 #pragma once
 
 #include <cstdint>
@@ -70,12 +70,13 @@ class EngineHttp {
   void OnCancelCheck(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
 
   EngineHttpResponse Head(const std::string& url);
-  // The whole body goes to `sink`; a body shorter than its announced length
-  // is an error, so a partial download is never taken for the file.
-  EngineHttpResponse Get(const std::string& url, const BodySink& sink);
+  // The whole body goes to `sink`; a body shorter than its announced length,
+  // longer than `ceiling` bytes (-1: no limit) or a 2xx answer without
+  // content is an error, so a partial download is never taken for the file.
+  EngineHttpResponse Get(const std::string& url, const BodySink& sink, std::int64_t ceiling = -1);
 
  private:
-  EngineHttpResponse Execute(const wchar_t* verb, const std::string& url, const BodySink* sink);
+  EngineHttpResponse Execute(const char* verb, const std::string& url, const BodySink* sink, std::int64_t ceiling);
 
   EngineProxySettings proxy_;
   WorkEvent work_;

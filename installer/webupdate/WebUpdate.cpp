@@ -8,6 +8,7 @@
 #include "FileVersionRecord.h"
 #include "InstallRunLogs.h"
 #include "TextLines.h"
+#include "TransferTexts.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
@@ -50,6 +51,21 @@ std::vector<std::string> LoadLinesIfExists(const std::string& path) {
 }
 
 std::uint32_t SystemTickCount() { return GetTickCount(); }
+
+// The most bytes a package's download may bring: its size in the script, or
+// the server's HEAD length when the script has none.
+std::int64_t PackageCeiling(const TComponentRecord& c) {
+  if (c.PackSize >= 0) return c.PackSize;
+  return c.DownloadedSize >= 0 ? c.DownloadedSize : -1;
+}
+
+// What a failed download wrote is of no use and must not fill the
+// temporary folder.
+void RemovePartial(const std::string& path) {
+  if (DeleteFileW8(path)) return;
+  const DWORD code = GetLastError();
+  if (code != ERROR_FILE_NOT_FOUND) LogInstallerEvent("Could not delete " + path + ": " + win::ErrorText(code));
+}
 
 }  // namespace
 
@@ -169,7 +185,8 @@ bool WebUpdate::DownloadInfoFile(const std::string& baseUrl, std::string& path) 
     win::UniqueFileHandle file = CreateForWriting(path);
     try {
       LogInstallerEvent("Download start: " + url);
-      http_.Get(url, WriteTo(file.Get(), path));
+      // A script is text: a body past any script's size is not one.
+      http_.Get(url, WriteTo(file.Get(), path), net::kDocumentCeiling);
       LogInstallerEvent("Download done: " + url);
     } catch (const EngineHttpError& e) {
       FailedRequest(DownloadStep::Script, e);
@@ -261,12 +278,15 @@ bool WebUpdate::DownloadPackages(const std::string& baseUrl, std::vector<TCompon
       try {
         win::UniqueFileHandle file = CreateForWriting(temp);
         LogInstallerEvent("Download start: " + url);
-        http_.Get(url, WriteTo(file.Get(), temp));
+        // The package is as long as the script says (and the server's HEAD
+        // said): a byte more ends the transfer.
+        http_.Get(url, WriteTo(file.Get(), temp), PackageCeiling(c));
         LogInstallerEvent("Download done:" + url);
         finishedBytes_ = position_;
       } catch (const EngineHttpError& e) {
         result = false;
         moveAllowed = false;
+        RemovePartial(temp);
         FailedRequest(DownloadStep::Package, e);
         break;
       }
@@ -280,6 +300,7 @@ bool WebUpdate::DownloadPackages(const std::string& baseUrl, std::vector<TCompon
           view_.ShowErrorDialog(settings_.ChecksumErrorText);
         }
         view_.ReportError(ChecksumReport(settings_.ChecksumErrorText, c.PackName + ".dat"));
+        RemovePartial(temp);
         result = false;
         moveAllowed = false;
         break;

@@ -1,5 +1,7 @@
 #include "WebUpdateComponents.h"
 
+#include <memory>
+
 #include "DelphiFormat.h"
 #include "ExtIniFiles.h"
 #include "FileList.h"
@@ -22,15 +24,37 @@ std::string DosTimeText(std::int32_t dos) {
 
 }  // namespace
 
+ComponentFiles::ComponentFiles(const TExtIniFile& script) {
+  for (const int i : script.NumberedEntries("Files", "File", 1))
+    files_[script.ReadInteger("Files", "File" + std::to_string(i) + ".CompID", 0)].push_back(i);
+}
+
+const std::vector<int>& ComponentFiles::Of(int number) const {
+  static const std::vector<int> kNone;
+  const auto it = files_.find(number);
+  return it == files_.end() ? kNone : it->second;
+}
+
 ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int number, const ComponentFileProbe& probe) {
+  const TExtIniFile script(scriptPath);
+  return ComponentNeedsUpdate(script, ComponentFiles(script), number, probe);
+}
+
+ComponentUpdateChecks ComponentUpdateChecksWith(const ComponentFileProbe& probe) {
+  return [&probe](const TExtIniFile& script) -> ComponentUpdateCheck {
+    auto files = std::make_shared<const ComponentFiles>(script);
+    return [&script, &probe, files](int number) { return ComponentNeedsUpdate(script, *files, number, probe); };
+  };
+}
+
+ComponentUpdateAnswer ComponentNeedsUpdate(const TExtIniFile& script, const ComponentFiles& files, int number,
+                                           const ComponentFileProbe& probe) {
   ComponentUpdateAnswer answer;
-  TExtIniFile script(scriptPath);
   int rule = urAlways;
   std::string scriptModule, scriptProduct;
-  for (const int i : script.NumberedEntries("Files", "File", 1)) {
+  for (const int i : files.Of(number)) {
     if (answer.NeedsUpdate) break;
     const std::string key = "File" + std::to_string(i) + ".";
-    if (script.ReadInteger("Files", key + "CompID", 0) != number) continue;
     std::string installedModule, installedProduct;
     const std::string target =
         CollapseRepeatedChar(ReadExpandedString(script, "Files", key + "TargetFile", ""), '\\');

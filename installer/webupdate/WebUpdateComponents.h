@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "InstallModules.h"
 #include "w32Utils.h"
@@ -28,9 +30,25 @@ class ComponentFileProbe {
 // Windows: the real files.
 const ComponentFileProbe& SystemComponentFileProbe();
 
+// The file numbers of the bare [Files] section by their CompID, ascending:
+// read once for all the components of a script.
+class ComponentFiles {
+ public:
+  explicit ComponentFiles(const TExtIniFile& script);
+  const std::vector<int>& Of(int number) const;
+
+ private:
+  std::unordered_map<int, std::vector<int>> files_;
+};
+
 // The files are the entries of the bare [Files] section whose CompID is
 // `number`; the first file that needs an update ends the search, and the
 // report names it only when it is an ".exe" or ".dll".
+ComponentUpdateAnswer ComponentNeedsUpdate(const TExtIniFile& script, const ComponentFiles& files, int number,
+                                           const ComponentFileProbe& probe);
+// The same for one component, the script read from its file.
 ComponentUpdateAnswer ComponentNeedsUpdate(const std::string& scriptPath, int number, const ComponentFileProbe& probe);
+// The checks of one pass over a script's components (PlanSettings).
+ComponentUpdateChecks ComponentUpdateChecksWith(const ComponentFileProbe& probe);
 
 }  // namespace kv::installer

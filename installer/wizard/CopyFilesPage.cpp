@@ -53,7 +53,7 @@ class CopyFilesPage::WebView : public WebUpdateView {
   }
   void ReportError(const std::string& report) override { ApplicationEventsException(report, page_.form_); }
   std::optional<bool> ComponentChecked(const std::string& name) override {
-    for (const auto& item : page_.form_.Page<CustomizePage>(pgCustomize).Checklist().Items) {
+    for (const auto& item : page_.form_.Page<pgCustomize>().Checklist().Items) {
       if (item.Caption == name) return item.Checked;
     }
     return std::nullopt;
@@ -109,7 +109,7 @@ void CopyFilesPage::Build(forms::Panel& copy, int width) {
 
 WizardState& CopyFilesPage::St() const { return form_.State(); }
 
-const InstallKindPage& CopyFilesPage::Kind() const { return form_.Page<InstallKindPage>(pgInstallKind); }
+const InstallKindPage& CopyFilesPage::Kind() const { return form_.Page<pgInstallKind>(); }
 
 void CopyFilesPage::Clear() { copyLabel2_->SetText(""); }
 
@@ -167,10 +167,10 @@ WebUpdate& CopyFilesPage::Web() {
 }
 
 UnpackSettings CopyFilesPage::MakeUnpackSettings() const {
-  const InstallKindPage& kind = form_.Page<InstallKindPage>(pgInstallKind);
+  const InstallKindPage& kind = form_.Page<pgInstallKind>();
   UnpackSettings settings;
   settings.Kind = kind.SelectedKindChoice();
-  settings.CheckList = form_.Page<CustomizePage>(pgCustomize).Checklist().Items;
+  settings.CheckList = form_.Page<pgCustomize>().Checklist().Items;
   settings.CopyFilesText = copyFilesText_;
   settings.InstallDatPath = Run().InstallDatPath;
   settings.ProgramYear = kind.SelectedYearText();
@@ -285,7 +285,7 @@ void CopyFilesPage::InstallWork(TExtIniFile& script) {
   form_.BackButton().SetEnabled(false);
   form_.NextButton().SetEnabled(false);
 
-  if (form_.Page<InstallKindPage>(pgInstallKind).WebUpdateKindSelected()) {
+  if (form_.Page<pgInstallKind>().WebUpdateKindSelected()) {
     gbDownloadStatistics_->SetVisible(true);
     bool ok = Web().CheckPackagesOnServer(state.webUpdateBaseURL, state.plan.ComponentList);
     if (ok) {

@@ -59,8 +59,8 @@ std::unique_ptr<InstallRun> CopyFilesPage::MakeInstallRun() {
                    }});
   steps.push_back({"CreateIcons", [this] {
                      IconChoices choices;
-                     choices.DoNotCreateIcons = form_.Page<IconPage>(pgCreateIcon).ShortcutsDeclined();
-                     choices.NeedMORVELIcon = form_.Page<Question1Page>(pgQuestion1).MainProgramIconWanted();
+                     choices.DoNotCreateIcons = form_.Page<pgCreateIcon>().ShortcutsDeclined();
+                     choices.NeedMORVELIcon = form_.Page<pgQuestion1>().MainProgramIconWanted();
                      CreateIcons(St().iconList, St().plan.ModuleList, choices, SystemShortcuts(), St().installActions, *this);
                      return StepFailure();
                    }});
@@ -126,10 +126,12 @@ std::vector<InstallStep> CopyFilesPage::RecordSteps() {
   // copy of the script: without them nothing the run wrote can be removed.
   steps.push_back({"", [] {
                      return PlaceFileCopy(RunningProgramPath(),
-                                          ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\setup.exe"));
+                                          ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\setup.exe"),
+                                          files::SystemFileCopy());
                    }});
   steps.push_back({"", [] {
-                     return PlaceFileCopy(FolderPartOf(RunningProgramPath()) + "setup.inf", SharedScriptCopy());
+                     return PlaceFileCopy(FolderPartOf(RunningProgramPath()) + "setup.inf", SharedScriptCopy(),
+                                          files::SystemFileCopy());
                    }});
   return steps;
 }
@@ -139,7 +141,7 @@ StepFailure CopyFilesPage::UnpackPackages() {
   unpackErrors_.clear();
   try {
     UpdateFilesAsNeccessary(packageFolder, St().plan.ComponentList, MakeUnpackSettings(), *backupFile_, St().plan.FileList,
-                            St().installActions, *this);
+                            St().installActions, *this, files::SystemFileCopy());
   } catch (const std::exception& error) {
     // An archive that cannot be read at all ends the run like a damaged block.
     unpackErrors_.push_back(error.what());

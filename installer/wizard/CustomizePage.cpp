@@ -9,7 +9,6 @@
 #include "InstallKindPage.h"
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
-#include "InstallerUtils.h"
 #include "StdControls.h"
 #include "StringsLabel.h"
 #include "TextEncoding.h"
@@ -59,14 +58,14 @@ void CustomizePage::ClearComponents() {
 }
 
 void CustomizePage::ShowAvailableSpace() {
-  const std::string destination = form_.Page<DestinationPage>(pgDestination).Destination();
+  const std::string destination = form_.Page<pgDestination>().Destination();
   const std::int64_t free = destination.empty() ? 0 : GetDiskSpace(destination[0], true);
   avSpaceLabel_->SetText(MegabytesGroupedText(free));
 }
 
 bool CustomizePage::Show(TExtIniFile& script) {
   WizardState& state = form_.State();
-  const bool web = form_.Page<InstallKindPage>(pgInstallKind).WebUpdateKindSelected();
+  const bool web = form_.Page<pgInstallKind>().WebUpdateKindSelected();
   availableSpaceLabel_->SetText(script.ReadString("Destination Page", "Available", ""));
   requiredSpaceLabel_->SetText(script.ReadString("Destination Page", "Required", ""));
   form_.ShowTitle(ReadExpandedString(script, "Components Page", "Title", ""));
@@ -121,7 +120,7 @@ bool CustomizePage::Show(TExtIniFile& script) {
       }
       Run().SetupInfPath = path;
       state.installerUpdateRequired =
-          form_.Page<InstallKindPage>(pgInstallKind).WindowsSystemSelected() &&
+          form_.Page<pgInstallKind>().WindowsSystemSelected() &&
           CheckRequiredInstallerVersion(path, OwnInstallerVersion(),
                                         [this](const std::string& text) { form_.ShowPlainError(text); });
       form_.RereadInstallModules(form_.MakePlanSettings());

@@ -16,7 +16,6 @@
 #include "InstallKindPage.h"
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
-#include "InstallerUtils.h"
 #include "ListView.h"
 #include "MessDlgs.h"
 #include "SetupDestination.h"
@@ -46,6 +45,7 @@ void DestinationPage::Build(forms::Panel& destination, int width) {
   eDestination_->SetBounds(24, 40, 400, 22);
   destinationInfoLabel_ = &destination.Add<forms::Label>("DestinationInfoLabel");
   destinationInfoLabel_->SetBounds(24, 4, width - 48, 32);
+  destinationInfoLabel_->SetFitLines(true);
   eDestination_->SetUpperCase(true);
   eDestination_->SetReadOnly(true);
   eDestination_->SetColor(forms::clBtnFace);
@@ -153,7 +153,7 @@ void DestinationPage::DriveRowSelected(int row, bool selected) {
 void DestinationPage::DestinationChanged() {
   const std::string destination = eDestination_->Text();
   SetDefaultDestination(destination);
-  if (destination != rememberedDestination_) form_.Page<CustomizePage>(pgCustomize).ClearComponents();
+  if (destination != rememberedDestination_) form_.Page<pgCustomize>().ClearComponents();
   rememberedDestination_ = destination;
 }
 
@@ -165,8 +165,8 @@ void DestinationPage::ChangeButtonClick() {
 bool DestinationPage::Leave(TExtIniFile& script) {
   RunState& run = Run();
   WizardState& state = form_.State();
-  IconPage& icons = form_.Page<IconPage>(pgCreateIcon);
-  const InstallKindPage& kind = form_.Page<InstallKindPage>(pgInstallKind);
+  IconPage& icons = form_.Page<pgCreateIcon>();
+  const InstallKindPage& kind = form_.Page<pgInstallKind>();
   icons.AllowRefusal();
   const std::string destination = eDestination_->Text();
 

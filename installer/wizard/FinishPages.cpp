@@ -32,7 +32,7 @@ bool FinishPage::Show(TExtIniFile& script) {
   if (state.installRun) {
     // The run's record steps (uninstall log, engine and script copies): one
     // that fails makes the run a failed one.
-    const InstallRunResult recorded = state.installRun->Record(form_.Page<CopyFilesPage>(pgCopyFiles));
+    const InstallRunResult recorded = state.installRun->Record(form_.Page<pgCopyFiles>());
     if (recorded.Failed()) {
       ApplicationEventsException(recorded.Message(), form_);
       return true;

@@ -63,7 +63,7 @@ void IconPage::FixRefusal(bool refused) {
 bool IconPage::Show(TExtIniFile& script) {
   const RunState& run = Run();
   const WizardSetup& setup = form_.State().setup;
-  const InstallKindPage& kind = form_.Page<InstallKindPage>(pgInstallKind);
+  const InstallKindPage& kind = form_.Page<pgInstallKind>();
   const std::string s = "Icon Folder Page";
   eIcon_->SetEnabled(script.ReadBool(s, "CanChange", true));
   iconsList_->SetEnabled(script.ReadBool(s, "CanSelectExist", true));

@@ -11,7 +11,6 @@
 #include "IBFBFuncs.h"
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
-#include "InstallerUtils.h"
 #include "ProxySettings.h"
 #include "StdControls.h"
 #include "StringsLabel.h"
@@ -163,7 +162,7 @@ bool InstallKindPage::Show(TExtIniFile& script) {
 void InstallKindPage::KindSelected() {
   WizardState& state = form_.State();
   const int selected = cxInstallKind_->ItemIndex();
-  if (selected != rememberedKind_) form_.Page<CustomizePage>(pgCustomize).ClearComponents();
+  if (selected != rememberedKind_) form_.Page<pgCustomize>().ClearComponents();
   RememberKind();
   const bool web = WebUpdateKindSelected();
   if (web || CustomKindSelected()) {
@@ -198,7 +197,7 @@ void InstallKindPage::YearSelected() {
 
 bool InstallKindPage::Leave(TExtIniFile& /*script*/) {
   WizardState& state = form_.State();
-  DestinationPage& destination = form_.Page<DestinationPage>(pgDestination);
+  DestinationPage& destination = form_.Page<pgDestination>();
   if (WebUpdateKindSelected()) {
     const WebUpdateTarget target = WebUpdateTargetFor(state.setup.internetUpdateSite, SelectedYearText(),
                                                       WindowsSystemSelected(), destination.Destination());

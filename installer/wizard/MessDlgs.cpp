@@ -22,9 +22,10 @@ class FormMetrics : public MessageDialogMetrics {
   }
 
   Size WrappedTextExtent(std::string_view text, int maxWidth) override {
+    // As the word-wrapping label draws it: a word longer than the line breaks.
     const std::wstring wide = win::Widen(text);
     RECT rect{0, 0, maxWidth, 0};
-    DrawTextW(screen_.Get(), wide.c_str(), static_cast<int>(wide.size()), &rect, DT_CALCRECT | DT_WORDBREAK);
+    DrawTextW(screen_.Get(), wide.c_str(), static_cast<int>(wide.size()), &rect, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL);
     return {rect.right - rect.left, rect.bottom - rect.top};
   }
 

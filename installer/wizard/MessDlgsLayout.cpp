@@ -54,7 +54,9 @@ MessageDialogLayout LayOutMessageDialog(std::string_view msg, TMsgDlgType dlgTyp
   const MessageDialogUnits u = DialogUnits(letters.width / 52, letters.height);
 
   const MessageDialogMetrics::Size screen = metrics.ScreenSize();
-  const MessageDialogMetrics::Size text = metrics.WrappedTextExtent(msg, screen.width / 2);
+  MessageDialogMetrics::Size text = metrics.WrappedTextExtent(msg, screen.width / 2);
+  // The text is never wider than its rectangle, whatever a word's length.
+  text.width = std::min(text.width, screen.width / 2);
 
   MessageDialogLayout layout;
   layout.hasIcon = dlgType != mtCustom;
@@ -71,8 +73,9 @@ MessageDialogLayout LayOutMessageDialog(std::string_view msg, TMsgDlgType dlgTyp
   layout.clientWidth = std::max(iconTextWidth, buttonRowWidth) + 2 * u.horzMargin;
   layout.clientHeight = iconTextHeight + u.buttonHeight + u.vertSpacing + 2 * u.vertMargin;
   const MessageDialogMetrics::Size outer = metrics.OuterSize({layout.clientWidth, layout.clientHeight});
-  layout.left = screen.width / 2 - outer.width / 2;
-  layout.top = screen.height / 2 - outer.height / 2;
+  // Centred, and never off the screen's top or left edge.
+  layout.left = std::max(0, screen.width / 2 - outer.width / 2);
+  layout.top = std::max(0, screen.height / 2 - outer.height / 2);
 
   const DialogLanguageTexts& texts = DialogTextsFor(language);
   layout.captionIsTitle = dlgType == mtCustom;

@@ -107,6 +107,8 @@ void TDestinationChangeForm::BuildControls() {
 
   driveList_->OnChange = [this] { DriveListChange(); };
   folderList_->OnDirectoryChange = [this] { FolderListChange(); };
+  // The folder line follows the highlight, so OK returns what it shows.
+  folderList_->OnChange = [this] { ShowFolder(folderList_->SelectedPath()); };
 }
 
 void TDestinationChangeForm::FormCreate() {
@@ -190,8 +192,12 @@ void TDestinationChangeForm::DriveListChange() {
   ShowSpace(space.Free);
 }
 
+void TDestinationChangeForm::ShowFolder(const std::string& folder) {
+  eFolder_->SetText(FolderEditText(folder, appendLastFolder_, lastFolderName_));
+}
+
 void TDestinationChangeForm::FolderListChange() {
-  eFolder_->SetText(FolderEditText(folderList_->Directory(), appendLastFolder_, lastFolderName_));
+  ShowFolder(folderList_->Directory());
   if (folderLocked_) folderList_->SetEnabled(false);
 }
 

@@ -46,6 +46,9 @@ class TDestinationChangeForm : public forms::Form {
  private:
   void BuildControls();
   void ShowSpace(std::int64_t freeBytes);
+  // The folder line: the folder, with the script's last folder appended
+  // when the script asks for it.
+  void ShowFolder(const std::string& folder);
 
   // While the dialog exists, a drive without a disk answers its queries with
   // an error instead of the system's "no disk" box.

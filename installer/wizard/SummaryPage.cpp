@@ -28,16 +28,16 @@ void SummaryPage::Build(forms::Panel& summary, int width) {
 
 bool SummaryPage::Show(TExtIniFile& script) {
   const WizardState& state = form_.State();
-  const InstallKindPage& kind = form_.Page<InstallKindPage>(pgInstallKind);
-  const SerialPage& serial = form_.Page<SerialPage>(pgSerial);
-  const IconPage& icons = form_.Page<IconPage>(pgCreateIcon);
+  const InstallKindPage& kind = form_.Page<pgInstallKind>();
+  const SerialPage& serial = form_.Page<pgSerial>();
+  const IconPage& icons = form_.Page<pgCreateIcon>();
   SummaryInputs in;
   in.installFirebird25 = state.installFirebird25;
   in.applicationName = ExpandVariables("$ApplicationName$;");
   if (kind.WebUpdateKindSelected()) {
     in.applicationName = ReplaceProgramYear(in.applicationName, state.setup.yearText, kind.SelectedYearText());
   }
-  in.destination = form_.Page<DestinationPage>(pgDestination).Destination();
+  in.destination = form_.Page<pgDestination>().Destination();
   in.serialPageShown = state.visiblePages.Contains(pgSerial);
   in.userName = serial.UserName();
   in.userOrg = serial.UserOrg();
@@ -45,7 +45,7 @@ bool SummaryPage::Show(TExtIniFile& script) {
   in.kindPageShown = state.visiblePages.Contains(pgInstallKind);
   in.kindItem = kind.SelectedKindItem();
   in.listsComponents = kind.WebUpdateKindSelected() || kind.CustomKindSelected();
-  for (const auto& item : form_.Page<CustomizePage>(pgCustomize).Checklist().Items) {
+  for (const auto& item : form_.Page<pgCustomize>().Checklist().Items) {
     if (item.Checked) in.checkedComponents.push_back(item.Caption);
   }
   in.iconPageShown = state.visiblePages.Contains(pgCreateIcon);

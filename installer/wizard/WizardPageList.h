@@ -14,6 +14,19 @@ namespace kv::installer {
 
 using WizardPageObjects = std::array<std::unique_ptr<WizardPage>, kWizardPageCount>;
 
+// The class of each page, as the page table pairs it with its id: a page is
+// reached by its id alone, so no id can be taken for another page's class.
+template <WizardPageId id>
+struct WizardPageClass;
+#define KV_WIZARD_PAGE_CLASS(id, pageClass, name, section, uninstallSection, shownByVisibleKey) \
+  class pageClass;                                                                             \
+  template <>                                                                                  \
+  struct WizardPageClass<id> {                                                                 \
+    using Type = pageClass;                                                                    \
+  };
+KV_WIZARD_PAGE_TABLE(KV_WIZARD_PAGE_CLASS)
+#undef KV_WIZARD_PAGE_CLASS
+
 #define KV_WIZARD_PAGE_MAKER_NAME(pageClass) MakeWizardPage_##pageClass
 
 #define KV_WIZARD_PAGE_MAKER_DECLARATION(id, pageClass, name, section, uninstallSection, shownByVisibleKey) \

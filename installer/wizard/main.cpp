@@ -13,7 +13,6 @@
 #include "FinishPages.h"
 #include "FileVersionRecord.h"
 #include "IBFBFuncs.h"
-#include "InstallerUtils.h"
 #include "InstallKindPage.h"
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
@@ -102,6 +101,7 @@ void TInstallerMainForm::BuildControls() {
   installTitleLabel_->SetFont(bold);
   installDescriptionLabel_ = &topPanel_->Add<forms::Label>("InstallDescriptionLabel");
   installDescriptionLabel_->SetBounds(24, 26, kClientWidth - 40, 28);
+  installDescriptionLabel_->SetFitLines(true);
 
   notebook_ = &Add<forms::Notebook>("Notebook");
   notebook_->SetBounds(0, kTopBandHeight, kClientWidth, kClientHeight - kTopBandHeight - kBottomBarHeight);
@@ -146,6 +146,9 @@ void TInstallerMainForm::BuildControls() {
   cancelButton_->SetBounds(kClientWidth - 85, 14, 75, 23);
   cancelButton_->OnClick = [this] { CancelButtonClick(); };
   for (forms::Button* b : {backButton_, nextButton_, cancelButton_}) b->SetTabStop(false);
+  // Tab skips them, but a page without an input leaves the focus on the
+  // button the user presses next.
+  SetFocusFallbacks({nextButton_, cancelButton_, backButton_});
 }
 
 void TInstallerMainForm::FormCreate() {
@@ -187,7 +190,7 @@ void TInstallerMainForm::FormCreate() {
 
   // The year list is filled before the first page is shown: the Install Type
   // page may be that page, and its texts name the selected year.
-  InstallKindPage& kind = Page<InstallKindPage>(pgInstallKind);
+  InstallKindPage& kind = Page<pgInstallKind>();
   kind.SetYears(setup.yearItems, setup.selectedYear);
 
   if (!run.SilentMode) {
@@ -209,7 +212,7 @@ void TInstallerMainForm::ApplySetupToControls() {
   const WizardSetup& setup = state_.setup;
   SetCaption(setup.caption);
   forms::Application::Instance().SetTitle(setup.caption);
-  Page<DestinationPage>(pgDestination).SetDestination(setup.destination);
+  Page<pgDestination>().SetDestination(setup.destination);
   backButton_->SetText(setup.backCaption);
   nextButton_->SetText(setup.nextCaption);
   cancelButton_->SetText(setup.closeCaption);
@@ -264,10 +267,10 @@ void TInstallerMainForm::ShowDescription(const std::string& description) {
 
 void TInstallerMainForm::ShowDebugText(const std::string& text) { debugLabel_->SetText(text); }
 
-bool TInstallerMainForm::ErrorMemoEmpty() const { return Page<ErrorFinishPage>(pgErrorFinish).NoErrorShown(); }
+bool TInstallerMainForm::ErrorMemoEmpty() const { return Page<pgErrorFinish>().NoErrorShown(); }
 
 void TInstallerMainForm::AddErrorMemoItem(const std::string& message) {
-  Page<ErrorFinishPage>(pgErrorFinish).AddError(message);
+  Page<pgErrorFinish>().AddError(message);
 }
 
 void TInstallerMainForm::ShowErrorPage() {
@@ -295,7 +298,7 @@ void TInstallerMainForm::NotebookPageChanged() {
   const std::string title = ReadExpandedString(script, section, "Title", "");
   installTitleLabel_->SetText(title);
   std::string description = ReadExpandedString(script, section, "Description", "");
-  const InstallKindPage& kind = Page<InstallKindPage>(pgInstallKind);
+  const InstallKindPage& kind = Page<pgInstallKind>();
   if (kind.WebUpdateKindSelected()) {
     description = ReplaceProgramYear(description, state_.setup.yearText, kind.SelectedYearText());
   }
@@ -335,6 +338,7 @@ void TInstallerMainForm::ShowBusyPanel(const std::vector<forms::Control*>& hidde
     }
     for (forms::Control* c : hidden) c->SetVisible(true);
     processingPanel_->SetVisible(false);
+    FocusFirstInput();
   }
   forms::Application::Instance().ProcessMessages();
 }
@@ -343,7 +347,7 @@ void TInstallerMainForm::ShowPlainError(const std::string& text) {
   MessageBoxW(Handle(), win::Widen(text).c_str(), win::Widen(Caption()).c_str(), MB_ICONERROR | MB_OK);
 }
 
-WebUpdate& TInstallerMainForm::Web() { return Page<CopyFilesPage>(pgCopyFiles).Web(); }
+WebUpdate& TInstallerMainForm::Web() { return Page<pgCopyFiles>().Web(); }
 
 void TInstallerMainForm::ApplyProxySettings(const EngineProxySettings& proxy) {
   // Web() hands the window's values to the transfer client on each use.
@@ -355,7 +359,7 @@ void TInstallerMainForm::ApplyProxySettings(const EngineProxySettings& proxy) {
 
 PlanSettings TInstallerMainForm::MakePlanSettings() const {
   const RunState& run = Run();
-  const InstallKindPage& kind = Page<InstallKindPage>(pgInstallKind);
+  const InstallKindPage& kind = Page<pgInstallKind>();
   PlanSettings settings;
   settings.SetupInfPath = run.SetupInfPath;
   settings.ProgramDir = ProgramDir();
@@ -364,16 +368,14 @@ PlanSettings TInstallerMainForm::MakePlanSettings() const {
   settings.WriteDatabaseIni = state_.writeDatabaseIni;
   settings.InstallFirebird40Checked = kind.Firebird40Checked();
   settings.AllComponentsSwitch = run.AllComponentsSwitch;
-  settings.Destination = Page<DestinationPage>(pgDestination).Destination();
+  settings.Destination = Page<pgDestination>().Destination();
   settings.ProgramYear = kind.SelectedYearText();
   settings.Now = [] { return delphi::NowLocal(); };
   settings.LogErrorRequested = state_.setup.logErrorRequested;
   settings.DatabaseServerInstalled = [] { return DatabaseServerInstalled(); };
   settings.InstallerUpdateRequired = state_.installerUpdateRequired;
   // Asked for the Custom and the web-update kind only (ReadComponents decides).
-  settings.ComponentNeedsUpdate = [](const std::string& script, int number) {
-    return ComponentNeedsUpdate(script, number, SystemComponentFileProbe());
-  };
+  settings.ComponentNeedsUpdate = ComponentUpdateChecksWith(SystemComponentFileProbe());
   return settings;
 }
 
@@ -423,7 +425,7 @@ void TInstallerMainForm::HandleHeldClose() {
 void TInstallerMainForm::EndRunWithError(const std::string& message) {
   std::string text = message;
   if (state_.installRun) {
-    for (const std::string& error : state_.installRun->Record(Page<CopyFilesPage>(pgCopyFiles)).Errors) {
+    for (const std::string& error : state_.installRun->Record(Page<pgCopyFiles>()).Errors) {
       text += "\r\n" + error;
     }
   }
@@ -469,8 +471,8 @@ void TInstallerMainForm::FormClose(forms::CloseAction& action) {
 
 void TInstallerMainForm::StartFinishedRunPrograms() {
   RunState& run = Run();
-  const std::string destination = Page<DestinationPage>(pgDestination).Destination();
-  if (Page<InstallKindPage>(pgInstallKind).WindowsSystemSelected() && CurrentPage() == pgFinished &&
+  const std::string destination = Page<pgDestination>().Destination();
+  if (Page<pgInstallKind>().WindowsSystemSelected() && CurrentPage() == pgFinished &&
       !state_.nothingToUpdate && !run.UninstallMode && state_.shortcutRedirected && !run.SilentMode) {
     LangMessageDlg(ExpandVariables("A(z) $ApplicationName$ ind\xC3\xADt\xC3\xA1si helye megv\xC3\xA1ltozott!\r\n\n"
                                    "Az \xC3\xBAj ind\xC3\xADt\xC3\xA1si hely: " + destination),

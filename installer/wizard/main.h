@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ErrorPage.h"
+#include "ApplicationErrors.h"
 #include "EventHttpClient.h"
 #include "Form.h"
 #include "InstallModules.h"
@@ -56,10 +56,11 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
   // ---- what the pages reach -------------------------------------------------
   WizardState& State() { return state_; }
   const WizardState& State() const { return state_; }
-  // The page object of a row of the page table, as its class (WizardPageList.cpp).
-  template <class PageType>
-  PageType& Page(int page) const {
-    return static_cast<PageType&>(*pages_[static_cast<std::size_t>(page)]);
+  // The page object of a row of the page table, as the class the table pairs
+  // with its id (WizardPageList.h).
+  template <WizardPageId id>
+  typename WizardPageClass<id>::Type& Page() const {
+    return static_cast<typename WizardPageClass<id>::Type&>(*pages_[static_cast<std::size_t>(id)]);
   }
   int CurrentPage() const;
   void ShowPage(int page);

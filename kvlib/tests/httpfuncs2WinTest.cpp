@@ -13,6 +13,7 @@
 #include "httpfuncs2Client.h"
 #include "httpfuncs2ExpectedTexts.h"
 #include "TestServer.h"
+#include "TransferTexts.h"
 
 namespace kv::kvlib {
 namespace {
@@ -217,9 +218,12 @@ TEST_F(HttpCommunicationTest, ATimeOutGivesTheHungarianTimeOutText) {
 }
 
 TEST_F(HttpCommunicationTest, ABodyShorterThanAnnouncedIsAFailure) {
+  // The server closed the connection itself: its broken word, not the
+  // user's network, is named.
   const std::string text = http.GetURLAsString(TestServer::url("/webupdate2/2025/truncated.dat"), error);
   EXPECT_EQ(text, "");
-  EXPECT_EQ(error, k10054);
+  EXPECT_NE(error.find(net::ShortBodyText(50000, 200000)), std::string::npos) << error;
+  EXPECT_EQ(error.find("Socket Error"), std::string::npos) << error;
   EXPECT_FALSE(http.lastresponse());
 }
 

@@ -140,6 +140,24 @@ TEST(FolderTree, GoesWholeWithSubFoldersAndReadOnlyFiles) {
   EXPECT_TRUE(DeleteFolderTree(dir / "missing", error));
 }
 
+#ifndef _WIN32
+// A linked folder inside the tree goes as the link; what it points at is
+// another's and stays. (Under Windows a junction answers as the same kind of
+// entry; the host's link stands for it here.)
+TEST(FolderTree, ALinkedFolderGoesAsTheLinkAndItsTargetStays) {
+  ScratchFolder dir;
+  writeBytes(dir / "elsewhere\\keep.txt", "k");
+  writeBytes(dir / "tree\\a.txt", "a");
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(fsPath(dir / "elsewhere"), fsPath(dir / "tree\\link"), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  std::string error;
+  EXPECT_TRUE(DeleteFolderTree(dir / "tree", error)) << error;
+  EXPECT_FALSE(DirectoryExists(dir / "tree"));
+  EXPECT_EQ(readBytes(dir / "elsewhere\\keep.txt"), "k");
+}
+#endif
+
 #ifdef _WIN32
 // A file that another program holds open stays, with the system's reason.
 TEST(FolderTree, AHeldFileStaysWithTheSystemsReason) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KvBaseTestSupport.h"
-#include "WinHttpAsyncRequest.h"
+#include "TransferTexts.h"
 #include "httpfuncs2ExpectedTexts.h"
 #include "TestServer.h"
 
@@ -272,6 +272,16 @@ TEST_F(WebUpdateTest, ATricklingServerEndsTheListAndADownloadInWords) {
   EXPECT_NE(file->http->lasterror.find(net::TooSlowText(0, lowSpeed).substr(0, 40)), std::string::npos)
       << file->http->lasterror;
   EXPECT_FALSE(FileExists(fn));
+}
+
+TEST_F(WebUpdateTest, AListLongerThanAnyListEndsInTheServersWords) {
+  // 17 MB sent chunked, with no length announced: the transfer stops one
+  // byte past the ceiling instead of holding it all in memory.
+  auto list = fetchList(TestServer::siteHost() + "/bigjson");
+  EXPECT_FALSE(list->Success());
+  EXPECT_NE(list->http->lasterror.find(net::MoreThanExpectedText(net::kDocumentCeiling)), std::string::npos)
+      << list->http->lasterror;
+  EXPECT_EQ(list->http->lasterror.find("hálózata"), std::string::npos) << list->http->lasterror;
 }
 
 TEST_F(WebUpdateTest, ACancelDuringASilentDownloadEndsItAtOnce) {

@@ -53,7 +53,22 @@ bool Application::ProcessMessage() {
   }
   // Tab, Enter and Escape move between and press the controls of our forms.
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (root && Form::IsFormWindow(root) && IsDialogMessageW(root, &msg)) return true;
+  Form* form = root ? dynamic_cast<Form*>(Control::FromHandle(root)) : nullptr;
+  if (form && msg.hwnd != root && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST &&
+      !form->TakesFocus(msg.hwnd)) {
+    // A key for a control that is hidden or disabled now (queued before it
+    // went) is not its to take. Nor may it reach the dialog keys: their
+    // search for an accelerator walks the shown controls from the focused
+    // one round to it again, and from a hidden one it never comes back.
+    form->SettleFocus();
+    // A system key (Alt+F4, Alt+letter) is the window's own: it goes on from
+    // where the focus is now. Any other key is dropped.
+    const bool systemKey = msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP || msg.message == WM_SYSCHAR;
+    if (!systemKey) return true;
+    HWND focus = GetFocus();
+    msg.hwnd = form->TakesFocus(focus) ? focus : root;
+  }
+  if (form && IsDialogMessageW(root, &msg)) return true;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
   return true;

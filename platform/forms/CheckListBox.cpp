@@ -73,7 +73,8 @@ void CheckListBox::RepaintItem(int index) {
 
 bool CheckListBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
-    const int x = static_cast<short>(LOWORD(lParam));
+    // Scrolled sideways, the boxes have moved left with the items.
+    const int x = static_cast<short>(LOWORD(lParam)) + GetScrollPos(Handle(), SB_HORZ);
     const LRESULT hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, lParam);
     const int index = static_cast<int>(LOWORD(hit));
     // The list box still selects the item afterwards, as for any click.

@@ -34,6 +34,7 @@ class CheckListBox : public ListBox {
  protected:
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   bool OnDrawItem(DRAWITEMSTRUCT& item) override;
+  int ItemIndent() const override { return kBoxSpace; }
 
  private:
   LPARAM Data(int index) const;

@@ -186,6 +186,11 @@ bool Control::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/, LRES
   return false;
 }
 
+LRESULT Control::DefaultAnswer(UINT message, WPARAM wParam, LPARAM lParam) {
+  return originalProc_ ? CallWindowProcW(originalProc_, hwnd_, message, wParam, lParam)
+                       : DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
 HBRUSH Control::OnCtlColor(HDC dc) {
   SetTextColor(dc, ToColorRef(Font().TextColor));
   SetBkColor(dc, ToColorRef(BackgroundColor()));
@@ -312,14 +317,31 @@ bool Control::Visible() const { return HasStyle(WS_VISIBLE); }
 
 void Control::SetVisible(bool visible) {
   if (!hwnd_ || Visible() == visible) return;
+  const bool hadFocus = !visible && HoldsFocus();
   ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
   if (parent_ && align_ != Align::None) parent_->RealignChildren();
+  // A hidden control never keeps the focus: its keys would go where no one sees.
+  if (hadFocus) HandFocusOn();
 }
 
 bool Control::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
 
 void Control::SetEnabled(bool enabled) {
-  if (hwnd_) EnableWindow(hwnd_, enabled);
+  if (!hwnd_) return;
+  const bool hadFocus = !enabled && HoldsFocus();
+  EnableWindow(hwnd_, enabled);
+  if (hadFocus) HandFocusOn();
+}
+
+bool Control::HoldsFocus() const {
+  HWND focus = GetFocus();
+  return hwnd_ && focus && (focus == hwnd_ || IsChild(hwnd_, focus));
+}
+
+void Control::HandFocusOn() {
+  Control* root = this;
+  while (root->parent_) root = root->parent_;
+  if (Form* form = dynamic_cast<Form*>(root); form && form != this) form->SettleFocus();
 }
 
 bool Control::TabStop() const { return HasStyle(WS_TABSTOP); }

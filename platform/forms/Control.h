@@ -82,6 +82,8 @@ class Control {
   bool TabStop() const;
   void SetTabStop(bool tabStop);
   void SetFocus();
+  // Whether the keyboard focus is on this control or one inside it.
+  bool HoldsFocus() const;
 
   // Font: a control without its own font uses its parent's.
   void SetFont(const FontSpec& font);
@@ -110,6 +112,8 @@ class Control {
 
   // This window's own messages; return true when handled (result set).
   virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  // What the window's own class (or the default procedure) answers.
+  LRESULT DefaultAnswer(UINT message, WPARAM wParam, LPARAM lParam);
   // Notifications sent to the parent about this control.
   virtual void OnCommand(WORD /*code*/) {}
   virtual bool OnNotify(NMHDR& /*header*/, LRESULT& /*result*/) { return false; }
@@ -140,6 +144,9 @@ class Control {
   void Attach(HWND hwnd);
   void Detach();
   void ApplyFont();
+  // The focus this control held, hidden or disabled now, goes on to what its
+  // form's focus rule chooses.
+  void HandFocusOn();
 
   HWND hwnd_ = nullptr;
   WNDPROC originalProc_ = nullptr;  // set for subclassed system controls

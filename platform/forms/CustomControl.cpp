@@ -1,5 +1,6 @@
 #include "CustomControl.h"
 
+#include "Form.h"
 #include "Win32Text.h"
 
 namespace kv::forms {
@@ -116,9 +117,14 @@ void Notebook::SetActivePage(int index) {
   Panel& next = *pages_[static_cast<size_t>(index)];
   next.Show();
   next.SetAlign(Align::Client);
-  if (active_ >= 0) pages_[static_cast<size_t>(active_)]->Hide();
+  const int previous = active_;
   active_ = index;
+  if (previous >= 0) pages_[static_cast<size_t>(previous)]->Hide();
   if (OnPageChanged) OnPageChanged();
+  // The page's work may have changed what takes input; a page that showed
+  // another page meanwhile has had that page's focus placed already.
+  if (index == active_)
+    if (Form* form = ParentForm()) form->FocusFirstInput();
 }
 
 }  // namespace kv::forms

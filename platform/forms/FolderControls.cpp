@@ -128,6 +128,23 @@ void DirectoryListBox::OnCommand(WORD code) {
   ListBox::OnCommand(code);
 }
 
+bool DirectoryListBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  // Enter opens the highlighted folder, as a double click does, instead of
+  // going to the dialog's buttons.
+  if (message == WM_GETDLGCODE) {
+    result = DefaultAnswer(message, wParam, lParam);
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) result |= DLGC_WANTMESSAGE;
+    return true;
+  }
+  if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+    OpenSelected();
+    result = 0;
+    return true;
+  }
+  return ListBox::OnMessage(message, wParam, lParam, result);
+}
+
 bool DirectoryListBox::OnDrawItem(DRAWITEMSTRUCT& item) {
   if (item.itemID == static_cast<UINT>(-1)) return true;
   const int index = static_cast<int>(item.itemID);

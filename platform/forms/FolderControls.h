@@ -26,14 +26,18 @@ class DirectoryListBox : public ListBox {
 
   // The folder an item stands for.
   std::string ItemPath(int index) const;
-  // Opens the selected item's folder, as a double click does.
+  // The folder the highlight is on (the open one until the user moves it).
+  std::string SelectedPath() const { return ItemPath(ItemIndex()); }
+  // Opens the selected item's folder, as a double click and Enter do.
   void OpenSelected();
+  // The user moved the highlight (arrows, a click): OnChange runs.
   // Indent levels of the items (0 the drive), for drawing and tests.
   int ItemLevel(int index) const { return levels_.at(static_cast<size_t>(index)); }
 
  protected:
   void OnCommand(WORD code) override;
   bool OnDrawItem(DRAWITEMSTRUCT& item) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
   void Fill();

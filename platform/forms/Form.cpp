@@ -50,6 +50,16 @@ Button* FindButton(Control& root, Pred pred) {
   return nullptr;
 }
 
+// The first control under `root`, in tab order, that may take the focus.
+Control* FirstInput(const Form& form, Control& root) {
+  for (Control* child : root.Controls()) {
+    if (!child->Handle() || !child->Visible() || !child->Enabled()) continue;
+    if (child->TabStop() && form.TakesFocus(child->Handle())) return child;
+    if (Control* found = FirstInput(form, *child)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 DWORD Form::StyleFor(BorderStyle border, bool minimizeBox, bool borderIcons) {
@@ -213,6 +223,39 @@ Button* Form::CancelButton() {
   return FindButton(*this, [](const Button& b) { return b.Cancel(); });
 }
 
+bool Form::TakesFocus(HWND control) const {
+  if (!control || control == Handle() || !IsChild(Handle(), control)) return false;
+  for (HWND w = control; w && w != Handle(); w = GetParent(w)) {
+    const LONG style = GetWindowLongW(w, GWL_STYLE);
+    if (!(style & WS_VISIBLE) || (style & WS_DISABLED)) return false;
+  }
+  return true;
+}
+
+void Form::SettleFocus() {
+  const bool active = GetActiveWindow() == Handle();
+  if (TakesFocus(active ? GetFocus() : lastFocus_)) return;
+  FocusFirstInput();
+}
+
+void Form::FocusFirstInput() { PlaceFocus(FirstFocusTarget()); }
+
+HWND Form::FirstFocusTarget() {
+  if (Control* input = FirstInput(*this, *this)) return input->Handle();
+  if (Button* button = DefaultButton(); button && TakesFocus(button->Handle())) return button->Handle();
+  for (Control* control : focusFallbacks_)
+    if (TakesFocus(control->Handle())) return control->Handle();
+  return Handle();
+}
+
+void Form::PlaceFocus(HWND target) {
+  if (GetActiveWindow() == Handle()) {
+    ::SetFocus(target);
+  } else {
+    lastFocus_ = target;
+  }
+}
+
 void Form::Activated() {
   Application& app = Application::Instance();
   if (app.activeForm_ == this) return;
@@ -228,13 +271,7 @@ bool Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result
         if (focus && IsChild(Handle(), focus)) lastFocus_ = focus;
         return false;
       }
-      if (!HIWORD(wParam)) {
-        HWND target = lastFocus_;
-        if (!target || !IsWindow(target) || !IsChild(Handle(), target) || !IsWindowVisible(target) ||
-            !IsWindowEnabled(target))
-          target = GetNextDlgTabItem(Handle(), nullptr, FALSE);
-        ::SetFocus(target ? target : Handle());
-      }
+      if (!HIWORD(wParam)) ::SetFocus(TakesFocus(lastFocus_) ? lastFocus_ : FirstFocusTarget());
       result = 0;
       Activated();
       return true;
@@ -249,7 +286,7 @@ bool Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result
       return true;
     case DM_GETDEFID: {
       Button* button = dynamic_cast<Button*>(FromHandle(GetFocus()));
-      if (!button || button->ParentForm() != this) button = DefaultButton();
+      if (!button || button->ParentForm() != this || !TakesFocus(button->Handle())) button = DefaultButton();
       result = button ? MAKELRESULT(button->Id(), DC_HASDEFID) : 0;
       return true;
     }

@@ -78,6 +78,26 @@ class Form : public Control {
 
   static bool IsFormWindow(HWND hwnd);
 
+  // The focus rule of every form: the keyboard focus is on a shown, enabled
+  // control of the form, never on one whose page or panel is hidden. Hiding
+  // or disabling the control that holds it hands it on (Control), a page
+  // change and the end of a busy panel place it again, and activation puts
+  // back the control that held it only while that one may still hold it.
+  //
+  // Whether `control` may hold the focus: a window inside this form that is
+  // shown and enabled, and every container between it and the form too.
+  bool TakesFocus(HWND control) const;
+  // Keeps a focus that may stay; otherwise FocusFirstInput.
+  void SettleFocus();
+  // The first control in tab order that takes the focus, else the default
+  // button, else the first of the fallback controls that takes it, else the
+  // form itself. While another window is active the choice waits for this
+  // form's activation instead of taking the activation from that window.
+  void FocusFirstInput();
+  // Controls that take the focus when no input and no default button can
+  // (buttons that Tab skips, such as a wizard's navigation buttons).
+  void SetFocusFallbacks(std::vector<Control*> controls) { focusFallbacks_ = std::move(controls); }
+
  protected:
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   Color DefaultColor() const override { return clBtnFace; }
@@ -87,6 +107,8 @@ class Form : public Control {
   static DWORD ExStyleFor(BorderStyle border);
   void Activated();
   void CloseModal();
+  HWND FirstFocusTarget();
+  void PlaceFocus(HWND target);
 
   Form* owner_;
   BorderStyle border_;
@@ -97,6 +119,7 @@ class Form : public Control {
   bool modal_ = false;
   int modalResult_ = mrNone;
   HWND lastFocus_ = nullptr;
+  std::vector<Control*> focusFallbacks_;
 };
 
 }  // namespace kv::forms

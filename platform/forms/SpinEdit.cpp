@@ -17,6 +17,7 @@ SpinEdit::SpinEdit(Control& parent, std::string name)
                             0, 0, 0, 0, parent.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(arrows_, UDM_SETRANGE32, static_cast<WPARAM>(INT_MIN), static_cast<LPARAM>(INT_MAX));
   AttachArrows();
+  SetDigitsOnly(true);
   SetValue(0);
 }
 

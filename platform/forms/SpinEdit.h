@@ -1,6 +1,6 @@
 // An integer edit box with up and down arrows beside it, as the engine's proxy
-// dialog uses for the port. Minimum and maximum both 0 mean no limits; text
-// that is not a number reads as the minimum.
+// dialog uses for the port; the user types digits only. Minimum and maximum
+// both 0 mean no limits; text that is not a number reads as the minimum.
 #pragma once
 
 #include "StdControls.h"

@@ -2,7 +2,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "Form.h"
+#include "Gdi.h"
+#include "TextFit.h"
 #include "Win32Text.h"
 
 namespace kv::forms {
@@ -25,7 +29,9 @@ Label::Label(Control& parent, std::string name, std::string_view caption) : Cont
 void Label::UpdateStyle() {
   SetStyleBit(SS_TYPEMASK, false);
   DWORD type = SS_LEFTNOWORDWRAP;
-  if (alignment_ == TextAlignment::Center)
+  if (fitLines_)
+    type = SS_OWNERDRAW;
+  else if (alignment_ == TextAlignment::Center)
     type = SS_CENTER;
   else if (alignment_ == TextAlignment::Right)
     type = SS_RIGHT;
@@ -33,7 +39,50 @@ void Label::UpdateStyle() {
     type = SS_LEFT;
   SetStyleBit(type, true);
   SetStyleBit(SS_NOPREFIX, !showAccelChar_);
+  // A wrapped text breaks a word longer than a line instead of cutting it.
+  SetStyleBit(SS_EDITCONTROL, wordWrap_ && !fitLines_);
+  SetStyleBit(SS_ENDELLIPSIS, endEllipsis_ && !fitLines_);
   Invalidate();
+}
+
+void Label::SetEndEllipsis(bool on) {
+  endEllipsis_ = on;
+  UpdateStyle();
+}
+
+void Label::SetFitLines(bool on) {
+  fitLines_ = on;
+  UpdateStyle();
+}
+
+bool Label::OnDrawItem(DRAWITEMSTRUCT& item) {
+  if (!fitLines_) return false;
+  HDC dc = item.hDC;
+  const RECT area = item.rcItem;
+  if (!transparent_) FillRect(dc, &area, BackgroundBrush());
+  SelectObjectScope font(dc, FontHandle());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ToColorRef(Font().TextColor));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const int lineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
+  const int width = area.right - area.left;
+  const int maxLines = std::max(1, static_cast<int>(area.bottom - area.top) / lineHeight);
+  const auto measure = [dc](std::wstring_view piece) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, piece.data(), static_cast<int>(piece.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  const UINT align = alignment_ == TextAlignment::Center  ? DT_CENTER
+                     : alignment_ == TextAlignment::Right ? DT_RIGHT
+                                                          : DT_LEFT;
+  int top = area.top;
+  for (const std::wstring& line : text::FitLines(win::Widen(Text()), width, maxLines, measure)) {
+    RECT row{area.left, top, area.right, top + lineHeight};
+    DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &row, align | DT_SINGLELINE | DT_NOPREFIX);
+    top += lineHeight;
+  }
+  return true;
 }
 
 void Label::SetWordWrap(bool wrap) {
@@ -139,6 +188,31 @@ void Edit::SetPasswordChar(wchar_t c) {
   Invalidate();
 }
 
+void Edit::SetDigitsOnly(bool on) {
+  digitsOnly_ = on;
+  SetStyleBit(ES_NUMBER, on);
+}
+
+bool Edit::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (!digitsOnly_ || message != WM_PASTE) return Control::OnMessage(message, wParam, lParam, result);
+  // The box refuses typed keys that are no digits; a paste it would take
+  // whole, so only the digits of the clipboard's text go in.
+  std::wstring digits;
+  if (OpenClipboard(Handle())) {
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+        for (const wchar_t* c = text; *c; ++c)
+          if (*c >= L'0' && *c <= L'9') digits += *c;
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+  }
+  if (!digits.empty()) SendMessageW(Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(digits.c_str()));
+  result = 0;
+  return true;
+}
+
 void Edit::OnCommand(WORD code) {
   if (code == EN_CHANGE && OnChange) OnChange();
 }
@@ -146,6 +220,18 @@ void Edit::OnCommand(WORD code) {
 Memo::Memo(Control& parent, std::string name)
     : Edit(parent, std::move(name),
            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN) {}
+
+bool Memo::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (message != WM_GETDLGCODE) return Edit::OnMessage(message, wParam, lParam, result);
+  result = DefaultAnswer(message, wParam, lParam);
+  // A box the user cannot type in has no use for Tab, and Ctrl+Tab leaves
+  // any box: both move on to the next control (Shift: the one before).
+  const auto* msg = reinterpret_cast<const MSG*>(lParam);
+  if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB &&
+      (ReadOnly() || (GetKeyState(VK_CONTROL) & 0x8000)))
+    result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+  return true;
+}
 
 std::vector<std::string> Memo::Lines() const {
   std::vector<std::string> lines;
@@ -208,16 +294,26 @@ ItemsControl::ItemsControl(Control& parent, std::string name, const Messages& me
 
 int ItemsControl::AddItem(std::string_view text) {
   const std::wstring wide = win::Widen(text);
-  return static_cast<int>(SendMessageW(Handle(), messages_.add, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+  const int index = static_cast<int>(SendMessageW(Handle(), messages_.add, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+  ItemAdded(text);
+  return index;
 }
 
 void ItemsControl::InsertItem(int index, std::string_view text) {
   const std::wstring wide = win::Widen(text);
   SendMessageW(Handle(), messages_.insert, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wide.c_str()));
+  ItemAdded(text);
 }
 
-void ItemsControl::DeleteItem(int index) { SendMessageW(Handle(), messages_.remove, static_cast<WPARAM>(index), 0); }
-void ItemsControl::ClearItems() { SendMessageW(Handle(), messages_.reset, 0, 0); }
+void ItemsControl::DeleteItem(int index) {
+  SendMessageW(Handle(), messages_.remove, static_cast<WPARAM>(index), 0);
+  ItemsRemoved();
+}
+
+void ItemsControl::ClearItems() {
+  SendMessageW(Handle(), messages_.reset, 0, 0);
+  ItemsRemoved();
+}
 int ItemsControl::ItemCount() const { return static_cast<int>(SendMessageW(Handle(), messages_.count, 0, 0)); }
 
 std::string ItemsControl::Item(int index) const {
@@ -239,6 +335,21 @@ std::vector<std::string> ItemsControl::Items() const {
 void ItemsControl::SetItems(const std::vector<std::string>& items) {
   ClearItems();
   for (const auto& item : items) AddItem(item);
+}
+
+void ItemsControl::BeginUpdate() {
+  // Turning drawing back on sets the visible style: only a visible control
+  // has it turned off.
+  if (redrawOff_ || (GetWindowLongW(Handle(), GWL_STYLE) & WS_VISIBLE) == 0) return;
+  SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+  redrawOff_ = true;
+}
+
+void ItemsControl::EndUpdate() {
+  if (!redrawOff_) return;
+  redrawOff_ = false;
+  SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 int ItemsControl::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), messages_.getSelection, 0, 0)); }
@@ -271,8 +382,42 @@ void ComboBox::SetBounds(int left, int top, int width, int height) {
 
 ListBox::ListBox(Control& parent, std::string name, DWORD extraStyle)
     : ItemsControl(parent, std::move(name), ListMessages()) {
-  CreateHandle(L"LISTBOX", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | extraStyle,
+  CreateHandle(L"LISTBOX",
+               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                   extraStyle,
                WS_EX_CLIENTEDGE, ParentHandle(parent), RECT{0, 0, 120, 96});
+}
+
+void ListBox::Reserve(int count, std::size_t textBytes) {
+  SendMessageW(Handle(), LB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(textBytes));
+}
+
+int ListBox::TextWidth(std::string_view text) const {
+  const std::wstring wide = win::Widen(text);
+  WindowDc dc(Handle());
+  SelectObjectScope font(dc.Get(), FontHandle());
+  SIZE size{};
+  GetTextExtentPoint32W(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &size);
+  return size.cx;
+}
+
+void ListBox::ApplyExtent() {
+  // The box shows its scroll bar only while the widest item needs it.
+  const int extent = widest_ > 0 ? ItemIndent() + widest_ + 6 : 0;
+  SendMessageW(Handle(), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
+}
+
+void ListBox::ItemAdded(std::string_view text) {
+  const int width = TextWidth(text);
+  if (width <= widest_) return;
+  widest_ = width;
+  ApplyExtent();
+}
+
+void ListBox::ItemsRemoved() {
+  widest_ = 0;
+  for (int i = 0, n = ItemCount(); i < n; ++i) widest_ = std::max(widest_, TextWidth(Item(i)));
+  ApplyExtent();
 }
 
 void ListBox::OnCommand(WORD code) {

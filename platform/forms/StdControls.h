@@ -22,13 +22,22 @@ class Label : public Control {
   // A transparent label shows its parent's painting behind the text.
   void SetTransparent(bool transparent);
   void SetTextAndRepaint(std::string_view caption);
+  // A one-line label whose text does not fit ends it with an ellipsis.
+  void SetEndEllipsis(bool on);
+  // The text fills the lines the label's height holds, wrapped at blanks (a
+  // word longer than a line broken); text that needs more lines is cut, the
+  // last line ending with an ellipsis.
+  void SetFitLines(bool on);
 
  protected:
   HBRUSH OnCtlColor(HDC dc) override;
+  bool OnDrawItem(DRAWITEMSTRUCT& item) override;
 
  private:
   void UpdateStyle();
   bool wordWrap_ = false;
+  bool endEllipsis_ = false;
+  bool fitLines_ = false;
   bool showAccelChar_ = true;
   bool transparent_ = false;
   TextAlignment alignment_ = TextAlignment::Left;
@@ -88,11 +97,18 @@ class Edit : public Control {
   // Upper case: typed and set text is turned into capitals.
   void SetUpperCase(bool upperCase);
   void SetPasswordChar(wchar_t c);
+  // A number field: typed keys and pasted text give digits only (a key that
+  // is no digit is refused, the digits of a pasted text are kept).
+  void SetDigitsOnly(bool on);
 
  protected:
   Edit(Control& parent, std::string name, DWORD style);
   void OnCommand(WORD code) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   Color DefaultColor() const override { return clWindow; }
+
+ private:
+  bool digitsOnly_ = false;
 };
 
 // A multi-line edit box; its text lines are joined with CR LF.
@@ -104,6 +120,9 @@ class Memo : public Edit {
   // Appends a line at the end and scrolls to it.
   void AddLine(std::string_view line);
   void Clear() { SetText(""); }
+
+ protected:
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 };
 
 // Shared item operations of combo and list boxes (their messages differ).
@@ -118,6 +137,11 @@ class ItemsControl : public Control {
   std::string Item(int index) const;
   std::vector<std::string> Items() const;
   void SetItems(const std::vector<std::string>& items);
+  // Between the two, changes draw nothing; the end repaints the control
+  // once (a list of many thousand lines is filled with one repaint). A
+  // hidden control draws nothing anyway and stays hidden.
+  void BeginUpdate();
+  void EndUpdate();
   int ItemIndex() const;
   void SetItemIndex(int index);
   int IndexOf(std::string_view text) const;
@@ -131,9 +155,13 @@ class ItemsControl : public Control {
   ItemsControl(Control& parent, std::string name, const Messages& messages);
   void OnCommand(WORD code) override;
   Color DefaultColor() const override { return clWindow; }
+  // After an item came in, and after items went.
+  virtual void ItemAdded(std::string_view /*text*/) {}
+  virtual void ItemsRemoved() {}
 
  private:
   const Messages& messages_;
+  bool redrawOff_ = false;
 };
 
 enum class ComboStyle { DropDown, DropDownList };
@@ -152,10 +180,22 @@ class ListBox : public ItemsControl {
  public:
   // Extra styles (LBS_SORT, LBS_OWNERDRAWFIXED, ...) are given at creation.
   ListBox(Control& parent, std::string name, DWORD extraStyle = 0);
+  // Room for `count` more items (and their texts) taken at once, not item by item.
+  void Reserve(int count, std::size_t textBytes);
   std::function<void()> OnDblClick;
 
  protected:
   void OnCommand(WORD code) override;
+  // An item wider than the box makes it scroll sideways.
+  void ItemAdded(std::string_view text) override;
+  void ItemsRemoved() override;
+  // The room an item takes left of its text (a check box), in pixels.
+  virtual int ItemIndent() const { return 0; }
+
+ private:
+  int TextWidth(std::string_view text) const;
+  void ApplyExtent();
+  int widest_ = 0;
 };
 
 class ProgressBar : public Control {

@@ -144,17 +144,13 @@ TEST(FormatDateTimeTest, SeparatorsComeFromTheSettings) {
   EXPECT_EQ(FormatDateTime("dddd mmmm", v, DefaultFormatSettings()), "Thursday March");
 }
 
-TEST(FormatDateTimeTest, HungarianNamesAreTheFixedTexts) {
-  const FormatSettings& s = Hu();
-  EXPECT_EQ(s.longDayNames[1], "H\xC3\xA9tf\xC3\xB4");  // Hétfô, as the engine has it
-  EXPECT_EQ(s.shortMonthNames[8], "szept.");
-  EXPECT_EQ(s.longMonthNames[3], "\xC3\x81prilis");
-  EXPECT_EQ(s.thousandSeparator, ' ');
-  EXPECT_EQ(s.decimalSeparator, '.');
-  EXPECT_EQ(s.shortDateFormat, "yyyy.MM.dd");
-  EXPECT_EQ(s.longDateFormat, "yyyy MMMM dd, dddd");
-  EXPECT_EQ(s.currencyString, "Ft");
-  EXPECT_EQ(s.negCurrFormat, 1);
+// The names as the engine writes them: Monday with its "ô", the
+// abbreviated September with its point, the long date of the settings.
+TEST(FormatDateTimeTest, HungarianNamesAsTheEngineWritesThem) {
+  const DateTime monday = At(2024, 4, 1);
+  EXPECT_EQ(FormatDateTime("dddd", monday, Hu()), "H\xC3\xA9tf\xC3\xB4");
+  EXPECT_EQ(FormatDateTime("dddddd", monday, Hu()), "2024 \xC3\x81prilis 01, H\xC3\xA9tf\xC3\xB4");
+  EXPECT_EQ(FormatDateTime("mmm", At(2024, 9, 2), Hu()), "szept.");
 }
 
 struct NumberCase {

@@ -129,6 +129,31 @@ TEST(IniFileWriting, WritingWhatIsStoredChangesNothing) {
   EXPECT_TRUE(ini.Modified());
 }
 
+TEST(IniFileWriting, KeysFoundAfterWritesAreTheFirstOfTheirName) {
+  IniFile ini("[A]\r\nk=1\r\nK=2\r\nnew\r\n");
+  ini.WriteString("A", "new", "v");  // a line without "=" is no key
+  ini.WriteString("A", "K", "3");
+  ini.WriteString("A", "NEW", "w");
+  EXPECT_EQ(ini.ReadString("A", "k", "-"), "3");
+  EXPECT_EQ(ini.ReadString("a", "New", "-"), "w");
+  EXPECT_EQ(ini.ToText(), "[A]\r\nK=3\r\nK=2\r\nnew\r\nNEW=w\r\n\r\n");
+}
+
+TEST(IniFileLookups, EveryKeyOfALongSectionIsFoundAndTheFirstOfANameWins) {
+  // Enough keys for the index to grow many times; every name twice, in
+  // another letter case the second time.
+  std::string text = "[Files]\r\n";
+  for (int i = 0; i < 5000; ++i) text += "File" + std::to_string(i) + ".Name=first " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 5000; ++i) text += "FILE" + std::to_string(i) + ".NAME=second\r\n";
+  IniFile ini(text);
+  for (int i = 0; i < 5000; ++i)
+    ASSERT_EQ(ini.ReadString("files", "file" + std::to_string(i) + ".name", "-"), "first " + std::to_string(i)) << i;
+  EXPECT_FALSE(ini.HasValue("Files", "File5000.Name"));
+  for (int i = 5000; i < 6000; ++i) ini.WriteString("Files", "File" + std::to_string(i) + ".Name", "new");
+  EXPECT_EQ(ini.ReadString("Files", "FILE5999.NAME", "-"), "new");
+  EXPECT_EQ(ini.ReadString("Files", "File0.Name", "-"), "first 0");
+}
+
 TEST(IniFileWriting, WriteBackIsTheNormalisedForm) {
   const IniFile ini(kScript);
   EXPECT_EQ(ini.ToText(),

@@ -16,6 +16,8 @@
 #include "Form.h"
 #include "Gdi.h"
 #include "ListView.h"
+#include "UserInput.h"
+#include "WaitUntil.h"
 
 namespace kv::forms {
 namespace {
@@ -178,6 +180,52 @@ TEST(ListView, RowsHoldTheirCellsAndSelectionIsReported) {
   view.ClearRows();
   EXPECT_EQ(view.RowCount(), 0);
   EXPECT_EQ(view.ItemIndex(), -1);
+}
+
+}  // namespace
+}  // namespace kv::forms
+
+namespace kv::forms {
+namespace {
+
+// A list scrolls sideways when an item is wider than the box (a long
+// component or program-group name), by a click on its scroll bar's arrow.
+TEST(ListScrolling, AWideItemBringsASidewaysScrollBarThatAClickMoves) {
+  Form form(nullptr, "ScrollForm");
+  form.SetClientSize(300, 200);
+  ListBox& plain = form.Add<ListBox>("IconsList");
+  plain.SetBounds(10, 10, 130, 120);
+  CheckListBox& checks = form.Add<CheckListBox>("clbComponents");
+  checks.SetBounds(150, 10, 130, 120);
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  Application& app = Application::Instance();
+  for (ListBox* list : {&plain, static_cast<ListBox*>(&checks)}) {
+    list->SetItems({"Morvel", "S\xC3\xBAg\xC3\xB3"});
+    app.ProcessMessages();
+    SCROLLBARINFO bar{};
+    bar.cbSize = sizeof(bar);
+    GetScrollBarInfo(list->Handle(), OBJID_HSCROLL, &bar);
+    EXPECT_TRUE(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE) << list->Name() << ": a bar for short items";
+
+    list->AddItem("Kelvora Morvel 2025 k\xC3\xB6nyvel\xC3\xA9si \xC3\xA9s sz\xC3\xA1ml\xC3\xA1z\xC3\xB3 programcsoport");
+    app.ProcessMessages();
+    GetScrollBarInfo(list->Handle(), OBJID_HSCROLL, &bar);
+    ASSERT_FALSE(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE) << list->Name() << ": no bar for a wide item";
+    testkit::ClickOnScreen({bar.rcScrollBar.right - 4, (bar.rcScrollBar.top + bar.rcScrollBar.bottom) / 2});
+    EXPECT_TRUE(testkit::WaitUntil(
+        [&] {
+          app.ProcessMessages();
+          return GetScrollPos(list->Handle(), SB_HORZ) > 0;
+        },
+        std::chrono::milliseconds(5000)))
+        << list->Name();
+    // Without the wide item the bar goes again.
+    list->DeleteItem(2);
+    app.ProcessMessages();
+    GetScrollBarInfo(list->Handle(), OBJID_HSCROLL, &bar);
+    EXPECT_TRUE(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE) << list->Name();
+  }
 }
 
 }  // namespace

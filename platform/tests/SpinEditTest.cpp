@@ -5,9 +5,13 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "Application.h"
 #include "Form.h"
 #include "SpinEdit.h"
+#include "UserInput.h"
+#include "WaitUntil.h"
 
 namespace kv::forms {
 namespace {
@@ -63,6 +67,52 @@ TEST(SpinEdit, TheArrowsStepTheNumberInTheBox) {
   SendMessageW(spin.Handle(), WM_KEYDOWN, VK_DOWN, 1);
   SendMessageW(spin.Handle(), WM_KEYDOWN, VK_DOWN, 1);
   EXPECT_EQ(spin.Value(), 8079);
+}
+
+}  // namespace
+}  // namespace kv::forms
+
+namespace kv::forms {
+namespace {
+
+// A number field under a user's keys: letters are refused, and a pasted
+// text gives its digits only. The engine's port (a spin edit) and the
+// bootstrapper's port (a plain box) are both such fields.
+TEST(NumberField, TypedAndPastedTextGivesDigitsOnly) {
+  Form form(nullptr, "NumberForm");
+  form.SetClientSize(200, 100);
+  SpinEdit& spin = form.Add<SpinEdit>("ProxyPort");
+  spin.SetBounds(10, 10, 80, 21);
+  Edit& plain = form.Add<Edit>("nbProxyPort");
+  plain.SetBounds(10, 40, 80, 21);
+  plain.SetDigitsOnly(true);
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  Application& app = Application::Instance();
+  app.ProcessMessages();
+  for (Edit* field : {static_cast<Edit*>(&spin), &plain}) {
+    field->SetText("");
+    field->SetFocus();
+    for (WORD key : {WORD('1'), WORD('2'), WORD('X'), WORD(VK_SPACE)}) testkit::PressKey(key);
+    // The clipboard's text, pasted with Ctrl+V.
+    ASSERT_TRUE(OpenClipboard(form.Handle()));
+    EmptyClipboard();
+    const wchar_t pasted[] = L"3a 4";
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof(pasted));
+    memcpy(GlobalLock(memory), pasted, sizeof(pasted));
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    testkit::PressKeys({VK_CONTROL, 'V'});
+    EXPECT_TRUE(testkit::WaitUntil(
+        [&] {
+          app.ProcessMessages();
+          return field->Text().size() >= 4;
+        },
+        std::chrono::milliseconds(5000)));
+    EXPECT_EQ(field->Text(), "1234") << field->Name();
+  }
+  EXPECT_EQ(spin.Value(), 1234);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // leave the destination folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,6 +70,99 @@ TEST_F(ZipArchiveTest, NamesAreCp437UnlessTheUtf8FlagIsSet) {
   EXPECT_EQ(archive.Entries()[1].name, "árvíz.txt");
   archive.ExtractAll(dir_ / "out");
   EXPECT_EQ(ReadFile(dir_ / "out" / std::filesystem::path(text::Utf8ToUtf16("árvíz.txt"))), "2");
+}
+
+// Files and folders under `root`, as relative paths.
+std::vector<std::string> TreeOf(const std::filesystem::path& root) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    names.push_back(std::filesystem::relative(e.path(), root).generic_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ZipArchiveTest, AStopRequestEndsTheUnpackingAndTakesBackWhatItMade) {
+  // A folder that was there before keeps what it held; everything the
+  // unpacking made goes, the half-written entry and the new folders too.
+  std::filesystem::create_directories(dir_ / "out");
+  std::ofstream(dir_ / "out" / "mine.txt") << "kept";
+  const std::string big(3 << 20, 'b');
+  auto archive = ZipArchive::OpenMemory(WriteZip({{"installer.exe", "MZ engine", true},
+                                                 {"data/", "", false},
+                                                 {"data/deeper/small.txt", "s", true},
+                                                 {"data/big.bin", big, true},
+                                                 {"after.txt", "never written", true}}));
+  ZipExtractOptions options;
+  bool stop = false;
+  int reportsOfBig = 0;
+  options.progress = [&](const ZipEntry& e, std::uint64_t) {
+    if (e.name == "data/big.bin" && ++reportsOfBig == 2) stop = true;
+  };
+  options.stopRequested = [&] { return stop; };
+  EXPECT_FALSE(archive.ExtractAll(dir_ / "out" / "year", options));
+  EXPECT_EQ(reportsOfBig, 2) << "the unpacking went on after the stop request";
+  EXPECT_EQ(TreeOf(dir_ / "out"), (std::vector<std::string>{"mine.txt"}));
+
+  // Asked before the first entry: nothing is made at all.
+  stop = true;
+  EXPECT_FALSE(archive.ExtractAll(dir_ / "new" / "year", options));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "new"));
+
+  stop = false;
+  options.progress = nullptr;
+  EXPECT_TRUE(archive.ExtractAll(dir_ / "out", options));
+  EXPECT_EQ(ReadFile(dir_ / "out" / "after.txt"), "never written");
+}
+
+TEST_F(ZipArchiveTest, TooLittleFreeSpaceFailsBeforeAnyEntryIsWritten) {
+  auto archive = ZipArchive::OpenMemory(WriteZip({{"a.txt", std::string(600, 'a'), true},
+                                                 {"d/", "", false},
+                                                 {"d/b.txt", std::string(400, 'b'), true}}));
+  ASSERT_EQ(archive.UnpackedSize(), 1000u);
+  std::filesystem::path askedFor;
+  ZipExtractOptions options;
+  options.freeSpace = [&](const std::filesystem::path& folder) -> std::optional<std::uint64_t> {
+    askedFor = folder;
+    return 999;
+  };
+  try {
+    archive.ExtractAll(dir_ / "out", options);
+    ADD_FAILURE() << "unpacked into too little space";
+  } catch (const ZipError& e) {
+    EXPECT_STREQ(e.what(),
+                 ("Nincs elég szabad hely a(z) \"(memory)\" kicsomagolásához: a tartalma 1000 bájt, a(z) \"" +
+                  text::Utf16ToUtf8((dir_ / "out").u16string()) + "\" meghajtóján csak 999 bájt szabad.")
+                     .c_str());
+  }
+  EXPECT_EQ(askedFor, dir_ / "out");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out"));
+
+  // Room enough, or a drive whose free space cannot be told: it unpacks.
+  for (const std::optional<std::uint64_t> free : {std::optional<std::uint64_t>(1000), std::optional<std::uint64_t>()}) {
+    options.freeSpace = [free](const std::filesystem::path&) { return free; };
+    EXPECT_TRUE(archive.ExtractAll(dir_ / "out", options));
+    EXPECT_EQ(ReadFile(dir_ / "out" / "d" / "b.txt"), std::string(400, 'b'));
+  }
+}
+
+// The same on a real drive of 1 MiB, mounted for the test run: the
+// system's free space, asked for a folder still to be made on it.
+TEST_F(ZipArchiveTest, AnArchiveLargerThanItsDriveIsRefusedByTheDrivesOwnFreeSpace) {
+  const char* small = std::getenv("KV_SMALL_DRIVE");
+  if (small == nullptr || !std::filesystem::is_directory(small))
+    GTEST_SKIP() << "no small drive for this run (testkit/small-drive.sh mounts one as root)";
+  const std::filesystem::path target = std::filesystem::path(small) / "year" / "package";
+  const std::optional<std::uint64_t> free = SystemFreeSpace(target);
+  ASSERT_TRUE(free.has_value());
+  ASSERT_LT(*free, 2u << 20) << small << " is no small drive";
+  auto archive = ZipArchive::OpenMemory(WriteZip({{"installer.exe", "MZ", true}, {"big.bin", std::string(3 << 20, 'b'), true}}));
+  try {
+    archive.ExtractAll(target, ZipExtractOptions{});
+    ADD_FAILURE() << "unpacked 3 MiB onto a drive of 1 MiB";
+  } catch (const ZipError& e) {
+    EXPECT_NE(std::string(e.what()).find("Nincs elég szabad hely"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(small) / "year"));
 }
 
 TEST(ZipEntryPathTest, NamesThatLeaveTheDestinationAreRefused) {

@@ -20,10 +20,13 @@ Configuration: a JSON file (--config) and/or command-line options:
   {"root": "site", "routes": {"/path": {"status": 500, "body": "...",
    "generate": 1000000, "content_type": "text/plain", "headers": {"X": "1"},
    "delay": 0.5, "chunk": 4096, "chunk_delay": 0.01, "truncate_after": 1000,
-   "trickle": 2.0, "silent_after": 100, "silent_for": 600}}}
+   "trickle": 2.0, "silent_after": 100, "silent_for": 600, "chunked": true,
+   "head_length": 203}}}
 "trickle" sends the body a byte at a time, that many seconds apart.
 "silent_after" sends that many body bytes, then nothing until the client
 closes the connection (at most "silent_for" seconds, then the rest follows).
+"chunked" sends the body in chunked transfer coding without a length (a HEAD
+still announces "head_length", default the body's size).
 "root" is relative to the configuration file. Generated bodies are the bytes
 generated_byte(i) for i = 0 .. size-1.
 """
@@ -196,9 +199,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             size = len(data)
         content_type = route.get("content_type", "application/octet-stream" if data is None else
                                  "text/plain; charset=utf-8")
+        chunked = bool(route.get("chunked")) and self.command != "HEAD"
         self.send_response(status)
         self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(size))
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(route.get("head_length", size) if self.command == "HEAD" else size))
         for name, value in route.get("headers", {}).items():
             self.send_header(name, value)
         truncate = route.get("truncate_after")
@@ -206,6 +213,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
         self.end_headers()
         if self.command == "HEAD":
+            return
+        if chunked:
+            self.send_chunked(data, size, int(route.get("chunk", 65536)))
             return
         limit = size if truncate is None else min(size, int(truncate))
         chunk = int(route.get("chunk", 65536))
@@ -235,6 +245,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+
+    def send_chunked(self, data, size, chunk):
+        """The body in chunked transfer coding, no length announced; stops
+        early when the client goes away."""
+        sent = 0
+        try:
+            while sent < size:
+                n = min(chunk, size - sent)
+                piece = generated_bytes(sent, n) if data is None else data[sent:sent + n]
+                self.wfile.write(b"%x\r\n" % n + piece + b"\r\n")
+                sent += n
+            self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except OSError:
+            self.close_connection = True
 
     def hold_silence(self, seconds):
         """Sends nothing for up to `seconds`; True when the client went away

@@ -72,6 +72,17 @@ class ServerTest(unittest.TestCase):
             self.get("/webupdate2/2025/truncated.dat")
         self.assertEqual(len(cut.exception.partial), 50000)
 
+    def test_a_chunked_body_goes_beyond_the_length_its_head_announced(self):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        conn.request("HEAD", "/webupdate2/2025/oversize.dat")
+        reply = conn.getresponse()
+        reply.read()
+        self.assertEqual(reply.getheader("Content-Length"), "203")
+        conn.close()
+        reply, body = self.get("/webupdate2/2025/oversize.dat")
+        self.assertEqual((reply.getheader("Transfer-Encoding"), reply.getheader("Content-Length")), ("chunked", None))
+        self.assertEqual(body, kv_update_server.generated_bytes(0, 5000))
+
     def test_a_delayed_answer_outlasts_a_short_time_out(self):
         with self.assertRaises(OSError):
             self.get("/slow/projectSetup/api/installers.json", timeout=0.2)

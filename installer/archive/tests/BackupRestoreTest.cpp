@@ -276,29 +276,6 @@ TEST_F(BackupRestore, CallingRestoreFromItsOwnHandlerIsRefused) {
   EXPECT_TRUE(backup.Restore(archive, ""));
 }
 
-TEST(BackupSettings, CodeCreatedComponentStartsZeroAndVersionIsFixed) {
-  TBackupFile backup;
-  EXPECT_EQ(backup.Version(), "5.10");
-  backup.SetVersion("9.99");
-  EXPECT_EQ(backup.Version(), "5.10");
-  EXPECT_EQ(backup.BackupMode(), TBackupMode::bmAll);
-  EXPECT_EQ(backup.RestoreMode(), TRestoreMode::rmAll);
-  EXPECT_FALSE(backup.SetArchiveFlag());
-  EXPECT_FALSE(backup.RestoreFullPath());
-  EXPECT_EQ(static_cast<int>(TRestoreMode::rmExistingNewer), 4);
-}
-
-TEST(BackupSettings, IncrementalModeSetsTheArchiveFlagOnlyWhenItChanges) {
-  TBackupFile backup;
-  backup.SetBackupMode(TBackupMode::bmIncremental);
-  EXPECT_TRUE(backup.SetArchiveFlag());
-  backup.SetSetArchiveFlag(false);
-  backup.SetBackupMode(TBackupMode::bmIncremental);  // no change: flag stays
-  EXPECT_FALSE(backup.SetArchiveFlag());
-  backup.SetBackupMode(TBackupMode::bmAll);
-  EXPECT_FALSE(backup.SetArchiveFlag());
-}
-
 TEST(BackupSettings, ErrorCodesHaveTheirTexts) {
   const std::pair<int, const char*> table[] = {
       {1, "Cannot read file"},

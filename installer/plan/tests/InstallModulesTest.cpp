@@ -277,11 +277,15 @@ TEST_F(PlanTest, TheUpdateCheckDecidesEnabledComponentsOfTheCustomAndWebKinds) {
   Package("b.dat");
   Package("c.dat");
   std::vector<int> asked;
-  settings.ComponentNeedsUpdate = [&](const std::string& script, int index) {
-    EXPECT_EQ(script, settings.SetupInfPath);
-    asked.push_back(index);
-    if (index == 1) return ComponentUpdateAnswer{false, "", false};
-    return ComponentUpdateAnswer{false, "b.exe\r\nOldVerP=1.0\r\n", true};
+  int passes = 0;
+  settings.ComponentNeedsUpdate = [&](const TExtIniFile& script) -> ComponentUpdateCheck {
+    EXPECT_EQ(script.FileName(), settings.SetupInfPath);
+    ++passes;
+    return [&](int index) {
+      asked.push_back(index);
+      if (index == 1) return ComponentUpdateAnswer{false, "", false};
+      return ComponentUpdateAnswer{false, "b.exe\r\nOldVerP=1.0\r\n", true};
+    };
   };
 
   settings.Kind = InstallKindChoice::Other;
@@ -292,6 +296,7 @@ TEST_F(PlanTest, TheUpdateCheckDecidesEnabledComponentsOfTheCustomAndWebKinds) {
   settings.Kind = InstallKindChoice::Custom;
   plan.ReadComponents(settings.SetupInfPath, settings, files);
   EXPECT_EQ(asked, (std::vector<int>{1, 2}));
+  EXPECT_EQ(passes, 1) << "the script is prepared once per pass, not per component";
   ASSERT_EQ(plan.ComponentList.size(), 3u);
   const auto& a = plan.ComponentList[0];
   EXPECT_FALSE(a.Checked || a.Selected);

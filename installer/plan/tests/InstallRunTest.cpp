@@ -74,7 +74,7 @@ struct Package {
            if (WriteUninstallLog(actions, log, true, UninstallLogHeader{})) return std::nullopt;
            return "uninstall log not written: " + log;
          }},
-        {"EngineCopy", [this] { return PlaceFileCopy(folder.File("Installer.exe"), shared); }}};
+        {"EngineCopy", [this] { return PlaceFileCopy(folder.File("Installer.exe"), shared, test::TestFileCopy()); }}};
     return InstallRun(std::move(steps), std::move(record));
   }
 
@@ -166,16 +166,25 @@ TEST(PlaceFileCopyTest, ReplacesTheTargetOnlyWithACompleteCopy) {
   PlanFolder folder;
   const std::string target = folder.File("Shared") + test::kSeparator + "setup.exe";
   folder.Put("new.exe", "new engine");
-  ASSERT_FALSE(PlaceFileCopy(folder.File("new.exe"), target));
+  ASSERT_FALSE(PlaceFileCopy(folder.File("new.exe"), target, test::TestFileCopy()));
   EXPECT_EQ(FileBytes(target), "new engine");
 
   // An older copy is replaced.
   folder.Put("newer.exe", "newer");
-  ASSERT_FALSE(PlaceFileCopy(folder.File("newer.exe"), target));
+  ASSERT_FALSE(PlaceFileCopy(folder.File("newer.exe"), target, test::TestFileCopy()));
   EXPECT_EQ(FileBytes(target), "newer");
 
-  // A copy that cannot be made keeps the old engine and leaves nothing beside it.
-  const StepFailure failure = PlaceFileCopy(folder.File("missing.exe"), target);
+  // A copy the disk cut short keeps the old engine and leaves nothing beside it.
+  testkit::HostFileCopy fullDisk;
+  fullDisk.CutCopiesAt(3);
+  const StepFailure cut = PlaceFileCopy(folder.File("new.exe"), target, fullDisk);
+  ASSERT_TRUE(cut);
+  EXPECT_NE(cut->find(target), std::string::npos) << *cut;
+  EXPECT_EQ(FileBytes(target), "newer");
+  EXPECT_FALSE(Exists(target + ".new"));
+
+  // So does a copy that cannot be made.
+  const StepFailure failure = PlaceFileCopy(folder.File("missing.exe"), target, test::TestFileCopy());
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->find(folder.File("missing.exe")), std::string::npos) << *failure;
   EXPECT_EQ(FileBytes(target), "newer");
@@ -184,7 +193,7 @@ TEST(PlaceFileCopyTest, ReplacesTheTargetOnlyWithACompleteCopy) {
   // A folder standing at the target cannot be replaced: a failure, and the folder stays.
   const std::string blocked = folder.File("blocked");
   std::filesystem::create_directories(PathFromUtf8(blocked));
-  const StepFailure swap = PlaceFileCopy(folder.File("new.exe"), blocked);
+  const StepFailure swap = PlaceFileCopy(folder.File("new.exe"), blocked, test::TestFileCopy());
   ASSERT_TRUE(swap);
   EXPECT_NE(swap->find(blocked), std::string::npos) << *swap;
   EXPECT_TRUE(std::filesystem::is_directory(PathFromUtf8(blocked)));

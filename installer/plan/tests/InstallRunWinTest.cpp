@@ -115,7 +115,7 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   InstallActionList actions;
   CopyProgress progress;
   const InstallStepsSystem system = SystemInstallSteps();
-  UpdateFilesAsNeccessary(packages, plan.ComponentList, unpack, backup, plan.FileList, actions, progress);
+  UpdateFilesAsNeccessary(packages, plan.ComponentList, unpack, backup, plan.FileList, actions, progress, files::SystemFileCopy());
   SetFileAttributes(plan.FileList, SystemFileProbe());
   CreateIcons(iconList, plan.ModuleList, {}, SystemShortcuts(), actions, progress);
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsRun");  // what an earlier run left

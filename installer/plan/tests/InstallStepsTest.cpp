@@ -100,7 +100,7 @@ TEST_F(Unpacking, TwoComponentsWriteWhatTheListAsksWithProgressInTheStatusFile) 
   InstallActionList actions;
   RecordingProgress progress(settings.InstallDatPath);
 
-  UpdateFilesAsNeccessary(packages, components, settings, backup, files, actions, progress);
+  UpdateFilesAsNeccessary(packages, components, settings, backup, files, actions, progress, test::TestFileCopy());
 
   EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), std::string(100, 'a'));
   EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/Bin/b.txt")), std::string(300, 'b'));
@@ -139,7 +139,7 @@ TEST_F(Unpacking, WithoutComponentsTheSingleArchiveIsUnpackedAndTheMaximumIsZero
   TBackupFile backup;
   InstallActionList actions;
   RecordingProgress progress;
-  UpdateFilesAsNeccessary(packages + "/", {}, {}, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress);
+  UpdateFilesAsNeccessary(packages + "/", {}, {}, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress, test::TestFileCopy());
   EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), "x");
   EXPECT_EQ(progress.Max(), 0);
   EXPECT_EQ(actions.size(), 1u);
@@ -157,7 +157,7 @@ TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
   InstallActionList actions;
   RecordingProgress progress;
   UpdateFilesAsNeccessary(packages, {Component("Gone", "gone", true), Component("Bad", "bad", true)}, {}, backup,
-                          {File("a.txt", dest + "\\a.txt")}, actions, progress);
+                          {File("a.txt", dest + "\\a.txt")}, actions, progress, test::TestFileCopy());
   ASSERT_EQ(progress.errors.size(), 1u);
   EXPECT_EQ(progress.errors[0].substr(progress.errors[0].find("\r\n\n")), "\r\n\nFile: " + dest + "\\a.txt");
 }
@@ -172,7 +172,7 @@ TEST_F(Unpacking, AFileIsRecordedOnlyOnceItHasTakenItsTargetsPlace) {
   InstallActionList actions;
   RecordingProgress progress;
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup,
-                          {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress);
+                          {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress, test::TestFileCopy());
   EXPECT_EQ(progress.errors.size(), 1u);
   EXPECT_TRUE(actions.empty());  // a later uninstall must not delete the user's a.txt
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/install.dat")));
@@ -180,7 +180,7 @@ TEST_F(Unpacking, AFileIsRecordedOnlyOnceItHasTakenItsTargetsPlace) {
 
   fs::remove_all(PathFromUtf8(dest + "/a.txt"));
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup,
-                          {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress);
+                          {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress, test::TestFileCopy());
   EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt"},
                                         {InstallActionKind::CopyFile, dest + "\\b.txt"}}));
   EXPECT_EQ(ReadBytes(PathFromUtf8(settings.InstallDatPath)), "progressBarMax=0\r\nprogressBarPos=100\r\n");
@@ -201,7 +201,7 @@ TEST_F(Unpacking, TheNextVolumesAreTakenAndACancelledVolumeIsAnError) {
   backup.AskOkCancelDialog = UnattendedDiskAnswer();
   InstallActionList actions;
   RecordingProgress progress;
-  UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress);
+  UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress, test::TestFileCopy());
   EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), std::string(1500, 'a'));
   EXPECT_TRUE(progress.errors.empty());
 
@@ -209,7 +209,7 @@ TEST_F(Unpacking, TheNextVolumesAreTakenAndACancelledVolumeIsAnError) {
   // unattended run's, or a user's), and the unpacking fails.
   fs::remove(PathFromUtf8(dest + "/a.txt"));
   fs::remove(PathFromUtf8(volumes.back()));
-  UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress);
+  UpdateFilesAsNeccessary(packages + "/", {}, settings, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress, test::TestFileCopy());
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/a.txt")));
   ASSERT_EQ(progress.errors.size(), 1u);
   const std::string lead = UnpackCancelledText("");
@@ -235,16 +235,28 @@ TEST_F(Unpacking, TheWebUpdatersScriptIsRefreshedFromTheDownloadedOne) {
   InstallActionList actions;
   RecordingProgress progress;
   // Without the web updater's program, or without the web-update kind, nothing is copied.
-  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress);
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, test::TestFileCopy());
   WriteBytes(PathFromUtf8(dest + "/2025/webupdate/setup.exe"), "MZ");
-  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress);
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, test::TestFileCopy());
   EXPECT_FALSE(fs::exists(PathFromUtf8(copy)));
   settings.WebUpdateKindOffered = true;
-  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress);
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, test::TestFileCopy());
   EXPECT_EQ(ReadBytes(PathFromUtf8(copy)), "download");
   fs::remove(PathFromUtf8(packages + "/download.inf"));
-  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress);
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, test::TestFileCopy());
   EXPECT_EQ(ReadBytes(PathFromUtf8(copy)), "setup");
+  EXPECT_TRUE(progress.errors.empty());
+
+  // A copy the disk cuts short keeps the web updater's script and fails the
+  // unpacking, naming the script.
+  WriteBytes(PathFromUtf8(packages + "/download.inf"), "download");
+  testkit::HostFileCopy fullDisk;
+  fullDisk.CutCopiesAt(4);
+  UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, fullDisk);
+  EXPECT_EQ(ReadBytes(PathFromUtf8(copy)), "setup");
+  EXPECT_FALSE(fs::exists(PathFromUtf8(copy + ".new")));
+  ASSERT_EQ(progress.errors.size(), 1u);
+  EXPECT_NE(progress.errors[0].find("2025\\webupdate\\setup.inf"), std::string::npos) << progress.errors[0];
   SetDefaultDestination("");
 }
 

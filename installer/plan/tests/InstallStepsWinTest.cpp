@@ -230,7 +230,7 @@ TEST_F(InstallStepsWin, UnpackingRemovesTheOldWebUpdaterShortcutsFromTheDesktops
   TBackupFile backup;
   InstallActionList actions;
   CopyProgress progress;
-  UpdateFilesAsNeccessary(root, {}, {}, backup, {}, actions, progress);
+  UpdateFilesAsNeccessary(root, {}, {}, backup, {}, actions, progress, files::SystemFileCopy());
   EXPECT_FALSE(Exists(old));
   EXPECT_TRUE(Exists(kept));
   DeleteFileW(Widen(kept).c_str());

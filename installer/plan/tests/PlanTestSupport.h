@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "ExtIniFiles.h"
+#include "FileCopy.h"
 #include "FilePath.h"
 #include "FileList.h"
+#include "HostFileCopy.h"
 #include "InstallModules.h"
 #include "ScratchFolder.h"
 #include "TestFiles.h"
@@ -26,6 +28,17 @@ inline const std::string kSeparator(1, static_cast<char>(std::filesystem::path::
 
 
 inline std::string FileBytes(const std::string& path) { return testkit::ReadBytes(PathFromUtf8(path)); }
+
+// The checked copy's system calls in the tests: the system's own under
+// Windows, the C++ library's in the native build.
+inline files::FileCopySystem& TestFileCopy() {
+#ifdef _WIN32
+  return files::SystemFileCopy();
+#else
+  static testkit::HostFileCopy host;
+  return host;
+#endif
+}
 
 inline bool Exists(const std::string& path) {
   std::error_code ec;

@@ -78,6 +78,21 @@ TEST_F(UninstallLogFile, AFailedWriteKeepsTheEarlierBlocksAndSaysSo) {
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)), "[1]\r\nCopy File: C:\\old.txt\r\n");
 }
 
+#ifndef _WIN32
+// A disk that fills up under the new log: the write fails at its end, and
+// neither the earlier blocks nor the temporary file are the worse for it.
+TEST_F(UninstallLogFile, AFullDiskKeepsTheEarlierBlocksAndLeavesNoTemporaryFile) {
+  const std::string log = Path("uninstall.log");
+  WriteBytes(PathFromUtf8(log), "[1]\r\nCopy File: C:\\old.txt\r\n");
+  std::error_code ec;
+  fs::create_symlink("/dev/full", PathFromUtf8(log + ".new"), ec);
+  if (ec) GTEST_SKIP() << "no /dev/full to write into: " << ec.message();
+  EXPECT_FALSE(WriteUninstallLog({{InstallActionKind::CopyFile, "C:\\new.txt"}}, log, true, Header()));
+  EXPECT_EQ(ReadBytes(PathFromUtf8(log)), "[1]\r\nCopy File: C:\\old.txt\r\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(PathFromUtf8(log + ".new"))));
+}
+#endif
+
 TEST_F(UninstallLogFile, ReadsTheActionsOfEveryBlockInFileOrder) {
   const std::string log = Path("uninstall.log");
   WriteBytes(PathFromUtf8(log),
@@ -257,7 +272,7 @@ TEST(UninstallScopeRules, TheWellKnownFoldersAreProtected) {
   EXPECT_FALSE(DeletablePath("C:\\Temp", folders));
   EXPECT_TRUE(DeletablePath("C:\\Windows\\System32\\gds32.dll", folders));
   EXPECT_TRUE(DeletablePath("C:\\Engine", folders));
-  ClearFolderGlobals();
+  SetFolderGlobals("", "", "", "");
 }
 
 TEST(UninstallScopeRules, OnlyKeysTwoLevelsBelowTheRootAreDeletedWhole) {

@@ -65,7 +65,7 @@ class ScriptVariablesTest : public ::testing::Test {
     SetDefaultDestination("");
     SetApplicationName("");
     SetCompanyName("");
-    ClearFolderGlobals();
+    SetFolderGlobals("", "", "", "");
   }
 
   struct Nothing : RegistryReader {

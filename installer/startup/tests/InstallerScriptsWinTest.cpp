@@ -128,7 +128,7 @@ class ScriptVariablesWinTest : public ::testing::Test {
     InitFolderGlobals();
     InitVariableTables();
   }
-  void TearDown() override { ClearFolderGlobals(); }
+  void TearDown() override { SetFolderGlobals("", "", "", ""); }
 };
 
 TEST_F(ScriptVariablesWinTest, ProgramFilesFoldersAreThoseOfA32BitProgram) {

@@ -117,7 +117,7 @@ TEST(FolderGlobals, EachFolderEndsWithABackslash) {
   EXPECT_EQ(SystemDir(), "C:\\WINDOWS\\system32\\");
   EXPECT_EQ(TempDir(), "C:\\Temp\\");
   EXPECT_EQ(ProgramDir(), "D:\\Setup\\");
-  ClearFolderGlobals();
+  SetFolderGlobals("", "", "", "");
   EXPECT_EQ(WindowsDir(), "");
 }
 

@@ -198,10 +198,14 @@ TEST_F(SystemHelpers, OSVersionOfTheTestBed) {
   EXPECT_EQ(GetOSVersion(), osWin7);
 }
 
+// A letter no drive answers to: Wine's list of drives misses a letter mapped
+// after its start (the tests' full disk), so the root is looked at as well.
 char MissingDriveLetter() {
   const DWORD drives = GetLogicalDrives();
-  for (char c = 'Y'; c > 'C'; --c)
-    if (!(drives & (1u << (c - 'A')))) return c;
+  for (char c = 'Y'; c > 'C'; --c) {
+    const wchar_t root[] = {static_cast<wchar_t>(c), L':', L'\\', 0};
+    if (!(drives & (1u << (c - 'A'))) && GetFileAttributesW(root) == INVALID_FILE_ATTRIBUTES) return c;
+  }
   return '\0';
 }
 

@@ -198,5 +198,23 @@ TEST(ComponentNeedsUpdate, AnUnknownRuleKeepsThePreviousFilesRule) {
   EXPECT_FALSE(ComponentNeedsUpdate(script.Path(), 1, probe).NeedsUpdate);
 }
 
+TEST(ComponentNeedsUpdate, OnePassAsksEachComponentAboutItsOwnFilesOnly) {
+  // Files of three components interleaved; a missing file of component 2
+  // decides component 2 alone, whatever order the components are asked in.
+  TableProbe probe;
+  const std::string present = "C:\\P\\here.txt", missing = "C:\\P\\gone.txt";
+  probe.files[present] = {"", kMarch5};
+  ScriptFile file({Entry(1, present, urWhenOlder), Entry(2, present, urWhenOlder), Entry(3, present, urWhenOlder),
+                   Entry(2, missing, urOnlyWhenMissing), Entry(1, present, urWhenOlder)});
+  const TExtIniFile script(file.Path());
+  const ComponentFiles files(script);
+  EXPECT_EQ(files.Of(1), (std::vector<int>{1, 5}));
+  EXPECT_EQ(files.Of(2), (std::vector<int>{2, 4}));
+  EXPECT_TRUE(files.Of(9).empty());
+  const ComponentUpdateCheck check = ComponentUpdateChecksWith(probe)(script);
+  for (const int number : {3, 2, 9, 1})
+    EXPECT_EQ(check(number).NeedsUpdate, number == 2) << number;
+}
+
 }  // namespace
 }  // namespace kv::installer

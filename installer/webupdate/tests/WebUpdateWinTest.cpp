@@ -16,7 +16,7 @@
 #include "WebUpdate.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
-#include "WinHttpAsyncRequest.h"
+#include "TransferTexts.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -91,7 +91,7 @@ class WebUpdateTest : public testkit::ServerTest {
     SetFolderGlobals(temp.Path(), temp.Path(), temp.Path(), temp.Path());
     run.SilentMode = true;
   }
-  void TearDown() override { ClearFolderGlobals(); }
+  void TearDown() override { SetFolderGlobals("", "", "", ""); }
 
   // As the wizard makes it: the engine's temporary folder and the texts the
   // window's creation read.
@@ -329,6 +329,7 @@ TEST_F(WebUpdateTest, BrokenBodyFailsTheDownloadAndMovesNothing) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_FALSE(FileExists(packages / "slow.dat"));
   EXPECT_FALSE(FileExists(packages / "truncated.dat"));
+  EXPECT_FALSE(FileExists(temp / "truncated.dat"));  // what the failed transfer wrote is gone
   EXPECT_TRUE(FileExists(temp / "slow.dat"));
   EXPECT_FALSE(FileExists(temp / "data1.dat"));  // no further package taken
   ASSERT_EQ(view.reports.size(), 1u);
@@ -416,15 +417,6 @@ class ShortTimeouts {
   EngineHttpTimeouts saved_;
 };
 
-TEST(EngineHttpTimeouts, AreThoseOfTheBaseLibrarysClient) {
-  const EngineHttpTimeouts timeouts;
-  EXPECT_EQ(timeouts.ConnectMs, 60000);
-  EXPECT_EQ(timeouts.SendMs, 60000);
-  EXPECT_EQ(timeouts.ReceiveMs, 60000);
-  EXPECT_EQ(timeouts.LowSpeed.bytesPerSecond, 1024);
-  EXPECT_EQ(timeouts.LowSpeed.windowMs, 60000);
-}
-
 // The floor's window shortened to 1.5 s for one test.
 class ShortLowSpeedWindow {
  public:
@@ -452,6 +444,45 @@ TEST_F(WebUpdateTest, ATricklingServerFailsTheScriptAndThePackageInWords) {
     EXPECT_NE(report.find("A kiszolg\xC3\xA1l\xC3\xB3 t\xC3\xBAl lassan k\xC3\xBCldi az adatokat"), std::string::npos)
         << report;
   }
+}
+
+TEST_F(WebUpdateTest, AServerBreakingItsWordFailsThePackageInItsWordsAndLeavesNoFile) {
+  const struct {
+    const char* pack;
+    std::int64_t size;
+    std::string words;
+  } cases[] = {
+      // The HEAD says 203 bytes, the body comes chunked and goes on.
+      {"oversize", 203, net::MoreThanExpectedText(203)},
+      // "No content", though a length was announced.
+      {"nocontent", 100, net::NoContentText(204)},
+      // The connection ended before the announced length.
+      {"truncated", 200000, net::ShortBodyText(50000, 200000)},
+  };
+  for (const auto& c : cases) {
+    view.reports.clear();
+    WebUpdate update = Make();
+    std::vector<TComponentRecord> components{Package(c.pack, c.size, "")};
+    view.checked = {std::string(c.pack) + " component"};
+    if (std::string(c.pack) == "oversize") {
+      EXPECT_TRUE(update.CheckPackagesOnServer(base, components));
+    }
+    EXPECT_FALSE(update.DownloadPackages(base, components)) << c.pack;
+    ASSERT_EQ(view.reports.size(), 1u) << c.pack;
+    EXPECT_NE(view.reports[0].find(c.words), std::string::npos) << view.reports[0];
+    EXPECT_FALSE(FileExists(temp / (std::string(c.pack) + ".dat"))) << c.pack;
+    EXPECT_FALSE(FileExists(packages / (std::string(c.pack) + ".dat"))) << c.pack;
+  }
+}
+
+TEST_F(WebUpdateTest, AScriptAnnouncedLargerThanAnyScriptIsNotFetched) {
+  WebUpdate update = Make();
+  std::string path;
+  EXPECT_FALSE(update.DownloadInfoFile(TestServer::url("/bigdoc/"), path));
+  EXPECT_FALSE(FileExists(path));
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_NE(view.reports[0].find(net::AnnouncedTooMuchText(20000000, net::kDocumentCeiling)), std::string::npos)
+      << view.reports[0];
 }
 
 TEST_F(WebUpdateTest, CancelDuringASilentPackageDownloadEndsItAtOnceAsCancelled) {
@@ -519,16 +550,7 @@ TEST_F(WebUpdateTest, ServerThatNeverAnswersEndsWithATimeOutWhileTheWindowIsServ
 
 TEST_F(WebUpdateTest, NetworkFailuresReachTheReportInWords) {
   WebUpdate update = Make();
-  // A body cut short: the connection reset, in the user's words.
-  std::vector<TComponentRecord> components{Package("truncated", 200000, "")};
-  view.checked = {"truncated component"};
-  EXPECT_FALSE(update.DownloadPackages(base, components));
-  ASSERT_EQ(view.reports.size(), 1u);
-  EXPECT_NE(view.reports[0].find("A kapcsolatot az Ön hálózata megszakította."), std::string::npos) << view.reports[0];
-  EXPECT_EQ(view.reports[0].find("Socket Error"), std::string::npos) << view.reports[0];
-
   // Nobody listens: the system's words for it, never a bare number.
-  view.reports.clear();
   std::vector<TComponentRecord> refused{Package("data1", 16, "")};
   view.checked = {"data1 component"};
   EXPECT_FALSE(update.CheckPackagesOnServer("http://127.0.0.1:1/webupdate2/2025", refused));

@@ -9,7 +9,9 @@
 #include "CustomControl.h"
 #include "MessDlgs.h"
 #include "StdControls.h"
+#include "Gdi.h"
 #include "Timer.h"
+#include "UserInput.h"
 
 namespace kv::installer {
 namespace {
@@ -139,6 +141,51 @@ TEST(CreateLangMessageDialog, CustomTypeShowsTheApplicationTitleAndNoIcon) {
   app.SetTitle(title);
   EXPECT_EQ(dialog->Caption(), "Kelvora Telepítő");
   EXPECT_EQ(dialog->FindControl("Image"), nullptr);
+}
+
+}  // namespace
+}  // namespace kv::installer
+
+namespace kv::installer {
+namespace {
+
+// An exit question with a word longer than any line: the dialog stays within
+// the screen, its text wraps and the long word breaks across lines, and
+// Enter, pressed as a user does, answers it.
+TEST(LangMessageDlgOnScreen, AWordLongerThanTheLineBreaksAndTheDialogStaysOnTheScreen) {
+  const std::string word(400, 'W');
+  const std::string question = "Biztosan ki akar l\xC3\xA9pni? " + word + " Minden v\xC3\xA1ltoz\xC3\xA1s elv\xC3\xA9sz.";
+  forms::Timer look{"look"};
+  RECT shown{};
+  RECT message{};
+  int lineHeight = 0;
+  look.OnTimer = [&] {
+    auto* dialog = dynamic_cast<TMessageForm*>(forms::Application::Instance().ActiveForm());
+    if (!dialog || !dialog->Visible()) return;
+    look.Stop();
+    GetWindowRect(dialog->Handle(), &shown);
+    forms::Control* text = dialog->FindControl("Message");
+    GetWindowRect(text->Handle(), &message);
+    forms::WindowDc dc(text->Handle());
+    forms::SelectObjectScope font(dc.Get(), text->FontHandle());
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc.Get(), &metrics);
+    lineHeight = metrics.tmHeight;
+    SetForegroundWindow(dialog->Handle());
+    testkit::PressKey(VK_RETURN);
+  };
+  look.SetInterval(10);
+  look.Start();
+  EXPECT_EQ(LangMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0, 11), forms::mrYes);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_GE(shown.left, work.left);
+  EXPECT_GE(shown.top, work.top);
+  EXPECT_LE(shown.right, work.right);
+  EXPECT_LE(shown.bottom, work.bottom);
+  // The long word alone takes several lines of half the screen's width.
+  EXPECT_LE(message.right - message.left, GetSystemMetrics(SM_CXSCREEN) / 2);
+  EXPECT_GE(message.bottom - message.top, 3 * lineHeight) << "the text does not wrap";
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "ShownForms.h"
 #include "StdControls.h"
 #include "Timer.h"
+#include "UserInput.h"
+#include "WaitUntil.h"
 #include "Win32Text.h"
 
 namespace kv::installer {
@@ -216,6 +218,48 @@ TEST_F(DestinationDialogTest, WithTheLastFolderAppendedEveryPickedFolderGetsTheS
   EXPECT_EQ(tree->Directory(), "D:\\");
   EXPECT_EQ(Text(dialog, "eFolder"), "D:\\2025");
   EXPECT_NE(Text(dialog, "Label5"), "0 K");
+}
+
+TEST_F(DestinationDialogTest, TheTreeFollowsTheKeyboardAndOkReturnsTheFolderShown) {
+  fs::create_directories(win::Widen("D:\\Adatok\\Nyomtatv\xC3\xA1nyok"));
+  TDestinationChangeForm dialog(nullptr, script_, false, 11);
+  dialog.SetFolder("D:\\Adatok");
+  auto* tree = dialog.Find<forms::DirectoryListBox>("FolderList");
+  std::vector<std::string> faults;
+  // Pumps the dialog's messages until the condition holds.
+  const auto comes = [](const std::function<bool()>& condition) {
+    return testkit::WaitUntil([&] {
+      forms::Application::Instance().ProcessMessages();
+      return condition();
+    });
+  };
+  WhenShown<TDestinationChangeForm>([&](TDestinationChangeForm& shown) {
+    SetForegroundWindow(shown.Handle());
+    // The folder line is disabled: the tree is the first input.
+    if (!comes([&] { return GetFocus() == tree->Handle(); })) faults.push_back("the tree does not hold the focus");
+    struct Step {
+      WORD key;
+      const char* folderLine;
+      const char* open;
+    } steps[] = {
+        {VK_DOWN, "D:\\Adatok\\Morvel", "D:\\Adatok"},
+        {VK_DOWN, "D:\\Adatok\\Nyomtatv\xC3\xA1nyok", "D:\\Adatok"},
+        {VK_RETURN, "D:\\Adatok\\Nyomtatv\xC3\xA1nyok", "D:\\Adatok\\Nyomtatv\xC3\xA1nyok"},
+        {VK_UP, "D:\\Adatok", "D:\\Adatok\\Nyomtatv\xC3\xA1nyok"},
+    };
+    for (const Step& step : steps) {
+      testkit::PressKey(step.key);
+      if (!comes([&] { return Text(shown, "eFolder") == step.folderLine && tree->Directory() == step.open; }))
+        faults.push_back("after key " + std::to_string(step.key) + " the line shows " + Text(shown, "eFolder") +
+                         " and the tree opens " + tree->Directory());
+    }
+    RECT ok{};
+    GetWindowRect(shown.Find<forms::Button>("OKButton")->Handle(), &ok);
+    testkit::ClickOnScreen({(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
+  });
+  EXPECT_EQ(dialog.ShowModal(), forms::mrOk);
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  EXPECT_EQ(dialog.ChosenFolder(), "D:\\Adatok");
 }
 
 TEST_F(DestinationDialogTest, CancelLeavesTheDestinationUntouched) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "ExtIniFiles.h"
 
@@ -35,26 +36,27 @@ TEST_F(PageSetTest, OfNormalSilentAndUninstallRuns) {
       "[Copy Files Page]\r\nVisible=1\r\n[Finish Page]\r\nVisible=1\r\n[unWelcome]\r\nVisible=1\r\n";
   struct Case {
     bool uninstallMode, silentMode;
-    std::uint16_t pages;
-    int first, last;
+    std::vector<WizardPageId> pages;
   } cases[] = {
-      // Welcome, Install kind, Destination, Question1, Copy, Finish; "True" is no Boolean, and the
-      // Customize and error pages are never shown by their Visible keys.
-      {false, false, (1 << 0) | (1 << 4) | (1 << 5) | (1 << 8) | (1 << 10) | (1 << 12), 0, 12},
-      {false, true, (1 << 0) | (1 << 4) | (1 << 5) | (1 << 10) | (1 << 12), 0, 12},
-      {true, true, (1 << 0) | (1 << 4) | (1 << 10) | (1 << 12), 0, 12},
+      // "True" is no Boolean, and the Customize and error pages are never
+      // shown by their Visible keys.
+      {false, false, {pgWelcome, pgInstallKind, pgDestination, pgQuestion1, pgCopyFiles, pgFinished}},
+      {false, true, {pgWelcome, pgInstallKind, pgDestination, pgCopyFiles, pgFinished}},
+      {true, true, {pgWelcome, pgInstallKind, pgCopyFiles, pgFinished}},
   };
   for (const auto& c : cases) {
     const PageSet pages = Read(script, c.uninstallMode, c.silentMode);
-    EXPECT_EQ(pages.Bits(), c.pages) << c.uninstallMode << c.silentMode;
-    EXPECT_EQ(FirstPageIndex(pages), c.first);
-    EXPECT_EQ(LastPageIndex(pages), c.last);
+    PageSet expected;
+    for (WizardPageId page : c.pages) expected.Include(page);
+    EXPECT_EQ(pages, expected) << c.uninstallMode << c.silentMode;
+    EXPECT_EQ(FirstPageIndex(pages), pgWelcome);
+    EXPECT_EQ(LastPageIndex(pages), pgFinished);
   }
 }
 
 TEST_F(PageSetTest, EmptyPageSetStartsPastTheLastPage) {
   const PageSet pages = Read("[Configuration]\r\nPath=C:\\X\r\n", false, true);
-  EXPECT_EQ(pages.Bits(), 0);
+  EXPECT_EQ(pages, PageSet());
   EXPECT_EQ(FirstPageIndex(pages), kWizardPageCount);
   EXPECT_EQ(LastPageIndex(pages), 0);
 }

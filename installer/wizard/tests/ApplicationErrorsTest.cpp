@@ -1,4 +1,4 @@
-#include "ErrorPage.h"
+#include "ApplicationErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ using testkit::WriteBytes;
 
 
 // A year folder for the run's status file.
-class ErrorPageTest : public ::testing::Test {
+class ApplicationErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = scratch.Path();
@@ -49,7 +49,7 @@ struct FakeWizard : ErrorPageHost {
   std::string installDatPath;
 };
 
-TEST_F(ErrorPageTest, AnErrorOfARunWhoseYearFolderIsMissingStillReachesTheBootstrapper) {
+TEST_F(ApplicationErrorsTest, AnErrorOfARunWhoseYearFolderIsMissingStillReachesTheBootstrapper) {
   // A first installation that fails before anything was copied: the error
   // blocks make the year folder, progress and the free-space warning do not.
   const fs::path missing = root / "KELVORA.WIN" / "2026";
@@ -69,7 +69,7 @@ TEST_F(ErrorPageTest, AnErrorOfARunWhoseYearFolderIsMissingStillReachesTheBootst
 }
 
 
-TEST_F(ErrorPageTest, WithoutAStatusPathNothingIsWrittenEvenAfterErrors) {
+TEST_F(ApplicationErrorsTest, WithoutAStatusPathNothingIsWrittenEvenAfterErrors) {
   for (const char* blank : {"", "  "}) {
     RunState run;
     run.SilentMode = true;
@@ -87,7 +87,7 @@ TEST_F(ErrorPageTest, WithoutAStatusPathNothingIsWrittenEvenAfterErrors) {
 }
 
 
-TEST_F(ErrorPageTest, ErrorHandlerRecordsTheMessageAndShowsTheErrorPage) {
+TEST_F(ApplicationErrorsTest, ErrorHandlerRecordsTheMessageAndShowsTheErrorPage) {
   RunState run;
   run.InstallDatPath = installDat;
   FakeWizard wizard;
@@ -101,7 +101,7 @@ TEST_F(ErrorPageTest, ErrorHandlerRecordsTheMessageAndShowsTheErrorPage) {
 }
 
 
-TEST_F(ErrorPageTest, UnattendedRunEndingOnTheErrorPageExitsWithOne) {
+TEST_F(ApplicationErrorsTest, UnattendedRunEndingOnTheErrorPageExitsWithOne) {
   RunState run;
   run.SilentMode = true;
   run.InstallDatPath = installDat;
@@ -120,7 +120,7 @@ TEST_F(ErrorPageTest, UnattendedRunEndingOnTheErrorPageExitsWithOne) {
 }
 
 
-TEST_F(ErrorPageTest, LockedFilesBlockReplacesTheOtherErrorWrittenJustBefore) {
+TEST_F(ApplicationErrorsTest, LockedFilesBlockReplacesTheOtherErrorWrittenJustBefore) {
   RunState run;
   run.SilentMode = true;
   run.InstallDatPath = installDat;
@@ -135,7 +135,7 @@ TEST_F(ErrorPageTest, LockedFilesBlockReplacesTheOtherErrorWrittenJustBefore) {
 }
 
 
-TEST_F(ErrorPageTest, LoopingVariableEndsOnTheErrorPageNamingIt) {
+TEST_F(ApplicationErrorsTest, LoopingVariableEndsOnTheErrorPageNamingIt) {
   SetUserVariables({"$x$=a$x$"});
   RunState run;
   run.SilentMode = true;

@@ -1,4 +1,4 @@
-#include "ErrorPage.h"
+#include "ApplicationErrors.h"
 
 #include "InstallRunLogs.h"
 #include "InstallStatusFile.h"
