@@ -605,16 +605,18 @@ TEST_F(UninstallRun, WhileAnotherInstallationsLogCannotBeReadOnlyTheOwnFolderGoe
   const std::string head = "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel\r\n";
   const std::string stays = "Copy File: C:\\KVCommon\\kozos.dll\r\nCreate Reg Key: HKEY_CURRENT_USER;Software\\Kelvora\\2025\r\n"
                             "Write Reg Value: HKEY_CURRENT_USER;Software\\Kelvora\\2025;Path\r\n"
-                            "Write Reg Value: " + entry + ";UninstallString\r\n";
+                            "Write Reg Value: " + entry + ";UninstallString\r\n"
+                            "Copy File: C:\\Common\\Brindlecor Shared\\Morvel\\setup.inf\r\n";
   const std::string log = Log(head + "Copy File: " + own + "\r\n" + stays);
   FakeMachine m;
-  m.files = {own, "C:\\KVCommon\\kozos.dll", log};
+  m.files = {own, "C:\\KVCommon\\kozos.dll", "C:\\Common\\Brindlecor Shared\\Morvel\\setup.inf", log};
   m.names.longNames = {{log, "C:\\K\\2025\\u.log"}};  // the log lies in the installation's folder
   m.keys = {"Software\\Kelvora\\2025", entry.substr(19)};
   UninstallActionList actions;
   ReadUninstallLog(actions, log);
   UninstallScope scope;
   scope.UnreadableLogs = {"Q:\\KELVORA.WIN\\2024\\uninstall.log"};
+  scope.UninstallerFolder = "C:\\Common\\Brindlecor Shared";  // the script copy the next run reads stays too
   CopyProgress progress;
   const UninstallOutcome outcome = UninstallApplication(actions, log, scope, m, progress);
   EXPECT_EQ(m.done, (std::vector<std::string>{"del " + own}));
