@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -261,7 +262,8 @@ UninstallActionList OtherInstallationsActions(const std::string& ownLogPath);
 // of this engine name (their commands and their lists of logs) except the
 // own one, read; the successor of the same application name; the logs that
 // cannot be read now (each said in the event log).
-UninstallScope OtherInstallations(const std::string& ownLogPath);
+// `pump` lets the window answer meanwhile (a machine may list many logs).
+UninstallScope OtherInstallations(const std::string& ownLogPath, const std::function<void()>& pump = {});
 
 // The user's own folders and the shared ones of all users, as the shell
 // names them: documents, music, pictures, videos, downloads, desktop,
@@ -271,6 +273,6 @@ std::vector<std::string> ShellKnownFolders();
 
 // The scope of an uninstall on this machine: the well-known and the shell's
 // folders protected, the other installations' actions in use.
-UninstallScope MachineUninstallScope(const std::string& ownLogPath);
+UninstallScope MachineUninstallScope(const std::string& ownLogPath, const std::function<void()>& pump = {});
 
 }  // namespace kv::installer

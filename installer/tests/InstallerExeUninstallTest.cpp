@@ -6,6 +6,7 @@
 
 #include "InstallerExeTestSupport.h"
 
+#include <commctrl.h>
 #include <knownfolders.h>
 
 #include "GccRestrictWarning.h"
@@ -626,6 +627,72 @@ TEST_F(UninstallEverywhereTest, WhileAnotherInstallationsDriveIsMissingWhatItMay
   EXPECT_FALSE(fs::exists(onD));
   EXPECT_FALSE(fs::exists(second));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application)));
+}
+
+// The copy page's progress bar of the wizard, when it shows.
+BOOL CALLBACK FindShownProgressBar(HWND child, LPARAM data) {
+  wchar_t cls[32] = {};
+  GetClassNameW(child, cls, 32);
+  if (std::wstring(cls) != PROGRESS_CLASSW || !IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<HWND*>(data) = child;
+  return FALSE;
+}
+HWND ProgressBarOf(HWND wizard) {
+  HWND found = nullptr;
+  EnumChildWindows(wizard, FindShownProgressBar, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST_F(UninstallEverywhereTest, ALogOfTwoHundredRunsIsUndoneWhileTheWindowAnswersAndTheBarMoves) {
+  const fs::path destination = folder_ / "dest";
+  ForgetEntry("MorvelLongLogTest");
+  WritePackageFor("MorvelLongLogTest", destination, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path year = destination / "2025";
+  const fs::path log = year / "uninstall.log";
+  // 500 files, recorded again by each of 200 more runs (100,000 lines).
+  fs::create_directories(year / "Adatok");
+  std::string block = "[45600.5]\r\nInstallation Started: 2024.11.04 00:00:00\r\nSource: C:\\x\r\nTitle: MorvelLongLogTest\r\n"
+                      "Make Dir: " + (year / "Adatok").string() + "\r\n";
+  for (int i = 0; i < 500; ++i) {
+    const fs::path file = year / "Adatok" / (std::to_string(i) + ".dat");
+    WriteBytes(file, "x");
+    block += "Copy File: " + file.string() + "\r\n";
+  }
+  std::string bytes = ReadBytes(log);
+  for (int run = 0; run < 200; ++run) bytes += block;
+  WriteBytes(log, bytes);
+
+  // A user's eye on the window meanwhile: it answers within half a second
+  // each time, and the bar shows the work between its ends.
+  std::atomic<bool> watching{true};
+  std::atomic<int> unanswered{0};
+  std::atomic<bool> barBetween{false};
+  std::thread eye([&] {
+    while (watching) {
+      HWND wizard = FindWindowW(nullptr, L"Morvel 2025 - Installer Dorvane");
+      HWND bar = wizard ? ProgressBarOf(wizard) : nullptr;
+      DWORD_PTR position = 0;
+      DWORD_PTR high = 0;
+      if (bar) {
+        if (!SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 500, &position) ||
+            !SendMessageTimeoutW(bar, PBM_GETRANGE, FALSE, 0, SMTO_ABORTIFHUNG, 500, &high)) {
+          ++unanswered;
+        } else if (position > 0 && position < high) {
+          barBetween = true;
+        }
+      }
+      Sleep(20);
+    }
+  });
+  const DWORD uninstalled = Uninstall(log);
+  watching = false;
+  eye.join();
+  EXPECT_EQ(uninstalled, 0u);
+  EXPECT_EQ(unanswered, 0);
+  EXPECT_TRUE(barBetween);
+  EXPECT_FALSE(fs::exists(destination));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelLongLogTest")));
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ void CopyFilesPage::UninstallWork(TExtIniFile& script) {
     ProcessMessagesNow();
     const bool nothingRecorded = state.uninstallActions.empty();
     const UninstallOutcome outcome = UninstallApplication(state.uninstallActions, run.UninstallLogPath,
-                                                          MachineUninstallScope(run.UninstallLogPath),
+                                                          MachineUninstallScope(run.UninstallLogPath, [this] { ProcessMessages(); }),
                                                           SystemUninstall(), *this);
     ReportUninstallLeftovers(outcome);
     if (run.SilentMode && nothingRecorded) {
