@@ -2,7 +2,8 @@
 // at a tenth of it, and the larger run should take at most twice its tenth
 // scaled by ten (a straight line, with room for caches and allocators).
 //   - the engine reading a download.inf of N components (the script reader:
-//     load, the numbered list, eight keys per component);
+//     load, the numbered list, eight keys per component), and the web
+//     update's verdict on each of N components;
 //   - the bootstrapper reading an installer list of N years;
 //   - the bootstrapper unpacking a package of N small files, listing them
 //     for erasing and erasing them.
@@ -14,10 +15,15 @@
 #include <functional>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "BootstrapUi.h"
 #include "ExtIniFiles.h"
 #include "InstallFlow.h"
 #include "InstallerList.h"
+#include "WebUpdateComponents.h"
 #include "YearDownload.h"
 #include "ZipArchive.h"
 #include "ZipArchiveWriter.h"
@@ -42,6 +48,14 @@ class QuietUi : public kv::bootstrap::TBootstrapUiBase {
 
  private:
   std::string noLog_;
+};
+
+class NothingInstalled : public kv::installer::ComponentFileProbe {
+ public:
+  bool FileExists(const std::string&) const override { return false; }
+  std::string Md5Text(const std::string&) const override { return {}; }
+  std::int32_t FileTimeStamp(const std::string&) const override { return 0; }
+  kv::installer::TVersionRecord VersionRecord(const std::string&) const override { return {}; }
 };
 
 // Seconds of one run of `work` at size n; `prepare` (not timed) first.
@@ -108,6 +122,26 @@ int main(int argc, char** argv) {
   allMet &= Case("download.inf: components read", 10000, writeScript, readScript);
   allMet &= Case("download.inf: components read", 100000, writeScript, readScript);
 
+  // The web update's verdict on each component, one file each, none of them
+  // installed yet.
+  auto writeWebScript = [&](int n) {
+    std::string text = "[Files]\r\nCount=" + std::to_string(n) + "\r\n";
+    for (int i = 1; i <= n; ++i) {
+      const std::string k = "File" + std::to_string(i) + ".";
+      text += k + "CompID=" + std::to_string(i) + "\r\n" + k + "TargetFile=C:\\P\\f" + std::to_string(i) +
+              ".dat\r\n" + k + "FileSize=100\r\n" + k + "FileTime=0\r\n" + k + "FileUpdateRule=0\r\n" + k +
+              "MD5HashInfo=0123456789ABCDEF0123456789ABCDEF\r\n";
+    }
+    WriteFile(script, text);
+  };
+  NothingInstalled nothing;
+  auto checkComponents = [&](int n) {
+    const kv::installer::TExtIniFile ini(script.string(), false);
+    const kv::installer::ComponentUpdateCheck check = kv::installer::ComponentUpdateChecksWith(nothing)(ini);
+    for (int i = 1; i <= n; ++i) sink += check(i).NeedsUpdate;
+  };
+  allMet &= Case("download.inf: components checked (web update)", 100000, writeWebScript, checkComponents);
+
   // The bootstrapper's installer list of N years, read into the year list.
   std::string json;
   auto makeList = [&](int n) {
@@ -146,6 +180,26 @@ int main(int argc, char** argv) {
     if (fs::exists(folder) && !fs::is_empty(folder)) std::fprintf(stderr, "the year's files were not erased\n");
   };
   allMet &= Case("installer.zip: unpacked, listed, erased", 20000, makeZip, unpackListErase);
+#ifdef _WIN32
+  // The reference: the same number of new files made by a bare loop of the
+  // system's calls. Under Wine, making a file that does not exist yet looks
+  // through the whole folder for a name that differs only in case, so this
+  // loop itself grows faster than a straight line there.
+  auto bareFiles = [&](int n) {
+    fs::create_directories(folder);
+    for (int i = 0; i < n; ++i) {
+      const std::wstring name = (folder / ("f" + std::to_string(i) + ".txt")).wstring();
+      const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      DWORD written = 0;
+      if (file != INVALID_HANDLE_VALUE) {
+        WriteFile(file, "x", 1, &written, nullptr);
+        CloseHandle(file);
+      }
+    }
+  };
+  Case("reference: bare CreateFileW loop, new files", 20000, [&](int) { fs::remove_all(folder); }, bareFiles);
+  fs::remove_all(folder);
+#endif
 
   fs::remove_all(work);
   std::printf("(%lld)\n", sink);

@@ -368,8 +368,15 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipEx
         continue;
       }
       made.MakeFolder(target.parent_path());
-      std::filesystem::remove(target, ec);
+      // An existing file is written over; one that cannot be opened so (a
+      // read-only one) is removed first. Asking first would cost a look
+      // through the whole folder for every new file where names compare
+      // without case on a file system that has it (Wine).
       std::ofstream out(target, std::ios::binary | std::ios::trunc);
+      if (!out) {
+        std::filesystem::remove(target, ec);
+        out.open(target, std::ios::binary | std::ios::trunc);
+      }
       if (!out) throw ZipError("cannot write " + targetText);
       made.AddFile(target);
       try {

@@ -91,5 +91,8 @@ echo "Package-archive reader (native):"
 # The reader inflates on a second thread: it gets every CPU back.
 taskset -c "${allowed// /,}" "$root/build/bench-native/bench/backup_bench" --size "$size_mb"
 
-echo "Growth with what a server sends (native; each size against its tenth x 10, goal within 2x):"
+echo "Growth with what a server sends (each size against its tenth x 10, goal within 2x), native:"
 "$root/build/bench-native/bench/growth_bench" "$build/bench-run/growth" || true
+echo "... and under Wine (several minutes):"
+cmake --build "$build" --target growth_bench >/dev/null
+wine "$build/bench/growth_bench.exe" "$(winepath -w "$work/growth")" || true

@@ -498,8 +498,12 @@ TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAnd
     HWND window = nullptr;
     testkit::WaitUntil([&] { return (window = testkit::VisibleWindowOf(started.id)) != nullptr; });
     ASSERT_NE(window, nullptr) << c.how;
-    // The main screen shows once the list has come: its year caption names 2024.
-    ASSERT_TRUE(testkit::WaitUntil([&] { return ShownChildWithText(window, L"2024"); })) << c.how;
+    // The main screen shows once the list has come and the input queued
+    // meanwhile was handled: the year caption names 2024, and Start has
+    // taken its place beside the cancel picture.
+    ASSERT_TRUE(testkit::WaitUntil(
+        [&] { return ShownChildWithText(window, L"2024") && ShownChildWithText(window, L"Start"); }))
+        << c.how;
     // Start, pressed until the year's file is asked for.
     const auto silentAsked = [&] {
       return testing::readFile(kE2eDir + "\\site-requests.jsonl").find("/webupdate2/2024/silent.dat", asked) !=

@@ -79,6 +79,22 @@ TEST_F(InstallFlowTest, YearsRunFromTheBottomUpAndEachGetsOneResultLine) {
   EXPECT_EQ(LeftInTemp(), 1);  // only the temp folder itself
 }
 
+// Many unticked years cost no repaint each: the progress screen is set at
+// the start and after each year that ran, whatever the list's length.
+TEST_F(InstallFlowTest, UntickedYearsDoNotRepaintTheProgressScreen) {
+  state.years.clear();
+  for (int i = 0; i < 5000; ++i) state.years.add(std::to_string(10000 + i));
+  state.years.add("2024", true);    // processed first (the list runs bottom-up)
+  state.years.at(2500).text = "2023";
+  state.years.at(2500).checked = true;
+  for (const char* y : {"2024", "2023"}) state.fWebSettingsDictionary[std::stoi(y)].files = "a.dat";
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=SUCCESS", "MORVEL 2023=SUCCESS"}));
+  const auto screens = std::count(ui.progress.begin(), ui.progress.end(),
+                                  std::pair<std::string, int>("A letöltés és telepítés folyamatban van...", 0));
+  EXPECT_EQ(screens, 3) << "one at the start and one after each year that ran";
+}
+
 TEST_F(InstallFlowTest, FilesTheEngineLeavesInItsFolderGoWithTheFolder) {
   Tick({0});
   // The engine writes its command-line log beside itself.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,51 @@ TEST(WindowInputTest, DraggingTheTitleMovesTheWindowWhereverThePointerGoes) {
   }
   testkit::LeftButtonOnScreen({from.x + 15, from.y + 4}, false);
   EXPECT_TRUE(PumpUntil([&] { return GetCapture() == nullptr; }));
+  frm.Hide();
+}
+
+// With every year of a long list ticked, the year caption is longer than its
+// box: it ends with an ellipsis, three dots on the baseline, instead of a
+// digit cut in half.
+TEST(WindowInputTest, AYearCaptionLongerThanItsBoxEndsWithAnEllipsis) {
+  std::string years;
+  for (int year = 2012; year <= 2025; ++year)
+    years += (years.empty() ? "" : ",") + std::string(R"({"year":)") + std::to_string(year) +
+             R"(,"defaultExpiration":"2099.12.31"})";
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {true, "http://x/projectSetup/api/installers.json",
+                     R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[)" + years + "]}", ""};
+  const std::string self = "D:\\Letöltések\\installKelvora.exe";
+  TInstallerMainFrm frm({self}, self, std::move(web));
+  ASSERT_TRUE(frm.FormCreate());
+  frm.CenterOnScreen();
+  frm.Show();
+  SetForegroundWindow(frm.Handle());
+  forms::Application::Instance().ProcessMessages();
+  const forms::Label& caption = frm.InstallSettings().YearCaption();
+  ASSERT_GT(caption.Text().size(), 60u) << caption.Text();
+  RECT r{};
+  GetWindowRect(caption.Handle(), &r);
+  // The rightmost inked column, and the rows inked in the last 8 columns
+  // up to it: dots fill two or three rows, digits most of the line.
+  const forms::WindowDc screen;
+  const COLORREF background = GetPixel(screen.Get(), r.right - 1, r.top);
+  int lastInked = -1;
+  for (int x = r.right - 1; x >= r.left && lastInked < 0; --x)
+    for (int y = r.top; y < r.bottom; ++y)
+      if (GetPixel(screen.Get(), x, y) != background) {
+        lastInked = x;
+        break;
+      }
+  ASSERT_GE(lastInked, 0) << "no text drawn";
+  int top = r.bottom, bottom = r.top;
+  for (int x = lastInked - 7; x <= lastInked; ++x)
+    for (int y = r.top; y < r.bottom; ++y)
+      if (GetPixel(screen.Get(), x, y) != background) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_LE(bottom - top + 1, 3) << "the caption ends in a glyph " << bottom - top + 1 << " pixels high";
   frm.Hide();
 }
 

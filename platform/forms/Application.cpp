@@ -53,7 +53,7 @@ bool Application::ProcessMessage() {
   }
   // Tab, Enter and Escape move between and press the controls of our forms.
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  Form* form = root ? dynamic_cast<Form*>(Control::FromHandle(root)) : nullptr;
+  Form* form = root ? Form::FromFormHandle(root) : nullptr;
   if (form && msg.hwnd != root && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST &&
       !form->TakesFocus(msg.hwnd)) {
     // A key for a control that is hidden or disabled now (queued before it

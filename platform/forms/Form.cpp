@@ -100,7 +100,7 @@ Form::~Form() {
   DestroyHandle();
 }
 
-bool Form::IsFormWindow(HWND hwnd) { return dynamic_cast<Form*>(FromHandle(hwnd)) != nullptr; }
+Form* Form::FromFormHandle(HWND hwnd) { return dynamic_cast<Form*>(FromHandle(hwnd)); }
 
 void Form::SetBorderStyle(BorderStyle border) {
   border_ = border;

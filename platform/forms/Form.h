@@ -76,7 +76,8 @@ class Form : public Control {
   Button* DefaultButton();
   Button* CancelButton();
 
-  static bool IsFormWindow(HWND hwnd);
+  // The form object of a top-level window of this layer, or null.
+  static Form* FromFormHandle(HWND hwnd);
 
   // The focus rule of every form: the keyboard focus is on a shown, enabled
   // control of the form, never on one whose page or panel is hidden. Hiding

@@ -392,32 +392,33 @@ void ListBox::Reserve(int count, std::size_t textBytes) {
   SendMessageW(Handle(), LB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(textBytes));
 }
 
-int ListBox::TextWidth(std::string_view text) const {
-  const std::wstring wide = win::Widen(text);
-  WindowDc dc(Handle());
-  SelectObjectScope font(dc.Get(), FontHandle());
-  SIZE size{};
-  GetTextExtentPoint32W(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &size);
-  return size.cx;
-}
-
 void ListBox::ApplyExtent() {
+  extentStale_ = false;
+  // One pass with one device context: a list of many thousand items is
+  // measured once when it is drawn, not item by item as it fills.
+  int widest = 0;
+  {
+    WindowDc dc(Handle());
+    SelectObjectScope font(dc.Get(), FontHandle());
+    for (int i = 0, n = ItemCount(); i < n; ++i) {
+      const std::wstring wide = win::Widen(Item(i));
+      SIZE size{};
+      GetTextExtentPoint32W(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &size);
+      widest = std::max(widest, static_cast<int>(size.cx));
+    }
+  }
   // The box shows its scroll bar only while the widest item needs it.
-  const int extent = widest_ > 0 ? ItemIndent() + widest_ + 6 : 0;
+  const int extent = widest > 0 ? ItemIndent() + widest + 6 : 0;
   SendMessageW(Handle(), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
 }
 
-void ListBox::ItemAdded(std::string_view text) {
-  const int width = TextWidth(text);
-  if (width <= widest_) return;
-  widest_ = width;
-  ApplyExtent();
-}
+void ListBox::ItemAdded(std::string_view /*text*/) { extentStale_ = true; }
 
-void ListBox::ItemsRemoved() {
-  widest_ = 0;
-  for (int i = 0, n = ItemCount(); i < n; ++i) widest_ = std::max(widest_, TextWidth(Item(i)));
-  ApplyExtent();
+void ListBox::ItemsRemoved() { extentStale_ = true; }
+
+bool ListBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (message == WM_PAINT && extentStale_) ApplyExtent();
+  return ItemsControl::OnMessage(message, wParam, lParam, result);
 }
 
 void ListBox::OnCommand(WORD code) {

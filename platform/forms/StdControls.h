@@ -191,11 +191,13 @@ class ListBox : public ItemsControl {
   void ItemsRemoved() override;
   // The room an item takes left of its text (a check box), in pixels.
   virtual int ItemIndent() const { return 0; }
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
-  int TextWidth(std::string_view text) const;
+  // The sideways extent from the widest item, worked out when the list is
+  // next drawn after its items changed.
   void ApplyExtent();
-  int widest_ = 0;
+  bool extentStale_ = false;
 };
 
 class ProgressBar : public Control {

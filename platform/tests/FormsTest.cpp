@@ -1,12 +1,14 @@
 // The forms layer under Wine: real windows, real message loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "Application.h"
 #include "CustomControl.h"
 #include "Form.h"
+#include "Gdi.h"
 #include "StdControls.h"
 #include "Timer.h"
 
@@ -387,6 +389,64 @@ TEST_F(FormsTest, ProgressBarKeepsRangeAndPosition) {
   bar.SetPosition(250);
   EXPECT_EQ(bar.Position(), 250);
   EXPECT_EQ(bar.Max(), 1000);
+}
+
+}  // namespace
+}  // namespace kv::forms
+
+namespace kv::forms {
+namespace {
+
+// A label with room for two lines: a text of two lines' length is drawn on
+// both, wrapped at a blank; a longer one ends the second line with an
+// ellipsis (dots on the baseline), read off the screen.
+TEST(LabelFitLines, TwoLinesWrapAndTheRestEndsWithAnEllipsis) {
+  Form form(nullptr, "FitForm");
+  form.SetClientSize(360, 80);
+  form.SetColor(clWhite);
+  Label& label = form.Add<Label>("InstallDescriptionLabel");
+  label.SetBounds(8, 8, 300, 28);
+  label.SetFitLines(true);
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  Application& app = Application::Instance();
+  const std::string sentence = "A program a kiv\xC3\xA1lasztott mapp\xC3\xA1" "ba ker\xC3\xBCl, a h\xC3\xA1l\xC3\xB3zaton is el\xC3\xA9rhet\xC5\x91";
+  struct Case {
+    std::string text;
+    bool ellipsis;
+  } cases[] = {{sentence, false}, {sentence + " " + sentence + " " + sentence, true}};
+  for (const Case& c : cases) {
+    label.SetText(c.text);
+    app.ProcessMessages();
+    label.Repaint();
+    RECT r{};
+    GetWindowRect(label.Handle(), &r);
+    const WindowDc screen;
+    const COLORREF background = GetPixel(screen.Get(), r.right - 1, r.top);
+    const auto inked = [&](int x, int y) { return GetPixel(screen.Get(), x, y) != background; };
+    const int half = (r.top + r.bottom) / 2;
+    bool upper = false, lower = false;
+    int lastInked = -1;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (inked(x, y)) {
+          (y < half ? upper : lower) = true;
+          if (y >= half) lastInked = std::max(lastInked, x);
+        }
+    EXPECT_TRUE(upper && lower) << "not drawn on two lines: " << c.text;
+    ASSERT_GE(lastInked, 0);
+    int top = r.bottom, bottom = r.top;
+    for (int x = lastInked - 7; x <= lastInked; ++x)
+      for (int y = half; y < r.bottom; ++y)
+        if (inked(x, y)) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    EXPECT_EQ(bottom - top + 1 <= 3, c.ellipsis) << "the second line ends in a glyph " << bottom - top + 1
+                                                 << " pixels high: " << c.text;
+  }
+  // The label's text stays the whole text.
+  EXPECT_EQ(label.Text(), cases[1].text);
 }
 
 }  // namespace

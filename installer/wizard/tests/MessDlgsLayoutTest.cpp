@@ -145,6 +145,19 @@ TEST(MessDlgsLayout, OddScreenSizesAreHalvedTowardsZero) {
   EXPECT_EQ(l.top, 512 - outerHeight / 2);
 }
 
+TEST(MessDlgsLayout, TextWiderThanItsRectangleIsHeldToItAndTheDialogStaysOnTheScreen) {
+  // A measure that does not break a long word reports more than the half
+  // screen it was given; on a small screen the dialog would start left of it.
+  FixedMetrics metrics;
+  metrics.screen = {640, 480};
+  metrics.wrapped = {2400, 13};
+  const MessageDialogLayout l = LayOutMessageDialog("x", mtConfirmation, {mbYes, mbNo}, 11, metrics);
+  EXPECT_EQ(l.message.width, 320);
+  EXPECT_GE(l.left, 0);
+  EXPECT_GE(l.top, 0);
+  EXPECT_LE(l.left + l.clientWidth + 6, 640);
+}
+
 TEST(MessDlgsLayout, DefaultAndCancelButtons) {
   struct Case {
     TMsgDlgButtons set;

@@ -15,6 +15,8 @@
 #include "ShownForms.h"
 #include "SpinEdit.h"
 #include "StdControls.h"
+#include "UserInput.h"
+#include "WaitUntil.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 
@@ -191,6 +193,40 @@ TEST_F(ProxyDialogTest, LayoutAndCaptions) {
   EXPECT_FALSE(dialog.Find<forms::Button>("OKButton")->TabStop());
   EXPECT_FALSE(dialog.Find<forms::Button>("CancelButton")->TabStop());
   EXPECT_EQ(SendMessageW(dialog.Find<forms::Edit>("ProxyPassword")->Handle(), EM_GETPASSWORDCHAR, 0, 0), L'*');
+}
+
+TEST_F(ProxyDialogTest, ThePortTakesDigitsOnlyFromTheKeyboard) {
+  // "12x" typed into the port box and OK clicked, as a user does: the letter
+  // never goes in, and the port stored is the number shown.
+  std::string shownPort;
+  WhenShown<TProxySettingsForm>([&](TProxySettingsForm& dialog) {
+    auto* port = dialog.Find<forms::SpinEdit>("ProxyPort");
+    SetForegroundWindow(dialog.Handle());
+    RECT box{};
+    GetWindowRect(port->Handle(), &box);
+    testkit::ClickOnScreen({box.left + 6, (box.top + box.bottom) / 2});
+    const auto pump = [](const std::function<bool()>& done) {
+      return testkit::WaitUntil([&] {
+        forms::Application::Instance().ProcessMessages();
+        return done();
+      });
+    };
+    if (!pump([&] { return GetFocus() == port->Handle(); })) return;
+    SendMessageW(port->Handle(), EM_SETSEL, 0, -1);
+    for (WORD key : {WORD('1'), WORD('2'), WORD('X')}) testkit::PressKey(key);
+    // The click that follows comes after the keys in the input queue.
+    RECT ok{};
+    GetWindowRect(dialog.Find<forms::Button>("OKButton")->Handle(), &ok);
+    testkit::ClickOnScreen({(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
+    pump([&] {
+      shownPort = port->Text();
+      return dialog.GetModalResult() != forms::mrNone;
+    });
+  });
+  const std::optional<EngineProxySettings> applied = ShowProxySettingsDialog(nullptr);
+  ASSERT_TRUE(applied.has_value());
+  EXPECT_EQ(shownPort, "12");
+  EXPECT_EQ(ReadEngineProxySettings(false).port, std::optional<int>(12));
 }
 
 TEST_F(ProxyDialogTest, AFailedWriteIsReportedAndTheDialogStaysOpen) {
