@@ -24,6 +24,11 @@ std::size_t FirstFolderStart(const std::string& path) {
 
 }  // namespace
 
+void InstallActionList::push_back(TInstallLogRecord action) {
+  actions_.push_back(std::move(action));
+  if (recorder_) recorder_(actions_.back());
+}
+
 std::vector<std::string> MissingFolders(const std::string& folder,
                                         const std::function<bool(const std::string&)>& folderExists) {
   std::string path = folder;

@@ -1,11 +1,13 @@
 // What an installing run changed on the machine, action by action, in the
 // order the install steps did it: the unpacking step records folders and
-// files, the shortcut and registry steps what they created. The Finish page
-// writes the list into the uninstall log, from which an uninstall undoes it.
+// files, the shortcut and registry steps what they created. Once the run's
+// uninstall log block is begun, each action goes into the log as it is
+// recorded, from which an uninstall undoes it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,42 @@ struct TInstallLogRecord {
   bool operator==(const TInstallLogRecord&) const = default;
 };
 
-using InstallActionList = std::vector<TInstallLogRecord>;
+// The run's actions in recording order. A list can pass each action it is
+// given on to a recorder as well (the uninstall log's writer), so what the
+// run puts down is written down the moment it is recorded. A copy takes the
+// actions only: the recorder stays with the run's own list.
+class InstallActionList {
+ public:
+  using value_type = TInstallLogRecord;
+  using const_iterator = std::vector<TInstallLogRecord>::const_iterator;
+  using iterator = const_iterator;
+  using Recorder = std::function<void(const TInstallLogRecord&)>;
+
+  InstallActionList() = default;
+  InstallActionList(std::initializer_list<TInstallLogRecord> actions) : actions_(actions) {}
+  InstallActionList(const InstallActionList& other) : actions_(other.actions_) {}
+  InstallActionList& operator=(const InstallActionList& other) {
+    actions_ = other.actions_;
+    return *this;
+  }
+
+  void push_back(TInstallLogRecord action);
+  void clear() { actions_.clear(); }
+  bool empty() const { return actions_.empty(); }
+  std::size_t size() const { return actions_.size(); }
+  const TInstallLogRecord& operator[](std::size_t i) const { return actions_[i]; }
+  const_iterator begin() const { return actions_.begin(); }
+  const_iterator end() const { return actions_.end(); }
+
+  // Every action added from now on also goes to `recorder`; an empty one ends that.
+  void RecordTo(Recorder recorder) { recorder_ = std::move(recorder); }
+
+  friend bool operator==(const InstallActionList& a, const InstallActionList& b) { return a.actions_ == b.actions_; }
+
+ private:
+  std::vector<TInstallLogRecord> actions_;
+  Recorder recorder_;
+};
 
 // The folders that making `folder` with all its parents creates: each part of
 // its path that does not exist yet, outermost first (the drive root or share

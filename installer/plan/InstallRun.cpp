@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "InstallRunLogs.h"
+#include "InstallStatusFile.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -26,6 +28,16 @@ std::string FailureText(const InstallStep& step, const char* what) {
 }
 
 }  // namespace
+
+void ReportRunFailure(const std::optional<std::string>& message, RunFailureEnd& end, RunState& run) {
+  if (run.SilentMode) run.SetExitCodeFailed();
+  if (message) {
+    LogInstallerEvent(*message);
+    end.AddErrorMemoItem(*message);
+    WriteErrorStatusBlock(run.InstallDatPath, status::OtherErrorBlock(*message));
+  }
+  end.ShowErrorPage();
+}
 
 StepFailure RunStep(const InstallStep& step, InstallRunView& view) {
   try {

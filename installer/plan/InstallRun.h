@@ -1,12 +1,12 @@
 // The installing run of the copy page as one sequence: the steps in their
 // order, each step's failure (raised or reported) caught here, and one rule
-// for a run that fails once it has begun. Whatever the steps had put down is
-// still recorded for the uninstall (the record steps: the uninstall log
-// block, the engine copy in the shared folder), so a half-installation can
-// be removed the usual way; the caller then ends the run on its error page.
-// A run whose steps all succeed is recorded by the Finish page (Record).
-// Portable and without a window: the copy page builds the steps and shows
-// what the run reports through InstallRunView.
+// for a run that fails once it has begun: the record steps run at once
+// (the uninstall log's block takes its place; what the run put down was
+// recorded as it went), so a half-installation can be removed the usual
+// way, and ReportRunFailure ends the run on its error page. A run whose
+// steps all succeed is recorded by the Finish page (Record). Portable and
+// without a window: InstallSequence decides the steps, the copy page
+// performs them and shows what the run reports through InstallRunView.
 #pragma once
 
 #include <functional>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FileCopy.h"
+#include "RunState.h"
 
 namespace kv::installer {
 
@@ -67,6 +68,22 @@ class InstallRun {
   bool recorded_ = false;
   bool failed_ = false;
 };
+
+// Where a failed run ends: the wizard's error page.
+class RunFailureEnd {
+ public:
+  virtual ~RunFailureEnd() = default;
+  // Adds the message as one item to the error page's memo.
+  virtual void AddErrorMemoItem(const std::string& message) = 0;
+  // Shows the error page (which closes an unattended run).
+  virtual void ShowErrorPage() = 0;
+};
+
+// The one way a run fails, whatever failed: an unattended run's exit code
+// becomes 1; the message (when there is one) goes to the event log, into
+// install.dat's "other error" block (when the run has a status file) and
+// onto the error page, which is then shown. Never throws from its own writes.
+void ReportRunFailure(const std::optional<std::string>& message, RunFailureEnd& end, RunState& run);
 
 // Runs one step and turns a raised error into its failure text.
 StepFailure RunStep(const InstallStep& step, InstallRunView& view);

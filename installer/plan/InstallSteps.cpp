@@ -69,7 +69,7 @@ PackageUnpacker::PackageUnpacker(TBackupFile& backup, const std::vector<TFileRec
     OnRestoreFile(name, doRestore);
   };
   backup_.OnFileWritten = [this](TBackupFile&, const std::string& name) { OnFileWritten(name); };
-  backup_.OnError = [this](TBackupFile&, int, const std::string& text) { OnError(text); };
+  backup_.OnError = [this](TBackupFile&, int code, const std::string& text) { OnError(code, text); };
   backup_.ProcessMessages = [this] { progress_.ProcessMessages(); };
 }
 
@@ -109,8 +109,25 @@ void PackageUnpacker::OnFileWritten(const std::string& filename) {
   WriteProgressStatus(installDatPath_, progress_.Max(), progress_.Position());
 }
 
-void PackageUnpacker::OnError(const std::string& errString) {
-  progress_.ShowErrorDialog(errString + "\r\n\nFile: " + currentFile_);
+void PackageUnpacker::OnError(int code, const std::string& errString) {
+  progress_.ShowErrorDialog(ArchiveErrorText(code, errString) + "\r\n\nF\xC3\xA1jl: " + currentFile_);
+}
+
+std::string ArchiveErrorText(int code, const std::string& readerText) {
+  switch (code) {
+    case kBackupErrCannotReadFile: return "A f\xC3\xA1jl nem olvashat\xC3\xB3";
+    case kBackupErrOverwriteFailed: return "A f\xC3\xA1jl fel\xC3\xBCl\xC3\xADr\xC3\xA1sa sikertelen";
+    case kBackupErrCannotReadArchive: return "A csomag nem olvashat\xC3\xB3";
+    case kBackupErrCannotWriteArchive: return "A csomag nem \xC3\xADrhat\xC3\xB3";
+    case kBackupErrInvalidArchive: return "A f\xC3\xA1jl nem a telep\xC3\xADt\xC5\x91 csomagja";
+    case kBackupErrCompression: return "A csomag adatai s\xC3\xA9r\xC3\xBCltek (kibont\xC3\xA1si hiba)";
+    case kBackupErrTempFile: return "Az \xC3\xA1tmeneti f\xC3\xA1jl nem hozhat\xC3\xB3 l\xC3\xA9tre";
+    default: return readerText;
+  }
+}
+
+std::string FolderNotCreatedText(const std::string& folder) {
+  return "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre: " + ExcludeTrailingChar(folder, '\\');
 }
 
 std::int64_t UnpackProgressMax(const std::vector<TComponentRecord>& components, const UnpackSettings& settings) {
@@ -232,7 +249,7 @@ void CreateAdditionalFolders(const std::vector<std::string>& folderList, const I
     if (LocalFolderExists(folder)) continue;
     const auto missing = MissingFolders(folder, LocalFolderExists);
     // A folder the script asks for that cannot be made fails the step.
-    if (!system.ForceFolder(folder)) throw FolderCreateError("Unable to create directory (" + folder + ")");
+    if (!system.ForceFolder(folder)) throw FolderCreateError(FolderNotCreatedText(folder));
     RecordMadeFolders(missing, LocalFolderExists, actions);
   }
 }

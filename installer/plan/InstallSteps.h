@@ -68,7 +68,8 @@ class PackageUnpacker {
   // Records the file (Copy File) and the progress once it has taken its
   // target's place, never for a file whose move failed.
   void OnFileWritten(const std::string& filename);
-  void OnError(const std::string& errString);
+  // The reader's error, in the engine's words, naming the file it stopped at.
+  void OnError(int code, const std::string& errString);
 
  private:
   TBackupFile& backup_;
@@ -147,6 +148,13 @@ std::vector<std::string> ReadFolders(const std::string& scriptPath);
 // FolderCreateError naming it.
 void CreateAdditionalFolders(const std::vector<std::string>& folderList, const InstallStepsSystem& system,
                              InstallActionList& actions);
+
+// "A mappa nem hozható létre: <folder>", the folder without a closing separator.
+std::string FolderNotCreatedText(const std::string& folder);
+
+// The package-archive reader's error as the user reads it: Hungarian for
+// each of the reader's error codes (its own text for any other).
+std::string ArchiveErrorText(int code, const std::string& readerText);
 
 // [Fonts] Font0 .. Font<Count-1>: the face as stored, the file expanded.
 std::vector<TFontRecord> ReadFonts(const std::string& scriptPath);

@@ -295,6 +295,110 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
   return WriteUninstallLog(actions, logPath, keepOld, CurrentUninstallLogHeader());
 }
 
+namespace {
+
+// "Az eltávolítási napló nem írható: <log> (<the system's words>)"
+std::string LogNotWritten(const std::string& logPath, const std::string& reason) {
+  return "Az elt\xC3\xA1vol\xC3\xADt\xC3\xA1si napl\xC3\xB3 nem \xC3\xADrhat\xC3\xB3: " + logPath + " (" + reason + ")";
+}
+
+std::string ActionLine(const TInstallLogRecord& action) {
+  const auto kind = static_cast<std::size_t>(action.Kind);
+  return kind < kWritePrefixes.size() ? kWritePrefixes[kind] + RecordedText(action) : std::string();
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+UninstallLogWriter::UninstallLogWriter(UninstallLogFiles& files) : files_(files) {}
+
+std::optional<std::string> UninstallLogWriter::Begin(const std::string& logPath, const UninstallLogHeader& header,
+                                                     const InstallActionList& recorded) {
+  path_ = logPath;
+  begun_ = false;
+  std::vector<std::string> lines = UninstallLogBlock(recorded, header);
+  const std::size_t slash = logPath.find_last_of("\\/");
+  if (slash != std::string::npos && slash > 0) {
+    // The folders made for the log are this run's too.
+    const std::string folder = logPath.substr(0, slash);
+    const std::vector<std::string> missing = MissingFolders(folder, LocalFolderExists);
+    if (!missing.empty()) {
+      if (auto failure = files_.MakeFolders(folder)) return LogNotWritten(logPath, *failure);
+      for (const auto& made : missing) lines.push_back(ActionLine({InstallActionKind::MakeDir, made}));
+    }
+  }
+  std::string old;
+  try {
+    if (!files_.Read(logPath, old)) old.clear();
+  } catch (const std::exception& error) {
+    return LogNotWritten(logPath, error.what());
+  }
+  // A log whose last line has no line end gets one: the block starts a line.
+  if (!old.empty() && old.back() != '\n') {
+    if (auto failure = files_.AppendFlushed(logPath, "\r\n")) return LogNotWritten(logPath, *failure);
+    old += "\r\n";
+  }
+  utf8_ = old.rfind(kUtf8Mark, 0) == 0;
+  oldLines_ = old.empty() ? 0 : UninstallLogLines(old).size();
+  if (auto failure = AppendLines(lines)) return failure;
+  begun_ = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> UninstallLogWriter::AppendLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    if (!line.empty()) text += line + "\r\n";
+  }
+  if (text.empty()) return std::nullopt;
+  if (utf8_) {
+    if (auto failure = files_.AppendFlushed(path_, text)) return LogNotWritten(path_, *failure);
+    return std::nullopt;
+  }
+  const std::string bytes = text::Utf8ToCp1250OrMarkedUtf8(text);
+  if (bytes.rfind(kUtf8Mark, 0) != 0) {
+    if (auto failure = files_.AppendFlushed(path_, bytes)) return LogNotWritten(path_, *failure);
+    return std::nullopt;
+  }
+  // A letter the code page has not: the whole log goes over to UTF-8 after
+  // its mark, as the log's format has it, and stays so for the run.
+  std::string old;
+  try {
+    if (!files_.Read(path_, old)) old.clear();
+  } catch (const std::exception& error) {
+    return LogNotWritten(path_, error.what());
+  }
+  if (auto failure = files_.Replace(path_, std::string(kUtf8Mark) + text::Cp1250OrMarkedUtf8ToUtf8(old) + text))
+    return LogNotWritten(path_, *failure);
+  utf8_ = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> UninstallLogWriter::Append(const TInstallLogRecord& action) {
+  if (!begun_) return std::nullopt;
+  return AppendLines({ActionLine(action)});
+}
+
+std::optional<std::string> UninstallLogWriter::Finish() {
+  if (!begun_) return std::nullopt;
+  begun_ = false;
+  if (oldLines_ == 0) return std::nullopt;
+  std::string bytes;
+  try {
+    if (!files_.Read(path_, bytes)) return LogNotWritten(path_, "a napl\xC3\xB3 nem tal\xC3\xA1lhat\xC3\xB3");
+  } catch (const std::exception& error) {
+    return LogNotWritten(path_, error.what());
+  }
+  // Until it is moved, the block stands after the older ones: an uninstall
+  // reads every block wherever it stands, so a failed move loses nothing.
+  std::vector<std::string> lines = UninstallLogLines(bytes);
+  if (lines.size() <= oldLines_) return std::nullopt;
+  std::rotate(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(oldLines_), lines.end());
+  if (auto failure = files_.Replace(path_, UninstallLogBytes(lines))) return LogNotWritten(path_, *failure);
+  return std::nullopt;
+}
+
 std::optional<TUninstallRecord> ParseUninstallLogLine(std::string_view line) {
   // The header's "[start time]" line never begins with an action name, so an
   // action whose path ends with "]" is still an action.

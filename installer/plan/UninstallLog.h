@@ -1,5 +1,7 @@
-// The uninstall log: the Finish page of an installing run puts this run's
-// actions in front of it as one block; an uninstall run reads every block back
+// The uninstall log: an installing run begins its block before it puts
+// anything down and appends each action as it is made, so a run ended at any
+// moment leaves a log an uninstall reads; the run's end moves the block in
+// front of the older ones. An uninstall run reads every block back
 // and undoes what they record (files, shortcuts, registry values, the keys
 // and folders that became empty), keeping in the log what it could not undo.
 // Deciding and file format only; the machine is changed through
@@ -83,6 +85,52 @@ std::string CanonicalRecordPath(std::string_view path);
 // folders made for it. Blank paths add nothing.
 InstallActionList CallerFilesRecords(const std::string& installDatPath, const std::string& scriptPath,
                                      const std::string& scriptCopy);
+
+// The files of the log as the writer changes them. Each answers the
+// system's words when it fails, and nothing when it succeeded.
+class UninstallLogFiles {
+ public:
+  virtual ~UninstallLogFiles() = default;
+  // The file's bytes; false when there is no such file.
+  virtual bool Read(const std::string& path, std::string& bytes) = 0;
+  // Creates the folder with its parents.
+  virtual std::optional<std::string> MakeFolders(const std::string& folder) = 0;
+  // Adds the bytes at the end of the file (created when missing) and has
+  // them on the disk before it returns.
+  virtual std::optional<std::string> AppendFlushed(const std::string& path, std::string_view bytes) = 0;
+  // Replaces the file's content: written beside it, then moved over it, so a
+  // failure leaves the file as it was and nothing beside it.
+  virtual std::optional<std::string> Replace(const std::string& path, std::string_view bytes) = 0;
+};
+
+// The run's block as it is made. Begin adds the block's header and the
+// actions recorded so far at the end of the log (and the folders made for
+// the log); Append adds one action line; each line is on the disk before
+// the call returns. Finish moves the block in front of the older ones, the
+// place a finished run's block has. A failure's text names the operation,
+// the log and the system's words.
+class UninstallLogWriter {
+ public:
+  explicit UninstallLogWriter(UninstallLogFiles& files);
+
+  std::optional<std::string> Begin(const std::string& logPath, const UninstallLogHeader& header,
+                                   const InstallActionList& recorded);
+  std::optional<std::string> Append(const TInstallLogRecord& action);
+  // Nothing to do when no block was begun, or it is the log's only one.
+  std::optional<std::string> Finish();
+  bool Begun() const { return begun_; }
+
+ private:
+  std::optional<std::string> AppendLines(const std::vector<std::string>& lines);
+
+  UninstallLogFiles& files_;
+  std::string path_;
+  // The log's lines before the block, which stay as they were.
+  std::size_t oldLines_ = 0;
+  // The log is in UTF-8 after its mark (else in code page 1250).
+  bool utf8_ = false;
+  bool begun_ = false;
+};
 
 // ---- reading -----------------------------------------------------------------
 
@@ -253,6 +301,9 @@ std::string UninstallLeftoversMessage(const std::vector<UndoFailure>& failures, 
 
 // The files, folders and registry (32-bit view) of this machine.
 UninstallSystem& SystemUninstall();
+
+// The log's files on this machine, through the system's own calls.
+UninstallLogFiles& SystemUninstallLogFiles();
 
 // The actions recorded in the uninstall logs of the other installations this
 // engine made: the logs the system's uninstall entries name (32-bit view),

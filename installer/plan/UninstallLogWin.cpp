@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 
+#include "FileBytes.h"
 #include "InstallRunLogs.h"
 #include "PathIdentity.h"
 #include "RegistryRootsWin.h"
@@ -334,6 +335,73 @@ UninstallScope MachineUninstallScope(const std::string& ownLogPath, const std::f
   scope.SuccessorLog = std::move(others.SuccessorLog);
   scope.UnreadableLogs = std::move(others.UnreadableLogs);
   return scope;
+}
+
+}  // namespace kv::installer
+
+// ---- the log's files ------------------------------------------------------------
+
+namespace kv::installer {
+
+namespace {
+
+std::string Words(DWORD code) { return win::ErrorText(code) + " (" + std::to_string(code) + ")"; }
+
+// Writes all the bytes and has them on the disk.
+std::optional<std::string> WriteAllFlushed(HANDLE file, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>((std::min<std::size_t>)(bytes.size() - done, 1u << 20));
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return Words(GetLastError());
+    if (written == 0) return Words(ERROR_DISK_FULL);
+    done += written;
+  }
+  if (!FlushFileBuffers(file)) return Words(GetLastError());
+  return std::nullopt;
+}
+
+class WinUninstallLogFiles : public UninstallLogFiles {
+ public:
+  bool Read(const std::string& path, std::string& bytes) override { return ReadFileBytes(path, bytes); }
+
+  std::optional<std::string> MakeFolders(const std::string& folder) override {
+    for (const std::string& part : MissingFolders(folder, FileAttributesSayFolder)) {
+      if (!CreateDirectoryW(Widen(part).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return Words(GetLastError());
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> AppendFlushed(const std::string& path, std::string_view bytes) override {
+    win::UniqueHandle file(CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return Words(GetLastError());
+    return WriteAllFlushed(file.Get(), bytes);
+  }
+
+  std::optional<std::string> Replace(const std::string& path, std::string_view bytes) override {
+    const std::wstring temporary = Widen(path + ".new");
+    std::optional<std::string> failure;
+    {
+      win::UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!file.Valid()) return Words(GetLastError());
+      failure = WriteAllFlushed(file.Get(), bytes);
+    }
+    if (!failure && !MoveFileExW(temporary.c_str(), Widen(path).c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      failure = Words(GetLastError());
+    if (failure) DeleteFileW(temporary.c_str());
+    return failure;
+  }
+};
+
+}  // namespace
+
+UninstallLogFiles& SystemUninstallLogFiles() {
+  static WinUninstallLogFiles files;
+  return files;
 }
 
 }  // namespace kv::installer

@@ -36,6 +36,9 @@ TEST_F(BootstrapperRoadTest, LockedFileFailsTheRunAndIsListedInInstallDat) {
   EXPECT_NE(status.find("olvass_el.txt\r\nlockedFiles.end\r\n"), std::string::npos) << status;
   // Nothing is written while a file is locked.
   EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok"));
+  // The event log names the locked file too.
+  const std::string events = ReadBytes(EventLog());
+  EXPECT_NE(events.find("olvass_el.txt"), std::string::npos) << events;
 }
 
 // The local time as the logs write it.

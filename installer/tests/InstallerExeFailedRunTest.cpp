@@ -52,6 +52,16 @@ class FailedRunTest : public UninstallEverywhereTest {
     EXPECT_NE(status.find("installStatus=ERROR"), std::string::npos) << status;
     EXPECT_NE(status.find(words), std::string::npos) << status;
   }
+  // The command line of the application's uninstall entry; empty when there is none.
+  static std::wstring UninstallCommand(const std::string& application) {
+    const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kv::win::Widen(application);
+    wchar_t value[1024] = {};
+    DWORD size = sizeof(value);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"UninstallString", RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+      return {};
+    return value;
+  }
   // Uninstalls through the shared engine copy and finds the files gone.
   void ExpectRemovedByTheUninstall(const std::vector<fs::path>& written) {
     EXPECT_EQ(Uninstall(Log()), 0u);
@@ -78,7 +88,10 @@ TEST_F(FailedRunTest, StepThatRaisesLeavesWhatItWroteRemovable) {
   WriteBytes(folder_ / "setup.inf", Script("MorvelFailedStep", destination_, false) +
                                       "[Folders]\r\nCount=1\r\nFolder0=$DefaultDestination$\\2025\\olvass_el.txt\\Alatta\r\n");
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
-  ExpectErrorBlock("Alatta");
+  // In the engine's words, with the system's reason after the folder.
+  ExpectErrorBlock("A mappa nem hozhat\xF3 l\xE9tre: ");
+  ExpectErrorBlock("\\olvass_el.txt\\Alatta (");
+  EXPECT_NE(ReadBytes(EventLog()).find("Alatta"), std::string::npos) << ReadBytes(EventLog());
   const std::vector<fs::path> written{YearFolder() / "olvass_el.txt", YearFolder() / "Sablonok" / "szamla.txt",
                                       common_ / "shared.dll"};
   ExpectRecordedForTheUninstall("MorvelFailedStep", written);
@@ -117,16 +130,107 @@ TEST_F(FailedRunTest, CancelAtTheDiskPromptEndsOnTheErrorPage) {
   ExpectRecordedForTheUninstall("MorvelCancelledVolume", {YearFolder() / "olvass_el.txt"});
 }
 
-TEST_F(FailedRunTest, UninstallLogThatCannotBeWrittenFailsTheRunAtItsEnd) {
+TEST_F(FailedRunTest, UninstallLogThatCannotBeWrittenFailsTheRunBeforeAnythingIsPutDown) {
   WritePackageFor("MorvelUnwritableLog", destination_, false);
   // A folder stands where the uninstall log goes.
   fs::create_directories(Log());
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
   ExpectErrorBlock("uninstall.log");
-  // Everything else of the run is in place, the engine copy too.
-  EXPECT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
-  EXPECT_TRUE(fs::exists(SharedEngine()));
+  // Nothing the log could not record was put down.
+  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+  EXPECT_FALSE(fs::exists(SharedEngine()));
   EXPECT_EQ(ReadBytes(EventLog()).find("Starting application on finished installation"), std::string::npos);
+  // The failure is in the event log too, with the system's words.
+  EXPECT_NE(ReadBytes(EventLog()).find("Event: Az elt\xE1vol\xEDt\xE1si napl\xF3 nem \xEDrhat\xF3: "), std::string::npos)
+      << ReadBytes(EventLog());
+}
+
+TEST_F(FailedRunTest, SharedFolderThatCannotBeMadeFailsTheRunInTheSystemsWords) {
+  WritePackageFor("MorvelBlockedShared", destination_, false);
+  // A file stands where the script copy's folder goes.
+  fs::create_directories(SharedFolder());
+  WriteBytes(SharedFolder() / "MorvelBlockedShared", "");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  fs::remove(SharedFolder() / "MorvelBlockedShared");
+  ExpectErrorBlock("A mappa nem hozhat\xF3 l\xE9tre: ");
+  ExpectErrorBlock("\\Brindlecor Shared\\MorvelBlockedShared (");
+  // Not the runtime's English words, and no separator at the end of the folder.
+  const std::string status = ReadBytes(YearFolder() / "install.dat");
+  EXPECT_EQ(status.find("Not a directory"), std::string::npos) << status;
+  EXPECT_EQ(status.find("MorvelBlockedShared\\ "), std::string::npos) << status;
+  // Nothing was installed that the uninstall could not find.
+  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+}
+
+// A database-server package damaged on its way (a few bytes flipped inside
+// the server program's data): the run ends on the error page before any
+// server step or component is installed, and starts none
+// of a finished run's programs (the 4.0 server's settings program among
+// them); the usual uninstall, through the entry the run made at its start,
+// removes what it put down.
+TEST_F(FailedRunTest, DamagedServerPackageEndsTheRunAndStartsNothing) {
+  // The user walks the wizard: the 4.0 package is offered when the wizard
+  // shows, and the 2.5 server is set up on a fresh machine when the run
+  // writes the database settings (an unattended run does neither).
+  struct Case {
+    const char* name;
+    const char* package;
+    const char* application;
+  };
+  const Case cases[] = {
+      {"4.0", "firebird40.dat", "MorvelDamaged40"},
+      {"2.5", "firebird.dat", "MorvelDamaged25"},
+  };
+  const fs::path temp = fs::temp_directory_path();
+  // Where the 2.5 set-up would run from: a recording stub notes any start.
+  const std::vector<fs::path> setups{temp / "Firebird-2.5.4.26856_0_Win32.exe", temp / "Firebird-2.5.4.26856_0_x64.exe"};
+  for (const fs::path& setup : setups) {
+    fs::copy_file(ThisProgramFolder() / "kv_recording_stub.exe", setup, fs::copy_options::overwrite_existing);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* other : {"firebird40.dat", "firebird.dat"}) fs::remove(folder_ / other);
+    WritePackageFor(c.application, destination_, false);
+    // The file list names the server package's entry, as a real script does.
+    std::string script = Script(c.application, destination_, false);
+    script.replace(script.find("[Files]\r\nCount=3\r\n"), 18,
+                   "[Files]\r\nCount=4\r\nFile4.CompID=1\r\nFile4.SourceFile=bin\\fbserver.exe\r\n"
+                   "File4.TargetFile=$TempFolder$\\kv-damaged-server\\fbserver.exe\r\n");
+    WriteBytes(folder_ / "setup.inf", script);
+    {
+      kv::testkit::ArchiveWriter server((folder_ / c.package).string());
+      std::string program;
+      for (int i = 0; i < 20000; ++i) program += static_cast<char>('A' + (i * 7919 + i / 13) % 53);
+      server.AddFile("bin\\fbserver.exe", program, kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6));
+      server.Finish();
+    }
+    std::string bytes = ReadBytes(folder_ / c.package);
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 4; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    WriteBytes(folder_ / c.package, bytes);
+
+    bool errorPageSeen = false;
+    EXPECT_EQ(WalkWizard(kTitle, {},
+                         [&](HWND wizard) { errorPageSeen = errorPageSeen || EditShows(wizard, L"fbserver.exe"); }),
+              0u);
+    EXPECT_TRUE(errorPageSeen) << "the run did not end on the error page";
+    EXPECT_EQ(errorsAnswered_, 0);
+    EXPECT_EQ(ReadBytes(EventLog()).find("Starting application on finished installation"), std::string::npos)
+        << ReadBytes(EventLog());
+    EXPECT_FALSE(fs::exists(temp / "kv-damaged-server" / "fbserver.exe"));
+    for (const fs::path& setup : setups) EXPECT_FALSE(fs::exists(fs::path(setup).replace_extension(".args.log")));
+    // No component was installed after the failed server step.
+    EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+
+    // The usual uninstall: the command line of the entry the run made.
+    const std::wstring command = UninstallCommand(c.application);
+    ASSERT_FALSE(command.empty()) << "the failed run left no uninstall entry";
+    EXPECT_EQ(WalkWizard(kTitle, command), 0u);
+    EXPECT_TRUE(UninstallCommand(c.application).empty()) << "the entry stayed";
+    EXPECT_FALSE(fs::exists(Log()));
+  }
+  std::error_code ec;
+  for (const fs::path& setup : setups) fs::remove(setup, ec);
+  fs::remove_all(temp / "kv-damaged-server", ec);
 }
 
 TEST_F(FailedRunTest, EngineCopyThatCannotBePlacedFailsTheRunAndKeepsTheOldOne) {
@@ -196,8 +300,9 @@ TEST_F(FailedRunTest, FullDiskAtTheSharedFolderKeepsTheOldUninstallerAndFailsThe
   EXPECT_NE(ReadBytes(YearFolder() / "install.dat").find(kv::text::Utf8ToCp1250(kv::win::ErrorText(ERROR_DISK_FULL))),
             std::string::npos)
       << ReadBytes(YearFolder() / "install.dat");
-  // The rest of the run is in place and recorded.
-  EXPECT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
+  // The engine is placed before anything else is put down: the run stops
+  // there, with its uninstall log begun.
+  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
   EXPECT_TRUE(fs::exists(Log()));
   std::error_code ec;
   fs::remove_all(common, ec);
@@ -336,7 +441,7 @@ TEST_F(CloseDuringWorkTest, ServerSetUpThatFailsEndsOnTheErrorPageDespiteTheClos
                 placeWrongServer),
             0u);
   EXPECT_TRUE(state.clicked) << "the set-up program never started";
-  EXPECT_GE(errorsAnswered_, 1);  // the server's message box
+  EXPECT_EQ(errorsAnswered_, 0);  // the step shows no box of its own: the error page names it
   EXPECT_TRUE(serverErrorSeen) << "the run did not end on the error page";
   EXPECT_FALSE(state.cancelSeen) << "the held close was taken as the exit question on the error page";
   EXPECT_FALSE(state.finishPageSeen);

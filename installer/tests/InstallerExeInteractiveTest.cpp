@@ -226,13 +226,18 @@ TEST_F(InteractiveRunTest, UninstallThroughTheEngineCopyRemovesWhatTheInstallati
   EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok" / "szamla.txt"));
 }
 
-TEST_F(InteractiveRunTest, ArchiveErrorShowsItsDialogAndEndsOnTheErrorPage) {
+TEST_F(InteractiveRunTest, ArchiveErrorEndsOnTheErrorPageThatNamesIt) {
   WritePackage();
   fs::create_directories(destination_);
   // A folder stands where the archive's first file goes.
   fs::create_directories(YearFolder() / "olvass_el.txt");
-  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane"), 0u);
-  EXPECT_GE(errorsAnswered_, 1);  // the archive error's dialog came up and was answered
+  bool named = false;
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane", {},
+                       [&](HWND wizard) { named = named || EditShows(wizard, L"olvass_el.txt"); }),
+            0u);
+  // No dialog of the step's own: the error page names the archive error.
+  EXPECT_EQ(errorsAnswered_, 0);
+  EXPECT_TRUE(named) << "the error page does not name the file";
   // The rest of the archive was never written; the failed run still leaves
   // its uninstall log block, so whatever it did write can be removed.
   EXPECT_FALSE(fs::exists(YearFolder() / "Sablonok" / "szamla.txt"));

@@ -1,17 +1,26 @@
 #include "ApplicationErrors.h"
 
-#include "InstallRunLogs.h"
-#include "InstallStatusFile.h"
+#include "InstallRun.h"
 
 namespace kv::installer {
 
+namespace {
+
+class HostEnd : public RunFailureEnd {
+ public:
+  explicit HostEnd(ErrorPageHost& host) : host_(host) {}
+  void AddErrorMemoItem(const std::string& message) override { host_.AddErrorMemoItem(message); }
+  void ShowErrorPage() override { host_.ShowErrorPage(); }
+
+ private:
+  ErrorPageHost& host_;
+};
+
+}  // namespace
+
 void ApplicationEventsException(const std::optional<std::string>& message, ErrorPageHost& host, RunState& run) {
-  if (run.SilentMode) run.SetExitCodeFailed();
-  if (message) {
-    host.AddErrorMemoItem(*message);
-    WriteErrorStatusBlock(run.InstallDatPath, status::OtherErrorBlock(*message));
-  }
-  host.ShowErrorPage();
+  HostEnd end(host);
+  ReportRunFailure(message, end, run);
 }
 
 }  // namespace kv::installer

@@ -22,11 +22,12 @@ class ErrorPageHost {
   virtual void ShowErrorPage() = 0;
 };
 
-// Every error of the run ends here: the message (when there is one) goes to
-// the error page's memo and, when the run has a status file, into its "other
-// error" block; then the error page is shown. An unattended run that ends on
-// the error page exits with code 1, so the bootstrapper never reads it as a
-// success. Shows no dialog and never throws from its own writes.
+// Every error of the run ends here (the install run's one failure rule,
+// ReportRunFailure): the message (when there is one) goes to the event log,
+// to the error page's memo and, when the run has a status file, into its
+// "other error" block; then the error page is shown. An unattended run that
+// ends on the error page exits with code 1, so the bootstrapper never reads
+// it as a success. Shows no dialog and never throws from its own writes.
 void ApplicationEventsException(const std::optional<std::string>& message, ErrorPageHost& host,
                                 RunState& run = Run());
 

@@ -127,16 +127,10 @@ CopyPageView& CopyFilesPage::CopyView() {
   return *copyView_;
 }
 void CopyFilesPage::ShowErrorDialog(const std::string& text) {
-  // The archive reader's errors use the standard dialog; nobody answers one
-  // in an unattended run, so it goes to the event log there. Either way the
-  // run fails once the unpacking has ended: the rest of that archive was
-  // never written.
+  // The archive reader's errors end the step that restores: the run fails
+  // once the archive has ended (the rest of it was never written), and the
+  // error page names them, as it names every failure of the run.
   unpackErrors_.push_back(text);
-  if (Run().SilentMode) {
-    LogInstallerEvent(text);
-    return;
-  }
-  form_.ShowPlainError(text);
 }
 void CopyFilesPage::Changed() {
   CopyPageView& view = CopyView();

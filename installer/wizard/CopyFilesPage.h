@@ -4,7 +4,8 @@
 // folders, fonts, the database settings and the outside set-up programs) as
 // one run that records what it put down; in an uninstallation it undoes what
 // the uninstall log records. Its bar, status and file labels are the run's
-// progress view; the record steps run when the Finish page comes.
+// progress view; the sequence and its failure rule are the plan's
+// (InstallSequence, InstallRun), the page performs the steps.
 #pragma once
 
 #include <memory>
@@ -14,7 +15,9 @@
 #include "CopyPageView.h"
 #include "CopyProgress.h"
 #include "InstallRun.h"
+#include "InstallSequence.h"
 #include "InstallSteps.h"
+#include "Shortcuts.h"
 #include "Timer.h"
 #include "UninstallLog.h"
 #include "WebUpdate.h"
@@ -32,7 +35,7 @@ namespace kv::installer {
 class InstallKindPage;
 struct WizardState;
 
-class CopyFilesPage : public WizardPage, public CopyProgress, public InstallRunView {
+class CopyFilesPage : public WizardPage, public CopyProgress, public InstallRunView, public SequencePerformer {
  public:
   explicit CopyFilesPage(TInstallerMainForm& form);
   ~CopyFilesPage() override;
@@ -55,6 +58,9 @@ class CopyFilesPage : public WizardPage, public CopyProgress, public InstallRunV
   // without one leaves it), then pending messages.
   void StepStarting(const std::string& label) override;
 
+  // SequencePerformer: one step of the install sequence on this machine.
+  StepFailure Perform(const SequenceStep& step) override;
+
   // The web update's transfers, made when the web-update kind first needs them.
   WebUpdate& Web();
 
@@ -67,12 +73,15 @@ class CopyFilesPage : public WizardPage, public CopyProgress, public InstallRunV
   void ClosingSteps(TExtIniFile& script);
   // The installing work up to the closing steps.
   void InstallWork(TExtIniFile& script);
-  // The run of steps after the file list: the database server, the install
-  // steps, and the record steps the Finish page (or a failure) runs.
+  // The run of steps after the file list: what makes the run removable, the
+  // database server, the install steps, and the record step the Finish page
+  // (or a failure) runs.
   std::unique_ptr<InstallRun> MakeInstallRun();
-  StepFailure InstallDatabaseServer();
+  SequenceInputs MakeSequenceInputs() const;
+  StepFailure PerformStep(const SequenceStep& step);
   StepFailure UnpackPackages();
-  std::vector<InstallStep> RecordSteps();
+  StepFailure RestoreServerPackage(const std::string& archive);
+  IconChoices IconChoicesNow() const;
   void ReportLockedFiles();
   UnpackSettings MakeUnpackSettings() const;
   CopyPageView& CopyView();
@@ -90,9 +99,13 @@ class CopyFilesPage : public WizardPage, public CopyProgress, public InstallRunV
   // The page's texts from the script.
   std::string createFilelistText_, copyFilesText_, registerComponentsText_, updateSystemText_, downloadFilesText_;
   std::string downloadPackagePathHint_;  // the heading and a blank
-  // The archive errors of this run's unpacking, shown or not.
+  // The archive errors of the restore that works now.
   std::vector<std::string> unpackErrors_;
   std::string firebird25Folder_;
+  // The run's uninstall log block, written as the actions are recorded; the
+  // first action it could not take, which fails the step that recorded it.
+  UninstallLogWriter logWriter_{SystemUninstallLogFiles()};
+  std::optional<std::string> logFailure_;
 
   forms::Label* copyLabel2_ = nullptr;
   forms::Label* progressInfoLabel_ = nullptr;

@@ -1,7 +1,10 @@
-// The install run of the Copy Files page: its steps in their order, the
-// database server's and the packages' steps, and the record steps that make
-// the run removable (uninstall log, the engine's and the script's copies).
+// The install run of the Copy Files page: the sequence the plan decides from
+// the run's state, each of its steps performed on this machine with the
+// page as its progress view. A step answers its result and shows nothing
+// itself: a failure goes back to the run and ends it on the error page.
 #include <windows.h>
+
+#include <algorithm>
 
 #include "CopyFilesPage.h"
 #include "DelphiFormat.h"
@@ -32,108 +35,208 @@ namespace kv::installer {
 
 namespace {
 
-// The copy of the script that the uninstall entry's engine reads.
-std::string SharedScriptCopy() {
-  return ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\$ApplicationName$\\setup.inf");
-}
-
-constexpr const char* kUninstallLogNotWrittenText =
-    "Az elt\xC3\xA1vol\xC3\xADt\xC3\xA1si napl\xC3\xB3 nem \xC3\xADrhat\xC3\xB3: ";
-
 std::string RunningProgramPath() {
   wchar_t path[MAX_PATH * 4];
   const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
   return win::Narrow(std::wstring(path, length));
 }
 
-}  // namespace
-
-std::unique_ptr<InstallRun> CopyFilesPage::MakeInstallRun() {
-  RunState& run = Run();
-  std::vector<InstallStep> steps;
-  steps.push_back({"", [this] { return InstallDatabaseServer(); }});
-  steps.push_back({"UpdateFilesAsNeccessary", [this] { return UnpackPackages(); }});
-  steps.push_back({"SetFileAttributes", [this] {
-                     SetFileAttributes(St().plan.FileList, SystemFileProbe());
-                     return StepFailure();
-                   }});
-  steps.push_back({"CreateIcons", [this] {
-                     IconChoices choices;
-                     choices.DoNotCreateIcons = form_.Page<pgCreateIcon>().ShortcutsDeclined();
-                     choices.NeedMORVELIcon = form_.Page<pgQuestion1>().MainProgramIconWanted();
-                     CreateIcons(St().iconList, St().plan.ModuleList, choices, SystemShortcuts(), St().installActions, *this);
-                     return StepFailure();
-                   }});
-  steps.push_back({"UpdateRegistry", [this] {
-                     return UpdateRegistry(St().registryList, St().plan.FileList, GetOSVersion(), SystemRegistryAccess(),
-                                           St().installActions, *this, registerComponentsText_);
-                   }});
-  steps.push_back({"CreateInstallLogFile", [this, &run] {
-                     CreateInstallLogFile(run.SetupInfPath, delphi::NowLocal(), *this, updateSystemText_);
-                     return StepFailure();
-                   }});
-  const InstallStepsSystem system = SystemInstallSteps([this] { ProcessMessages(); });
-  steps.push_back({"CreateAdditionalFolders", [this, system] {
-                     CreateAdditionalFolders(St().folderList, system, St().installActions);
-                     return StepFailure();
-                   }});
-  steps.push_back({"InstallNewFonts", [this, system] {
-                     InstallNewFonts(St().fontList, system);
-                     return StepFailure();
-                   }});
-  if (Kind().WindowsSystemListed()) {
-    steps.push_back({"KelvoraIniUpdate", [this] {
-                       KelvoraIniUpdate(St().freshInstall, St().writeDatabaseIni);
-                       return StepFailure();
-                     }});
-  }
-  steps.push_back({"ExecuteExternalInstallerFiles", [this, system] {
-                     firebird25Folder_ = ExpandVariables(IsWow64() && FirebirdIs64Bit()
-                                                             ? "$ProgramFilesFolder64$\\Firebird\\Firebird_2_5"
-                                                             : "$ProgramFilesFolder$\\Firebird\\Firebird_2_5");
-                     ExecuteExternalInstallerFiles(St().plan.FileList, system, *this);
-                     return StepFailure();
-                   }});
-  steps.push_back({"AlterFBWindowsService", [this] {
-                     const std::string folder = firebird25Folder_ + "\\";
-                     if (LocalFileExists(firebird25Folder_ + "\\bin\\fbserver.exe")) {
-                       AlterFBWindowsService("FirebirdGuardianDefaultInstance", "fbguard.exe", folder);
-                       AlterFBWindowsService("FirebirdServerDefaultInstance", "fbserver.exe", folder);
-                     } else if (LocalFileExists(firebird25Folder_ + "\\bin\\fb_inet_server.exe")) {
-                       AlterFBWindowsService("FirebirdServerDefaultInstance", "fb_inet_server.exe", folder);
-                     }
-                     return StepFailure();
-                   }});
-  steps.push_back({"Done all.", [] { return StepFailure(); }});
-  return std::make_unique<InstallRun>(std::move(steps), RecordSteps());
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string message;
+  for (const auto& text : texts) message += (message.empty() ? "" : "\r\n") + text;
+  return message;
 }
 
-std::vector<InstallStep> CopyFilesPage::RecordSteps() {
-  RunState& run = Run();
-  std::vector<InstallStep> steps;
-  if (run.UninstallMode || !run.UninstallEnabled) return steps;
-  // A script that names no uninstall log keeps none: nothing to write.
-  if (!text::IsBlank(run.UninstallLogPath)) {
-    steps.push_back({"", [this, &run]() -> StepFailure {
-                       const std::string log = ExpandVariables(run.UninstallLogPath);
-                       for (auto& record : CallerFilesRecords(run.InstallDatPath, run.SetupInfPath, SharedScriptCopy()))
-                         St().installActions.push_back(std::move(record));
-                       if (WriteUninstallLog(St().installActions, log, true)) return std::nullopt;
-                       return kUninstallLogNotWrittenText + log;
-                     }});
+// The copy of the script that the uninstall entry's engine reads.
+std::string SharedScriptCopy() {
+  return ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\$ApplicationName$\\setup.inf");
+}
+
+// The database server's steps work with the progress bar hidden.
+bool ServerStep(SequenceStepKind kind) {
+  switch (kind) {
+    case SequenceStepKind::RemoveOldServer:
+    case SequenceStepKind::PrepareServer:
+    case SequenceStepKind::RestoreServerPackage:
+    case SequenceStepKind::RunServerSetup:
+    case SequenceStepKind::SetServerFolder:
+      return true;
+    default:
+      return false;
   }
-  // The uninstall entry starts this copy of the engine, which reads this
-  // copy of the script: without them nothing the run wrote can be removed.
-  steps.push_back({"", [] {
-                     return PlaceFileCopy(RunningProgramPath(),
-                                          ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\setup.exe"),
-                                          files::SystemFileCopy());
-                   }});
-  steps.push_back({"", [] {
-                     return PlaceFileCopy(FolderPartOf(RunningProgramPath()) + "setup.inf", SharedScriptCopy(),
-                                          files::SystemFileCopy());
-                   }});
-  return steps;
+}
+
+}  // namespace
+
+SequenceInputs CopyFilesPage::MakeSequenceInputs() const {
+  const RunState& run = Run();
+  const WizardState& state = St();
+  SequenceInputs in;
+  in.InstallFirebird25 = state.installFirebird25;
+  in.Firebird40Checked = Kind().Firebird40Checked();
+  in.WebUpdateKind = Kind().WebUpdateKindSelected();
+  in.PackageFolder = state.setup.packageFolder;
+  in.ProgramFolder = ProgramDir();
+  in.EngineProgram = RunningProgramPath();
+  in.OldServerMayBeReplaced =
+      !text::IsBlank(state.firebirdServerFolder) && LocalFileExists(ProgramDir() + "firebird.dat");
+  in.WindowsSystemListed = Kind().WindowsSystemListed();
+  in.UninstallEnabled = run.UninstallEnabled;
+  in.UninstallMode = run.UninstallMode;
+  // A script that names no uninstall log keeps none.
+  if (!text::IsBlank(run.UninstallLogPath)) in.UninstallLogPath = ExpandVariables(run.UninstallLogPath);
+  in.SharedEngineCopy = ExpandVariables(kSharedEngineCopy);
+  in.SharedScriptCopy = SharedScriptCopy();
+  return in;
+}
+
+std::unique_ptr<InstallRun> CopyFilesPage::MakeInstallRun() {
+  return std::make_unique<InstallRun>(MakeSequenceRun(BuildInstallSequence(MakeSequenceInputs()), *this));
+}
+
+StepFailure CopyFilesPage::Perform(const SequenceStep& step) {
+  progressBar_->SetVisible(!ServerStep(step.Kind));
+  StepFailure failure = PerformStep(step);
+  // An action the log could not take fails the run as the step would: what
+  // follows would not be recorded either.
+  if (!failure && logFailure_) failure = std::exchange(logFailure_, std::nullopt);
+  return failure;
+}
+
+StepFailure CopyFilesPage::PerformStep(const SequenceStep& step) {
+  WizardState& state = St();
+  switch (step.Kind) {
+    case SequenceStepKind::BeginUninstallLog: {
+      // What the run writes for its caller and the entry goes with the last
+      // uninstall of it too.
+      for (auto& record : CallerFilesRecords(Run().InstallDatPath, Run().SetupInfPath, SharedScriptCopy()))
+        state.installActions.push_back(std::move(record));
+      if (StepFailure failure = logWriter_.Begin(step.Target, CurrentUninstallLogHeader(), state.installActions))
+        return failure;
+      state.installActions.RecordTo([this](const TInstallLogRecord& action) {
+        if (StepFailure failure = logWriter_.Append(action); failure && !logFailure_) logFailure_ = failure;
+      });
+      return std::nullopt;
+    }
+    case SequenceStepKind::FinishUninstallLog:
+      state.installActions.RecordTo({});
+      return logWriter_.Finish();
+    case SequenceStepKind::PlaceEngineCopy:
+    case SequenceStepKind::PlaceScriptCopy:
+      // The folder first, through the system's calls: a failure then says
+      // why in the system's words, not the runtime's.
+      SystemInstallSteps().ForceFolder(FolderPartOf(step.Target));
+      return PlaceFileCopy(step.Source, step.Target, files::SystemFileCopy());
+    case SequenceStepKind::MakeUninstallEntry: {
+      // Made now, so an uninstall can start from the first moment; the
+      // registry step then leaves the entry out.
+      const std::vector<TRegistryRecord> entry = UninstallEntry(form_.MakeShortcutSettings());
+      std::erase_if(state.registryList, [&entry](const TRegistryRecord& record) {
+        return std::find(entry.begin(), entry.end(), record) != entry.end();
+      });
+      return UpdateRegistry(entry, {}, GetOSVersion(), SystemRegistryAccess(), state.installActions, *this);
+    }
+    case SequenceStepKind::MakeUninstallShortcut: {
+      std::vector<TIconRecord> shortcut;
+      for (const auto& icon : state.iconList) {
+        if (icon.Uninstaller) shortcut.push_back(icon);
+      }
+      std::erase_if(state.iconList, [](const TIconRecord& icon) { return icon.Uninstaller; });
+      CreateIcons(shortcut, state.plan.ModuleList, IconChoicesNow(), SystemShortcuts(), state.installActions, *this);
+      return std::nullopt;
+    }
+    case SequenceStepKind::RemoveOldServer:
+      if (ServerVersionOlderThan(state.firebirdServerFolder, kFirebirdVersion) &&
+          !RemoveOldFirebirdServer(state.firebirdServerFolder, kFirebirdVersion, {}, [this] { ProcessMessages(); }))
+        return std::string(kOldServerRunningText);
+      return std::nullopt;
+    case SequenceStepKind::PrepareServer:
+      ClearFirebirdCompatFlags();
+      SetFirebirdRunAsAdmin();
+      return std::nullopt;
+    case SequenceStepKind::RestoreServerPackage:
+      if (state.installFirebird25) ShowStatus(kInstallingServerText);
+      return RestoreServerPackage(step.Source);
+    case SequenceStepKind::RunServerSetup: {
+      const int result = RunAndWait(ExpandVariables(FirebirdSetupProgram(IsWow64() && FirebirdIs64Bit())),
+                                    FirebirdSetupArguments(ExpandVariables("$DefaultDestination$"), state.classicServer),
+                                    [this] { ProcessMessages(); });
+      if (FirebirdSetupSucceeded(result)) return std::nullopt;
+      return kServerSetupFailedText + std::to_string(result);
+    }
+    case SequenceStepKind::SetServerFolder: {
+      // A search of its own for the 2.5 server: the install-type page took the
+      // first folder of any kind, and that may be an empty leftover or the old
+      // server's folder just deleted.
+      std::string serverFolder;
+      FindFirebirdServerFolder(state.classicServer, 2, 5, serverFolder);
+      state.firebirdServerFolder = serverFolder;
+      if (LocalFileExists(serverFolder + "\\firebird.conf")) {
+        SetFirebirdConfValue(serverFolder, "CpuAffinityMask", "255");
+        SetFirebirdConfValue(serverFolder, "GCPolicy", "background");
+      }
+      SetFirebirdDefaultInstance(serverFolder);
+      return std::nullopt;
+    }
+    case SequenceStepKind::CheckServerVersion:
+      // The set-up's exit code alone does not tell: its own search must find
+      // the 2.5 server, of the shipped version.
+      if (auto problem = InstalledServerProblem(state.firebirdServerFolder, kFirebirdVersion))
+        return std::string(kServerVersionDiffersText) + "\r\n\r\n" + *problem;
+      return std::nullopt;
+    case SequenceStepKind::UnpackPackages:
+      return UnpackPackages();
+    case SequenceStepKind::SetFileAttributes:
+      SetFileAttributes(state.plan.FileList, SystemFileProbe());
+      return std::nullopt;
+    case SequenceStepKind::CreateIcons:
+      CreateIcons(state.iconList, state.plan.ModuleList, IconChoicesNow(), SystemShortcuts(), state.installActions,
+                  *this);
+      return std::nullopt;
+    case SequenceStepKind::UpdateRegistry:
+      return UpdateRegistry(state.registryList, state.plan.FileList, GetOSVersion(), SystemRegistryAccess(),
+                            state.installActions, *this, registerComponentsText_);
+    case SequenceStepKind::CreateInstallLogFile:
+      CreateInstallLogFile(Run().SetupInfPath, delphi::NowLocal(), *this, updateSystemText_);
+      return std::nullopt;
+    case SequenceStepKind::CreateAdditionalFolders:
+      CreateAdditionalFolders(state.folderList, SystemInstallSteps([this] { ProcessMessages(); }),
+                              state.installActions);
+      return std::nullopt;
+    case SequenceStepKind::InstallNewFonts:
+      InstallNewFonts(state.fontList, SystemInstallSteps([this] { ProcessMessages(); }));
+      return std::nullopt;
+    case SequenceStepKind::KelvoraIniUpdate:
+      KelvoraIniUpdate(state.freshInstall, state.writeDatabaseIni);
+      return std::nullopt;
+    case SequenceStepKind::ExecuteExternalInstallerFiles:
+      firebird25Folder_ = ExpandVariables(IsWow64() && FirebirdIs64Bit()
+                                              ? "$ProgramFilesFolder64$\\Firebird\\Firebird_2_5"
+                                              : "$ProgramFilesFolder$\\Firebird\\Firebird_2_5");
+      // msiexec's and the COM batch's exit codes are not looked at.
+      ExecuteExternalInstallerFiles(state.plan.FileList, SystemInstallSteps([this] { ProcessMessages(); }), *this);
+      return std::nullopt;
+    case SequenceStepKind::AlterFBWindowsService: {
+      const std::string folder = firebird25Folder_ + "\\";
+      if (LocalFileExists(firebird25Folder_ + "\\bin\\fbserver.exe")) {
+        AlterFBWindowsService("FirebirdGuardianDefaultInstance", "fbguard.exe", folder);
+        AlterFBWindowsService("FirebirdServerDefaultInstance", "fbserver.exe", folder);
+      } else if (LocalFileExists(firebird25Folder_ + "\\bin\\fb_inet_server.exe")) {
+        AlterFBWindowsService("FirebirdServerDefaultInstance", "fb_inet_server.exe", folder);
+      }
+      return std::nullopt;
+    }
+    case SequenceStepKind::Done:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+IconChoices CopyFilesPage::IconChoicesNow() const {
+  IconChoices choices;
+  choices.DoNotCreateIcons = form_.Page<pgCreateIcon>().ShortcutsDeclined();
+  choices.NeedMORVELIcon = form_.Page<pgQuestion1>().MainProgramIconWanted();
+  return choices;
 }
 
 StepFailure CopyFilesPage::UnpackPackages() {
@@ -147,80 +250,22 @@ StepFailure CopyFilesPage::UnpackPackages() {
     unpackErrors_.push_back(error.what());
   }
   if (unpackErrors_.empty()) return std::nullopt;
-  std::string message;
-  for (const auto& error : unpackErrors_) message += (message.empty() ? "" : "\r\n") + error;
-  return message;
+  return Joined(unpackErrors_);
 }
 
-StepFailure CopyFilesPage::InstallDatabaseServer() {
-  RunState& run = Run();
-  const bool web = Kind().WebUpdateKindSelected();
-  const std::string packageFolder = IncludeTrailingChar(St().setup.packageFolder, '\\');
-  int setupResult = 0;
-  progressBar_->SetVisible(false);
-  try {
-    if (!text::IsBlank(St().firebirdServerFolder) && LocalFileExists(ProgramDir() + "firebird.dat") &&
-        ServerVersionOlderThan(St().firebirdServerFolder, kFirebirdVersion)) {
-      if (!RemoveOldFirebirdServer(St().firebirdServerFolder, kFirebirdVersion, {}, [this] { ProcessMessages(); })) {
-        progressBar_->SetVisible(true);
-        return std::string(kOldServerRunningText);
-      }
-    }
-    ClearFirebirdCompatFlags();
-    SetFirebirdRunAsAdmin();
-    const bool server64 = IsWow64() && FirebirdIs64Bit();
-    // The server's archives go through the same handlers as every package:
-    // the file list names their entries and where they go.
-    PackageUnpacker unpacker(*backupFile_, St().plan.FileList, St().installActions, *this, MakeUnpackSettings().InstallDatPath);
-    if (St().installFirebird25) {
-      ShowStatus(kInstallingServerText);
-      backupFile_->Restore((web ? packageFolder : ProgramDir()) + "firebird.dat", "");
-      setupResult = RunAndWait(ExpandVariables(FirebirdSetupProgram(server64)),
-                               FirebirdSetupArguments(ExpandVariables("$DefaultDestination$"), St().classicServer),
-                               [this] { ProcessMessages(); });
-      if (!FirebirdSetupSucceeded(setupResult)) {
-        if (run.SilentMode) {
-          run.SetExitCodeFailed();
-        } else {
-          MessageBoxW(form_.Handle(), win::Widen(kServerSetupFailedText + std::to_string(setupResult)).c_str(),
-                      win::Widen(form_.Caption()).c_str(), MB_ICONERROR | MB_OK);
-        }
-      }
-    } else if (Kind().Firebird40Checked()) {
-      backupFile_->Restore((web ? packageFolder : ProgramDir()) + "firebird40.dat", "");
-    }
-    // A search of its own for the 2.5 server: the install-type page took the
-    // first folder of any kind, and that may be an empty leftover or the old
-    // server's folder just deleted above.
-    std::string serverFolder;
-    FindFirebirdServerFolder(St().classicServer, 2, 5, serverFolder);
-    St().firebirdServerFolder = serverFolder;
-    if (LocalFileExists(St().firebirdServerFolder + "\\firebird.conf")) {
-      SetFirebirdConfValue(St().firebirdServerFolder, "CpuAffinityMask", "255");
-      SetFirebirdConfValue(St().firebirdServerFolder, "GCPolicy", "background");
-    }
-    SetFirebirdDefaultInstance(St().firebirdServerFolder);
-  } catch (...) {
-    progressBar_->SetVisible(true);
-    throw;
+StepFailure CopyFilesPage::RestoreServerPackage(const std::string& archive) {
+  // The server's archives go through the same handlers as every package:
+  // the file list names their entries and where they go.
+  unpackErrors_.clear();
+  bool restored = false;
+  {
+    PackageUnpacker unpacker(*backupFile_, St().plan.FileList, St().installActions, *this,
+                             MakeUnpackSettings().InstallDatPath);
+    if (!LocalFileExists(archive)) return "A csomag nem tal\xC3\xA1lhat\xC3\xB3: " + archive;
+    restored = backupFile_->Restore(archive, "");
   }
-  progressBar_->SetVisible(true);
-
-  // The set-up's exit code alone does not tell: its own search must find the
-  // 2.5 server, of the shipped version.
-  const std::optional<std::string> serverProblem =
-      St().installFirebird25 ? InstalledServerProblem(St().firebirdServerFolder, kFirebirdVersion) : std::nullopt;
-  if (serverProblem) {
-    if (FirebirdSetupSucceeded(setupResult)) {
-      if (run.SilentMode) {
-        run.SetExitCodeFailed();
-      } else {
-        MessageBoxW(form_.Handle(), win::Widen(kServerVersionDiffersText).c_str(), win::Widen(form_.Caption()).c_str(),
-                    MB_ICONERROR | MB_OK);
-      }
-    }
-    return std::string(kServerVersionDiffersText) + "\r\n\r\n" + *serverProblem;
-  }
+  if (!unpackErrors_.empty()) return Joined(unpackErrors_);
+  if (!restored) return UnpackCancelledText(archive);
   return std::nullopt;
 }
 

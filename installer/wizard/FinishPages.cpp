@@ -30,7 +30,7 @@ bool FinishPage::Show(TExtIniFile& script) {
   RunState& run = Run();
   WizardState& state = form_.State();
   if (state.installRun) {
-    // The run's record steps (uninstall log, engine and script copies): one
+    // The run's record step (the uninstall log's block takes its place): one
     // that fails makes the run a failed one.
     const InstallRunResult recorded = state.installRun->Record(form_.Page<pgCopyFiles>());
     if (recorded.Failed()) {

@@ -159,7 +159,9 @@ TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
   UpdateFilesAsNeccessary(packages, {Component("Gone", "gone", true), Component("Bad", "bad", true)}, {}, backup,
                           {File("a.txt", dest + "\\a.txt")}, actions, progress, test::TestFileCopy());
   ASSERT_EQ(progress.errors.size(), 1u);
-  EXPECT_EQ(progress.errors[0].substr(progress.errors[0].find("\r\n\n")), "\r\n\nFile: " + dest + "\\a.txt");
+  // The user reads the engine's words, not the reader's English ones.
+  EXPECT_EQ(progress.errors[0], "A csomag adatai s\xC3\xA9r\xC3\xBCltek (kibont\xC3\xA1si hiba)\r\n\nF\xC3\xA1jl: " + dest +
+                                    "\\a.txt");
 }
 
 TEST_F(Unpacking, AFileIsRecordedOnlyOnceItHasTakenItsTargetsPlace) {

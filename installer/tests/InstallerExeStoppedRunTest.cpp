@@ -1,0 +1,273 @@
+// Installer.exe runs that never reach their end: the engine ended from
+// outside (by its process id, as Task Manager or a power cut would end it)
+// while an outside program it started waits, or while its disk prompt
+// waits in the middle of unpacking, then run again to its end,
+// then uninstalled the usual way; and a first installation that fails. The
+// machine is then as it was before the first run: its files (a walk of the
+// program and user folders) and its registry (the system's uninstall
+// entries and the user's software tree).
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "InstallerExeTestSupport.h"
+
+namespace installer_exe {
+namespace {
+
+const std::wstring kTitle = L"Morvel 2025 - Installer Dorvane";
+
+// What the machine holds: every file and folder under the program and user
+// folders, every key and value of the uninstall entries and the user's
+// software tree.
+struct Snapshot {
+  std::set<std::wstring> paths;
+  std::map<std::wstring, std::wstring> registry;
+};
+
+// Left out of the comparison, by design of the system: the engine's own
+// logs (the event log, the command line's and the locked files' logs beside
+// it) and the test's recording stub's log; the engine copy shared by every
+// installation of this machine; the database server's settings, which an
+// uninstall leaves (the server stays).
+bool LeftOut(const std::wstring& lower) {
+  for (const wchar_t* part : {L"\\kelvora-installer.log", L"\\setup-params.log", L"\\setuplck.log",
+                              L".args.log", L"\\brindlecor shared", L"\\appcompatflags",
+                              L"\\firebird project"}) {
+    if (lower.find(part) != std::wstring::npos) return true;
+  }
+  return false;
+}
+
+std::wstring Lower(std::wstring text) {
+  CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+void WalkFolder(const fs::path& folder, std::set<std::wstring>& paths) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const std::wstring path = Lower(it->path().wstring());
+    if (!LeftOut(path)) paths.insert(path);
+  }
+}
+
+void WalkKey(HKEY root, const std::wstring& name, std::map<std::wstring, std::wstring>& registry) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  const std::wstring lower = Lower(name);
+  if (!LeftOut(lower)) registry[lower] = L"";
+  // On the heap: the walk goes as deep as the registry does.
+  std::vector<wchar_t> valueName(16384);
+  std::vector<BYTE> data(65536);
+  for (DWORD i = 0;; ++i) {
+    DWORD nameLength = static_cast<DWORD>(valueName.size()), dataLength = static_cast<DWORD>(data.size()), type = 0;
+    const LONG result =
+        RegEnumValueW(key, i, valueName.data(), &nameLength, nullptr, &type, data.data(), &dataLength);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    if (result != ERROR_SUCCESS) continue;
+    if (LeftOut(lower)) continue;
+    registry[lower + L";" + Lower(std::wstring(valueName.data(), nameLength))] =
+        std::to_wstring(type) + L":" +
+        std::wstring(reinterpret_cast<const wchar_t*>(data.data()), dataLength / sizeof(wchar_t));
+  }
+  std::vector<std::wstring> subKeys;
+  wchar_t subKey[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(key, i, subKey, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subKeys.emplace_back(subKey, length);
+  }
+  RegCloseKey(key);
+  for (const std::wstring& sub : subKeys) {
+    // The class registrations are the system's: the engine writes none.
+    if (Lower(sub) == L"classes") continue;
+    WalkKey(root, name + L"\\" + sub, registry);
+  }
+}
+
+Snapshot TakeSnapshot() {
+  Snapshot snapshot;
+  for (const int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROFILE, CSIDL_COMMON_APPDATA,
+                          CSIDL_COMMON_PROGRAMS, CSIDL_COMMON_DESKTOPDIRECTORY}) {
+    wchar_t folder[MAX_PATH] = {};
+    if (SHGetSpecialFolderPathW(nullptr, folder, csidl, FALSE)) WalkFolder(folder, snapshot.paths);
+  }
+  WalkKey(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", snapshot.registry);
+  WalkKey(HKEY_CURRENT_USER, L"Software", snapshot.registry);
+  return snapshot;
+}
+
+// What differs, one line each, for the failure message.
+std::string Differences(const Snapshot& before, const Snapshot& after) {
+  std::wstring text;
+  for (const auto& path : after.paths)
+    if (!before.paths.count(path)) text += L"  left: " + path + L"\n";
+  for (const auto& path : before.paths)
+    if (!after.paths.count(path)) text += L"  gone: " + path + L"\n";
+  for (const auto& [key, value] : after.registry) {
+    const auto old = before.registry.find(key);
+    if (old == before.registry.end()) text += L"  left: " + key + L" = " + value + L"\n";
+    else if (old->second != value) text += L"  changed: " + key + L" = " + value + L"\n";
+  }
+  for (const auto& [key, value] : before.registry)
+    if (!after.registry.count(key)) text += L"  gone: " + key + L"\n";
+  return kv::win::Narrow(text);
+}
+
+class StoppedRunTest : public UninstallEverywhereTest {
+ protected:
+  fs::path Log() const { return YearFolder() / "uninstall.log"; }
+
+  // The command line of the application's uninstall entry; empty when there is none.
+  static std::wstring UninstallCommand(const std::string& application) {
+    const std::wstring key =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kv::win::Widen(application);
+    wchar_t value[1024] = {};
+    DWORD size = sizeof(value);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"UninstallString", RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+      return {};
+    return value;
+  }
+};
+
+TEST_F(StoppedRunTest, EngineEndedWhileAnOutsideProgramWaitsIsRemovedWithTheRunThatCompletesIt) {
+  // The package's COM registration batch starts an outside program, which
+  // waits while its hold file exists.
+  const fs::path slow = folder_ / "lassu.exe";
+  fs::copy_file(ThisProgramFolder() / "kv_recording_stub.exe", slow);
+  const fs::path hold = folder_ / "lassu.hold";
+  const fs::path started = folder_ / "lassu.args.log";
+  WritePackageFor("MorvelStoppedRun", destination_, false);
+  std::string script = Script("MorvelStoppedRun", destination_, false);
+  script.replace(script.find("[Files]\r\nCount=3\r\n"), 18,
+                 "[Files]\r\nCount=4\r\nFile4.CompID=1\r\nFile4.SourceFile=register_com_servers.bat\r\n"
+                 "File4.TargetFile=$DefaultDestination$\\2025\\register_com_servers.bat\r\n");
+  WriteBytes(folder_ / "setup.inf", script);
+  {
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(5000, 'x'), time);
+    archive.AddFile("shared.dll", "shared", time);
+    archive.AddFile("register_com_servers.bat", "@\"" + slow.string() + "\"\r\n", time);
+    archive.Finish();
+  }
+  const Snapshot before = TakeSnapshot();
+  WriteBytes(hold, "");
+
+  // The first run is ended while the outside program waits.
+  bool ended = false;
+  WalkWizard(kTitle, {}, [&](HWND wizard) {
+    if (ended || !fs::exists(started)) return;
+    DWORD process = 0;
+    GetWindowThreadProcessId(wizard, &process);
+    kv::win::UniqueHandle engine(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process));
+    ASSERT_TRUE(engine.Valid());
+    ASSERT_TRUE(TerminateProcess(engine.Get(), 77));
+    WaitForSingleObject(engine.Get(), INFINITE);
+    ended = true;
+  });
+  ASSERT_TRUE(ended) << "the outside program never started";
+  fs::remove(hold);
+  // What it did so far is in its log already, the entry points at that log.
+  ASSERT_TRUE(fs::exists(Log()));
+  EXPECT_NE(ReadBytes(Log()).find("olvass_el.txt"), std::string::npos) << ReadBytes(Log());
+  ASSERT_FALSE(UninstallCommand("MorvelStoppedRun").empty());
+
+  // The next run completes the installation, then the usual uninstall.
+  fs::remove(started);
+  EXPECT_EQ(WalkWizard(kTitle), 0u);
+  ASSERT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
+  const std::wstring command = UninstallCommand("MorvelStoppedRun");
+  ASSERT_FALSE(command.empty());
+  EXPECT_EQ(WalkWizard(kTitle, command), 0u);
+
+  fs::remove(started);
+  const Snapshot after = TakeSnapshot();
+  EXPECT_TRUE(after.paths == before.paths && after.registry == before.registry) << Differences(before, after);
+}
+
+TEST_F(StoppedRunTest, EngineEndedAtTheDiskPromptIsRemovedWithTheRunThatCompletesIt) {
+  // The package's last volume is not there yet: the unpacking asks for it.
+  WriteBytes(folder_ / "setup.inf", Script("MorvelStoppedPrompt", destination_, false));
+  std::vector<std::string> volumes;
+  {
+    kv::testkit::ArchiveOptions split;
+    split.volumeSize = 600;
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string(), split);
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(1500, 'x'), time,
+                    kv::testkit::FileOptions{kv::testkit::BlockKind::Stored, 300});
+    archive.AddFile("shared.dll", "shared", time);
+    volumes = archive.Finish();
+  }
+  ASSERT_GE(volumes.size(), 3u);
+  const std::string lastVolume = ReadBytes(volumes.back());
+  fs::remove(volumes.back());
+  const Snapshot before = TakeSnapshot();
+
+  // The first run is ended while its disk prompt waits for the user.
+  std::atomic<bool> walking{true}, ended{false};
+  std::thread ender([&] {
+    while (walking && !ended) {
+      HWND wizard = FindWindowW(L"KvForm", kTitle.c_str());
+      DWORD process = 0;
+      if (wizard) GetWindowThreadProcessId(wizard, &process);
+      if (process && FindProcessButton(process, L"Cancel", wizard)) {
+        kv::win::UniqueHandle engine(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process));
+        if (engine.Valid() && TerminateProcess(engine.Get(), 77)) {
+          WaitForSingleObject(engine.Get(), INFINITE);
+          ended = true;
+        }
+      }
+      Sleep(1);
+    }
+  });
+  WalkWizard(kTitle);
+  walking = false;
+  ender.join();
+  ASSERT_TRUE(ended) << "the disk prompt never showed";
+  ASSERT_TRUE(fs::exists(Log()));
+  EXPECT_NE(ReadBytes(Log()).find("olvass_el.txt"), std::string::npos) << ReadBytes(Log());
+
+  // The volume is found; the next run completes, then the usual uninstall.
+  WriteBytes(volumes.back(), lastVolume);
+  EXPECT_EQ(WalkWizard(kTitle), 0u);
+  ASSERT_TRUE(fs::exists(common_ / "shared.dll"));
+  const std::wstring command = UninstallCommand("MorvelStoppedPrompt");
+  ASSERT_FALSE(command.empty());
+  EXPECT_EQ(WalkWizard(kTitle, command), 0u);
+
+  fs::remove(volumes.back());
+  const Snapshot after = TakeSnapshot();
+  EXPECT_TRUE(after.paths == before.paths && after.registry == before.registry) << Differences(before, after);
+}
+
+TEST_F(StoppedRunTest, FirstInstallationThatFailsIsRemovedThroughItsEntry) {
+  WritePackageFor("MorvelFailedFirst", destination_, false);
+  // A folder stands where the archive's second file goes: the unpacking fails.
+  const Snapshot before = TakeSnapshot();
+  fs::create_directories(YearFolder() / "Sablonok" / "szamla.txt");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  ASSERT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
+
+  const std::wstring command = UninstallCommand("MorvelFailedFirst");
+  ASSERT_FALSE(command.empty()) << "the failed run left no uninstall entry";
+  EXPECT_EQ(WalkWizard(kTitle, command), 0u);
+  EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
+  EXPECT_TRUE(UninstallCommand("MorvelFailedFirst").empty()) << "the entry stayed";
+
+  // What the test itself put there, and the run's report for its caller, go by hand.
+  fs::remove_all(destination_);
+  const Snapshot after = TakeSnapshot();
+  EXPECT_TRUE(after.paths == before.paths && after.registry == before.registry) << Differences(before, after);
+}
+
+}  // namespace
+}  // namespace installer_exe
