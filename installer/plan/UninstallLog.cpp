@@ -22,6 +22,7 @@
 #include "RunState.h"
 #include "TextEncoding.h"
 #include "TextLines.h"
+#include "UninstallLogParts.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
@@ -52,6 +53,10 @@ constexpr std::array<const char*, 6> kWritePrefixes = {
 
 using text::SplitLines;
 std::string JoinLines(const std::vector<std::string>& lines) { return text::JoinLinesCrLf(lines); }
+
+}  // namespace
+
+namespace uninstall_log {
 
 // Splits "a;b;rest" at its first `parts - 1` semicolons; the last part keeps
 // any further ones.
@@ -150,17 +155,6 @@ bool IsShortcutFile(const std::string& path) {
   return lower.size() > 4 && (lower.ends_with(".lnk") || lower.ends_with(".pif"));
 }
 
-// The log itself could not be deleted or rewritten: named like a file the
-// uninstall could not remove. Built member by member: GCC 12 at -O3 takes the
-// nested braces of a temporary for an uninitialised string.
-void NoteLogNotUndone(UninstallOutcome& outcome, const std::string& logPath, std::string reason) {
-  UndoFailure failure;
-  failure.Record.Kind = UninstallKind::CopyFile;
-  failure.Record.Text = logPath;
-  failure.Reason = std::move(reason);
-  outcome.Failures.push_back(std::move(failure));
-}
-
 // The length of a full path's root: "C:\" or "\\server\share\" (0 when
 // it has none).
 std::size_t RootLength(const std::string& path) {
@@ -174,6 +168,12 @@ std::size_t RootLength(const std::string& path) {
   return pos;
 }
 
+}  // namespace uninstall_log
+
+using namespace uninstall_log;
+
+namespace {
+
 // The text an action is recorded with: a path in its canonical full form.
 std::string RecordedText(const TInstallLogRecord& action) {
   switch (action.Kind) {
@@ -186,214 +186,6 @@ std::string RecordedText(const TInstallLogRecord& action) {
       return action.Text;
   }
 }
-
-// A path as the system answers it, without its long-path head.
-std::string WithoutLongPathHead(const std::string& path) {
-  if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + path.substr(8);
-  if (path.rfind("\\\\?\\", 0) == 0) return path.substr(4);
-  return path;
-}
-
-// The upper-case parts of a path after its root.
-std::vector<std::string> PartsAfterRoot(const std::string& path) {
-  std::vector<std::string> parts;
-  std::size_t pos = RootLength(path);
-  while (pos < path.size()) {
-    std::size_t end = pos;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
-    if (end > pos) parts.push_back(paths::UpperPathName(path.substr(pos, end - pos)));
-    pos = end + 1;
-  }
-  return parts;
-}
-
-// What opening the path reached is the path itself: the same parts on the
-// same root, or, on another root (a mapped network drive, a substituted
-// drive, a mounted volume), the path's parts at the end of what it reached.
-bool OpensWhereItSays(const std::string& fullPath, const std::string& opened) {
-  const std::string reached = WithoutLongPathHead(opened);
-  const auto want = PartsAfterRoot(fullPath);
-  const auto got = PartsAfterRoot(reached);
-  const std::string wantRoot = paths::UpperPathName(fullPath.substr(0, RootLength(fullPath)));
-  const std::string gotRoot = paths::UpperPathName(reached.substr(0, RootLength(reached)));
-  if (wantRoot == gotRoot) return want == got;
-  const bool bothDrives = wantRoot.size() == 3 && gotRoot.size() == 3;
-  return !bothDrives && got.size() >= want.size() && std::equal(want.rbegin(), want.rend(), got.rbegin());
-}
-
-// Why a record stays: its path leads through a link, or the guards refuse it.
-constexpr const char* kThroughLinkReason =
-    "az \xC3\xBAtvonal hivatkoz\xC3\xA1son (csatol\xC3\xA1si ponton vagy szimbolikus hivatkoz\xC3\xA1son) \xC3\xA1t "
-    "vezet, azon \xC3\xA1t az elt\xC3\xA1vol\xC3\xADt\xC3\xA1s nem t\xC3\xB6r\xC3\xB6l: ";
-constexpr const char* kRefusedReason =
-    "az \xC3\xBAtvonal nem egy\xC3\xA9rtelm\xC5\xB1 (relat\xC3\xADv, \"..\" r\xC3\xA9szt vagy tiltott jelet "
-    "tartalmaz, vagy nem parancsikon), ez\xC3\xA9rt az elt\xC3\xA1vol\xC3\xADt\xC3\xA1s nem ny\xC3\xBAl hozz\xC3\xA1";
-
-// What the guards say of a recorded path.
-enum class PathVerdict {
-  Undo,       // undone where it points
-  Protected,  // a drive root or a well-known folder: stays by design
-  Refused,    // not a plain absolute path (or a shortcut that is none): stays, named
-};
-
-// The records of one path, in whatever spellings the blocks use.
-struct PathGroup {
-  std::string key;
-  std::vector<const TUninstallRecord*> records;
-};
-
-// The forms of a registry key and value as the others' sets hold them.
-std::string RegistryKeyId(const std::string& rootName, const std::string& key) {
-  return rootName + ";" + RegistryKeyLower(key);
-}
-std::string RegistryValueId(const std::vector<std::string>& parts) {
-  return RegistryKeyId(parts[0], parts[1]) + ";" + paths::UpperPathName(parts[2]);
-}
-
-// What an uninstall works out once per path: the full long form and key of
-// each text, the guards' verdict, what the other installations use, and
-// which parts of the paths are links.
-class UndoPlan {
- public:
-  UndoPlan(const UninstallScope& scope, const std::string& logPath, UninstallSystem& system, CopyProgress& progress)
-      : system_(system), progress_(progress), inDoubt_(!scope.UnreadableLogs.empty()) {
-    const std::string& logKey = Key(logPath);
-    ownFolder_ = logKey.substr(0, logKey.find_last_of('\\') + 1);
-    for (const auto& folder : scope.ProtectedFolders) {
-      std::string root;
-      std::vector<std::string> parts;
-      if (SplitAbsolute(folder, root, parts)) protectedLexical_.insert(LexicalForm(root, parts));
-      protectedKeys_.insert(Key(folder));
-    }
-    const auto& others = scope.InUseByOthers;
-    for (std::size_t i = 0; i < others.size(); ++i) {
-      const TUninstallRecord& r = others[i];
-      const std::string& log = i < scope.InUseByOthersLog.size() ? scope.InUseByOthersLog[i] : std::string();
-      if (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon || r.Kind == UninstallKind::MakeDir) {
-        const std::string& key = Key(r.Text);
-        if (r.Kind == UninstallKind::MakeDir) {
-          otherFolders_.insert(key);
-        } else {
-          usedFiles_.insert(key);
-        }
-        // Every folder that holds it, for the folders this one made.
-        for (std::size_t slash = key.find_last_of('\\'); !log.empty() && slash != std::string::npos && slash > 2;
-             slash = key.find_last_of('\\', slash - 1)) {
-          if (!folderHeirs_.emplace(key.substr(0, slash), log).second) break;
-        }
-      } else if (r.Kind == UninstallKind::WriteRegValue || r.Kind == UninstallKind::CreateRegKey) {
-        const auto parts = SplitFirst(r.Text, 3);
-        if (r.Kind == UninstallKind::WriteRegValue) usedValues_.insert(RegistryValueId(parts));
-        std::string id =
-            RegistryKeyId(parts[0], r.Kind == UninstallKind::WriteRegValue ? parts[1] : SplitFirst(r.Text, 2)[1]);
-        if (r.Kind == UninstallKind::CreateRegKey) otherKeys_.insert(id);
-        // The key and every key that holds it.
-        bool first = true;
-        while (usedKeys_.insert(id).second || first) {
-          if (!log.empty()) keyHeirs_.emplace(id, log);
-          first = false;
-          const std::size_t slash = id.find_last_of('\\');
-          if (slash == std::string::npos || slash < id.find(';')) break;
-          id.resize(slash);
-        }
-      }
-    }
-  }
-
-  const std::string& Full(const std::string& text) { return Facts(text).full; }
-  const std::string& Key(const std::string& text) { return Facts(text).key; }
-
-  // The records of one kind grouped by path, in the order of first mention.
-  std::vector<PathGroup> Paths(const UninstallActionList& actions, UninstallKind kind) {
-    std::vector<PathGroup> groups;
-    std::unordered_map<std::string, std::size_t> index;
-    for (const auto& r : actions) {
-      if (r.Kind != kind) continue;
-      const std::string& key = Key(r.Text);
-      const auto [it, added] = index.emplace(key, groups.size());
-      if (added) groups.push_back({key, {}});
-      groups[it->second].records.push_back(&r);
-    }
-    return groups;
-  }
-
-  PathVerdict Verdict(const std::string& text, UninstallKind kind) {
-    std::string root;
-    std::vector<std::string> parts;
-    if (!SplitAbsolute(text, root, parts)) return PathVerdict::Refused;
-    if (parts.empty() || protectedLexical_.count(LexicalForm(root, parts)) || protectedKeys_.count(Key(text)))
-      return PathVerdict::Protected;
-    if (kind == UninstallKind::CreateIcon && !IsShortcutFile(text)) return PathVerdict::Refused;
-    return PathVerdict::Undo;
-  }
-
-  bool UsedByOthers(const std::string& key) const { return usedFiles_.count(key) > 0; }
-  // The log of another installation that records something inside this
-  // folder (or key) but not the folder itself: the one to hand it to.
-  std::string FolderHeir(const std::string& key) const {
-    const auto heir = folderHeirs_.find(key);
-    return heir == folderHeirs_.end() || otherFolders_.count(key) ? std::string() : heir->second;
-  }
-  std::string KeyHeir(const std::string& keyId) const {
-    const auto heir = keyHeirs_.find(keyId);
-    return heir == keyHeirs_.end() || otherKeys_.count(keyId) ? std::string() : heir->second;
-  }
-  // Another installation's log cannot be read now and may record this path:
-  // only what lies in this installation's own folder is sure to be its own.
-  bool InDoubt(const std::string& key) const {
-    return inDoubt_ && (ownFolder_.size() <= 1 || key.rfind(ownFolder_, 0) != 0);
-  }
-  bool InDoubt() const { return inDoubt_; }
-  bool ValueUsedByOthers(const std::vector<std::string>& parts) const {
-    return usedValues_.count(RegistryValueId(parts)) > 0;
-  }
-  // Another installation records this key (root name ";" lower-case key)
-  // or something inside it.
-  bool KeyUsedByOthers(const std::string& keyId) const { return usedKeys_.count(keyId) > 0; }
-
-  // Undoes the path through `undo`, given its full long form, unless the
-  // path leads through a link: then nothing is touched and the answer says
-  // which part.
-  template <class UndoFn>
-  std::string Undo(const std::string& text, UndoFn undo) {
-    const std::string full = Full(text);
-    const std::string link = LinkOnPath(full, system_, linkParts_);
-    if (!link.empty()) return kThroughLinkReason + link;
-    return undo(full);
-  }
-
- private:
-  struct PathFacts {
-    std::string full;
-    std::string key;
-  };
-  const PathFacts& Facts(const std::string& text) {
-    const auto known = facts_.find(text);
-    if (known != facts_.end()) return known->second;
-    PathFacts facts;
-    facts.full = system_.Paths().FullLongPath(text);
-    facts.key = paths::KeyOfFullPath(facts.full);
-    // Asking the file system for thousands of names takes its time: the
-    // window keeps answering meanwhile.
-    progress_.ProcessMessages();
-    return facts_.emplace(text, std::move(facts)).first->second;
-  }
-  static std::string LexicalForm(const std::string& root, const std::vector<std::string>& parts) {
-    std::string form = root;
-    for (const auto& part : parts) form += "\\" + part;
-    return form;
-  }
-
-  UninstallSystem& system_;
-  CopyProgress& progress_;
-  bool inDoubt_ = false;
-  std::string ownFolder_;  // the key of the log's folder, with its separator
-  std::unordered_map<std::string, PathFacts> facts_;
-  std::set<std::string> protectedLexical_, protectedKeys_;
-  std::unordered_set<std::string> usedFiles_, usedValues_, usedKeys_, otherFolders_, otherKeys_;
-  std::unordered_map<std::string, std::string> folderHeirs_, keyHeirs_;
-  std::map<std::string, bool> linkParts_;
-};
 
 }  // namespace
 
@@ -477,6 +269,26 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
   } catch (...) {
     return false;
   }
+}
+
+InstallActionList CallerFilesRecords(const std::string& installDatPath, const std::string& scriptPath,
+                                     const std::string& scriptCopy) {
+  InstallActionList records;
+  if (!text::IsBlank(installDatPath)) records.push_back({InstallActionKind::CopyFile, installDatPath});
+  if (!text::IsBlank(scriptPath)) {
+    TExtIniFile script(scriptPath);
+    const std::string installLog = ReadExpandedString(script, "Configuration", "InstallLogFile", "");
+    if (!text::IsBlank(installLog)) records.push_back({InstallActionKind::CopyFile, installLog});
+  }
+  if (!text::IsBlank(scriptCopy)) {
+    const std::size_t slash = scriptCopy.find_last_of("\\/");
+    if (slash != std::string::npos) {
+      for (auto& folder : MissingFolders(scriptCopy.substr(0, slash), LocalFolderExists))
+        records.push_back({InstallActionKind::MakeDir, std::move(folder)});
+    }
+    records.push_back({InstallActionKind::CopyFile, scriptCopy});
+  }
+  return records;
 }
 
 bool WriteUninstallLog(const InstallActionList& actions, const std::string& logPath, bool keepOld) {
@@ -738,14 +550,24 @@ std::string UndoFailureEventText(const UndoFailure& failure) {
          ")";
 }
 
-std::string UninstallLeftoversMessage(const std::vector<UndoFailure>& failures) {
+std::string UninstallLeftoversMessage(const std::vector<UndoFailure>& failures, const std::string& entryName) {
   std::string message =
-      "Az al\xC3\xA1" "bbiakat nem siker\xC3\xBClt elt\xC3\xA1vol\xC3\xADtani (haszn\xC3\xA1latban vannak, vagy "
-      "nincs hozz\xC3\xA1juk jogosults\xC3\xA1g):\r\n\r\n";
-  for (const auto& failure : failures) message += UndoRecordName(failure.Record) + "\r\n";
-  message +=
-      "\r\nZ\xC3\xA1rja be az ezeket haszn\xC3\xA1l\xC3\xB3 programokat, majd ind\xC3\xADtsa \xC3\xBAjra az "
-      "elt\xC3\xA1vol\xC3\xADt\xC3\xA1st: a napl\xC3\xB3 meg\xC5\x91rizte, ami m\xC3\xA9g h\xC3\xA1tra van.";
+      "Az al\xC3\xA1" "bbiakat nem siker\xC3\xBClt elt\xC3\xA1vol\xC3\xADtani (haszn\xC3\xA1latban vannak, "
+      "hivatkoz\xC3\xA1son \xC3\xA1t \xC3\xA9rhet\xC5\x91k el, vagy nincs hozz\xC3\xA1juk "
+      "jogosults\xC3\xA1g):\r\n\r\n";
+  std::set<std::string> named;  // each thing once, however many blocks record it
+  for (const auto& failure : failures) {
+    const std::string name = UndoRecordName(failure.Record);
+    if (named.insert(paths::UpperPathName(name)).second) message += name + "\r\n";
+  }
+  message += "\r\nZ\xC3\xA1rja be az ezeket haszn\xC3\xA1l\xC3\xB3 programokat, majd ind\xC3\xADtsa \xC3\xBAjra az "
+             "elt\xC3\xA1vol\xC3\xADt\xC3\xA1st";
+  // The uninstall shortcut is gone by now; the entry stays with the log.
+  if (!text::IsBlank(entryName)) {
+    message += " a Vez\xC3\xA9rl\xC5\x91pult \xE2\x80\x9EProgramok \xC3\xA9s szolg\xC3\xA1ltat\xC3\xA1sok\xE2\x80\x9D "
+               "list\xC3\xA1j\xC3\xA1" "b\xC3\xB3l (\xE2\x80\x9E" + entryName + "\xE2\x80\x9D)";
+  }
+  message += ": a napl\xC3\xB3 meg\xC5\x91rizte, ami m\xC3\xA9g h\xC3\xA1tra van.";
   return message;
 }
 
@@ -771,246 +593,6 @@ std::string LogKeepingOnly(const std::string& logBytes, const UninstallActionLis
   }
   flush();
   return UninstallLogBytes(out);
-}
-
-std::string LinkOnPath(const std::string& fullPath, UninstallSystem& system, std::map<std::string, bool>& linkParts) {
-  const std::size_t root = RootLength(fullPath);
-  if (root == 0) return {};
-  // Each part from the root down: a folder's answer serves every path in it.
-  std::size_t pos = root;
-  while (pos < fullPath.size()) {
-    std::size_t end = pos;
-    while (end < fullPath.size() && !IsSeparator(fullPath[end])) ++end;
-    if (end > pos) {
-      const std::string part = fullPath.substr(0, end);
-      const std::string upper = paths::UpperPathName(part);
-      auto known = linkParts.find(upper);
-      if (known == linkParts.end()) known = linkParts.emplace(upper, system.IsReparsePoint(part)).first;
-      if (known->second) return part;
-    }
-    pos = end + 1;
-  }
-  const std::string opened = system.OpenedPath(fullPath);
-  if (!opened.empty() && !OpensWhereItSays(fullPath, opened)) return fullPath;
-  return {};
-}
-
-namespace {
-
-// This installation is gone and another of its application name stays: the
-// shortcuts it shares with that one and the entry start that one's uninstall.
-void RepointToSuccessor(const UninstallActionList& actions, const std::string& logPath, const std::string& successor,
-                        UndoPlan& plan, UninstallSystem& system, UninstallOutcome& outcome) {
-  if (successor.empty()) return;
-  auto note = [&](const std::string& what, const std::string& reason) {
-    if (!reason.empty()) outcome.Notes.push_back(what + ": " + reason);
-  };
-  for (const PathGroup& group : plan.Paths(actions, UninstallKind::CreateIcon)) {
-    const std::string& text = group.records.front()->Text;
-    if (plan.UsedByOthers(group.key) && system.FileExists(text))
-      note(text, system.RepointUninstallShortcut(plan.Full(text), logPath, successor));
-  }
-  for (const auto& r : actions) {
-    if (r.Kind != UninstallKind::WriteRegValue || !IsUninstallEntryRecord(r)) continue;
-    const auto parts = SplitFirst(r.Text, 3);
-    if (!text::EqualsNoCase(parts[2], "UninstallString")) continue;
-    note(UndoRecordName(r), system.RepointUninstallEntry(RootKeyFromName(parts[0]), parts[1], logPath, successor));
-  }
-}
-
-}  // namespace
-
-UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
-                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress) {
-  progress.Reset(static_cast<std::int64_t>(actions.size()));
-  UndoPlan plan(scope, logPath, system, progress);
-  UninstallOutcome outcome;
-  std::map<std::string, UninstallActionList> handOver;  // by the heir's log
-  std::size_t keptInDoubt = 0;
-  std::vector<std::string> keptPaths;  // keys of the files and folders that stay
-  auto step = [&progress](std::size_t records) {
-    progress.Step(static_cast<std::int64_t>(records));
-    progress.ProcessMessages();
-  };
-  // A thing that stays is named once, and every record of it stays.
-  auto fail = [&](const PathGroup& group, const std::string& reason) {
-    if (reason.empty()) return false;
-    outcome.Failures.push_back({*group.records.front(), reason});
-    for (const auto* r : group.records) outcome.Kept.push_back(*r);
-    return true;
-  };
-  auto keep = [&](const PathGroup& group) {
-    for (const auto* r : group.records) outcome.Kept.push_back(*r);
-  };
-  auto keepInDoubt = [&](const TUninstallRecord& r) {
-    outcome.Kept.push_back(r);
-    ++keptInDoubt;
-  };
-  // With another installation's log unreadable, the entry may be its too.
-  if (plan.InDoubt()) {
-    for (const auto& r : actions) {
-      if (IsUninstallEntryRecord(r)) keepInDoubt(r);
-    }
-  }
-
-  // Files, then shortcuts: each path once, whatever spellings its blocks use.
-  for (const UninstallKind kind : {UninstallKind::CopyFile, UninstallKind::CreateIcon}) {
-    for (const PathGroup& group : plan.Paths(actions, kind)) {
-      const TUninstallRecord& first = *group.records.front();
-      const PathVerdict verdict = plan.Verdict(first.Text, kind);
-      if (verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key) && system.FileExists(first.Text) &&
-          plan.InDoubt(group.key)) {
-        for (const auto* r : group.records) keepInDoubt(*r);
-        keptPaths.push_back(group.key);
-      } else if (verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key) && system.FileExists(first.Text)) {
-        const std::string reason = verdict == PathVerdict::Refused ? std::string(kRefusedReason)
-                                                                   : plan.Undo(first.Text, [&](const std::string& full) {
-                                                                       return system.DeleteFileForced(full);
-                                                                     });
-        if (fail(group, reason)) keptPaths.push_back(group.key);
-      }
-      step(group.records.size());
-    }
-  }
-
-  // Values, then the keys that are empty by then, deepest first (a key sorts
-  // before the keys inside it); the uninstall entry only when all else went.
-  auto undoRegistry = [&](bool entry) {
-    if (plan.InDoubt()) {
-      for (const auto& r : actions) {
-        const bool registry = r.Kind == UninstallKind::WriteRegValue || r.Kind == UninstallKind::CreateRegKey;
-        if (registry && !IsUninstallEntryRecord(r)) keepInDoubt(r);
-      }
-      return;
-    }
-    std::unordered_set<std::string> valuesDone;  // a value recorded in many blocks goes once
-    for (const auto& r : actions) {
-      if (r.Kind != UninstallKind::WriteRegValue || IsUninstallEntryRecord(r) != entry) continue;
-      const auto parts = SplitFirst(r.Text, 3);
-      const RootKey root = RootKeyFromName(parts[0]);
-      if (root != RootKey::rkNone && !text::Trim(parts[1]).empty() && !plan.ValueUsedByOthers(parts) &&
-          valuesDone.insert(RegistryValueId(parts)).second) {
-        const std::string reason = system.DeleteRegValue(root, parts[1], parts[2]);
-        if (!reason.empty()) {
-          outcome.Failures.push_back({r, reason});
-          outcome.Kept.push_back(r);
-        }
-      }
-      step(1);
-    }
-    std::map<std::string, PathGroup> keys;
-    for (const auto& r : actions) {
-      if (r.Kind != UninstallKind::CreateRegKey || IsUninstallEntryRecord(r) != entry) continue;
-      const auto parts = SplitFirst(r.Text, 2);
-      PathGroup& group = keys[parts[0] + ";" + RegistryKeyLower(parts[1])];
-      group.records.push_back(&r);
-    }
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-      const TUninstallRecord& r = *it->second.records.front();
-      const auto parts = SplitFirst(r.Text, 2);
-      const RootKey root = RootKeyFromName(parts[0]);
-      if (root != RootKey::rkNone && system.RegKeyExists(root, parts[1])) {
-        if (!plan.KeyUsedByOthers(it->first)) {
-          fail(it->second, DeletableRegistryKey(parts[1]) ? system.RemoveEmptyRegKey(root, parts[1])
-                                                           : std::string(kRefusedReason));
-        } else if (const std::string heir = plan.KeyHeir(it->first); !heir.empty()) {
-          handOver[heir].push_back(r);
-        }
-      }
-      step(it->second.records.size());
-    }
-  };
-  undoRegistry(false);
-
-  // The log goes before the folders (it may lie in one of them), unless it
-  // is to keep what could not be undone.
-  const bool isLog = system.FileExists(logPath) && IsUninstallLog(logPath);
-  std::string logBytes;
-  if (isLog) {
-    try {
-      ReadFileBytes(logPath, logBytes);
-    } catch (const std::exception&) {
-    }
-  }
-  bool logGone = !isLog;
-  if (isLog && outcome.Kept.empty()) {
-    const std::string reason =
-        plan.Undo(logPath, [&](const std::string& full) { return system.DeleteFileForced(full); });
-    logGone = reason.empty();
-    if (!logGone) NoteLogNotUndone(outcome, logPath, reason);
-  }
-
-  // Sorted by their full long names, each once; a folder sorts before the
-  // folders inside it, so removing from the end takes the deepest first. A
-  // folder that holds something that stays keeps its record.
-  const auto folders = plan.Paths(actions, UninstallKind::MakeDir);
-  std::vector<const PathGroup*> deepestFirst;
-  for (const auto& group : folders) deepestFirst.push_back(&group);
-  std::sort(deepestFirst.begin(), deepestFirst.end(),
-            [](const PathGroup* a, const PathGroup* b) { return a->key > b->key; });
-  for (const PathGroup* group : deepestFirst) {
-    const TUninstallRecord& first = *group->records.front();
-    const PathVerdict verdict = plan.Verdict(first.Text, UninstallKind::MakeDir);
-    if (verdict != PathVerdict::Protected && system.FolderExists(first.Text)) {
-      const std::string inside = group->key + "\\";
-      const bool holdsKept = std::any_of(keptPaths.begin(), keptPaths.end(),
-                                         [&](const std::string& kept) { return kept.rfind(inside, 0) == 0; });
-      if (holdsKept) {
-        keep(*group);
-      } else if (plan.InDoubt(group->key)) {
-        for (const auto* r : group->records) keepInDoubt(*r);
-        keptPaths.push_back(group->key);
-      } else {
-        const std::string reason =
-            verdict == PathVerdict::Refused
-                ? std::string(kRefusedReason)
-                : plan.Undo(first.Text, [&](const std::string& full) {
-                    return system.RemoveEmptyFolder(ExcludeTrailingChar(full, '\\'));
-                  });
-        if (fail(*group, reason)) {
-          keptPaths.push_back(group->key);
-        } else if (const std::string heir = plan.FolderHeir(group->key);
-                   !heir.empty() && system.FolderExists(first.Text)) {
-          // It stays for another installation's files: that one takes it.
-          handOver[heir].push_back(first);
-        }
-      }
-    }
-    step(group->records.size());
-  }
-
-  if (outcome.Kept.empty() && logGone && outcome.Failures.empty()) {
-    undoRegistry(true);
-    RepointToSuccessor(actions, logPath, scope.SuccessorLog, plan, system, outcome);
-  } else if (!plan.InDoubt()) {
-    for (const auto& r : actions) {
-      if (IsUninstallEntryRecord(r)) {
-        outcome.Kept.push_back(r);
-        step(1);
-      }
-    }
-  }
-  for (const auto& [heir, records] : handOver) {
-    if (!HandOverRecords(heir, records))
-      outcome.Notes.push_back("Nem siker\xC3\xBClt \xC3\xA1tadni a megmaradt mapp\xC3\xA1kat \xC3\xA9s kulcsokat ennek "
-                              "a napl\xC3\xB3nak: " + heir);
-  }
-  if (keptInDoubt > 0) {
-    outcome.Notes.push_back(std::to_string(keptInDoubt) +
-                            " bejegyz\xC3\xA9s a napl\xC3\xB3" "ban maradt, mert egy m\xC3\xA1sik telep\xC3\xADt\xC3\xA9s "
-                            "napl\xC3\xB3ja most nem olvashat\xC3\xB3, \xC3\xA9s az is r\xC3\xB6gz\xC3\xADtheti "
-                            "ezeket: " + logPath);
-  }
-
-  if (isLog && !outcome.Kept.empty()) {
-    bool written = false;
-    try {
-      written = ReplaceFileContent(logPath, LogKeepingOnly(logBytes, outcome.Kept));
-    } catch (const std::exception&) {
-    }
-    if (!written) NoteLogNotUndone(outcome, logPath, "a napl\xC3\xB3 nem \xC3\xADrhat\xC3\xB3");
-  }
-  return outcome;
 }
 
 }  // namespace kv::installer

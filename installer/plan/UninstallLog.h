@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -76,6 +77,14 @@ std::string UninstallLogBytes(const std::vector<std::string>& lines);
 // parts, no doubled or final separators. A path without a drive or share
 // stays as it is (the uninstall refuses it).
 std::string CanonicalRecordPath(std::string_view path);
+
+// The files the run writes for its caller and for the uninstall entry,
+// recorded with its actions so that the last uninstall of them takes them
+// too: the status file (installDatPath), the install log (the script's
+// [Configuration] InstallLogFile), the shared copy of the script and the
+// folders made for it. Blank paths add nothing.
+InstallActionList CallerFilesRecords(const std::string& installDatPath, const std::string& scriptPath,
+                                     const std::string& scriptCopy);
 
 // The files of the log as the writer changes them. Each answers the
 // system's words when it fails, and nothing when it succeeded.
@@ -210,6 +219,10 @@ struct UninstallScope {
   // missing): they may record anything, so only what lies in this
   // installation's own folder (the log's) goes, and the rest stays recorded.
   std::vector<std::string> UnreadableLogs;
+  // The folder of the shared engine copy the uninstall entry starts: what a
+  // log records in it (the script copy that engine reads) goes only with the
+  // entry, when nothing stays for a next run.
+  std::string UninstallerFolder;
 };
 
 // The well-known folders of this machine, expanded now: the Windows, system,
@@ -279,8 +292,10 @@ bool HandOverRecords(const std::string& logPath, const UninstallActionList& reco
 std::string UndoRecordName(const TUninstallRecord& record);
 // The event-log line of one failure.
 std::string UndoFailureEventText(const UndoFailure& failure);
-// The message of an interactive run naming what stays.
-std::string UninstallLeftoversMessage(const std::vector<UndoFailure>& failures);
+// The message of an interactive run naming what stays, each thing once, and
+// where to start the uninstall again: the entry (entryName, the application
+// name) in the control panel's list of programs.
+std::string UninstallLeftoversMessage(const std::vector<UndoFailure>& failures, const std::string& entryName);
 
 // ---- Windows (UninstallLogWin.cpp) -------------------------------------------------
 
@@ -298,7 +313,8 @@ UninstallActionList OtherInstallationsActions(const std::string& ownLogPath);
 // of this engine name (their commands and their lists of logs) except the
 // own one, read; the successor of the same application name; the logs that
 // cannot be read now (each said in the event log).
-UninstallScope OtherInstallations(const std::string& ownLogPath);
+// `pump` lets the window answer meanwhile (a machine may list many logs).
+UninstallScope OtherInstallations(const std::string& ownLogPath, const std::function<void()>& pump = {});
 
 // The user's own folders and the shared ones of all users, as the shell
 // names them: documents, music, pictures, videos, downloads, desktop,
@@ -308,6 +324,6 @@ std::vector<std::string> ShellKnownFolders();
 
 // The scope of an uninstall on this machine: the well-known and the shell's
 // folders protected, the other installations' actions in use.
-UninstallScope MachineUninstallScope(const std::string& ownLogPath);
+UninstallScope MachineUninstallScope(const std::string& ownLogPath, const std::function<void()>& pump = {});
 
 }  // namespace kv::installer

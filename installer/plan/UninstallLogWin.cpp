@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <set>
 
 #include "FileBytes.h"
 #include "InstallRunLogs.h"
@@ -224,6 +225,29 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
   return folder;
 }
 
+// The paths of every folder in the system's known-folder list that has one.
+std::vector<std::string> EveryKnownFolder() {
+  std::vector<std::string> folders;
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IKnownFolderManager* manager = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, IID_IKnownFolderManager,
+                                 reinterpret_cast<void**>(&manager)))) {
+    KNOWNFOLDERID* ids = nullptr;
+    UINT count = 0;
+    if (SUCCEEDED(manager->GetFolderIds(&ids, &count))) {
+      for (UINT i = 0; i < count; ++i) {
+        PWSTR path = nullptr;
+        if (SUCCEEDED(SHGetKnownFolderPath(ids[i], KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) folders.push_back(Narrow(path));
+        CoTaskMemFree(path);
+      }
+      CoTaskMemFree(ids);
+    }
+    manager->Release();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return folders;
+}
+
 }  // namespace
 
 UninstallSystem& SystemUninstall() {
@@ -235,18 +259,21 @@ UninstallActionList OtherInstallationsActions(const std::string& ownLogPath) {
   return OtherInstallations(ownLogPath).InUseByOthers;
 }
 
-UninstallScope OtherInstallations(const std::string& ownLogPath) {
+UninstallScope OtherInstallations(const std::string& ownLogPath, const std::function<void()>& pump) {
   UninstallScope scope;
   paths::PathSystem& names = paths::SystemPaths();
-  std::vector<std::string> seen = {ownLogPath};
+  // Each log once, however many entries name it: its key is worked out once
+  // (the logs of a busy machine are many, and asking the file system for a
+  // path's long name takes its time).
+  std::set<std::string> seen;
   for (const auto& logs : UninstallEntriesLogs()) {
-    const bool ownName = std::any_of(logs.begin(), logs.end(), [&](const std::string& log) {
-      return !text::IsBlank(log) && paths::SameFile(log, ownLogPath, names);
-    });
-    for (const auto& log : OtherInstallationsLogs(logs, ownLogPath, names)) {
-      if (std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return paths::SameFile(s, log, names); }))
-        continue;
-      seen.push_back(log);
+    const std::vector<std::string> others = OtherInstallationsLogs(logs, ownLogPath, names);
+    // The entry names this installation's log too: the others are of its name.
+    const bool ownName = static_cast<std::ptrdiff_t>(others.size()) <
+                         std::count_if(logs.begin(), logs.end(), [](const std::string& log) { return !text::IsBlank(log); });
+    for (const auto& log : others) {
+      if (pump) pump();
+      if (!seen.insert(paths::PathKey(log, names)).second) continue;
       std::string why;
       if (FileAttributesSayFile(log)) {
         try {
@@ -288,15 +315,21 @@ std::vector<std::string> ShellKnownFolders() {
                                   &FOLDERID_UserProfiles}) {
     folders.push_back(KnownFolder(*id));
   }
+  // And every other folder the system knows (contacts, links, saved games,
+  // searches, whatever this Windows adds), as its known-folder list says.
+  for (auto& folder : EveryKnownFolder()) folders.push_back(std::move(folder));
   std::erase_if(folders, [](const std::string& folder) { return text::IsBlank(folder); });
   return folders;
 }
 
-UninstallScope MachineUninstallScope(const std::string& ownLogPath) {
+UninstallScope MachineUninstallScope(const std::string& ownLogPath, const std::function<void()>& pump) {
   UninstallScope scope;
   scope.ProtectedFolders = WellKnownFolders();
   for (auto& folder : ShellKnownFolders()) scope.ProtectedFolders.push_back(std::move(folder));
-  UninstallScope others = OtherInstallations(ownLogPath);
+  const std::string engine = ExpandVariables(kSharedEngineCopy);
+  scope.UninstallerFolder = engine.substr(0, engine.find_last_of('\\'));
+  if (pump) pump();
+  UninstallScope others = OtherInstallations(ownLogPath, pump);
   scope.InUseByOthers = std::move(others.InUseByOthers);
   scope.InUseByOthersLog = std::move(others.InUseByOthersLog);
   scope.SuccessorLog = std::move(others.SuccessorLog);

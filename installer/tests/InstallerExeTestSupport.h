@@ -357,6 +357,7 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     errorsAnswered_ = 0;
     dialogsAnswered_.clear();
     std::thread answering([&] {
+      HWND lastBox = nullptr;
       while (walking) {
         // The engine's message boxes carry the wizard's title too.
         HWND wizard = FindWindowW(L"KvForm", title.c_str());
@@ -367,15 +368,20 @@ class InteractiveRunTest : public BootstrapperRoadTest {
         } else if (HWND yes = wizard ? FindProcessButton(engine.id, L"&Igen") : nullptr) {
           PostMessageW(yes, BM_CLICK, 0, 0);
         } else if (HWND ok = wizard ? FindProcessButton(engine.id, L"OK") : nullptr) {
-          dialogsAnswered_.push_back(DescribeWindows(engine.id));
+          // Each box counts once, however many clicks it takes.
+          const HWND box = GetAncestor(ok, GA_ROOT);
+          const bool newBox = box != lastBox;
+          if (newBox) dialogsAnswered_.push_back(DescribeWindows(engine.id));
+          lastBox = box;
           if (realClicks_) {
-            // A user's click; the box is gone before the next look.
+            // A user's click, and another one if the box still shows (it may
+            // have settled its place on the screen after the first).
             RealClick(ok);
-            kv::testkit::WaitUntil([&] { return !IsWindow(ok) || !IsWindowVisible(ok); });
+            kv::testkit::WaitUntil([&] { return !IsWindow(ok) || !IsWindowVisible(ok); }, std::chrono::seconds(2));
           } else {
             SendMessageTimeoutW(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 15000, nullptr);
           }
-          ++errorsAnswered_;
+          if (newBox) ++errorsAnswered_;
         }
         Sleep(50);
       }

@@ -6,6 +6,9 @@
 
 #include "InstallerExeTestSupport.h"
 
+#include <commctrl.h>
+#include <knownfolders.h>
+
 #include "GccRestrictWarning.h"
 
 namespace installer_exe {
@@ -66,6 +69,19 @@ std::wstring Upper(const fs::path& path) {
   return text;
 }
 
+// Runs a program of the host system (Wine starts one like any other) and
+// waits until `done` holds: Wine does not wait for a host program itself.
+bool RunHostProgram(const char* program, std::string command, const std::function<bool()>& done) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessA(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+    return false;
+  kv::win::UniqueHandle process(started.hProcess);
+  kv::win::UniqueHandle thread(started.hThread);
+  return kv::testkit::WaitUntil(done);
+}
+
 // A symbolic link of the host system inside the prefix, which the programs
 // under Wine see as a reparse point (a folder) or as the file it leads to:
 // made by the host's own ln, as Wine cannot make one itself. True once the
@@ -80,15 +96,8 @@ bool HostSymbolicLink(const fs::path& target, const fs::path& link) {
   std::string command = std::string("/bin/ln -s \"") + (from ? from : "") + "\" \"" + (at ? at : "") + "\"";
   HeapFree(GetProcessHeap(), 0, from);
   HeapFree(GetProcessHeap(), 0, at);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessA("/bin/ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
-    return false;
-  kv::win::UniqueHandle process(started.hProcess);
-  kv::win::UniqueHandle thread(started.hThread);
-  // Wine does not wait for a host program: the link's appearance is the sign.
-  return kv::testkit::WaitUntil([&] {
+  // The link's appearance is the sign that ln has done.
+  return RunHostProgram("/bin/ln", command, [&] {
     WIN32_FIND_DATAW found;
     const kv::win::UniqueFindHandle search(FindFirstFileW(link.wstring().c_str(), &found));
     return search.Valid();
@@ -169,6 +178,41 @@ bool ShortcutNames(const fs::path& shortcut, const fs::path& path) {
     if (text.find(want) != std::wstring::npos) return true;
   }
   return false;
+}
+
+// What an installation may touch, as one sorted list: the files and folders
+// under the given roots, and the keys and value names below the given keys
+// (32-bit view).
+void ListKeys(HKEY root, const std::wstring& key, std::vector<std::string>& out) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return;
+  out.push_back("key " + kv::win::Narrow(key));
+  wchar_t name[16384];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 16384;
+    if (RegEnumValueW(k, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    out.push_back("value " + kv::win::Narrow(key) + ";" + kv::win::Narrow(name));
+  }
+  std::vector<std::wstring> subKeys;
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 16384;
+    if (RegEnumKeyExW(k, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subKeys.push_back(name);
+  }
+  RegCloseKey(k);
+  for (const auto& sub : subKeys) ListKeys(root, key + L"\\" + sub, out);
+}
+std::vector<std::string> Snapshot(const std::vector<fs::path>& folders, const std::vector<std::wstring>& userKeys) {
+  std::vector<std::string> out;
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      out.push_back("file " + kv::win::Narrow(it->path().wstring()));
+  }
+  ListKeys(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", out);
+  for (const auto& key : userKeys) ListKeys(HKEY_CURRENT_USER, key, out);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 TEST_F(UninstallEverywhereTest, InstallationOnAnotherDriveIsRemovedWholeButASharedFileStays) {
@@ -281,6 +325,7 @@ TEST_F(UninstallEverywhereTest, EveryFolderTheInstallationMadeGoesAndOnlyThose) 
 TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheNextUninstallFinishes) {
   const fs::path destination = folder_ / "dest";
   ForgetEntry("MorvelInUseTest");
+  fs::remove_all(SharedFolder() / "MorvelInUseTest");  // what an earlier engine left
   WritePackageFor("MorvelInUseTest", destination, false);
   ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
   const fs::path log = destination / "2025" / "uninstall.log";
@@ -303,8 +348,10 @@ TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheN
     const std::string kept = ReadBytes(log);
     std::vector<fs::path> keptFiles, keptFolders;
     RecordedPaths(kept, keptFiles, keptFolders);
-    EXPECT_EQ(keptFiles.size(), 1u) << kept;
+    // The file in use, and the script copy the next uninstall reads.
+    EXPECT_EQ(keptFiles.size(), 2u) << kept;
     EXPECT_TRUE(Recorded(keptFiles, inUse)) << kept;
+    EXPECT_TRUE(Recorded(keptFiles, SharedFolder() / "MorvelInUseTest" / "setup.inf")) << kept;
     EXPECT_TRUE(Recorded(keptFolders, destination / "2025")) << kept;
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelInUseTest")));
     EXPECT_NE(ReadBytes(events).find("olvass_el.txt"), std::string::npos);
@@ -316,6 +363,7 @@ TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheN
   EXPECT_FALSE(fs::exists(log));
   EXPECT_FALSE(fs::exists(destination));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelInUseTest")));
+  EXPECT_FALSE(fs::exists(SharedFolder() / "MorvelInUseTest"));
 }
 
 TEST_F(UninstallEverywhereTest, AnEditedLogLeavesTheUsersFoldersAndKeysHoldingOtherValues) {
@@ -343,6 +391,18 @@ TEST_F(UninstallEverywhereTest, AnEditedLogLeavesTheUsersFoldersAndKeysHoldingOt
   std::string edited = ReadBytes(log);
   edited += "Make Dir: " + startupShort.string() + "\r\nMake Dir: " + music.string() +
             "\\\r\nCreate Reg Key: HKEY_CURRENT_USER;Software\\KelvoraEditedTest\\Mouse\r\n";
+  // Folders the system knows though no hand-made list names them, empty.
+  std::vector<fs::path> known;
+  for (const KNOWNFOLDERID* id : {&FOLDERID_Contacts, &FOLDERID_Links, &FOLDERID_SavedGames, &FOLDERID_SavedSearches}) {
+    PWSTR path = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(*id, KF_FLAG_CREATE, nullptr, &path)) && path) known.emplace_back(path);
+    CoTaskMemFree(path);
+  }
+  ASSERT_FALSE(known.empty());
+  for (const fs::path& folder : known) {
+    fs::create_directories(folder);
+    edited += "Make Dir: " + folder.string() + "\r\n";
+  }
   WriteBytes(log, edited);
 
   EXPECT_EQ(Uninstall(log), 0u);
@@ -350,6 +410,7 @@ TEST_F(UninstallEverywhereTest, AnEditedLogLeavesTheUsersFoldersAndKeysHoldingOt
   EXPECT_FALSE(fs::exists(destination / "2025" / "olvass_el.txt"));
   EXPECT_TRUE(fs::is_directory(startup));
   EXPECT_TRUE(fs::is_directory(music));
+  for (const fs::path& folder : known) EXPECT_TRUE(fs::is_directory(folder)) << folder;
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest\\Mouse"));
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest");
   RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraEditedTest");
@@ -455,6 +516,183 @@ TEST_F(UninstallEverywhereTest, AScriptPathWithDotsIsRecordedInItsFullFormAndThe
   EXPECT_EQ(errorsAnswered_, 0);
   EXPECT_FALSE(fs::exists(destination));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelDotsTest")));
+}
+
+TEST_F(UninstallEverywhereTest, TwoYearsUninstalledInEitherOrderLeaveTheMachineAsItWasBeforeTheFirst) {
+  // Two installations of one name nested in a folder both make, sharing a
+  // common file, the Start-menu shortcut, the entry, the script copy and a
+  // registry key each one's key needs.
+  const fs::path parent = folder_ / "KELVORA.WIN";
+  const std::string application = "MorvelSnapshotTest";
+  auto install = [&](const std::string& year) {
+    WritePackageFor(application, parent / ("kv" + year), false);
+    std::string script = ReadBytes(folder_ / "setup.inf");
+    script += "[Registry]\r\nCount=1\r\nReg1.SubKey=Software\\KelvoraSnapshot\\" + year +
+              "\r\nReg1.ValueName=Path\r\nReg1.ValueData=x\r\nReg1.CreateKey=1\r\n";
+    WriteBytes(folder_ / "setup.inf", script);
+    ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+    // The status file and the install log a bootstrapper reads stay for it.
+    ASSERT_TRUE(fs::exists(parent / ("kv" + year) / "2025" / "install.dat"));
+  };
+  auto log = [&](const std::string& year) { return parent / ("kv" + year) / "2025" / "uninstall.log"; };
+  for (const bool newerFirst : {false, true}) {
+    ForgetEntry(application);
+    fs::remove_all(SharedFolder() / application);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraSnapshot");
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraSnapshot");
+    WritePackageFor(application, parent, false);  // the package folder as it stands during the runs
+    // The package folder is the bootstrapper's (the engine's run logs stay there for it).
+    const std::vector<fs::path> roots = {parent, Special(CSIDL_PROGRAM_FILES_COMMON), Special(CSIDL_PROGRAMS)};
+    const std::vector<std::wstring> keys = {L"Software\\KelvoraSnapshot"};
+    const auto before = Snapshot(roots, keys);
+    install("2024");
+    install("2025");
+    ASSERT_TRUE(fs::exists(SharedFolder() / application / "setup.inf"));
+    const auto installed = Snapshot(roots, keys);
+    for (const char* made : {"key Software\\KelvoraSnapshot\\2024",
+                             "key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MorvelSnapshotTest\\Installations"})
+      ASSERT_TRUE(std::binary_search(installed.begin(), installed.end(), made)) << made;
+    for (const std::string& year : newerFirst ? std::vector<std::string>{"2025", "2024"}
+                                             : std::vector<std::string>{"2024", "2025"}) {
+      EXPECT_EQ(Uninstall(log(year)), 0u) << year;
+      EXPECT_EQ(errorsAnswered_, 0) << year;
+    }
+    const auto after = Snapshot(roots, keys);
+    std::vector<std::string> left, gone;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(left));
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    EXPECT_TRUE(left.empty() && gone.empty()) << (newerFirst ? "newer first" : "older first") << "\nleft:\n"
+                                              << ::testing::PrintToString(left) << "\ngone:\n"
+                                              << ::testing::PrintToString(gone);
+  }
+}
+
+TEST_F(UninstallEverywhereTest, WhileAnotherInstallationsDriveIsMissingWhatItMayRecordStaysAndTheEventLogSaysSo) {
+  const std::string application = "MorvelDriveGoneTest";
+  ForgetEntry(application);
+  fs::remove_all(SharedFolder() / application);  // what an earlier engine left
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // "D" put before the rest of a path
+  const fs::path onD = "D" + destination_.string().substr(1);
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
+  WritePackageFor(application, destination_, false);
+  ASSERT_EQ(RunEngine(std::string(kBootstrapperArgs).replace(0, 14, "installDrive=D")), 0u);
+  const fs::path second = folder_ / "second";
+  WritePackageFor(application, second, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path log = second / "2025" / "uninstall.log";
+
+  // The drive of the first installation goes away (a USB disk unplugged).
+  wchar_t prefix[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH), 0u);
+  const std::string drive = kv::win::Narrow(prefix) + "/dosdevices/d:";
+  auto driveThere = [] { return GetFileAttributesW(L"D:\\") != INVALID_FILE_ATTRIBUTES; };
+  DWORD uninstalled = 99;
+  std::string events, kept;
+  const std::string back = "/bin/mv \"" + drive + ".gone\" \"" + drive + "\"";
+  {
+    // The drive comes back whatever happens in between: the other tests use it.
+    struct DriveBack {
+      std::function<void()> put;
+      ~DriveBack() { put(); }
+    } driveBack{[&] {
+      if (!driveThere()) RunHostProgram("/bin/mv", back, driveThere);
+    }};
+    ASSERT_TRUE(RunHostProgram("/bin/mv", "/bin/mv \"" + drive + "\" \"" + drive + ".gone\"", [&] { return !driveThere(); }));
+    uninstalled = Uninstall(log);
+    events = ReadBytes(EventLog());
+    kept = fs::exists(log) ? ReadBytes(log) : std::string();
+  }
+  ASSERT_TRUE(driveThere());
+
+  EXPECT_EQ(uninstalled, 0u);
+  EXPECT_EQ(errorsAnswered_, 0);
+  // Its own folder goes; what the unreadable log may record too stays
+  // recorded, with the entry, for a run once the drive is back.
+  EXPECT_FALSE(fs::exists(second / "2025" / "olvass_el.txt"));
+  EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared");
+  std::vector<fs::path> files, folders;
+  RecordedPaths(kept, files, folders);
+  EXPECT_TRUE(Recorded(files, common_ / "shared.dll")) << kept;
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application)));
+  EXPECT_TRUE(Recorded(files, SharedFolder() / application / "setup.inf")) << kept;
+  EXPECT_NE(events.find("nem olvashat"), std::string::npos) << events;
+  EXPECT_NE(Upper(kv::win::Widen(kv::text::Cp1250ToUtf8(events))).find(Upper(onD / "2025" / "uninstall.log")),
+            std::wstring::npos)
+      << events;
+
+  // Back again: the first installation's uninstall, then this one's, finish.
+  EXPECT_EQ(Uninstall(onD / "2025" / "uninstall.log"), 0u);
+  EXPECT_EQ(Uninstall(log), 0u);
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+  EXPECT_FALSE(fs::exists(onD));
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application)));
+}
+
+// The copy page's progress bar of the wizard, when it shows.
+BOOL CALLBACK FindShownProgressBar(HWND child, LPARAM data) {
+  wchar_t cls[32] = {};
+  GetClassNameW(child, cls, 32);
+  if (std::wstring(cls) != PROGRESS_CLASSW || !IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<HWND*>(data) = child;
+  return FALSE;
+}
+HWND ProgressBarOf(HWND wizard) {
+  HWND found = nullptr;
+  EnumChildWindows(wizard, FindShownProgressBar, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST_F(UninstallEverywhereTest, ALogOfTwoHundredRunsIsUndoneWhileTheWindowAnswersAndTheBarMoves) {
+  const fs::path destination = folder_ / "dest";
+  ForgetEntry("MorvelLongLogTest");
+  WritePackageFor("MorvelLongLogTest", destination, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path year = destination / "2025";
+  const fs::path log = year / "uninstall.log";
+  // 500 files, recorded again by each of 200 more runs (100,000 lines).
+  fs::create_directories(year / "Adatok");
+  std::string block = "[45600.5]\r\nInstallation Started: 2024.11.04 00:00:00\r\nSource: C:\\x\r\nTitle: MorvelLongLogTest\r\n"
+                      "Make Dir: " + (year / "Adatok").string() + "\r\n";
+  for (int i = 0; i < 500; ++i) {
+    const fs::path file = year / "Adatok" / (std::to_string(i) + ".dat");
+    WriteBytes(file, "x");
+    block += "Copy File: " + file.string() + "\r\n";
+  }
+  std::string bytes = ReadBytes(log);
+  for (int run = 0; run < 200; ++run) bytes += block;
+  WriteBytes(log, bytes);
+
+  // A user's eye on the window meanwhile: it answers within half a second
+  // each time, and the bar shows the work between its ends.
+  std::atomic<bool> watching{true};
+  std::atomic<int> unanswered{0};
+  std::atomic<bool> barBetween{false};
+  std::thread eye([&] {
+    while (watching) {
+      HWND wizard = FindWindowW(nullptr, L"Morvel 2025 - Installer Dorvane");
+      HWND bar = wizard ? ProgressBarOf(wizard) : nullptr;
+      DWORD_PTR position = 0;
+      DWORD_PTR high = 0;
+      if (bar) {
+        if (!SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 500, &position) ||
+            !SendMessageTimeoutW(bar, PBM_GETRANGE, FALSE, 0, SMTO_ABORTIFHUNG, 500, &high)) {
+          ++unanswered;
+        } else if (position > 0 && position < high) {
+          barBetween = true;
+        }
+      }
+      Sleep(20);
+    }
+  });
+  const DWORD uninstalled = Uninstall(log);
+  watching = false;
+  eye.join();
+  EXPECT_EQ(uninstalled, 0u);
+  EXPECT_EQ(unanswered, 0);
+  EXPECT_TRUE(barBetween);
+  EXPECT_FALSE(fs::exists(destination));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelLongLogTest")));
 }
 
 }  // namespace

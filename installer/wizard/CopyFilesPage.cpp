@@ -209,7 +209,7 @@ void CopyFilesPage::UninstallWork(TExtIniFile& script) {
     ProcessMessagesNow();
     const bool nothingRecorded = state.uninstallActions.empty();
     const UninstallOutcome outcome = UninstallApplication(state.uninstallActions, run.UninstallLogPath,
-                                                          MachineUninstallScope(run.UninstallLogPath),
+                                                          MachineUninstallScope(run.UninstallLogPath, [this] { ProcessMessages(); }),
                                                           SystemUninstall(), *this);
     ReportUninstallLeftovers(outcome);
     if (run.SilentMode && nothingRecorded) {
@@ -234,7 +234,9 @@ void CopyFilesPage::ReportUninstallLeftovers(const UninstallOutcome& outcome) {
     return;
   }
   // The engine's own texts are Hungarian whatever the script's language.
-  LangMessageDlg(UninstallLeftoversMessage(outcome.Failures), mtWarning, {mbOK}, 0, 11);
+  const std::string application = ExpandVariables("$ApplicationName$");
+  LangMessageDlg(UninstallLeftoversMessage(outcome.Failures, application.substr(0, application.find(';'))), mtWarning,
+                 {mbOK}, 0, 11);
 }
 
 void CopyFilesPage::ClosingSteps(TExtIniFile& script) {

@@ -47,6 +47,11 @@ std::string Joined(const std::vector<std::string>& texts) {
   return message;
 }
 
+// The copy of the script that the uninstall entry's engine reads.
+std::string SharedScriptCopy() {
+  return ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\$ApplicationName$\\setup.inf");
+}
+
 // The database server's steps work with the progress bar hidden.
 bool ServerStep(SequenceStepKind kind) {
   switch (kind) {
@@ -81,7 +86,7 @@ SequenceInputs CopyFilesPage::MakeSequenceInputs() const {
   // A script that names no uninstall log keeps none.
   if (!text::IsBlank(run.UninstallLogPath)) in.UninstallLogPath = ExpandVariables(run.UninstallLogPath);
   in.SharedEngineCopy = ExpandVariables(kSharedEngineCopy);
-  in.SharedScriptCopy = ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\$ApplicationName$\\setup.inf");
+  in.SharedScriptCopy = SharedScriptCopy();
   return in;
 }
 
@@ -102,6 +107,10 @@ StepFailure CopyFilesPage::PerformStep(const SequenceStep& step) {
   WizardState& state = St();
   switch (step.Kind) {
     case SequenceStepKind::BeginUninstallLog: {
+      // What the run writes for its caller and the entry goes with the last
+      // uninstall of it too.
+      for (auto& record : CallerFilesRecords(Run().InstallDatPath, Run().SetupInfPath, SharedScriptCopy()))
+        state.installActions.push_back(std::move(record));
       if (StepFailure failure = logWriter_.Begin(step.Target, CurrentUninstallLogHeader(), state.installActions))
         return failure;
       state.installActions.RecordTo([this](const TInstallLogRecord& action) {

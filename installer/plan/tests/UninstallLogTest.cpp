@@ -184,6 +184,20 @@ TEST_F(UninstallLogFile, PathsAreRecordedInTheirCanonicalFullForm) {
                                        {UninstallKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\K;a/b"}}));
 }
 
+TEST_F(UninstallLogFile, TheFilesTheRunWritesForItsCallerAreRecordedWithTheFolderMadeForTheScriptCopy) {
+  const std::string script = Path("setup.inf");
+  WriteBytes(PathFromUtf8(script), "[Configuration]\r\nInstallLogFile=C:\\K\\2025\\install.log\r\n");
+  const std::string copy = Path("Shared/Morvel/setup.inf");
+  EXPECT_EQ(CallerFilesRecords("C:\\K\\2025\\install.dat", script, copy),
+            (InstallActionList{{InstallActionKind::CopyFile, "C:\\K\\2025\\install.dat"},
+                               {InstallActionKind::CopyFile, "C:\\K\\2025\\install.log"},
+                               {InstallActionKind::MakeDir, Path("Shared")},
+                               {InstallActionKind::MakeDir, Path("Shared/Morvel")},
+                               {InstallActionKind::CopyFile, copy}}));
+  WriteBytes(PathFromUtf8(script), "[Configuration]\r\n");
+  EXPECT_TRUE(CallerFilesRecords("", script, "").empty());
+}
+
 TEST(CanonicalRecordPath, ResolvesDotsSlashesAndDoubledSeparators) {
   const struct {
     const char* path;
@@ -485,8 +499,16 @@ TEST_F(UninstallRun, WhatCannotBeRemovedStaysInTheLogWithTheEntryAndTheNextRunFi
   EXPECT_EQ(first.Failures[0].Record.Text, "C:\\K\\2025\\Bin\\velt2025.exe");
   EXPECT_EQ(UndoFailureEventText(first.Failures[0]),
             "Nem siker\xC3\xBClt elt\xC3\xA1vol\xC3\xADtani: C:\\K\\2025\\Bin\\velt2025.exe (in use)");
-  EXPECT_NE(UninstallLeftoversMessage(first.Failures).find("\r\nC:\\K\\2025\\Bin\\velt2025.exe\r\n"),
-            std::string::npos);
+  // Named once though two spellings record it; the entry says where to start again.
+  std::vector<UndoFailure> twice = first.Failures;
+  twice.push_back(first.Failures[0]);
+  twice.back().Record.Text = "c:\\k\\2025\\BIN\\velt2025.exe";
+  const std::string message = UninstallLeftoversMessage(twice, "Morvel 2025");
+  EXPECT_NE(message.find("\r\nC:\\K\\2025\\Bin\\velt2025.exe\r\n"), std::string::npos) << message;
+  EXPECT_EQ(message.find("BIN\\velt2025"), std::string::npos) << message;
+  EXPECT_NE(message.find("Programok \xC3\xA9s szolg\xC3\xA1ltat\xC3\xA1sok\xE2\x80\x9D list\xC3\xA1j\xC3\xA1" "b\xC3\xB3l "
+                         "(\xE2\x80\x9EMorvel 2025\xE2\x80\x9D)"),
+            std::string::npos) << message;
   // The log keeps the file, the folders that hold it and the entry; the
   // older block, all undone, goes.
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)),
@@ -583,16 +605,18 @@ TEST_F(UninstallRun, WhileAnotherInstallationsLogCannotBeReadOnlyTheOwnFolderGoe
   const std::string head = "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel\r\n";
   const std::string stays = "Copy File: C:\\KVCommon\\kozos.dll\r\nCreate Reg Key: HKEY_CURRENT_USER;Software\\Kelvora\\2025\r\n"
                             "Write Reg Value: HKEY_CURRENT_USER;Software\\Kelvora\\2025;Path\r\n"
-                            "Write Reg Value: " + entry + ";UninstallString\r\n";
+                            "Write Reg Value: " + entry + ";UninstallString\r\n"
+                            "Copy File: C:\\Common\\Brindlecor Shared\\Morvel\\setup.inf\r\n";
   const std::string log = Log(head + "Copy File: " + own + "\r\n" + stays);
   FakeMachine m;
-  m.files = {own, "C:\\KVCommon\\kozos.dll", log};
+  m.files = {own, "C:\\KVCommon\\kozos.dll", "C:\\Common\\Brindlecor Shared\\Morvel\\setup.inf", log};
   m.names.longNames = {{log, "C:\\K\\2025\\u.log"}};  // the log lies in the installation's folder
   m.keys = {"Software\\Kelvora\\2025", entry.substr(19)};
   UninstallActionList actions;
   ReadUninstallLog(actions, log);
   UninstallScope scope;
   scope.UnreadableLogs = {"Q:\\KELVORA.WIN\\2024\\uninstall.log"};
+  scope.UninstallerFolder = "C:\\Common\\Brindlecor Shared";  // the script copy the next run reads stays too
   CopyProgress progress;
   const UninstallOutcome outcome = UninstallApplication(actions, log, scope, m, progress);
   EXPECT_EQ(m.done, (std::vector<std::string>{"del " + own}));
@@ -629,6 +653,32 @@ TEST_F(UninstallRun, AFolderAndAKeyThatStayForAnotherInstallationAreHandedToItsL
                                                "rmdir C:\\KVCommon"}));
   EXPECT_EQ(ReadBytes(root / "other.log"),
             head + "Create Reg Key: HKEY_CURRENT_USER;Software\\Kelvora\r\nMake Dir: C:\\KVCommon\r\n" + otherBody);
+}
+
+TEST_F(UninstallRun, TheScriptCopyTheUninstallerReadsStaysAsLongAsTheLogAndGoesWithTheEntry) {
+  const std::string shared = "C:\\Common\\Brindlecor Shared";
+  const std::string log = Log("[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel\r\n"
+                              "Copy File: C:\\K\\2025\\velt2025.exe\r\nMake Dir: " + shared + "\\Morvel\r\n"
+                              "Copy File: " + shared + "\\Morvel\\setup.inf\r\n");
+  FakeMachine m;
+  m.files = {"C:\\K\\2025\\velt2025.exe", shared + "\\Morvel\\setup.inf", log};
+  m.folders = {shared + "\\Morvel"};
+  m.refusals = {{"C:\\K\\2025\\velt2025.exe", "in use"}};
+  UninstallScope scope;
+  scope.UninstallerFolder = shared;
+  UninstallActionList actions;
+  ReadUninstallLog(actions, log);
+  CopyProgress progress;
+  UninstallApplication(actions, log, scope, m, progress);
+  EXPECT_TRUE(m.done.empty());
+  UninstallActionList kept;
+  ReadUninstallLog(kept, log);
+  EXPECT_EQ(kept, actions);
+
+  m.refusals.clear();
+  UninstallApplication(actions, log, scope, m, progress);
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\velt2025.exe", "del " + log,
+                                               "del " + shared + "\\Morvel\\setup.inf", "rmdir " + shared + "\\Morvel"}));
 }
 
 TEST(UninstallLinks, APathLeadsElsewhereWhenAPartIsALinkOrWhatItOpensLiesElsewhere) {
