@@ -59,12 +59,6 @@ fs::path ShortName(const fs::path& path) {
   const DWORD length = GetShortPathNameW(path.wstring().c_str(), buffer, MAX_PATH);
   return length > 0 && length < MAX_PATH ? fs::path(buffer) : fs::path();
 }
-// A path in the file system's upper case (accented letters too).
-std::wstring Upper(const fs::path& path) {
-  std::wstring text = path.wstring();
-  CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
 
 // A symbolic link of the host system inside the prefix, which the programs
 // under Wine see as a reparse point (a folder) or as the file it leads to:
