@@ -189,6 +189,68 @@ TEST_F(KeyboardTest, AfterTheServerCheckBoxTheNextPageHoldsTheFocusAndItsKeysHan
   EXPECT_EQ(OtherShownWindow(engine.id, wizard), nullptr) << DescribeWindows(engine.id);
 }
 
+TEST_F(KeyboardTest, TheDestinationDialogsTreeFollowsTheKeysAndOkReturnsTheFolderItShows) {
+  WriteBytes(folder_ / "setup.inf", PackageScript());
+  WriteBytes(folder_ / "data1.dat", "EC2");
+  fs::create_directories(destination_ / L"Adatok");
+  fs::create_directories(destination_ / L"Nyomtatv\u00e1nyok");
+
+  const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
+  const EndsWithTheTest end{engine.process.Get()};
+  HWND wizard = ShownWizard(L"Morvel 2025 - Installer Dorvane");
+  ASSERT_TRUE(wizard) << "the wizard did not show";
+  HWND next = nullptr, change = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (next = FindButton(wizard, L"Next")) && IsWindowEnabled(next); }));
+  ASSERT_TRUE(PostedHandled(next));
+  RealClick(next);
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] {
+    return (change = FindShownText(wizard, L"Change")) && IsWindowEnabled(change) && TakesClicks(wizard);
+  })) << DescribeWindows(engine.id);
+  ASSERT_TRUE(PostedHandled(change));
+  RealClick(change);
+
+  HWND dialog = nullptr, line = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] {
+    return (dialog = OtherShownWindow(engine.id, wizard)) && (line = ShownOfClass(dialog, L"Edit")) != nullptr;
+  })) << DescribeWindows(engine.id);
+  // The folder line takes no typing: the tree is the first input.
+  HWND tree = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (tree = FocusOf(dialog)) && ClassOf(tree) == L"ListBox"; }))
+      << Describe(FocusOf(dialog));
+  const std::wstring destination = destination_.wstring();
+
+  // Down goes through the destination's folders in order; the folder line
+  // shows each one as it is highlighted, Enter opens it, and Up goes back
+  // to its parent.
+  struct Step {
+    WORD key;
+    std::wstring shown;
+  } steps[] = {
+      {VK_DOWN, destination + L"\\Adatok"},
+      {VK_DOWN, destination + L"\\Nyomtatv\u00e1nyok"},
+      {VK_RETURN, destination + L"\\Nyomtatv\u00e1nyok"},
+      {VK_UP, destination},
+      {VK_DOWN, destination + L"\\Nyomtatv\u00e1nyok"},
+  };
+  // The tree names the folders in its own letter case.
+  const auto shows = [&](const std::wstring& folder) {
+    return CompareStringOrdinal(EditText(line).c_str(), -1, folder.c_str(), -1, TRUE) == CSTR_EQUAL;
+  };
+  for (const Step& step : steps) {
+    Key(dialog, step.key);
+    EXPECT_TRUE(kv::testkit::WaitUntil([&] { return shows(step.shown); }))
+        << "after key " << step.key << " the folder line shows " << kv::win::Narrow(EditText(line));
+  }
+  HWND ok = FindButton(dialog, L"OKButton");
+  ASSERT_TRUE(ok) << DescribeWindows(engine.id);
+  RealClick(ok);
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
+      << DescribeWindows(engine.id);
+  // The page takes the folder the dialog showed (in capitals).
+  EXPECT_TRUE(kv::testkit::WaitUntil([&] { return EditShows(wizard, Upper(destination_ / L"Nyomtatv\u00e1nyok")); }))
+      << DescribeEdits(wizard);
+}
+
 TEST_F(KeyboardTest, EveryPageHoldsTheFocusOnAShownControlAndTabReachesEachOfItsControls) {
   WritePackage();
   std::string script = PackageScript();

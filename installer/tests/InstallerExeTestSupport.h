@@ -41,6 +41,13 @@ namespace fs = std::filesystem;
 using kv::testkit::ReadBytes;
 using kv::testkit::WriteBytes;
 
+// A path in the file system's upper case (accented letters too).
+inline std::wstring Upper(const fs::path& path) {
+  std::wstring text = path.wstring();
+  CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
 inline fs::path ThisProgramFolder() {
   wchar_t path[MAX_PATH];
   GetModuleFileNameW(nullptr, path, MAX_PATH);

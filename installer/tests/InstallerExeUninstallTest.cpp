@@ -62,12 +62,6 @@ fs::path ShortName(const fs::path& path) {
   const DWORD length = GetShortPathNameW(path.wstring().c_str(), buffer, MAX_PATH);
   return length > 0 && length < MAX_PATH ? fs::path(buffer) : fs::path();
 }
-// A path in the file system's upper case (accented letters too).
-std::wstring Upper(const fs::path& path) {
-  std::wstring text = path.wstring();
-  CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
 
 // Runs a program of the host system (Wine starts one like any other) and
 // waits until `done` holds: Wine does not wait for a host program itself.
