@@ -12,22 +12,12 @@ namespace {
 // server's list of 100,000 years would take minutes.
 void checkDepth(std::string_view text) {
   int depth = 0;  // the objects and arrays around the current place
-  bool inString = false;
-  bool escaped = false;
+  JsonStringScan strings;
   for (const char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
+    const bool structure = strings.OutsideStrings() && c != '"';
+    strings.Step(c);
+    if (!structure) continue;
+    if (c == '{' || c == '[') {
       if (depth >= kMaxJsonDepth)
         throw JsonTooDeepError("a JSON szöveg túl mélyen egymásba ágyazott (legfeljebb " +
                                std::to_string(kMaxJsonDepth) + " szint megengedett)");

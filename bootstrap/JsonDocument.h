@@ -26,4 +26,31 @@ class JsonTooDeepError : public std::runtime_error {
 nlohmann::json parseJsonDocument(std::string_view text);
 nlohmann::ordered_json parseOrderedJsonDocument(std::string_view text);
 
+// Follows a JSON text character by character and tells which characters
+// stand inside a string, so that a scan of the text can tell a bracket or a
+// line break of the structure from one inside a value.
+class JsonStringScan {
+ public:
+  // Before the next character: inside a string and not just after its
+  // backslash (where the character is the string's own, taken as it stands).
+  bool InPlainString() const { return inString_ && !escaped_; }
+  // Before the next character: outside every string.
+  bool OutsideStrings() const { return !inString_; }
+  void Step(char c) {
+    if (!inString_) {
+      inString_ = c == '"';
+    } else if (escaped_) {
+      escaped_ = false;
+    } else if (c == '\\') {
+      escaped_ = true;
+    } else if (c == '"') {
+      inString_ = false;
+    }
+  }
+
+ private:
+  bool inString_ = false;
+  bool escaped_ = false;
+};
+
 }  // namespace kv::bootstrap

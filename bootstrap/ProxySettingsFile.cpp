@@ -29,27 +29,17 @@ std::string jsonString(std::string_view s) {
 std::string escapeRawControlsInStrings(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  bool inString = false;
-  bool escaped = false;
+  JsonStringScan strings;
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      } else if (u < 0x20) {
-        static const char* hex = "0123456789abcdef";
-        out += "\\u00";
-        out.push_back(hex[u >> 4]);
-        out.push_back(hex[u & 15]);
-        continue;
-      }
-    } else if (c == '"') {
-      inString = true;
+    if (strings.InPlainString() && u < 0x20) {
+      static const char* hex = "0123456789abcdef";
+      out += "\\u00";
+      out.push_back(hex[u >> 4]);
+      out.push_back(hex[u & 15]);
+      continue;
     }
+    strings.Step(c);
     out.push_back(c);
   }
   return out;

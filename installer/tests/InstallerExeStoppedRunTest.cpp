@@ -31,8 +31,10 @@ struct Snapshot {
 // logs (the event log, the command line's and the locked files' logs beside
 // it) and the test's recording stub's log; the engine copy shared by every
 // installation of this machine; the database server's settings, which an
-// uninstall leaves (the server stays).
+// uninstall leaves (the server stays); and Wine's own keys, which it writes
+// when a window first shows in the prefix.
 bool LeftOut(const std::wstring& lower) {
+  if (lower.rfind(L"software\\wine", 0) == 0) return true;
   for (const wchar_t* part : {L"\\kelvora-installer.log", L"\\setup-params.log", L"\\setuplck.log",
                               L".args.log", L"\\brindlecor shared", L"\\appcompatflags",
                               L"\\firebird project"}) {
