@@ -155,6 +155,15 @@ class BootstrapEndToEndTest : public ::testing::Test {
   TBootstrapContext ctx{state, ui, web, engine, dir.path() + "Local\\temp\\"};
 };
 
+// Ends a program the test started when the test leaves, also after a
+// failed check, unless it has ended by itself.
+struct EndsAnyway {
+  HANDLE process;
+  ~EndsAnyway() {
+    if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
+  }
+};
+
 TEST_F(BootstrapEndToEndTest, AYearIsDownloadedUnpackedInstalledAndReported) {
   Publish("progress 10 5\r\nsleep 200\r\nprogress 10 10\r\nexit 0\r\n");
   ASSERT_TRUE(getInstallersFromServer(ctx)) << state.fLastGetInstallersCommunicationError;
@@ -225,10 +234,11 @@ TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngin
   const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
   ASSERT_TRUE(started.process);
   const win::UniqueHandle& process = started.process;
-  struct EndsAnyway {
+  // The engine is let go first, so the program can end by itself.
+  struct EndsAfterTheEngine {
     HANDLE process;
     const testkit::EngineHandshake& engine;
-    ~EndsAnyway() {
+    ~EndsAfterTheEngine() {
       engine.Release();
       if (WaitForSingleObject(process, 30000) != WAIT_OBJECT_0) TerminateProcess(process, 3);
     }
@@ -338,12 +348,7 @@ TEST_F(BootstrapEndToEndTest, AnInteractiveStartShowsTheWindowWhileTheListLoadsA
   const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
   ASSERT_TRUE(started.process);
   const win::UniqueHandle& process = started.process;
-  struct EndsAnyway {
-    HANDLE process;
-    ~EndsAnyway() {
-      if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
-    }
-  } endsAnyway{process.Get()};
+  const EndsAnyway endsAnyway{process.Get()};
 
   // The window is there while the list is asked for.
   HWND window = nullptr;
@@ -387,12 +392,7 @@ TEST_F(BootstrapEndToEndTest, TheCancelPictureClickedWhileThePackageUnpacksEndsT
   const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
   ASSERT_TRUE(started.process);
   const win::UniqueHandle& process = started.process;
-  struct EndsAnyway {
-    HANDLE process;
-    ~EndsAnyway() {
-      if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
-    }
-  } endsAnyway{process.Get()};
+  const EndsAnyway endsAnyway{process.Get()};
 
   HWND window = nullptr, start = nullptr;
   testkit::WaitUntil([&] {
@@ -489,12 +489,7 @@ TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAnd
     const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
     ASSERT_TRUE(started.process);
     const win::UniqueHandle& process = started.process;
-    struct EndsAnyway {
-      HANDLE process;
-      ~EndsAnyway() {
-        if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
-      }
-    } endsAnyway{process.Get()};
+    const EndsAnyway endsAnyway{process.Get()};
     HWND window = nullptr;
     testkit::WaitUntil([&] { return (window = testkit::VisibleWindowOf(started.id)) != nullptr; });
     ASSERT_NE(window, nullptr) << c.how;
