@@ -196,19 +196,7 @@ TEST_F(StoppedRunTest, EngineEndedWhileAnOutsideProgramWaitsIsRemovedWithTheRunT
 
 TEST_F(StoppedRunTest, EngineEndedAtTheDiskPromptIsRemovedWithTheRunThatCompletesIt) {
   // The package's last volume is not there yet: the unpacking asks for it.
-  WriteBytes(folder_ / "setup.inf", Script("MorvelStoppedPrompt", destination_, false));
-  std::vector<std::string> volumes;
-  {
-    kv::testkit::ArchiveOptions split;
-    split.volumeSize = 600;
-    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string(), split);
-    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
-    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
-    archive.AddFile("Sablonok\\szamla.txt", std::string(1500, 'x'), time,
-                    kv::testkit::FileOptions{kv::testkit::BlockKind::Stored, 300});
-    archive.AddFile("shared.dll", "shared", time);
-    volumes = archive.Finish();
-  }
+  const std::vector<std::string> volumes = WriteSplitPackageFor("MorvelStoppedPrompt");
   ASSERT_GE(volumes.size(), 3u);
   const std::string lastVolume = ReadBytes(volumes.back());
   fs::remove(volumes.back());

@@ -591,6 +591,21 @@ class UninstallEverywhereTest : public InteractiveRunTest {
     archive.AddFile("prog.dat", "program data", time);
     archive.Finish();
   }
+  // The application's package (its script's three files) split into volumes
+  // of 600 bytes, the last one needed only at the end of the unpacking; the
+  // volumes' paths in order.
+  std::vector<std::string> WriteSplitPackageFor(const std::string& application) {
+    WriteBytes(folder_ / "setup.inf", Script(application, destination_, false));
+    kv::testkit::ArchiveOptions split;
+    split.volumeSize = 600;
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string(), split);
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(1500, 'x'), time,
+                    kv::testkit::FileOptions{kv::testkit::BlockKind::Stored, 300});
+    archive.AddFile("shared.dll", "shared", time);
+    return archive.Finish();
+  }
   // The paths a log records: files and shortcuts, and folders made.
   static std::string Lower(const fs::path& path) {
     std::string text = path.string();
