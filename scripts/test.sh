@@ -43,4 +43,13 @@ bash scripts/main-job.sh || status=1
 
 bash scripts/run-fuzzers.sh "$root/build/native" "${KV_FUZZ_SECONDS:-20}" || status=1
 
+# The long output above is cut when shown; the failures come again at its end,
+# each with the lines that say why.
+if [ $status -ne 0 ]; then
+  echo "=== what failed"
+  for log in build/*/Testing/Temporary/LastTest.log; do
+    grep -n -B1 -A12 -E '(: Failure$|^\[  FAILED  \] [A-Za-z].*\([0-9]+ ms\)$|\*\*\*(Failed|Timeout|Exception))' "$log" \
+      | cut -c1-400 | head -200 | sed "s|^|${log%%/Testing*}: |"  || true
+  done
+fi
 exit $status
