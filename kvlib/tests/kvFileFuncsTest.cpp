@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "GccRestrictWarning.h"
 #include "KvBaseTestSupport.h"
 #include "TextEncoding.h"
 
@@ -338,7 +339,9 @@ TEST(CopyOneFolder, FolderCopiedOntoItselfKeepsItsFiles) {
   ScratchFolder dir;
   writeBytes(dir / "same\\data.dat", "precious");
   EXPECT_TRUE(CopyFolder(dir / "same", dir / "same", owALWAYS));
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // a blank put before a path
   EXPECT_TRUE(CopyFolder(dir / "same\\", " " + dir / "same\\.\\ ", owALWAYS));
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   EXPECT_EQ(readBytes(dir / "same\\data.dat"), "precious");
   EXPECT_TRUE(CopyFolderFullContent(dir.path(), dir.path(), owALWAYS));
   EXPECT_EQ(readBytes(dir / "same\\data.dat"), "precious");
@@ -381,7 +384,9 @@ TEST(CopyTree, ReproducesTheTreeWithEmptyFoldersButNotHiddenOnes) {
   markHidden(dir / "src\\.hiddendir");
   writeBytes(dir / "src\\.hiddendir\\x.txt", "x");
 
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // a blank put before a path
   EXPECT_TRUE(CopyFolderFullContent(dir / "src", " " + dir / "copy" + " ", owNO));
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   EXPECT_EQ(readBytes(dir / "copy\\root.txt"), "r");
   EXPECT_EQ(readBytes(dir / "copy\\Bin\\app.exe"), "MZ");
   EXPECT_EQ(readBytes(dir / "copy\\Bin\\Sub\\lib.dll"), "MZ");
