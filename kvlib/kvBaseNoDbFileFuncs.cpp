@@ -30,6 +30,27 @@ std::string replaceFirstNoCase(const std::string& text, const std::string& what,
 
 }  // namespace
 
+bool isPathDelimiter(char c) { return c == '\\'; }
+
+std::string programPath(FileSystemCalls& system) {
+  // The first buffer holds the usual path; a longer one (a deep folder, the
+  // "\\?\" form) is read again into a buffer twice as large, up to the
+  // longest path the system has.
+  constexpr unsigned long kFirstSize = 260;
+  constexpr unsigned long kLongestPath = 32768;
+  std::u16string buffer(kFirstSize, u'\0');
+  for (;;) {
+    const unsigned long n = system.ProgramFileName(buffer.data(), static_cast<unsigned long>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return text::Utf16ToUtf8(buffer);
+    }
+    if (buffer.size() >= kLongestPath) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 std::string programFolder() {
   const std::string exe = programPath();
   size_t p = exe.size();
@@ -64,22 +85,23 @@ bool DirectoryExists(std::string_view dir) {
   return fs::is_directory(fsPath(dir), ec);
 }
 
-delphi::DateTime GetFileDate(std::string_view FileName, delphi::DateTime (*now)()) {
+delphi::DateTime GetFileDate(std::string_view FileName, delphi::DateTime (*now)(), FileSystemCalls& system) {
   // The time as a packed DOS date and time holds it (to the even second),
   // the way the other side of every comparison stores it.
   delphi::DateTimeParts local;
-  switch (detail::lastWriteLocal(FileName, local)) {
-    case 0:
+  switch (system.LastWriteLocal(std::string(FileName), local)) {
+    case LastWriteRead::CannotOpen:
       return 0;
-    case 1: {
+    case LastWriteRead::Read: {
       std::uint32_t dos = 0;
       delphi::DateTime value = 0;
       if (delphi::TryPackDosDateTime(local, dos) && delphi::TryDosDateTimeToDateTime(dos, value)) return value;
       return todayAtMidnight(now);
     }
-    default:
-      return todayAtMidnight(now);
+    case LastWriteRead::NoTime:
+      break;
   }
+  return todayAtMidnight(now);
 }
 
 std::int64_t GetInt64FileSize(std::string_view FileName) {
@@ -89,7 +111,7 @@ std::int64_t GetInt64FileSize(std::string_view FileName) {
 }
 
 bool EraseFile(std::string_view fn) {
-  if (FileExists(fn)) detail::clearAttributesAndDelete(fn);
+  if (FileExists(fn)) detail::deleteOneFile(std::string(fn), SystemFileCalls());
   return true;
 }
 
@@ -123,7 +145,7 @@ bool fileKereses(std::string_view utvonal, std::string_view fajlnev, TStrings& a
   if (!DirectoryExists(folder) || mask.empty()) return true;
   try {
     std::vector<FoundEntry> entries;
-    const bool complete = detail::searchFolder(folder, mask, entries);
+    const bool complete = detail::searchFolder(folder, mask, entries, SystemFileCalls());
     for (const FoundEntry& e : entries) {
       if (e.directory || e.hidden) continue;
       adatokhelye.push_back(CsakFileNev(folder + e.name, CsakFajlnevetAdjonVissza, HideExtension));
@@ -146,7 +168,7 @@ bool MappaKereses(std::string_view utvonal, std::string_view searchMask, TString
   // shared by every thread and is left alone.
   try {
     std::vector<FoundEntry> entries;
-    bool result = detail::searchFolder(folder, mask, entries);
+    bool result = detail::searchFolder(folder, mask, entries, SystemFileCalls());
     for (const FoundEntry& e : entries) {
       if (!e.directory || e.hidden || e.system || e.name == "." || e.name == "..") continue;
       adatokhelye.push_back(CsakFajlnevetAdjonVissza ? e.name : folder + e.name);
@@ -162,6 +184,53 @@ bool MappaKereses(std::string_view utvonal, std::string_view searchMask, TString
   }
 }
 
+namespace detail {
+
+bool searchFolder(const std::string& folder, const std::string& mask, std::vector<FoundEntry>& out,
+                  FileSystemCalls& system) {
+  std::vector<SearchEntry> found;
+  const unsigned long end = system.Search(folder + mask, found);
+  for (SearchEntry& entry : found) {
+    FoundEntry e;
+    e.name = std::move(entry.name);
+    e.directory = (entry.attributes & attributes::Directory) != 0;
+    e.hidden = (entry.attributes & attributes::Hidden) != 0;
+    e.system = (entry.attributes & attributes::System) != 0;
+    e.link = (entry.attributes & attributes::ReparsePoint) != 0;
+    out.push_back(std::move(e));
+  }
+  // Nothing matching the mask is an empty answer, not a failure.
+  return end == kErrorNoMoreFiles || end == kErrorFileNotFound;
+}
+
+namespace {
+
+// Takes the read-only attribute off, so that what a user may delete goes.
+void clearReadOnly(const std::string& path, FileSystemCalls& system) {
+  std::uint32_t current = 0;
+  if (system.Attributes(path, current) && (current & attributes::ReadOnly)) {
+    system.SetAttributes(path, current & ~attributes::ReadOnly);
+  }
+}
+
+std::string failureText(unsigned long code, FileSystemCalls& system) {
+  return code == 0 ? std::string() : system.ErrorText(code);
+}
+
+}  // namespace
+
+std::string deleteOneFile(const std::string& path, FileSystemCalls& system) {
+  clearReadOnly(path, system);
+  return failureText(system.DeleteFileOnly(path), system);
+}
+
+std::string removeOneFolder(const std::string& path, FileSystemCalls& system) {
+  clearReadOnly(path, system);
+  return failureText(system.RemoveEmptyFolder(path), system);
+}
+
+}  // namespace detail
+
 namespace {
 
 // Keeps the first failure of a folder tree's removal.
@@ -169,18 +238,18 @@ void noteFailure(std::string& error, const std::string& path, const std::string&
   if (!reason.empty() && error.empty()) error = path + ": " + reason;
 }
 
-void deleteFolderContents(const std::string& folder, std::string& error) {
+void deleteFolderContents(const std::string& folder, std::string& error, FileSystemCalls& system) {
   std::vector<detail::FoundEntry> entries;
-  detail::searchFolder(folder + "\\", "*", entries);
+  detail::searchFolder(folder + "\\", "*", entries, system);
   for (const detail::FoundEntry& entry : entries) {
     if (entry.name == "." || entry.name == "..") continue;
     const std::string path = folder + "\\" + entry.name;
     if (entry.directory) {
       // A linked folder goes as the link: what it points at is another's.
-      if (!entry.link) deleteFolderContents(path, error);
-      noteFailure(error, path, detail::removeOneFolder(path));
+      if (!entry.link) deleteFolderContents(path, error, system);
+      noteFailure(error, path, detail::removeOneFolder(path, system));
     } else {
-      noteFailure(error, path, detail::deleteOneFile(path));
+      noteFailure(error, path, detail::deleteOneFile(path, system));
     }
   }
 }
@@ -192,13 +261,14 @@ bool DeleteFolderTree(std::string_view dir, std::string& error) {
   std::string root(dir);
   while (root.size() > 3 && isPathDelimiter(root.back())) root.pop_back();
   if (!DirectoryExists(dir)) return true;
-  deleteFolderContents(root, error);
-  noteFailure(error, root, detail::removeOneFolder(root));
+  FileSystemCalls& system = SystemFileCalls();
+  deleteFolderContents(root, error, system);
+  noteFailure(error, root, detail::removeOneFolder(root, system));
   return !DirectoryExists(dir);
 }
 
-bool SameFullFileName(std::string_view a, std::string_view b) {
-  return paths::UpperPathName(detail::fullPathName(a)) == paths::UpperPathName(detail::fullPathName(b));
+bool SameFullFileName(std::string_view a, std::string_view b, FileSystemCalls& system) {
+  return paths::SameFile(std::string(a), std::string(b), system.Paths());
 }
 
 bool CopyOneFile(const std::string& from, const std::string& to) {
@@ -212,7 +282,7 @@ bool CopyFolder(std::string_view Source, std::string_view Dest, TkvFileOwerWrite
     if (!ForceDirectories(dest)) return false;
     // A folder copied onto itself already holds its files; replacing them
     // would erase each one before copying it from itself.
-    if (detail::sameFolder(std::string(Source), dest)) return true;
+    if (paths::SameFile(std::string(Source), dest, SystemFileCalls().Paths())) return true;
 
     TStrings files;
     bool result = fileKereses(Source, "*.*", files, false, false);

@@ -14,6 +14,11 @@
 
 namespace kv::kvlib {
 
+// The system's calls under these routines (kvBaseNoDbFileSystem.h); every
+// routine that takes them defaults to this machine's.
+class FileSystemCalls;
+FileSystemCalls& SystemFileCalls();
+
 // The rule for a destination file that already exists.
 enum TkvFileOwerWriteMode { owNO = 0, owALWAYS = 1, owByDate = 2 };
 
@@ -21,7 +26,7 @@ enum TkvFileOwerWriteMode { owNO = 0, owALWAYS = 1, owByDate = 2 };
 // Windows "\" is the folder separator too, so the same texts work in tests.
 std::filesystem::path fsPath(std::string_view path);
 
-// True for "\" (and for "/" where the system uses it).
+// True for "\", the one folder delimiter of the programs' path texts.
 bool isPathDelimiter(char c);
 
 // Opens the file for reading and keeps writers out while it is open (the
@@ -29,8 +34,8 @@ bool isPathDelimiter(char c);
 UniqueFile openDenyingWriters(std::string_view fileName);
 
 // The running program's full file name, as the system started it (not as
-// typed on the command line).
-std::string programPath();
+// typed on the command line), however long; empty when it cannot be read.
+std::string programPath(FileSystemCalls& system = SystemFileCalls());
 
 // The folder of the running program, ending in "\".
 std::string programFolder();
@@ -44,9 +49,10 @@ std::string ExtractFilePath(std::string_view fileName);
 bool FileExists(std::string_view fn);
 bool DirectoryExists(std::string_view dir);
 
-// Both names lead to the same full path, letter case not counted (the file
-// need not exist).
-bool SameFullFileName(std::string_view a, std::string_view b);
+// Both names lead to one file: its identity when both exist, else the same
+// full long path, compared as the file system compares names (the file need
+// not exist).
+bool SameFullFileName(std::string_view a, std::string_view b, FileSystemCalls& system = SystemFileCalls());
 
 // Removes the folder with everything in it; a linked folder inside is removed
 // as a link, never followed. False when something stays, with the first
@@ -56,7 +62,8 @@ bool DeleteFolderTree(std::string_view dir, std::string& error);
 // Last-write time in local time, in two-second steps (the packed DOS form);
 // 0 when the file cannot be opened; today at midnight when its time cannot be
 // read or packed (before 1980, after 2107).
-delphi::DateTime GetFileDate(std::string_view FileName, delphi::DateTime (*now)() = delphi::NowLocal);
+delphi::DateTime GetFileDate(std::string_view FileName, delphi::DateTime (*now)() = delphi::NowLocal,
+                             FileSystemCalls& system = SystemFileCalls());
 
 // Size in bytes; -1 on any error.
 std::int64_t GetInt64FileSize(std::string_view FileName);

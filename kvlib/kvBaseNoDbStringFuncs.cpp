@@ -1,6 +1,7 @@
 #include "kvBaseNoDbStringFuncs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileFuncs.h"
+#include "kvBaseNoDbTextSystem.h"
 
 namespace kv::kvlib {
 namespace {
@@ -190,6 +192,8 @@ TStrings splitCommandLine(std::string_view commandLine) {
   return args;
 }
 
+TStrings appArguments(TextSystemCalls& system) { return splitCommandLine(system.CommandLine()); }
+
 bool checkAppParam(const TStrings& args, std::string_view paramName, std::string& paramValue) {
   const std::string key = uppercaseTrim(paramName) + "=";
   for (size_t i = 1; i < args.size(); ++i) {
@@ -215,6 +219,12 @@ std::string getAppParamValue(const TStrings& args, std::string_view paramName, s
 
 std::string getAppParamValue(std::string_view paramName, std::string_view defaultValue) {
   return getAppParamValue(appArguments(), paramName, defaultValue);
+}
+
+char localTimeSeparator(char fallback, TextSystemCalls& system) {
+  // The format takes one byte: a separator outside ASCII has none.
+  const std::u16string separator = system.TimeSeparator();
+  return !separator.empty() && separator[0] < 0x80 ? static_cast<char>(separator[0]) : fallback;
 }
 
 std::string getActTs(delphi::DateTime now) {
@@ -243,6 +253,30 @@ std::string linesToText(const TStrings& lines) {
   std::string out;
   for (const auto& line : lines) out.append(line).append("\r\n");
   return out;
+}
+
+std::string getGuid(TextSystemCalls& system) {
+  Guid guid;
+  if (!system.NewGuid(guid)) return {};
+  char text[39];
+  std::snprintf(text, sizeof text, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                static_cast<unsigned long>(guid.data1), guid.data2, guid.data3, guid.data4[0], guid.data4[1],
+                guid.data4[2], guid.data4[3], guid.data4[4], guid.data4[5], guid.data4[6], guid.data4[7]);
+  return text;
+}
+
+std::string utf8ToSystemAnsi(std::string_view utf8, TextSystemCalls& system) {
+  if (utf8.empty()) return {};
+  const unsigned codePage = system.AnsiCodePage();
+  // A character the code page lacks becomes its default character, never a
+  // look-alike letter; UTF-8 holds every character, and the system refuses
+  // that request for it.
+  return system.FromUtf16(codePage, codePage != kCodePageUtf8, text::Utf8ToUtf16(utf8));
+}
+
+std::string systemAnsiToUtf8(std::string_view ansi, TextSystemCalls& system) {
+  if (ansi.empty()) return {};
+  return text::Utf16ToUtf8(system.ToUtf16(system.AnsiCodePage(), ansi));
 }
 
 std::string utf8OrSystemAnsiToUtf8(std::string_view bytes) {

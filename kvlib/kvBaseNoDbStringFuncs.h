@@ -12,6 +12,11 @@
 
 namespace kv::kvlib {
 
+// The system's calls under these routines (kvBaseNoDbTextSystem.h); every
+// routine that takes them defaults to this machine's.
+class TextSystemCalls;
+TextSystemCalls& SystemTextCalls();
+
 // A string list: ordered lines, numbered from 0.
 using TStrings = std::vector<std::string>;
 
@@ -55,7 +60,7 @@ int getListIndexByItemName_caseInSensitive(const TStrings& L, std::string_view n
                                            std::string& foundValue);
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", empty when no GUID can be made.
-std::string getGuid();
+std::string getGuid(TextSystemCalls& system = SystemTextCalls());
 
 std::string bool2str(bool b, bool useboolstr);
 
@@ -67,7 +72,7 @@ std::string removeAllQuoteChar(std::string_view str);
 // Item 0 is the program.
 TStrings splitCommandLine(std::string_view commandLine);
 // The arguments of this process, item 0 the program.
-TStrings appArguments();
+TStrings appArguments(TextSystemCalls& system = SystemTextCalls());
 
 // NAME=value options: the first argument (after the program) whose comparison
 // key begins with the key of `paramName` followed by "=". The value is the
@@ -83,7 +88,7 @@ std::string getAppParamValue(std::string_view paramName, std::string_view defaul
 std::string getActTs();
 std::string getActTs(delphi::DateTime now);
 // The user locale's time separator when it is an ASCII character, else `fallback`.
-char localTimeSeparator(char fallback);
+char localTimeSeparator(char fallback, TextSystemCalls& system = SystemTextCalls());
 
 // Splits a text into lines at CR LF, lone CR or lone LF; a final line break
 // adds no empty line.
@@ -92,10 +97,10 @@ TStrings textToLines(std::string_view text);
 std::string linesToText(const TStrings& lines);
 
 // The text in the system's ANSI code page; characters it lacks become its
-// default character.
-std::string utf8ToSystemAnsi(std::string_view utf8);
+// default character, never a look-alike letter.
+std::string utf8ToSystemAnsi(std::string_view utf8, TextSystemCalls& system = SystemTextCalls());
 // Bytes in the system's ANSI code page as UTF-8.
-std::string systemAnsiToUtf8(std::string_view ansi);
+std::string systemAnsiToUtf8(std::string_view ansi, TextSystemCalls& system = SystemTextCalls());
 
 // A text as UTF-8: valid UTF-8 as it is, anything else taken as the system's
 // ANSI code page. The runtime hands over the system's own error texts

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "GccRestrictWarning.h"
 #include "KvBaseTestSupport.h"
+#include "TextEncoding.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -184,6 +186,27 @@ TEST(FullFileName, SameFileWhateverTheLetterCase) {
   EXPECT_FALSE(SameFullFileName(dir / "pub\\installer.zip", dir / "pub\\installer.zip.bak"));
 }
 
+#ifdef _WIN32
+// The system's own other spellings of one file: its short name and a second
+// name (a hard link) are the file; a copy is another file.
+TEST(FullFileName, TheSystemsOtherSpellingsAreTheSameFile) {
+  ScratchFolder dir;
+  const std::string zip = dir / "Installer package 2025.zip";
+  writeBytes(zip, "PK");
+  writeBytes(dir / "copy.zip", "PK");
+  wchar_t shortName[MAX_PATH];
+  const DWORD n = GetShortPathNameW(win::Widen(zip).c_str(), shortName, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  ASSERT_LT(n, static_cast<DWORD>(MAX_PATH));
+  const std::string spelling = win::Narrow(shortName);
+  ASSERT_NE(text::AsciiUpper(spelling), text::AsciiUpper(zip));
+  ASSERT_TRUE(CreateHardLinkW(win::Widen(dir / "second name.zip").c_str(), win::Widen(zip).c_str(), nullptr));
+  EXPECT_TRUE(SameFullFileName(spelling, zip));
+  EXPECT_TRUE(SameFullFileName(dir / "second name.zip", zip));
+  EXPECT_FALSE(SameFullFileName(dir / "copy.zip", zip));
+}
+#endif
+
 TStrings sorted(TStrings list) {
   std::sort(list.begin(), list.end());
   return list;
@@ -316,7 +339,9 @@ TEST(CopyOneFolder, FolderCopiedOntoItselfKeepsItsFiles) {
   ScratchFolder dir;
   writeBytes(dir / "same\\data.dat", "precious");
   EXPECT_TRUE(CopyFolder(dir / "same", dir / "same", owALWAYS));
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // a blank put before a path
   EXPECT_TRUE(CopyFolder(dir / "same\\", " " + dir / "same\\.\\ ", owALWAYS));
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   EXPECT_EQ(readBytes(dir / "same\\data.dat"), "precious");
   EXPECT_TRUE(CopyFolderFullContent(dir.path(), dir.path(), owALWAYS));
   EXPECT_EQ(readBytes(dir / "same\\data.dat"), "precious");
@@ -359,7 +384,9 @@ TEST(CopyTree, ReproducesTheTreeWithEmptyFoldersButNotHiddenOnes) {
   markHidden(dir / "src\\.hiddendir");
   writeBytes(dir / "src\\.hiddendir\\x.txt", "x");
 
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // a blank put before a path
   EXPECT_TRUE(CopyFolderFullContent(dir / "src", " " + dir / "copy" + " ", owNO));
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   EXPECT_EQ(readBytes(dir / "copy\\root.txt"), "r");
   EXPECT_EQ(readBytes(dir / "copy\\Bin\\app.exe"), "MZ");
   EXPECT_EQ(readBytes(dir / "copy\\Bin\\Sub\\lib.dll"), "MZ");

@@ -131,7 +131,11 @@ TEST(SmallTexts, BoolTextsAndQuoteRemoval) {
   EXPECT_EQ(removeAllQuoteChar("\"a'b\u201Dc\u201Cd\u201Ee\u2018f\u2019\""), "abc\u201Cd\u201Ee\u2018f\u2019");
 }
 
+// The system's own GUIDs; their text form is tested over a table of answers.
 TEST(Guid, IsBracedUpperCaseHexAndNewEachTime) {
+#ifndef _WIN32
+  GTEST_SKIP() << "the host's stand-in makes the GUIDs here; the Windows run asks the system";
+#endif
   const std::string a = getGuid();
   const std::string b = getGuid();
   const std::regex shape("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");

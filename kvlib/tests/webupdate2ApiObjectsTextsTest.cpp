@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "GccRestrictWarning.h"
 #include "TextEncoding.h"
 #include "httpCommonSettings.h"
 
@@ -71,9 +72,11 @@ TEST(HttpCommonSettings, ClearLeavesBasicAuthenticationOn) {
   settings.isTest = true;
   settings.proxyServerEnable = true;
   settings.basicAuthentication = false;
+  KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // short literals put into the strings
   settings.proxyServerAddress = "proxy";
   settings.proxyUserName = "u";
   settings.proxyPassword = "p";
+  KV_GCC_RESTRICT_FALSE_POSITIVE_END
   settings.proxyPort = 8080;
   settings.clear();
   EXPECT_FALSE(settings.isTest);
