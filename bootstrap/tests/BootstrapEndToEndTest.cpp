@@ -405,9 +405,15 @@ TEST_F(BootstrapEndToEndTest, TheCancelPictureTheCloseCrossOrAltF4WhileThePackag
        true},
       {"Alt+F4", [](HWND) { testkit::PressKeys({VK_MENU, VK_F4}); }, true},
   };
+  const auto downloadedPackages = [] {
+    TStrings names;
+    kvlib::fileKereses(kvlib::GetWindowsUserLocalAppDataTempFolder(), "downloadTemp_*.zip", names, false, false);
+    return names;
+  };
   for (const Case& c : cases) {
     std::filesystem::remove_all(win::Widen(folder + "Log"));
     const TStrings before = YearFoldersInTemp();
+    const TStrings packagesBefore = downloadedPackages();
     std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\"";
     const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
     ASSERT_TRUE(started.process) << c.how;
@@ -479,8 +485,10 @@ TEST_F(BootstrapEndToEndTest, TheCancelPictureTheCloseCrossOrAltF4WhileThePackag
     EXPECT_NE(log.find("MORVEL 2024 > a telepítést a felhasználó megszakította"), std::string::npos)
         << c.how << "\n" << log;
     EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "") << c.how << ": the engine ran";
-    // What the unpacking wrote went with it, and the year's folder after it.
+    // What the unpacking wrote went with it, and the year's folder and the
+    // downloaded package after it.
     EXPECT_FALSE(kvlib::DirectoryExists(yearFolder)) << c.how;
+    EXPECT_EQ(downloadedPackages(), packagesBefore) << c.how;
   }
 }
 
