@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -376,74 +377,119 @@ TEST_F(BootstrapEndToEndTest, AnInteractiveStartShowsTheWindowWhileTheListLoadsA
   EXPECT_NE(log.find(net::kTransferCancelledText), std::string::npos) << log;
 }
 
-TEST_F(BootstrapEndToEndTest, TheCancelPictureClickedWhileThePackageUnpacksEndsTheUnpackingAndTheYear) {
+TEST_F(BootstrapEndToEndTest, TheCancelPictureTheCloseCrossOrAltF4WhileThePackageUnpacksEndTheUnpackingAndTheYear) {
   // A package of 20,000 small files after the engine: the unpacking is
-  // under way once the engine lies in the year's folder.
+  // under way once the engine lies in the year's folder, and lasts minutes.
   std::vector<zip::ZipWriterEntry> many;
   for (int i = 0; i < 20000; ++i) many.push_back({"data/f" + std::to_string(i) + ".txt", std::string(1000, 'x')});
   Publish("exit 0\r\n", "a.dat", std::move(many));
-  const TStrings before = YearFoldersInTemp();
   const std::string folder = dir.path() + "interactive\\";
   ASSERT_TRUE(kvlib::ForceDirectories(folder));
   ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
                         win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
   testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
-  std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\"";
-  const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
-  ASSERT_TRUE(started.process);
-  const win::UniqueHandle& process = started.process;
-  const EndsAnyway endsAnyway{process.Get()};
-
-  HWND window = nullptr, start = nullptr;
-  testkit::WaitUntil([&] {
-    window = testkit::VisibleWindowOf(started.id);
-    return window && (start = VisibleControlWithText(window, L"Start")) != nullptr;
-  });
-  ASSERT_NE(start, nullptr) << "no Start on the main screen";
-  WaitForInputIdle(process.Get(), 10000);
-  SetForegroundWindow(window);
-  ClickOn(start);
-
-  auto programLog = [&folder] {
-    TStrings logs;
-    kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
-    return logs.size() == 1 ? text::Cp1250ToUtf8(testing::readFile(logs[0])) : std::string();
+  struct Case {
+    const char* how;
+    std::function<void(HWND)> stop;
+    // The cancel picture leaves the finished screen up; the close ends the
+    // program by itself.
+    bool endsByItself;
+  } cases[] = {
+      {"the cancel picture", [](HWND window) { ClickOn(VisibleControlWithText(window, L"Mégsem")); }, false},
+      {"the close cross",
+       [](HWND window) {
+         POINT cross{709 - 15, 15};
+         ClientToScreen(window, &cross);
+         testkit::ClickOnScreen(cross);
+       },
+       true},
+      {"Alt+F4", [](HWND) { testkit::PressKeys({VK_MENU, VK_F4}); }, true},
   };
-  std::string yearFolder;
-  ASSERT_TRUE(testkit::WaitUntil([&] {
-    for (const auto& name : YearFoldersInTemp()) {
-      const std::string path = kvlib::GetWindowsUserLocalAppDataTempFolder() + name;
-      if (std::find(before.begin(), before.end(), name) == before.end() && kvlib::FileExists(path + "\\installer.exe")) {
-        yearFolder = path;
-        return true;
+  const auto downloadedPackages = [] {
+    TStrings names;
+    kvlib::fileKereses(kvlib::GetWindowsUserLocalAppDataTempFolder(), "downloadTemp_*.zip", names, false, false);
+    return names;
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(win::Widen(folder + "Log"));
+    const TStrings before = YearFoldersInTemp();
+    const TStrings packagesBefore = downloadedPackages();
+    std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\"";
+    const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
+    ASSERT_TRUE(started.process) << c.how;
+    const win::UniqueHandle& process = started.process;
+    const EndsAnyway endsAnyway{process.Get()};
+
+    HWND window = nullptr, start = nullptr;
+    testkit::WaitUntil([&] {
+      window = testkit::VisibleWindowOf(started.id);
+      return window && (start = VisibleControlWithText(window, L"Start")) != nullptr;
+    });
+    ASSERT_NE(start, nullptr) << c.how << ": no Start on the main screen";
+    WaitForInputIdle(process.Get(), 10000);
+    SetForegroundWindow(window);
+    ClickOn(start);
+
+    auto programLog = [&folder] {
+      TStrings logs;
+      kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
+      return logs.size() == 1 ? text::Cp1250ToUtf8(testing::readFile(logs[0])) : std::string();
+    };
+    std::string yearFolder;
+    ASSERT_TRUE(testkit::WaitUntil([&] {
+      for (const auto& name : YearFoldersInTemp()) {
+        const std::string path = kvlib::GetWindowsUserLocalAppDataTempFolder() + name;
+        if (std::find(before.begin(), before.end(), name) == before.end() &&
+            kvlib::FileExists(path + "\\installer.exe")) {
+          yearFolder = path;
+          return true;
+        }
       }
+      return false;
+    })) << c.how << ": the package was not unpacked: " << programLog();
+
+    const std::string stopped = "downloadUpdater >>> a kicsomagolást a felhasználó megszakította";
+    SetForegroundWindow(window);
+    auto sent = std::chrono::steady_clock::now();
+    c.stop(window);
+    // A click that comes right after Start is taken as the end of a double
+    // click on Start: the cancel picture is clicked again until it is taken.
+    // The close takes no such grace: it is sent once.
+    int polls = 0;
+    ASSERT_TRUE(testkit::WaitUntil([&] {
+      if (programLog().find(stopped) != std::string::npos) return true;
+      if (!c.endsByItself && ++polls % 20 == 0) {
+        sent = std::chrono::steady_clock::now();
+        c.stop(window);
+      }
+      return false;
+    })) << c.how << ": the unpacking went on after the stop: " << programLog();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    // Within a second or so, taking back what it wrote included.
+    EXPECT_LT(took.count(), 1500) << c.how << ": the unpacking ended " << took.count() << " ms after the stop";
+
+    if (!c.endsByItself) {
+      HWND finish = nullptr;
+      ASSERT_TRUE(
+          testkit::WaitUntil([&] { return (finish = VisibleControlWithText(window, L"Befejezés")) != nullptr; }))
+          << c.how << ": the year did not end: " << programLog();
+      ClickOn(finish);
     }
-    return false;
-  })) << "the package was not unpacked: " << programLog();
-  HWND megsem = VisibleControlWithText(window, L"Mégsem");
-  ASSERT_NE(megsem, nullptr);
-  // A click that comes right after Start is taken as the end of a double
-  // click on Start: the cancel is clicked again until it is taken.
-  const std::string stopped = "downloadUpdater >>> a kicsomagolást a felhasználó megszakította";
-  int polls = 0;
-  ASSERT_TRUE(testkit::WaitUntil([&] {
-    if (programLog().find(stopped) != std::string::npos) return true;
-    if (polls++ % 20 == 0) ClickOn(megsem);
-    return false;
-  })) << "the unpacking went on after the cancel: " << programLog();
-
-  HWND finish = nullptr;
-  ASSERT_TRUE(testkit::WaitUntil([&] { return (finish = VisibleControlWithText(window, L"Befejezés")) != nullptr; }))
-      << "the year did not end: " << programLog();
-  const std::string log = programLog();
-  EXPECT_EQ(log.find("sikerült kicsomagolni a frissítőprogramot"), std::string::npos) << "the unpacking ran to its end";
-  EXPECT_NE(log.find("MORVEL 2024 > a telepítést a felhasználó megszakította"), std::string::npos) << log;
-  EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "");
-  // What the unpacking wrote went with it, and the year's folder after it.
-  EXPECT_FALSE(kvlib::DirectoryExists(yearFolder));
-
-  ClickOn(finish);
-  ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << "the finish picture did not end the program";
+    ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << c.how << ": the program still runs";
+    DWORD exitCode = 99;
+    GetExitCodeProcess(process.Get(), &exitCode);
+    EXPECT_EQ(exitCode, 0u) << c.how;
+    const std::string log = programLog();
+    EXPECT_EQ(log.find("sikerült kicsomagolni a frissítőprogramot"), std::string::npos)
+        << c.how << ": the unpacking ran to its end";
+    EXPECT_NE(log.find("MORVEL 2024 > a telepítést a felhasználó megszakította"), std::string::npos)
+        << c.how << "\n" << log;
+    EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "") << c.how << ": the engine ran";
+    // What the unpacking wrote went with it, and the year's folder and the
+    // downloaded package after it.
+    EXPECT_FALSE(kvlib::DirectoryExists(yearFolder)) << c.how;
+    EXPECT_EQ(downloadedPackages(), packagesBefore) << c.how;
+  }
 }
 
 // Whether a shown control of the window has the text (a label's caption).

@@ -29,7 +29,21 @@ class FormMetrics : public MessageDialogMetrics {
     return {rect.right - rect.left, rect.bottom - rect.top};
   }
 
-  Size ScreenSize() override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+  // The owner is the window active now, as the modal showing makes it; with
+  // none, the primary monitor's. For the primary monitor the system's own
+  // work-area setting is asked, the one a desktop bar sets (Wine keeps it
+  // apart from its record of the monitor).
+  DialogRect WorkArea() override {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT work{};
+    const bool known = GetMonitorInfoW(MonitorFromWindow(GetActiveWindow(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    if (known && !(monitor.dwFlags & MONITORINFOF_PRIMARY))
+      work = monitor.rcWork;
+    else if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+      work = known ? monitor.rcWork : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return {work.left, work.top, work.right - work.left, work.bottom - work.top};
+  }
 
   Size OuterSize(Size client) override {
     RECT rect{0, 0, client.width, client.height};

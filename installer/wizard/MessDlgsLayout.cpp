@@ -47,16 +47,25 @@ MessageDialogUnits DialogUnits(int x, int y) {
   };
 }
 
+DialogRect CentredInWorkArea(MessageDialogMetrics::Size outer, const DialogRect& work) {
+  DialogRect placed{work.left + work.width / 2 - outer.width / 2, work.top + work.height / 2 - outer.height / 2,
+                    outer.width, outer.height};
+  placed.left = std::max(work.left, std::min(placed.left, work.left + work.width - outer.width));
+  placed.top = std::max(work.top, std::min(placed.top, work.top + work.height - outer.height));
+  return placed;
+}
+
 MessageDialogLayout LayOutMessageDialog(std::string_view msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
                                         int language, MessageDialogMetrics& metrics) {
   const MessageDialogMetrics::Size letters =
       metrics.TextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   const MessageDialogUnits u = DialogUnits(letters.width / 52, letters.height);
 
-  const MessageDialogMetrics::Size screen = metrics.ScreenSize();
-  MessageDialogMetrics::Size text = metrics.WrappedTextExtent(msg, screen.width / 2);
+  // The taskbar's part of the screen is no room for the dialog.
+  const DialogRect work = metrics.WorkArea();
+  MessageDialogMetrics::Size text = metrics.WrappedTextExtent(msg, work.width / 2);
   // The text is never wider than its rectangle, whatever a word's length.
-  text.width = std::min(text.width, screen.width / 2);
+  text.width = std::min(text.width, work.width / 2);
 
   MessageDialogLayout layout;
   layout.hasIcon = dlgType != mtCustom;
@@ -73,9 +82,9 @@ MessageDialogLayout LayOutMessageDialog(std::string_view msg, TMsgDlgType dlgTyp
   layout.clientWidth = std::max(iconTextWidth, buttonRowWidth) + 2 * u.horzMargin;
   layout.clientHeight = iconTextHeight + u.buttonHeight + u.vertSpacing + 2 * u.vertMargin;
   const MessageDialogMetrics::Size outer = metrics.OuterSize({layout.clientWidth, layout.clientHeight});
-  // Centred, and never off the screen's top or left edge.
-  layout.left = std::max(0, screen.width / 2 - outer.width / 2);
-  layout.top = std::max(0, screen.height / 2 - outer.height / 2);
+  const DialogRect placed = CentredInWorkArea(outer, work);
+  layout.left = placed.left;
+  layout.top = placed.top;
 
   const DialogLanguageTexts& texts = DialogTextsFor(language);
   layout.captionIsTitle = dlgType == mtCustom;

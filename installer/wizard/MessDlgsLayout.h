@@ -50,6 +50,14 @@ extern const std::array<DialogLanguageTexts, 12> DialogTexts;
 // The table a language index selects: above 11 (or negative) English.
 const DialogLanguageTexts& DialogTextsFor(int language);
 
+struct DialogRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const DialogRect&) const = default;
+};
+
 // What the layout needs to know about the dialog's font and the screen.
 class MessageDialogMetrics {
  public:
@@ -63,17 +71,11 @@ class MessageDialogMetrics {
   // Extent of the text word-wrapped into the given width (DrawText's
   // calculation with word breaks).
   virtual Size WrappedTextExtent(std::string_view text, int maxWidth) = 0;
-  virtual Size ScreenSize() = 0;
+  // The work area (the screen less the taskbar and other bars docked to its
+  // edges) of the monitor the dialog's owner is on, in screen coordinates.
+  virtual DialogRect WorkArea() = 0;
   // The window's outer size for a client area of this size.
   virtual Size OuterSize(Size client) = 0;
-};
-
-struct DialogRect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const DialogRect&) const = default;
 };
 
 struct MessageDialogButton {
@@ -89,7 +91,7 @@ struct MessageDialogButton {
 struct MessageDialogLayout {
   int clientWidth = 0;
   int clientHeight = 0;
-  int left = 0;  // centred on the screen
+  int left = 0;  // centred on the work area, inside it
   int top = 0;
   bool captionIsTitle = false;  // mtCustom: the application's title
   std::string_view caption;
@@ -104,6 +106,12 @@ struct MessageDialogUnits {
   int horzMargin, vertMargin, horzSpacing, vertSpacing, buttonWidth, buttonHeight, buttonSpacing;
 };
 MessageDialogUnits DialogUnits(int averageWidth, int averageHeight);
+
+// Where a window of this outer size stands: centred on the work area (halves
+// rounded towards zero) and held inside it; one larger than the work area
+// keeps its top left corner in it, so the caption and the start of the text
+// stay in sight.
+DialogRect CentredInWorkArea(MessageDialogMetrics::Size outer, const DialogRect& workArea);
 
 MessageDialogLayout LayOutMessageDialog(std::string_view msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
                                         int language, MessageDialogMetrics& metrics);

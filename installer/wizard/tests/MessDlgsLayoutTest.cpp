@@ -7,11 +7,11 @@ namespace kv::installer {
 namespace {
 
 // Every character 6 pixels wide and 13 high; the message's wrapped size and
-// the window frame are given by the test.
+// the window frame and the work area are given by the test.
 class FixedMetrics : public MessageDialogMetrics {
  public:
   Size wrapped{200, 26};
-  Size screen{1280, 1024};
+  DialogRect work{0, 0, 1280, 1024};
   int wrapWidthAsked = -1;
 
   Size TextExtent(std::string_view text) override { return {static_cast<int>(text.size()) * 6, 13}; }
@@ -19,7 +19,7 @@ class FixedMetrics : public MessageDialogMetrics {
     wrapWidthAsked = maxWidth;
     return wrapped;
   }
-  Size ScreenSize() override { return screen; }
+  DialogRect WorkArea() override { return work; }
   Size OuterSize(Size client) override { return {client.width + 6, client.height + 25}; }
 };
 
@@ -135,9 +135,9 @@ TEST(MessDlgsLayout, AWideButtonRowSetsTheWidthAndButtonsFollowTheTableOrder) {
   EXPECT_EQ(l.buttons[2].bounds.left, 12 + 2 * 81);
 }
 
-TEST(MessDlgsLayout, OddScreenSizesAreHalvedTowardsZero) {
+TEST(MessDlgsLayout, OddWorkAreaSizesAreHalvedTowardsZero) {
   FixedMetrics metrics;
-  metrics.screen = {1281, 1025};
+  metrics.work = {0, 0, 1281, 1025};
   const MessageDialogLayout l = LayOutMessageDialog("x", mtInformation, {mbOK}, 1, metrics);
   EXPECT_EQ(metrics.wrapWidthAsked, 640);
   const int outerWidth = l.clientWidth + 6, outerHeight = l.clientHeight + 25;
@@ -147,15 +147,60 @@ TEST(MessDlgsLayout, OddScreenSizesAreHalvedTowardsZero) {
 
 TEST(MessDlgsLayout, TextWiderThanItsRectangleIsHeldToItAndTheDialogStaysOnTheScreen) {
   // A measure that does not break a long word reports more than the half
-  // screen it was given; on a small screen the dialog would start left of it.
+  // work area it was given; on a small screen the dialog would start left of it.
   FixedMetrics metrics;
-  metrics.screen = {640, 480};
+  metrics.work = {0, 0, 640, 480};
   metrics.wrapped = {2400, 13};
   const MessageDialogLayout l = LayOutMessageDialog("x", mtConfirmation, {mbYes, mbNo}, 11, metrics);
   EXPECT_EQ(l.message.width, 320);
   EXPECT_GE(l.left, 0);
   EXPECT_GE(l.top, 0);
   EXPECT_LE(l.left + l.clientWidth + 6, 640);
+}
+
+TEST(MessDlgsLayout, TheTextWrapsToHalfTheWorkAreaAndTheDialogStandsInItsMiddle) {
+  // A taskbar 60 pixels wide on the left and 40 high on top of the screen.
+  FixedMetrics metrics;
+  metrics.work = {60, 40, 1220, 984};
+  const MessageDialogLayout l = LayOutMessageDialog("x", mtConfirmation, {mbYes, mbNo}, 11, metrics);
+  EXPECT_EQ(metrics.wrapWidthAsked, 610);
+  EXPECT_EQ(l.left, 60 + 610 - (l.clientWidth + 6) / 2);
+  EXPECT_EQ(l.top, 40 + 492 - (l.clientHeight + 25) / 2);
+}
+
+TEST(MessDlgsLayout, TheDialogIsCentredOnTheWorkAreaAndHeldInsideIt) {
+  struct Case {
+    const char* what;
+    DialogRect work;
+    MessageDialogMetrics::Size outer;
+    int left, top;
+  };
+  const Case cases[] = {
+      {"no taskbar", {0, 0, 1280, 1024}, {277, 122}, 640 - 138, 512 - 61},
+      {"taskbar at the bottom", {0, 0, 1280, 984}, {277, 122}, 640 - 138, 492 - 61},
+      {"taskbar at the top", {0, 40, 1280, 984}, {277, 122}, 640 - 138, 40 + 492 - 61},
+      {"taskbar on the left", {60, 0, 1220, 1024}, {277, 122}, 60 + 610 - 138, 512 - 61},
+      {"taskbar on the right", {0, 0, 1220, 1024}, {277, 122}, 610 - 138, 512 - 61},
+      // The owner near the left edge of a second monitor, which stands left
+      // of the primary: the dialog stays on the owner's monitor, in its middle.
+      {"owner on a monitor left of the primary", {-1024, 0, 1024, 738}, {277, 122}, -1024 + 512 - 138, 369 - 61},
+      {"owner on a monitor above the primary", {0, -768, 1024, 768}, {277, 122}, 512 - 138, -768 + 384 - 61},
+      {"odd sizes halved towards zero", {0, 0, 1281, 1025}, {277, 123}, 640 - 138, 512 - 61},
+      {"as large as the work area", {60, 40, 1220, 984}, {1220, 984}, 60, 40},
+      {"wider than the work area", {60, 0, 640, 480}, {900, 100}, 60, 240 - 50},
+      {"taller than the work area", {0, 40, 800, 560}, {300, 900}, 400 - 150, 40},
+      {"larger either way", {-1024, 30, 1024, 738}, {2000, 2000}, -1024, 30},
+  };
+  for (const Case& c : cases) {
+    const DialogRect placed = CentredInWorkArea(c.outer, c.work);
+    EXPECT_EQ(placed, (DialogRect{c.left, c.top, c.outer.width, c.outer.height})) << c.what;
+    if (c.outer.width <= c.work.width && c.outer.height <= c.work.height) {
+      EXPECT_GE(placed.left, c.work.left) << c.what;
+      EXPECT_GE(placed.top, c.work.top) << c.what;
+      EXPECT_LE(placed.left + placed.width, c.work.left + c.work.width) << c.what;
+      EXPECT_LE(placed.top + placed.height, c.work.top + c.work.height) << c.what;
+    }
+  }
 }
 
 TEST(MessDlgsLayout, DefaultAndCancelButtons) {

@@ -128,9 +128,11 @@ TEST(CreateLangMessageDialog, BuildsTheNamedControlsWithTheLanguageTexts) {
   EXPECT_LT(yes->Left(), no->Left());
   EXPECT_EQ(dialog->Find<forms::Button>("OK"), nullptr);
 
-  // Centred on the screen, half the outer size either way.
-  EXPECT_EQ(dialog->Left(), GetSystemMetrics(SM_CXSCREEN) / 2 - dialog->Width() / 2);
-  EXPECT_EQ(dialog->Top(), GetSystemMetrics(SM_CYSCREEN) / 2 - dialog->Height() / 2);
+  // Centred on the work area, half the outer size either way.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(dialog->Left(), work.left + (work.right - work.left) / 2 - dialog->Width() / 2);
+  EXPECT_EQ(dialog->Top(), work.top + (work.bottom - work.top) / 2 - dialog->Height() / 2);
 }
 
 TEST(CreateLangMessageDialog, CustomTypeShowsTheApplicationTitleAndNoIcon) {
@@ -183,9 +185,71 @@ TEST(LangMessageDlgOnScreen, AWordLongerThanTheLineBreaksAndTheDialogStaysOnTheS
   EXPECT_GE(shown.top, work.top);
   EXPECT_LE(shown.right, work.right);
   EXPECT_LE(shown.bottom, work.bottom);
-  // The long word alone takes several lines of half the screen's width.
-  EXPECT_LE(message.right - message.left, GetSystemMetrics(SM_CXSCREEN) / 2);
+  // The long word alone takes several lines of half the work area's width.
+  EXPECT_LE(message.right - message.left, (work.right - work.left) / 2);
   EXPECT_GE(message.bottom - message.top, 3 * lineHeight) << "the text does not wrap";
+}
+
+// The work area of the primary monitor set for one test: a taskbar on the
+// left and one on top of the screen; the one before is put back after.
+class TaskbarsOnTheLeftAndTop {
+ public:
+  TaskbarsOnTheLeftAndTop() {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved_, 0);
+    RECT work{saved_.left + 120, saved_.top + 90, saved_.right, saved_.bottom};
+    set_ = SystemParametersInfoW(SPI_SETWORKAREA, 0, &work, 0) != FALSE;
+  }
+  ~TaskbarsOnTheLeftAndTop() {
+    if (set_) SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved_, 0);
+  }
+  bool Set() const { return set_; }
+
+ private:
+  RECT saved_{};
+  bool set_ = false;
+};
+
+// The owner stands at the screen's bottom left corner, partly under the
+// left taskbar and off the screen; the dialog takes the middle of the work
+// area, not of the owner, and Enter, pressed as a user does, answers it.
+TEST(LangMessageDlgOnScreen, OverTaskbarsTheDialogStandsInTheMiddleOfTheWorkArea) {
+  const TaskbarsOnTheLeftAndTop taskbars;
+  ASSERT_TRUE(taskbars.Set()) << "the work area could not be set, error " << GetLastError();
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  ASSERT_EQ(work.left, 120);
+  ASSERT_EQ(work.top, 90);
+
+  forms::Form owner(nullptr, "Owner", forms::BorderStyle::Single);
+  owner.SetClientSize(300, 200);
+  owner.SetBounds(0, GetSystemMetrics(SM_CYSCREEN) - 120, owner.Width(), owner.Height());
+  owner.Show();
+  SetForegroundWindow(owner.Handle());
+
+  forms::Timer look{"look"};
+  RECT shown{};
+  HWND ownerOfShown = nullptr;
+  look.OnTimer = [&] {
+    auto* dialog = dynamic_cast<TMessageForm*>(forms::Application::Instance().ActiveForm());
+    if (!dialog || !dialog->Visible()) return;
+    look.Stop();
+    GetWindowRect(dialog->Handle(), &shown);
+    ownerOfShown = GetWindow(dialog->Handle(), GW_OWNER);
+    SetForegroundWindow(dialog->Handle());
+    testkit::PressKey(VK_RETURN);
+  };
+  look.SetInterval(10);
+  look.Start();
+  EXPECT_EQ(LangMessageDlg("A telepítés befejeződött.", mtInformation, {mbOK}, 0, 11), forms::mrOk);
+  owner.Hide();
+  EXPECT_EQ(ownerOfShown, owner.Handle());
+  EXPECT_GE(shown.left, work.left);
+  EXPECT_GE(shown.top, work.top);
+  EXPECT_LE(shown.right, work.right);
+  EXPECT_LE(shown.bottom, work.bottom);
+  const int width = shown.right - shown.left, height = shown.bottom - shown.top;
+  EXPECT_EQ(shown.left, work.left + (work.right - work.left) / 2 - width / 2);
+  EXPECT_EQ(shown.top, work.top + (work.bottom - work.top) / 2 - height / 2);
 }
 
 }  // namespace
