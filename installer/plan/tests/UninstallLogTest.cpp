@@ -309,17 +309,35 @@ class FakeMachine : public UninstallSystem {
   std::vector<std::string> done;
 
   bool FileExists(const std::string& p) override { return files.count(p) > 0; }
-  std::string DeleteFileForced(const std::string& p) override {
-    if (refusals.count(p)) return refusals[p];
-    files.erase(p);
-    done.push_back("del " + p);
-    return {};
-  }
   bool FolderExists(const std::string& p) override { return folders.count(p) > 0; }
-  std::string RemoveEmptyFolder(const std::string& p) override {
-    if (refusals.count(p)) return refusals[p];
-    done.push_back("rmdir " + p);
-    return {};
+  // What is open answers as the tables say at the time it was opened.
+  class Opened : public OpenedForDelete {
+   public:
+    Opened(FakeMachine& m, std::string path, bool folder) : m_(m), path_(std::move(path)), folder_(folder) {}
+    bool IsReparsePoint() override { return m_.links.count(path_) > 0; }
+    std::string FinalPath() override {
+      const auto it = m_.leadsTo.find(path_);
+      return it != m_.leadsTo.end() ? it->second : "\\\\?\\" + path_;
+    }
+    std::string MarkDeleted() override {
+      if (m_.refusals.count(path_)) return m_.refusals[path_];
+      if (folder_) {
+        m_.done.push_back("rmdir " + path_);
+      } else {
+        m_.files.erase(path_);
+        m_.done.push_back("del " + path_);
+      }
+      return {};
+    }
+
+   private:
+    FakeMachine& m_;
+    std::string path_;
+    bool folder_;
+  };
+  std::unique_ptr<OpenedForDelete> OpenForDelete(const std::string& p, bool folder, std::string&) override {
+    if (!(folder ? folders : files).count(p)) return nullptr;
+    return std::make_unique<Opened>(*this, p, folder);
   }
   std::string DeleteRegValue(RootKey root, const std::string& key, const std::string& name) override {
     done.push_back("delvalue " + std::to_string(static_cast<int>(root)) + " " + key + " [" + name + "]");
@@ -332,11 +350,6 @@ class FakeMachine : public UninstallSystem {
   }
   paths::PathSystem& Paths() override { return names; }
   bool IsReparsePoint(const std::string& p) override { return links.count(p) > 0; }
-  std::string OpenedPath(const std::string& p) override {
-    const auto it = leadsTo.find(p);
-    if (it != leadsTo.end()) return it->second;
-    return files.count(p) || folders.count(p) ? "\\\\?\\" + p : std::string();
-  }
   std::string RepointUninstallShortcut(const std::string& shortcut, const std::string&,
                                        const std::string& successor) override {
     done.push_back("repoint " + shortcut + " " + successor);
@@ -681,30 +694,47 @@ TEST_F(UninstallRun, TheScriptCopyTheUninstallerReadsStaysAsLongAsTheLogAndGoesW
                                                "del " + shared + "\\Morvel\\setup.inf", "rmdir " + shared + "\\Morvel"}));
 }
 
-TEST(UninstallLinks, APathLeadsElsewhereWhenAPartIsALinkOrWhatItOpensLiesElsewhere) {
+TEST(UninstallLinks, NothingIsDeletedWhenAPartIsALinkOrWhatTheHandleOpensLiesElsewhere) {
   const struct {
     const char* path;
     const char* link;    // a part that is a reparse point, or ""
-    const char* opened;  // what opening the path reaches
-    const char* found;   // the answer
+    const char* opened;  // what the handle opened names; nullptr: the file is not there
+    const char* found;   // the part the answer names; "": deleted (when there)
+    bool askedBefore;    // the folders were asked before a link was made at C:\K
   } cases[] = {
-      {"C:\\K\\2025\\a.txt", "", "\\\\?\\C:\\K\\2025\\a.txt", ""},
-      {"C:\\K\\2025\\a.txt", "", "\\\\?\\c:\\k\\2025\\A.TXT", ""},
-      {"C:\\K\\2025\\a.txt", "", "", ""},  // cannot be opened: nothing to follow
-      {"C:\\K\\2025\\a.txt", "C:\\K", "\\\\?\\C:\\K\\2025\\a.txt", "C:\\K"},
-      {"C:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt", "", "C:\\K\\2025\\a.txt"},
-      {"C:\\K\\2025\\a.txt", "", "\\\\?\\C:\\Users\\kv\\a.txt", "C:\\K\\2025\\a.txt"},
-      {"C:\\K\\2025\\a.txt", "", "\\\\?\\D:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt"},  // a link to another drive
-      {"X:\\K\\a.txt", "", "\\\\?\\UNC\\srv\\share\\sub\\K\\a.txt", ""},            // a mapped drive
-      {"X:\\K\\a.txt", "", "\\\\?\\UNC\\srv\\share\\L\\a.txt", "X:\\K\\a.txt"},
-      {"\\\\srv\\share\\K\\a.txt", "\\\\srv\\share\\K", "", "\\\\srv\\share\\K"},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\C:\\K\\2025\\a.txt", "", false},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\c:\\k\\2025\\A.TXT", "", false},
+      {"C:\\K\\2025\\a.txt", "", nullptr, "", false},  // gone already
+      {"C:\\K\\2025\\a.txt", "C:\\K", "\\\\?\\C:\\K\\2025\\a.txt", "C:\\K", false},
+      {"C:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt", "\\\\?\\C:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt", false},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\C:\\Users\\kv\\a.txt", "C:\\K\\2025\\a.txt", false},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\D:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt", false},  // a link to another drive
+      {"C:\\K\\2025\\a.txt", "", "", "C:\\K\\2025\\a.txt", false},  // the system cannot name what is open
+      // A link made at C:\K after its folder was asked: what the handle
+      // opened shows it, and the handle is what would delete.
+      {"C:\\K\\2025\\a.txt", "C:\\K", "\\\\?\\C:\\Users\\kv\\2025\\a.txt", "C:\\K\\2025\\a.txt", true},
+      {"X:\\K\\a.txt", "", "\\\\?\\UNC\\srv\\share\\sub\\K\\a.txt", "", false},  // a mapped drive
+      {"X:\\K\\a.txt", "", "\\\\?\\UNC\\srv\\share\\L\\a.txt", "X:\\K\\a.txt", false},
+      {"\\\\srv\\share\\K\\a.txt", "\\\\srv\\share\\K", "\\\\?\\UNC\\srv\\share\\K\\a.txt", "\\\\srv\\share\\K", false},
   };
   for (const auto& c : cases) {
     FakeMachine m;
     if (*c.link) m.links.insert(c.link);
-    m.leadsTo[c.path] = c.opened;
+    if (c.opened) {
+      m.files.insert(c.path);
+      m.leadsTo[c.path] = c.opened;
+    }
     std::map<std::string, bool> asked;
-    EXPECT_EQ(LinkOnPath(c.path, m, asked), c.found) << c.path << " " << c.opened;
+    if (c.askedBefore) asked["C:\\K"] = false;
+    const std::string reason = DeleteNotThroughLink(c.path, false, m, asked);
+    if (*c.found) {
+      EXPECT_TRUE(reason.ends_with(std::string(": ") + c.found)) << c.path << " " << c.opened << ": " << reason;
+      EXPECT_TRUE(m.done.empty()) << c.path << " " << c.opened;
+    } else {
+      EXPECT_EQ(reason, "") << c.path;
+      EXPECT_EQ(m.done, c.opened ? std::vector<std::string>{std::string("del ") + c.path} : std::vector<std::string>{})
+          << c.path;
+    }
   }
 }
 
