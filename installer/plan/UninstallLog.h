@@ -199,6 +199,12 @@ class UninstallSystem {
                                                const std::string& successorLog) = 0;
   virtual std::string RepointUninstallEntry(RootKey root, const std::string& key, const std::string& ownLog,
                                             const std::string& successorLog) = 0;
+  // Takes this log (in any spelling) out of the entry's list of
+  // installations, and the list when it is left empty: an installation made
+  // by an engine older than the list recorded no value of its own there, and
+  // the entry cannot go while the list stays. The system's words when it
+  // could not, nothing when done or not listed.
+  virtual std::string UnlistInstallation(RootKey root, const std::string& key, const std::string& ownLog) = 0;
 };
 
 // Deletes the file (or the empty folder) a full long path names, never
@@ -269,6 +275,15 @@ bool IsUninstallLog(const std::string& logPath);
 std::vector<std::string> OtherInstallationsLogs(const std::vector<std::string>& entryLogs,
                                                 const std::string& ownLogPath, paths::PathSystem& paths);
 
+// The log an application's uninstall entry names now (its command) when
+// the entry's list of installations lacks it, in any spelling: an
+// installation made by an engine older than the list. Before the entry is
+// made to name another log, that one is listed, so the installation is still
+// found. Empty when there is none to list (none named, listed already, or
+// the run's own log `ownLog`).
+std::string EntryLogToList(const std::string& command, const std::vector<std::string>& listedLogs,
+                           const std::string& ownLog, paths::PathSystem& paths);
+
 // Something an uninstall could not undo, and the system's words for why.
 struct UndoFailure {
   TUninstallRecord Record;
@@ -333,6 +348,12 @@ UninstallActionList OtherInstallationsActions(const std::string& ownLogPath);
 // cannot be read now (each said in the event log).
 // `pump` lets the window answer meanwhile (a machine may list many logs).
 UninstallScope OtherInstallations(const std::string& ownLogPath, const std::function<void()>& pump = {});
+
+// Before the application's uninstall entry (its key under HKEY_LOCAL_MACHINE)
+// is made to name this run's log: the log it names now joins its list of
+// installations when missing there (EntryLogToList). A failure is said in the
+// event log; the run goes on.
+void ListEntrysCurrentLog(const std::string& entryKey, const std::string& ownLog);
 
 // The user's own folders and the shared ones of all users, as the shell
 // names them: documents, music, pictures, videos, downloads, desktop,

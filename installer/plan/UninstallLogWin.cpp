@@ -49,6 +49,23 @@ std::string Outcome(DWORD code) {
   return win::ErrorText(code) + " (" + std::to_string(code) + ")";
 }
 
+// The logs an entry's list of installations names.
+std::vector<std::string> ListedLogs(HKEY entry) {
+  std::vector<std::string> logs;
+  win::RegKey listed;
+  if (listed.Open(entry, kInstallationLogsKey, KEY_READ) != ERROR_SUCCESS) return logs;
+  for (DWORD i = 0;; ++i) {
+    std::wstring name(32768, L'\0');
+    DWORD length = static_cast<DWORD>(name.size());
+    const LONG rc = RegEnumValueW(listed.Get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) continue;
+    name.resize(length);
+    logs.push_back(Narrow(name));
+  }
+  return logs;
+}
+
 // The full path of what a handle has open, as the system names it; empty
 // when it cannot say.
 std::string FinalPathOf(HANDLE handle) {
@@ -171,6 +188,19 @@ class WinUninstallSystem : public UninstallSystem {
     const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
+  std::string UnlistInstallation(RootKey root, const std::string& key, const std::string& ownLog) override {
+    win::RegKey entry;
+    if (entry.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return {};
+    std::vector<std::string> own;
+    for (const auto& log : ListedLogs(entry.Get())) {
+      if (paths::SameFile(log, ownLog, paths::SystemPaths())) own.push_back(log);
+    }
+    const std::string listKey = key + "\\" + kInstallationLogsKey;
+    for (const auto& log : own) {
+      if (const std::string reason = DeleteRegValue(root, listKey, log); !reason.empty()) return reason;
+    }
+    return RemoveEmptyRegKey(root, listKey);
+  }
   std::string RepointUninstallShortcut(const std::string& shortcut, const std::string& ownLog,
                                        const std::string& successorLog) override {
     const TShellLinkRecord link = GetShortcutInfo(shortcut);
@@ -197,17 +227,7 @@ class WinUninstallSystem : public UninstallSystem {
 // those its list holds.
 std::vector<std::string> EntryLogs(HKEY entry, const std::string& command) {
   std::vector<std::string> logs = {UninstallLogPathFromCommand(command)};
-  win::RegKey listed;
-  if (listed.Open(entry, kInstallationLogsKey, KEY_READ) != ERROR_SUCCESS) return logs;
-  for (DWORD i = 0;; ++i) {
-    std::wstring name(32768, L'\0');
-    DWORD length = static_cast<DWORD>(name.size());
-    const LONG rc = RegEnumValueW(listed.Get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) continue;
-    name.resize(length);
-    logs.push_back(Narrow(name));
-  }
+  for (auto& log : ListedLogs(entry)) logs.push_back(std::move(log));
   return logs;
 }
 
@@ -336,6 +356,21 @@ UninstallScope OtherInstallations(const std::string& ownLogPath, const std::func
     }
   }
   return scope;
+}
+
+void ListEntrysCurrentLog(const std::string& entryKey, const std::string& ownLog) {
+  win::RegKey entry;
+  if (entry.Open(HKEY_LOCAL_MACHINE, entryKey, KEY_READ) != ERROR_SUCCESS) return;
+  const std::string earlier = EntryLogToList(ReadString(entry.Get(), L"UninstallString"), ListedLogs(entry.Get()),
+                                             ownLog, paths::SystemPaths());
+  if (earlier.empty()) return;
+  const std::string listKey = entryKey + "\\" + kInstallationLogsKey;
+  if (SystemRegistryAccess().CreateKey(RootKey::rkLocalMachine, listKey) &&
+      SystemRegistryAccess().WriteString(RootKey::rkLocalMachine, listKey, earlier, ""))
+    return;
+  LogInstallerEvent("Egy kor\xC3\xA1" "bbi telep\xC3\xADt\xC3\xA9s napl\xC3\xB3ja nem ker\xC3\xBClt a "
+                    "telep\xC3\xADt\xC3\xA9sek list\xC3\xA1j\xC3\xA1ra: " + earlier + " (HKEY_LOCAL_MACHINE\\" +
+                    listKey + ")");
 }
 
 std::vector<std::string> ShellKnownFolders() {

@@ -374,6 +374,23 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       return;
     }
     std::unordered_set<std::string> valuesDone;  // a value recorded in many blocks goes once
+    if (entry) {
+      // The entry's list names this log also when no record says so (an
+      // engine older than the list wrote none): it goes first, so the
+      // entry's key can go when it is left empty.
+      for (const auto& r : actions) {
+        if (r.Kind != UninstallKind::WriteRegValue || !IsUninstallEntryRecord(r)) continue;
+        const auto parts = SplitFirst(r.Text, 3);
+        if (!text::EqualsNoCase(parts[2], "UninstallString") ||
+            !valuesDone.insert(RegistryKeyId(parts[0], parts[1]) + ";list").second)
+          continue;
+        const std::string reason = system.UnlistInstallation(RootKeyFromName(parts[0]), parts[1], logPath);
+        if (!reason.empty()) {
+          outcome.Failures.push_back({r, reason});
+          outcome.Kept.push_back(r);
+        }
+      }
+    }
     for (const auto& r : actions) {
       if (r.Kind != UninstallKind::WriteRegValue || IsUninstallEntryRecord(r) != entry) continue;
       const auto parts = SplitFirst(r.Text, 3);

@@ -486,6 +486,49 @@ TEST_F(UninstallEverywhereTest, TwoInstallationsOfOneNameEachUninstallLeavesTheO
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelTwinTest")));
 }
 
+TEST_F(UninstallEverywhereTest, AnInstallationByAnOlderEngineIsListedWhenAnotherTakesTheEntryAndBothGoWhole) {
+  ForgetEntry("MorvelOlderTest");
+  const fs::path older = folder_ / "regi";
+  const fs::path newer = folder_ / "uj";
+  WritePackageFor("MorvelOlderTest", older, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  fs::remove(older / "2025" / "install.dat");
+  // As an engine older than the list of installations left it: no list, and
+  // no record of one in its log.
+  const fs::path olderLog = older / "2025" / "uninstall.log";
+  const std::wstring list = EntryKey("MorvelOlderTest") + L"\\Installations";
+  ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, list.c_str()), ERROR_SUCCESS);
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, list.c_str());
+  std::string kept;
+  {
+    std::istringstream lines(ReadBytes(olderLog));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("\\Installations") == std::string::npos) kept += line + "\n";
+    }
+  }
+  WriteBytes(olderLog, kept);
+
+  WritePackageFor("MorvelOlderTest", newer, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  fs::remove(newer / "2025" / "install.dat");
+  const fs::path newerLog = newer / "2025" / "uninstall.log";
+  ASSERT_NE(Upper(EntryCommand("MorvelOlderTest")).find(Upper(newerLog)), std::wstring::npos);
+
+  // The entry named the older one's log: it is listed, so the newer one's
+  // uninstall keeps what the older one records and leads the entry to it.
+  EXPECT_EQ(Uninstall(newerLog), 0u);
+  EXPECT_FALSE(fs::exists(newer));
+  EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared");
+  EXPECT_NE(Upper(EntryCommand("MorvelOlderTest")).find(Upper(olderLog)), std::wstring::npos)
+      << kv::win::Narrow(EntryCommand("MorvelOlderTest"));
+  // Its own uninstall then takes its listing, and the entry with it.
+  EXPECT_EQ(Uninstall(olderLog), 0u);
+  EXPECT_EQ(errorsAnswered_, 0);
+  EXPECT_FALSE(fs::exists(older));
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelOlderTest")));
+}
+
 TEST_F(UninstallEverywhereTest, AScriptPathWithDotsIsRecordedInItsFullFormAndTheUninstallRemovesIt) {
   const fs::path destination = folder_ / "dest";
   ForgetEntry("MorvelDotsTest");

@@ -92,6 +92,7 @@ class CheckingSystem : public UninstallSystem {
   std::string RepointUninstallEntry(RootKey, const std::string&, const std::string&, const std::string&) override {
     return {};
   }
+  std::string UnlistInstallation(RootKey, const std::string&, const std::string&) override { return {}; }
 
  private:
   WrittenPaths paths_;

@@ -360,6 +360,10 @@ class FakeMachine : public UninstallSystem {
     done.push_back("repoint " + key + " " + successor);
     return {};
   }
+  std::string UnlistInstallation(RootKey, const std::string& key, const std::string& log) override {
+    done.push_back("unlist " + key + " " + log);
+    return {};
+  }
 };
 
 class UninstallRun : public TempFolderTest {
@@ -486,6 +490,29 @@ TEST(OtherInstallations, TheOwnLogInAnySpellingIsNotAnothersAndEveryOtherLogIs) 
             (std::vector<std::string>{"C:\\kvmasodik\\2025\\uninstall.log", "D:\\KELVORA.WIN\\2024\\uninstall.log"}));
 }
 
+TEST(OtherInstallations, TheLogAnEntryNamesIsListedBeforeTheEntryNamesAnotherUnlessItIsListedOrTheOwn) {
+  TablePaths names;
+  names.longNames = {{"C:\\KVMASO~1\\2024\\UNINST~1.LOG", "C:\\kvm\xC3\xA1sodik\\2024\\uninstall.log"}};
+  const std::string engine = "\"C:\\Program Files\\Common Files\\Brindlecor Shared\\setup.exe\" /u /l";
+  const std::string own = "C:\\KELVORA.WIN\\2025\\uninstall.log";
+  const struct {
+    std::string command;
+    std::vector<std::string> listed;
+    std::string toList;
+  } cases[] = {
+      // An older engine's installation, and the entry's list is none yet.
+      {engine + "\"C:\\kvm\xC3\xA1sodik\\2024\\uninstall.log\"", {}, "C:\\kvm\xC3\xA1sodik\\2024\\uninstall.log"},
+      {engine + "\"C:\\kvm\xC3\xA1sodik\\2024\\uninstall.log\"", {"D:\\K\\2023\\uninstall.log"},
+       "C:\\kvm\xC3\xA1sodik\\2024\\uninstall.log"},
+      // Listed already, in another spelling.
+      {engine + "\"C:\\kvm\xC3\xA1sodik\\2024\\uninstall.log\"", {"C:\\KVMASO~1\\2024\\UNINST~1.LOG"}, ""},
+      {engine + "\"c:\\kelvora.win\\2025\\UNINSTALL.LOG\"", {}, ""},  // the run's own log
+      {engine.substr(0, engine.size() - 3), {}, ""},                             // names no log
+      {"", {}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EntryLogToList(c.command, c.listed, own, names), c.toList) << c.command;
+}
+
 TEST_F(UninstallRun, WhatCannotBeRemovedStaysInTheLogWithTheEntryAndTheNextRunFinishes) {
   const std::string entry = "HKEY_LOCAL_MACHINE;Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvel 2025";
   const std::string log = Log(
@@ -539,8 +566,12 @@ TEST_F(UninstallRun, WhatCannotBeRemovedStaysInTheLogWithTheEntryAndTheNextRunFi
   EXPECT_TRUE(second.Failures.empty());
   EXPECT_TRUE(second.Kept.empty());
   const std::string key = entry.substr(19);
+  // The log records no value in the entry's list of installations (an
+  // engine older than the list wrote none): its listing goes all the same,
+  // before the key it would hold.
   EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\Bin\\velt2025.exe", "del " + log,
                                                "rmdir C:\\K\\2025\\Bin", "rmdir C:\\K\\2025",
+                                               "unlist " + key + " " + log,
                                                "delvalue 3 " + key + " [DisplayName]",
                                                "delvalue 3 " + key + " [UninstallString]", "delkey 3 " + key}));
 }
@@ -607,6 +638,7 @@ TEST_F(UninstallRun, ANameTwoInstallationsShareKeepsWhatTheOtherRecordsAndItsEnt
   EXPECT_TRUE(outcome.Failures.empty());
   EXPECT_TRUE(outcome.Kept.empty());
   EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\velt2025.exe", "del " + log,
+                                               "unlist " + key + " " + log,
                                                "delvalue 3 " + key + "\\Installations [" + log + "]",
                                                "repoint " + shortcut + " C:\\K\\2024\\u.log",
                                                "repoint " + key + " C:\\K\\2024\\u.log"}));
