@@ -508,6 +508,16 @@ std::vector<std::string> OtherInstallationsLogs(const std::vector<std::string>& 
   return others;
 }
 
+std::string EntryLogToList(const std::string& command, const std::vector<std::string>& listedLogs,
+                           const std::string& ownLog, paths::PathSystem& paths) {
+  const std::string named = UninstallLogPathFromCommand(command);
+  if (text::IsBlank(named) || (!text::IsBlank(ownLog) && paths::SameFile(named, ownLog, paths))) return {};
+  for (const auto& listed : listedLogs) {
+    if (!text::IsBlank(listed) && paths::SameFile(named, listed, paths)) return {};
+  }
+  return named;
+}
+
 bool HandOverRecords(const std::string& logPath, const UninstallActionList& records) {
   // The reader's names, by kind (Copy File stands for Clone File too).
   static constexpr std::array<const char*, 5> kReadPrefixes = {"Make Dir: ", "Copy File: ", "Create Icon: ",

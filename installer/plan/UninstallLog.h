@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -154,12 +155,31 @@ class UninstallSystem {
  public:
   virtual ~UninstallSystem() = default;
   virtual bool FileExists(const std::string& path) = 0;
-  // Sets the attributes to archive only (a read-only file can go), then
-  // deletes.
-  virtual std::string DeleteFileForced(const std::string& path) = 0;
   virtual bool FolderExists(const std::string& path) = 0;
-  // Removes the folder when it is empty.
-  virtual std::string RemoveEmptyFolder(const std::string& path) = 0;
+  // A file or folder held open to be deleted: the link itself when the
+  // path's last part is one, never what it leads to where the system can
+  // open a link as such. What it is and where it lies are asked of the open
+  // handle, and the same handle deletes it, so nothing put in its place
+  // meanwhile is reached.
+  class OpenedForDelete {
+   public:
+    virtual ~OpenedForDelete() = default;
+    // What is open is a reparse point (a junction, a symbolic link, a mount
+    // point).
+    virtual bool IsReparsePoint() = 0;
+    // The full path of what is open, every link on the way followed (the
+    // "\\?\" form the system may answer included); empty when the system
+    // cannot name it.
+    virtual std::string FinalPath() = 0;
+    // Marks it deleted (a read-only file is made archive only first); it
+    // goes when the handle closes. A folder that still holds something
+    // stays by design.
+    virtual std::string MarkDeleted() = 0;
+  };
+  // Opens the file (or folder) for deletion; nothing when it cannot be
+  // opened, `why` then holding the system's words (left empty when it is
+  // not there).
+  virtual std::unique_ptr<OpenedForDelete> OpenForDelete(const std::string& path, bool folder, std::string& why) = 0;
   // Opens the key without creating it and deletes the value when present.
   virtual std::string DeleteRegValue(RootKey root, const std::string& key, const std::string& valueName) = 0;
   virtual bool RegKeyExists(RootKey root, const std::string& key) = 0;
@@ -171,10 +191,6 @@ class UninstallSystem {
   // The path's last part exists and is a reparse point (a junction, a
   // symbolic link, a mount point).
   virtual bool IsReparsePoint(const std::string& path) = 0;
-  // The full path of what opening the path reaches, every link on the way
-  // followed (the "\\?\" form the system may answer included); empty when
-  // it cannot be opened.
-  virtual std::string OpenedPath(const std::string& path) = 0;
   // Another installation of the application stays: the uninstall shortcut
   // that starts this log's uninstall (its "/l" names ownLog) and the entry's
   // command are made to start the successor's instead. Each answers the
@@ -183,15 +199,23 @@ class UninstallSystem {
                                                const std::string& successorLog) = 0;
   virtual std::string RepointUninstallEntry(RootKey root, const std::string& key, const std::string& ownLog,
                                             const std::string& successorLog) = 0;
+  // Takes this log (in any spelling) out of the entry's list of
+  // installations, and the list when it is left empty: an installation made
+  // by an engine older than the list recorded no value of its own there, and
+  // the entry cannot go while the list stays. The system's words when it
+  // could not, nothing when done or not listed.
+  virtual std::string UnlistInstallation(RootKey root, const std::string& key, const std::string& ownLog) = 0;
 };
 
-// The part of a path (given in its full long form) through which the path
-// leads somewhere else: the first part that is a reparse point, or the path
-// itself when what it opens lies elsewhere (a link the attributes do not
-// show); empty when the path leads where it says. `linkParts` remembers the
-// answers for the parts already asked about.
-std::string LinkOnPath(const std::string& fullPath, UninstallSystem& system,
-                       std::map<std::string, bool>& linkParts);
+// Deletes the file (or the empty folder) a full long path names, never
+// through a link: a folder on the way that is a reparse point, or what the
+// path opens being one or lying elsewhere (a link the attributes do not
+// show), leaves it in place, and the answer names the part that leads
+// elsewhere. The check and the delete are one: both are made on the one
+// handle. Nothing when it is gone (or was not there); else why it stays.
+// `linkParts` remembers the answers for the folders already asked about.
+std::string DeleteNotThroughLink(const std::string& fullPath, bool folder, UninstallSystem& system,
+                                 std::map<std::string, bool>& linkParts);
 
 // What an uninstall leaves alone. A log records an installation wherever it
 // went (any drive, the destination's root, the system, program-files and
@@ -250,6 +274,15 @@ bool IsUninstallLog(const std::string& logPath);
 // every one that is not the file ownLogPath names, in whatever spelling.
 std::vector<std::string> OtherInstallationsLogs(const std::vector<std::string>& entryLogs,
                                                 const std::string& ownLogPath, paths::PathSystem& paths);
+
+// The log an application's uninstall entry names now (its command) when
+// the entry's list of installations lacks it, in any spelling: an
+// installation made by an engine older than the list. Before the entry is
+// made to name another log, that one is listed, so the installation is still
+// found. Empty when there is none to list (none named, listed already, or
+// the run's own log `ownLog`).
+std::string EntryLogToList(const std::string& command, const std::vector<std::string>& listedLogs,
+                           const std::string& ownLog, paths::PathSystem& paths);
 
 // Something an uninstall could not undo, and the system's words for why.
 struct UndoFailure {
@@ -315,6 +348,12 @@ UninstallActionList OtherInstallationsActions(const std::string& ownLogPath);
 // cannot be read now (each said in the event log).
 // `pump` lets the window answer meanwhile (a machine may list many logs).
 UninstallScope OtherInstallations(const std::string& ownLogPath, const std::function<void()>& pump = {});
+
+// Before the application's uninstall entry (its key under HKEY_LOCAL_MACHINE)
+// is made to name this run's log: the log it names now joins its list of
+// installations when missing there (EntryLogToList). A failure is said in the
+// event log; the run goes on.
+void ListEntrysCurrentLog(const std::string& entryKey, const std::string& ownLog);
 
 // The user's own folders and the shared ones of all users, as the shell
 // names them: documents, music, pictures, videos, downloads, desktop,

@@ -49,20 +49,107 @@ std::string Outcome(DWORD code) {
   return win::ErrorText(code) + " (" + std::to_string(code) + ")";
 }
 
+// The logs an entry's list of installations names.
+std::vector<std::string> ListedLogs(HKEY entry) {
+  std::vector<std::string> logs;
+  win::RegKey listed;
+  if (listed.Open(entry, kInstallationLogsKey, KEY_READ) != ERROR_SUCCESS) return logs;
+  for (DWORD i = 0;; ++i) {
+    std::wstring name(32768, L'\0');
+    DWORD length = static_cast<DWORD>(name.size());
+    const LONG rc = RegEnumValueW(listed.Get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) continue;
+    name.resize(length);
+    logs.push_back(Narrow(name));
+  }
+  return logs;
+}
+
+// The full path of what a handle has open, as the system names it; empty
+// when it cannot say.
+std::string FinalPathOf(HANDLE handle) {
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()), 0);
+  if (length >= name.size()) {
+    name.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()), 0);
+  }
+  if (length == 0 || length >= name.size()) return {};
+  name.resize(length);
+  return Narrow(name);
+}
+
+// A 32-bit process on 64-bit Windows asks for the system folder and is
+// given the 32-bit one: that is the system's redirection, not a link, so
+// the answer is named as the process asked.
+std::string AsThisProcessNamesIt(const std::string& opened, const std::string& asked) {
+  wchar_t wow64[MAX_PATH] = {};
+  const UINT length = GetSystemWow64DirectoryW(wow64, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return opened;
+  const std::string redirected = paths::UpperPathName(Narrow(wow64)) + "\\";
+  const std::string system = ExcludeTrailingChar(SystemDir(), '\\') + "\\";
+  const std::string upperOpened = paths::UpperPathName(opened);
+  const std::size_t head = upperOpened.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
+  if (upperOpened.compare(head, redirected.size(), redirected) != 0) return opened;
+  if (paths::UpperPathName(asked).rfind(paths::UpperPathName(system), 0) != 0) return opened;
+  return opened.substr(0, head) + system + opened.substr(head + redirected.size());
+}
+
+// Under Wine a host's symbolic link is followed even when the link itself is
+// asked for, and the handle shows no reparse point: there the handle's final
+// path is what tells a link. Wine deletes a marked file when its handle
+// closes, by its name and only while that name still leads to the same
+// file: one moved away meanwhile stays, and nothing else goes in its place.
+class WinOpenedForDelete : public UninstallSystem::OpenedForDelete {
+ public:
+  WinOpenedForDelete(win::UniqueFileHandle handle, std::string path, bool folder)
+      : handle_(std::move(handle)), path_(std::move(path)), folder_(folder) {}
+  bool IsReparsePoint() override {
+    BY_HANDLE_FILE_INFORMATION info = {};
+    // Unknown counts as a link: nothing is deleted on a guess.
+    if (!GetFileInformationByHandle(handle_.Get(), &info)) return true;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
+  std::string FinalPath() override {
+    const std::string reached = FinalPathOf(handle_.Get());
+    return reached.empty() ? reached : AsThisProcessNamesIt(reached, path_);
+  }
+  std::string MarkDeleted() override {
+    if (!folder_) {
+      // A read-only file can go: only its attributes change, its times stay.
+      FILE_BASIC_INFO basic = {};
+      basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+      SetFileInformationByHandle(handle_.Get(), FileBasicInfo, &basic, sizeof basic);
+    }
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = TRUE;
+    if (SetFileInformationByHandle(handle_.Get(), FileDispositionInfo, &disposition, sizeof disposition)) return {};
+    const DWORD code = GetLastError();
+    // A folder that still holds something stays by design.
+    return folder_ && code == ERROR_DIR_NOT_EMPTY ? std::string() : Outcome(code);
+  }
+
+ private:
+  win::UniqueFileHandle handle_;
+  std::string path_;
+  bool folder_;
+};
+
 class WinUninstallSystem : public UninstallSystem {
  public:
   bool FileExists(const std::string& path) override { return FileAttributesSayFile(path); }
-  std::string DeleteFileForced(const std::string& path) override {
-    const std::wstring wide = Widen(path);
-    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-    return DeleteFileW(wide.c_str()) ? std::string() : Outcome(GetLastError());
-  }
   bool FolderExists(const std::string& path) override { return FileAttributesSayFolder(path); }
-  std::string RemoveEmptyFolder(const std::string& path) override {
-    if (RemoveDirectoryW(Widen(path).c_str())) return {};
-    const DWORD code = GetLastError();
-    // A folder that still holds something stays by design.
-    return code == ERROR_DIR_NOT_EMPTY ? std::string() : Outcome(code);
+  std::unique_ptr<OpenedForDelete> OpenForDelete(const std::string& path, bool folder, std::string& why) override {
+    const DWORD access = DELETE | FILE_READ_ATTRIBUTES | (folder ? 0 : FILE_WRITE_ATTRIBUTES);
+    win::UniqueFileHandle handle(CreateFileW(
+        Widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr));
+    if (!handle) {
+      why = Outcome(GetLastError());
+      return nullptr;
+    }
+    return std::make_unique<WinOpenedForDelete>(std::move(handle), path, folder);
   }
   std::string DeleteRegValue(RootKey root, const std::string& key, const std::string& valueName) override {
     win::RegKey k;
@@ -101,21 +188,18 @@ class WinUninstallSystem : public UninstallSystem {
     const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
-  std::string OpenedPath(const std::string& path) override {
-    // No access asked: only the name of what the path reaches is wanted.
-    win::UniqueFileHandle file(CreateFileW(Widen(path).c_str(), 0,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file) return {};
-    std::wstring name(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(file.Get(), name.data(), static_cast<DWORD>(name.size()), 0);
-    if (length >= name.size()) {
-      name.resize(length + 1);
-      length = GetFinalPathNameByHandleW(file.Get(), name.data(), static_cast<DWORD>(name.size()), 0);
+  std::string UnlistInstallation(RootKey root, const std::string& key, const std::string& ownLog) override {
+    win::RegKey entry;
+    if (entry.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return {};
+    std::vector<std::string> own;
+    for (const auto& log : ListedLogs(entry.Get())) {
+      if (paths::SameFile(log, ownLog, paths::SystemPaths())) own.push_back(log);
     }
-    if (length == 0 || length >= name.size()) return {};
-    name.resize(length);
-    return AsThisProcessNamesIt(Narrow(name), path);
+    const std::string listKey = key + "\\" + kInstallationLogsKey;
+    for (const auto& log : own) {
+      if (const std::string reason = DeleteRegValue(root, listKey, log); !reason.empty()) return reason;
+    }
+    return RemoveEmptyRegKey(root, listKey);
   }
   std::string RepointUninstallShortcut(const std::string& shortcut, const std::string& ownLog,
                                        const std::string& successorLog) override {
@@ -137,39 +221,13 @@ class WinUninstallSystem : public UninstallSystem {
     return "a bejegyz\xC3\xA9s nem \xC3\xADrhat\xC3\xB3";
   }
 
- private:
-  // A 32-bit process on 64-bit Windows asks for the system folder and is
-  // given the 32-bit one: that is the system's redirection, not a link, so
-  // the answer is named as the process asked.
-  static std::string AsThisProcessNamesIt(const std::string& opened, const std::string& asked) {
-    wchar_t wow64[MAX_PATH] = {};
-    const UINT length = GetSystemWow64DirectoryW(wow64, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return opened;
-    const std::string redirected = paths::UpperPathName(Narrow(wow64)) + "\\";
-    const std::string system = ExcludeTrailingChar(SystemDir(), '\\') + "\\";
-    const std::string upperOpened = paths::UpperPathName(opened);
-    const std::size_t head = upperOpened.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
-    if (upperOpened.compare(head, redirected.size(), redirected) != 0) return opened;
-    if (paths::UpperPathName(asked).rfind(paths::UpperPathName(system), 0) != 0) return opened;
-    return opened.substr(0, head) + system + opened.substr(head + redirected.size());
-  }
 };
 
 // The logs of one application name: the one its entry's command names and
 // those its list holds.
 std::vector<std::string> EntryLogs(HKEY entry, const std::string& command) {
   std::vector<std::string> logs = {UninstallLogPathFromCommand(command)};
-  win::RegKey listed;
-  if (listed.Open(entry, kInstallationLogsKey, KEY_READ) != ERROR_SUCCESS) return logs;
-  for (DWORD i = 0;; ++i) {
-    std::wstring name(32768, L'\0');
-    DWORD length = static_cast<DWORD>(name.size());
-    const LONG rc = RegEnumValueW(listed.Get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) continue;
-    name.resize(length);
-    logs.push_back(Narrow(name));
-  }
+  for (auto& log : ListedLogs(entry)) logs.push_back(std::move(log));
   return logs;
 }
 
@@ -298,6 +356,21 @@ UninstallScope OtherInstallations(const std::string& ownLogPath, const std::func
     }
   }
   return scope;
+}
+
+void ListEntrysCurrentLog(const std::string& entryKey, const std::string& ownLog) {
+  win::RegKey entry;
+  if (entry.Open(HKEY_LOCAL_MACHINE, entryKey, KEY_READ) != ERROR_SUCCESS) return;
+  const std::string earlier = EntryLogToList(ReadString(entry.Get(), L"UninstallString"), ListedLogs(entry.Get()),
+                                             ownLog, paths::SystemPaths());
+  if (earlier.empty()) return;
+  const std::string listKey = entryKey + "\\" + kInstallationLogsKey;
+  if (SystemRegistryAccess().CreateKey(RootKey::rkLocalMachine, listKey) &&
+      SystemRegistryAccess().WriteString(RootKey::rkLocalMachine, listKey, earlier, ""))
+    return;
+  LogInstallerEvent("Egy kor\xC3\xA1" "bbi telep\xC3\xADt\xC3\xA9s napl\xC3\xB3ja nem ker\xC3\xBClt a "
+                    "telep\xC3\xADt\xC3\xA9sek list\xC3\xA1j\xC3\xA1ra: " + earlier + " (HKEY_LOCAL_MACHINE\\" +
+                    listKey + ")");
 }
 
 std::vector<std::string> ShellKnownFolders() {

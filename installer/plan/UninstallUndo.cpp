@@ -206,15 +206,10 @@ class UndoPlan {
   // or something inside it.
   bool KeyUsedByOthers(const std::string& keyId) const { return usedKeys_.count(keyId) > 0; }
 
-  // Undoes the path through `undo`, given its full long form, unless the
-  // path leads through a link: then nothing is touched and the answer says
-  // which part.
-  template <class UndoFn>
-  std::string Undo(const std::string& text, UndoFn undo) {
-    const std::string full = Full(text);
-    const std::string link = LinkOnPath(full, system_, linkParts_);
-    if (!link.empty()) return kThroughLinkReason + link;
-    return undo(full);
+  // Deletes the file (or the empty folder) the text names, never through a
+  // link; why it stays, or nothing.
+  std::string Delete(const std::string& text, bool folder) {
+    return DeleteNotThroughLink(ExcludeTrailingChar(Full(text), '\\'), folder, system_, linkParts_);
   }
 
  private:
@@ -253,26 +248,34 @@ class UndoPlan {
 
 }  // namespace
 
-std::string LinkOnPath(const std::string& fullPath, UninstallSystem& system, std::map<std::string, bool>& linkParts) {
-  const std::size_t root = RootLength(fullPath);
-  if (root == 0) return {};
-  // Each part from the root down: a folder's answer serves every path in it.
-  std::size_t pos = root;
+std::string DeleteNotThroughLink(const std::string& fullPath, bool folder, UninstallSystem& system,
+                                 std::map<std::string, bool>& linkParts) {
+  // Each folder from the root down: a folder's answer serves every path in
+  // it, and names the link the user made.
+  std::size_t pos = RootLength(fullPath);
   while (pos < fullPath.size()) {
     std::size_t end = pos;
     while (end < fullPath.size() && !IsSeparator(fullPath[end])) ++end;
+    if (end >= fullPath.size()) break;
     if (end > pos) {
       const std::string part = fullPath.substr(0, end);
       const std::string upper = paths::UpperPathName(part);
       auto known = linkParts.find(upper);
       if (known == linkParts.end()) known = linkParts.emplace(upper, system.IsReparsePoint(part)).first;
-      if (known->second) return part;
+      if (known->second) return kThroughLinkReason + part;
     }
     pos = end + 1;
   }
-  const std::string opened = system.OpenedPath(fullPath);
-  if (!opened.empty() && !OpensWhereItSays(fullPath, opened)) return fullPath;
-  return {};
+  // What is open is what gets deleted: a link put anywhere on the path after
+  // the folders were asked shows in what the handle names.
+  std::string why;
+  const auto opened = system.OpenForDelete(fullPath, folder, why);
+  if (!opened) return why;
+  if (opened->IsReparsePoint()) return kThroughLinkReason + fullPath;
+  const std::string reached = opened->FinalPath();
+  // A path the system cannot name may lead anywhere: it stays.
+  if (reached.empty() || !OpensWhereItSays(fullPath, reached)) return kThroughLinkReason + fullPath;
+  return opened->MarkDeleted();
 }
 
 namespace {
@@ -351,7 +354,7 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
           const std::string reason =
               verdict == PathVerdict::Refused
                   ? std::string(kRefusedReason)
-                  : plan.Undo(first.Text, [&](const std::string& full) { return system.DeleteFileForced(full); });
+                  : plan.Delete(first.Text, false);
           if (fail(group, reason)) keptPaths.push_back(group.key);
         }
         step(group.records.size());
@@ -371,6 +374,23 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       return;
     }
     std::unordered_set<std::string> valuesDone;  // a value recorded in many blocks goes once
+    if (entry) {
+      // The entry's list names this log also when no record says so (an
+      // engine older than the list wrote none): it goes first, so the
+      // entry's key can go when it is left empty.
+      for (const auto& r : actions) {
+        if (r.Kind != UninstallKind::WriteRegValue || !IsUninstallEntryRecord(r)) continue;
+        const auto parts = SplitFirst(r.Text, 3);
+        if (!text::EqualsNoCase(parts[2], "UninstallString") ||
+            !valuesDone.insert(RegistryKeyId(parts[0], parts[1]) + ";list").second)
+          continue;
+        const std::string reason = system.UnlistInstallation(RootKeyFromName(parts[0]), parts[1], logPath);
+        if (!reason.empty()) {
+          outcome.Failures.push_back({r, reason});
+          outcome.Kept.push_back(r);
+        }
+      }
+    }
     for (const auto& r : actions) {
       if (r.Kind != UninstallKind::WriteRegValue || IsUninstallEntryRecord(r) != entry) continue;
       const auto parts = SplitFirst(r.Text, 3);
@@ -421,8 +441,7 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   }
   bool logGone = !isLog;
   if (isLog && outcome.Kept.empty()) {
-    const std::string reason =
-        plan.Undo(logPath, [&](const std::string& full) { return system.DeleteFileForced(full); });
+    const std::string reason = plan.Delete(logPath, false);
     logGone = reason.empty();
     if (!logGone) NoteLogNotUndone(outcome, logPath, reason);
   }
@@ -453,9 +472,7 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
           const std::string reason =
               verdict == PathVerdict::Refused
                   ? std::string(kRefusedReason)
-                  : plan.Undo(first.Text, [&](const std::string& full) {
-                      return system.RemoveEmptyFolder(ExcludeTrailingChar(full, '\\'));
-                    });
+                  : plan.Delete(first.Text, true);
           if (fail(*group, reason)) {
             keptPaths.push_back(group->key);
           } else if (const std::string heir = plan.FolderHeir(group->key);

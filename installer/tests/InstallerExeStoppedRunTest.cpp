@@ -8,33 +8,24 @@
 // entries and the user's software tree).
 
 #include <atomic>
-#include <map>
-#include <set>
 #include <thread>
 
 #include "InstallerExeTestSupport.h"
+#include "MachineSnapshot.h"
 
 namespace installer_exe {
 namespace {
 
 const std::wstring kTitle = L"Morvel 2025 - Installer Dorvane";
 
-// What the machine holds: every file and folder under the program and user
-// folders, every key and value of the uninstall entries and the user's
-// software tree.
-struct Snapshot {
-  std::set<std::wstring> paths;
-  std::map<std::wstring, std::wstring> registry;
-};
-
 // Left out of the comparison, by design of the system: the engine's own
 // logs (the event log, the command line's and the locked files' logs beside
 // it) and the test's recording stub's log; the engine copy shared by every
 // installation of this machine; the database server's settings, which an
-// uninstall leaves (the server stays); and Wine's own keys, which it writes
-// when a window first shows in the prefix.
+// uninstall leaves (the server stays); and the class registrations, which
+// are the system's (the engine writes none).
 bool LeftOut(const std::wstring& lower) {
-  if (lower.rfind(L"software\\wine", 0) == 0) return true;
+  if (lower == L"software\\classes") return true;
   for (const wchar_t* part : {L"\\kelvora-installer.log", L"\\setup-params.log", L"\\setuplck.log",
                               L".args.log", L"\\brindlecor shared", L"\\appcompatflags",
                               L"\\firebird project"}) {
@@ -43,81 +34,20 @@ bool LeftOut(const std::wstring& lower) {
   return false;
 }
 
-std::wstring Lower(std::wstring text) {
-  CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
-
-void WalkFolder(const fs::path& folder, std::set<std::wstring>& paths) {
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    const std::wstring path = Lower(it->path().wstring());
-    if (!LeftOut(path)) paths.insert(path);
-  }
-}
-
-void WalkKey(HKEY root, const std::wstring& name, std::map<std::wstring, std::wstring>& registry) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-  const std::wstring lower = Lower(name);
-  if (!LeftOut(lower)) registry[lower] = L"";
-  // On the heap: the walk goes as deep as the registry does.
-  std::vector<wchar_t> valueName(16384);
-  std::vector<BYTE> data(65536);
-  for (DWORD i = 0;; ++i) {
-    DWORD nameLength = static_cast<DWORD>(valueName.size()), dataLength = static_cast<DWORD>(data.size()), type = 0;
-    const LONG result =
-        RegEnumValueW(key, i, valueName.data(), &nameLength, nullptr, &type, data.data(), &dataLength);
-    if (result == ERROR_NO_MORE_ITEMS) break;
-    if (result != ERROR_SUCCESS) continue;
-    if (LeftOut(lower)) continue;
-    registry[lower + L";" + Lower(std::wstring(valueName.data(), nameLength))] =
-        std::to_wstring(type) + L":" +
-        std::wstring(reinterpret_cast<const wchar_t*>(data.data()), dataLength / sizeof(wchar_t));
-  }
-  std::vector<std::wstring> subKeys;
-  wchar_t subKey[256];
-  for (DWORD i = 0;; ++i) {
-    DWORD length = 256;
-    if (RegEnumKeyExW(key, i, subKey, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    subKeys.emplace_back(subKey, length);
-  }
-  RegCloseKey(key);
-  for (const std::wstring& sub : subKeys) {
-    // The class registrations are the system's: the engine writes none.
-    if (Lower(sub) == L"classes") continue;
-    WalkKey(root, name + L"\\" + sub, registry);
-  }
-}
-
-Snapshot TakeSnapshot() {
-  Snapshot snapshot;
+// What the machine holds: every file and folder under the program and user
+// folders, every key and value of the uninstall entries and the user's
+// software tree.
+MachineSnapshot TakeSnapshot() {
+  SnapshotScope scope;
   for (const int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROFILE, CSIDL_COMMON_APPDATA,
                           CSIDL_COMMON_PROGRAMS, CSIDL_COMMON_DESKTOPDIRECTORY}) {
     wchar_t folder[MAX_PATH] = {};
-    if (SHGetSpecialFolderPathW(nullptr, folder, csidl, FALSE)) WalkFolder(folder, snapshot.paths);
+    if (SHGetSpecialFolderPathW(nullptr, folder, csidl, FALSE)) scope.folders.emplace_back(folder);
   }
-  WalkKey(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", snapshot.registry);
-  WalkKey(HKEY_CURRENT_USER, L"Software", snapshot.registry);
-  return snapshot;
-}
-
-// What differs, one line each, for the failure message.
-std::string Differences(const Snapshot& before, const Snapshot& after) {
-  std::wstring text;
-  for (const auto& path : after.paths)
-    if (!before.paths.count(path)) text += L"  left: " + path + L"\n";
-  for (const auto& path : before.paths)
-    if (!after.paths.count(path)) text += L"  gone: " + path + L"\n";
-  for (const auto& [key, value] : after.registry) {
-    const auto old = before.registry.find(key);
-    if (old == before.registry.end()) text += L"  left: " + key + L" = " + value + L"\n";
-    else if (old->second != value) text += L"  changed: " + key + L" = " + value + L"\n";
-  }
-  for (const auto& [key, value] : before.registry)
-    if (!after.registry.count(key)) text += L"  gone: " + key + L"\n";
-  return kv::win::Narrow(text);
+  scope.keys = {{HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
+                {HKEY_CURRENT_USER, L"Software"}};
+  scope.leftOut = LeftOut;
+  return TakeSnapshot(scope);
 }
 
 class StoppedRunTest : public UninstallEverywhereTest {
@@ -159,7 +89,7 @@ TEST_F(StoppedRunTest, EngineEndedWhileAnOutsideProgramWaitsIsRemovedWithTheRunT
     archive.AddFile("register_com_servers.bat", "@\"" + slow.string() + "\"\r\n", time);
     archive.Finish();
   }
-  const Snapshot before = TakeSnapshot();
+  const MachineSnapshot before = TakeSnapshot();
   WriteBytes(hold, "");
 
   // The first run is ended while the outside program waits.
@@ -190,8 +120,8 @@ TEST_F(StoppedRunTest, EngineEndedWhileAnOutsideProgramWaitsIsRemovedWithTheRunT
   EXPECT_EQ(WalkWizard(kTitle, command), 0u);
 
   fs::remove(started);
-  const Snapshot after = TakeSnapshot();
-  EXPECT_TRUE(after.paths == before.paths && after.registry == before.registry) << Differences(before, after);
+  const MachineSnapshot after = TakeSnapshot();
+  EXPECT_EQ(SnapshotDifferences(before, after), "");
 }
 
 TEST_F(StoppedRunTest, EngineEndedAtTheDiskPromptIsRemovedWithTheRunThatCompletesIt) {
@@ -200,7 +130,7 @@ TEST_F(StoppedRunTest, EngineEndedAtTheDiskPromptIsRemovedWithTheRunThatComplete
   ASSERT_GE(volumes.size(), 3u);
   const std::string lastVolume = ReadBytes(volumes.back());
   fs::remove(volumes.back());
-  const Snapshot before = TakeSnapshot();
+  const MachineSnapshot before = TakeSnapshot();
 
   // The first run is ended while its disk prompt waits for the user.
   std::atomic<bool> walking{true}, ended{false};
@@ -235,14 +165,14 @@ TEST_F(StoppedRunTest, EngineEndedAtTheDiskPromptIsRemovedWithTheRunThatComplete
   EXPECT_EQ(WalkWizard(kTitle, command), 0u);
 
   fs::remove(volumes.back());
-  const Snapshot after = TakeSnapshot();
-  EXPECT_TRUE(after.paths == before.paths && after.registry == before.registry) << Differences(before, after);
+  const MachineSnapshot after = TakeSnapshot();
+  EXPECT_EQ(SnapshotDifferences(before, after), "");
 }
 
 TEST_F(StoppedRunTest, FirstInstallationThatFailsIsRemovedThroughItsEntry) {
   WritePackageFor("MorvelFailedFirst", destination_, false);
   // A folder stands where the archive's second file goes: the unpacking fails.
-  const Snapshot before = TakeSnapshot();
+  const MachineSnapshot before = TakeSnapshot();
   fs::create_directories(YearFolder() / "Sablonok" / "szamla.txt");
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
   ASSERT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
@@ -255,8 +185,8 @@ TEST_F(StoppedRunTest, FirstInstallationThatFailsIsRemovedThroughItsEntry) {
 
   // What the test itself put there, and the run's report for its caller, go by hand.
   fs::remove_all(destination_);
-  const Snapshot after = TakeSnapshot();
-  EXPECT_TRUE(after.paths == before.paths && after.registry == before.registry) << Differences(before, after);
+  const MachineSnapshot after = TakeSnapshot();
+  EXPECT_EQ(SnapshotDifferences(before, after), "");
 }
 
 }  // namespace

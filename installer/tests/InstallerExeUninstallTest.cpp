@@ -5,6 +5,7 @@
 // to reach the user's folders.
 
 #include "InstallerExeTestSupport.h"
+#include "MachineSnapshot.h"
 
 #include <commctrl.h>
 #include <knownfolders.h>
@@ -172,41 +173,6 @@ bool ShortcutNames(const fs::path& shortcut, const fs::path& path) {
     if (text.find(want) != std::wstring::npos) return true;
   }
   return false;
-}
-
-// What an installation may touch, as one sorted list: the files and folders
-// under the given roots, and the keys and value names below the given keys
-// (32-bit view).
-void ListKeys(HKEY root, const std::wstring& key, std::vector<std::string>& out) {
-  HKEY k = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return;
-  out.push_back("key " + kv::win::Narrow(key));
-  wchar_t name[16384];
-  for (DWORD i = 0;; ++i) {
-    DWORD length = 16384;
-    if (RegEnumValueW(k, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    out.push_back("value " + kv::win::Narrow(key) + ";" + kv::win::Narrow(name));
-  }
-  std::vector<std::wstring> subKeys;
-  for (DWORD i = 0;; ++i) {
-    DWORD length = 16384;
-    if (RegEnumKeyExW(k, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    subKeys.push_back(name);
-  }
-  RegCloseKey(k);
-  for (const auto& sub : subKeys) ListKeys(root, key + L"\\" + sub, out);
-}
-std::vector<std::string> Snapshot(const std::vector<fs::path>& folders, const std::vector<std::wstring>& userKeys) {
-  std::vector<std::string> out;
-  for (const fs::path& folder : folders) {
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-      out.push_back("file " + kv::win::Narrow(it->path().wstring()));
-  }
-  ListKeys(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", out);
-  for (const auto& key : userKeys) ListKeys(HKEY_CURRENT_USER, key, out);
-  std::sort(out.begin(), out.end());
-  return out;
 }
 
 TEST_F(UninstallEverywhereTest, InstallationOnAnotherDriveIsRemovedWholeButASharedFileStays) {
@@ -486,6 +452,49 @@ TEST_F(UninstallEverywhereTest, TwoInstallationsOfOneNameEachUninstallLeavesTheO
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelTwinTest")));
 }
 
+TEST_F(UninstallEverywhereTest, AnInstallationByAnOlderEngineIsListedWhenAnotherTakesTheEntryAndBothGoWhole) {
+  ForgetEntry("MorvelOlderTest");
+  const fs::path older = folder_ / "regi";
+  const fs::path newer = folder_ / "uj";
+  WritePackageFor("MorvelOlderTest", older, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  fs::remove(older / "2025" / "install.dat");
+  // As an engine older than the list of installations left it: no list, and
+  // no record of one in its log.
+  const fs::path olderLog = older / "2025" / "uninstall.log";
+  const std::wstring list = EntryKey("MorvelOlderTest") + L"\\Installations";
+  ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, list.c_str()), ERROR_SUCCESS);
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, list.c_str());
+  std::string kept;
+  {
+    std::istringstream lines(ReadBytes(olderLog));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("\\Installations") == std::string::npos) kept += line + "\n";
+    }
+  }
+  WriteBytes(olderLog, kept);
+
+  WritePackageFor("MorvelOlderTest", newer, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  fs::remove(newer / "2025" / "install.dat");
+  const fs::path newerLog = newer / "2025" / "uninstall.log";
+  ASSERT_NE(Upper(EntryCommand("MorvelOlderTest")).find(Upper(newerLog)), std::wstring::npos);
+
+  // The entry named the older one's log: it is listed, so the newer one's
+  // uninstall keeps what the older one records and leads the entry to it.
+  EXPECT_EQ(Uninstall(newerLog), 0u);
+  EXPECT_FALSE(fs::exists(newer));
+  EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared");
+  EXPECT_NE(Upper(EntryCommand("MorvelOlderTest")).find(Upper(olderLog)), std::wstring::npos)
+      << kv::win::Narrow(EntryCommand("MorvelOlderTest"));
+  // Its own uninstall then takes its listing, and the entry with it.
+  EXPECT_EQ(Uninstall(olderLog), 0u);
+  EXPECT_EQ(errorsAnswered_, 0);
+  EXPECT_FALSE(fs::exists(older));
+  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelOlderTest")));
+}
+
 TEST_F(UninstallEverywhereTest, AScriptPathWithDotsIsRecordedInItsFullFormAndTheUninstallRemovesIt) {
   const fs::path destination = folder_ / "dest";
   ForgetEntry("MorvelDotsTest");
@@ -513,52 +522,98 @@ TEST_F(UninstallEverywhereTest, AScriptPathWithDotsIsRecordedInItsFullFormAndThe
 }
 
 TEST_F(UninstallEverywhereTest, TwoYearsUninstalledInEitherOrderLeaveTheMachineAsItWasBeforeTheFirst) {
-  // Two installations of one name nested in a folder both make, sharing a
-  // common file, the Start-menu shortcut, the entry, the script copy and a
-  // registry key each one's key needs.
-  const fs::path parent = folder_ / "KELVORA.WIN";
-  const std::string application = "MorvelSnapshotTest";
-  auto install = [&](const std::string& year) {
-    WritePackageFor(application, parent / ("kv" + year), false);
-    std::string script = ReadBytes(folder_ / "setup.inf");
-    script += "[Registry]\r\nCount=1\r\nReg1.SubKey=Software\\KelvoraSnapshot\\" + year +
-              "\r\nReg1.ValueName=Path\r\nReg1.ValueData=x\r\nReg1.CreateKey=1\r\n";
-    WriteBytes(folder_ / "setup.inf", script);
-    ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
-    // The status file and the install log a bootstrapper reads stay for it.
-    ASSERT_TRUE(fs::exists(parent / ("kv" + year) / "2025" / "install.dat"));
+  // Two installations nested in a folder both make, sharing a common file,
+  // the Start-menu folder, the shared script folder and a registry key each
+  // one's key needs; of one application name they share the entry, its
+  // shortcut and the script copy too.
+  const struct {
+    const char* what;
+    const char* application2024;
+    const char* application2025;
+    // The folder both are nested in is a Start-menu folder whose name has
+    // letters code page 1250 lacks (the destination read from the registry).
+    bool startMenuFolder;
+  } cases[] = {
+      {"one name", "MorvelSnapshotTest", "MorvelSnapshotTest", false},
+      {"two names", "MorvelSnapshotKetto", "MorvelSnapshotHarom", false},
+      {"one name in a Start-menu folder", "MorvelSnapshotTest", "MorvelSnapshotTest", true},
   };
-  auto log = [&](const std::string& year) { return parent / ("kv" + year) / "2025" / "uninstall.log"; };
-  for (const bool newerFirst : {false, true}) {
-    ForgetEntry(application);
-    fs::remove_all(SharedFolder() / application);
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraSnapshot");
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraSnapshot");
-    WritePackageFor(application, parent, false);  // the package folder as it stands during the runs
-    // The package folder is the bootstrapper's (the engine's run logs stay there for it).
-    const std::vector<fs::path> roots = {parent, Special(CSIDL_PROGRAM_FILES_COMMON), Special(CSIDL_PROGRAMS)};
-    const std::vector<std::wstring> keys = {L"Software\\KelvoraSnapshot"};
-    const auto before = Snapshot(roots, keys);
-    install("2024");
-    install("2025");
-    ASSERT_TRUE(fs::exists(SharedFolder() / application / "setup.inf"));
-    const auto installed = Snapshot(roots, keys);
-    for (const char* made : {"key Software\\KelvoraSnapshot\\2024",
-                             "key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MorvelSnapshotTest\\Installations"})
-      ASSERT_TRUE(std::binary_search(installed.begin(), installed.end(), made)) << made;
-    for (const std::string& year : newerFirst ? std::vector<std::string>{"2025", "2024"}
-                                             : std::vector<std::string>{"2024", "2025"}) {
-      EXPECT_EQ(Uninstall(log(year)), 0u) << year;
-      EXPECT_EQ(errorsAnswered_, 0) << year;
+  const std::wstring userKey = L"Software\\KelvoraSnapshot";
+  for (const auto& c : cases) {
+    const fs::path parent = c.startMenuFolder ? Special(CSIDL_PROGRAMS) / L"Men\u00FC \u03A9m\u00E9ga"
+                                              : folder_ / "KELVORA.WIN";
+    auto application = [&](const std::string& year) { return year == "2024" ? c.application2024 : c.application2025; };
+    auto destination = [&](const std::string& year) { return parent / ("kv" + year); };
+    auto log = [&](const std::string& year) { return destination(year) / "2025" / "uninstall.log"; };
+    auto install = [&](const std::string& year) {
+      WritePackageFor(application(year), destination(year), false);
+      std::string script = ReadBytes(folder_ / "setup.inf");
+      if (c.startMenuFolder) {
+        script.replace(script.find("[Configuration]\r\n"), 17,
+                       "[Configuration]\r\nRegistryDefaultPath=HKEY_CURRENT_USER\\Software\\KelvoraSnapshot;Dest" +
+                           year + "\r\n");
+      }
+      script += "[Registry]\r\nCount=1\r\nReg1.SubKey=Software\\KelvoraSnapshot\\" + year +
+                "\r\nReg1.ValueName=Path\r\nReg1.ValueData=x\r\nReg1.CreateKey=1\r\n";
+      WriteBytes(folder_ / "setup.inf", script);
+      ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+      // The status file and the install log a bootstrapper reads stay for it.
+      ASSERT_TRUE(fs::exists(destination(year) / "2025" / "install.dat"));
+    };
+    for (const bool newerFirst : {false, true}) {
+      const std::string row = std::string(c.what) + (newerFirst ? ", newer first" : ", older first");
+      for (const char* name : {c.application2024, c.application2025}) {
+        ForgetEntry(name);
+        fs::remove_all(SharedFolder() / name);
+      }
+      RegDeleteTreeW(HKEY_CURRENT_USER, userKey.c_str());
+      RegDeleteKeyW(HKEY_CURRENT_USER, userKey.c_str());
+      if (c.startMenuFolder) {
+        for (const std::string year : {"2024", "2025"}) {
+          const std::wstring path = destination(year).wstring();
+          ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, userKey.c_str(), kv::win::Widen("Dest" + year).c_str(), REG_SZ,
+                                    path.c_str(), static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))),
+                    ERROR_SUCCESS);
+        }
+      }
+      WritePackageFor(c.application2024, parent, false);  // the package folder as it stands during the runs
+      SnapshotScope scope;
+      // The package folder is the bootstrapper's (the engine's run logs stay
+      // there for it); the engine copy in the shared folder serves every
+      // installation of the machine.
+      scope.folders = {Special(CSIDL_PROGRAM_FILES_COMMON), Special(CSIDL_PROGRAMS)};
+      if (!c.startMenuFolder) scope.folders.push_back(parent);
+      scope.keys = {{HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
+                    {HKEY_CURRENT_USER, userKey}};
+      scope.leftOut = [](const std::wstring& lower) {
+        return lower.ends_with(L"\\brindlecor shared") || lower.ends_with(L"\\brindlecor shared\\setup.exe");
+      };
+      const MachineSnapshot before = TakeSnapshot(scope);
+      install("2024");
+      install("2025");
+      const MachineSnapshot installed = TakeSnapshot(scope);
+      for (const char* name : {c.application2024, c.application2025}) {
+        ASSERT_TRUE(fs::exists(SharedFolder() / name / "setup.inf")) << row;
+        ASSERT_TRUE(installed.HasKey(L"hklm\\software\\microsoft\\windows\\currentversion\\uninstall\\" +
+                                     snapshot_detail::Lower(kv::win::Widen(name)) + L"\\installations"))
+            << row;
+      }
+      ASSERT_TRUE(installed.HasKey(L"hkcu\\software\\kelvorasnapshot\\2024")) << row;
+      if (c.startMenuFolder) {
+        ASSERT_TRUE(fs::exists(destination("2024") / "2025" / "olvass_el.txt")) << row;
+        // The log holds the folder's letters whole: UTF-8 after its mark.
+        ASSERT_EQ(ReadBytes(log("2024")).substr(0, 3), "\xEF\xBB\xBF") << row;
+      }
+      for (const std::string& year : newerFirst ? std::vector<std::string>{"2025", "2024"}
+                                              : std::vector<std::string>{"2024", "2025"}) {
+        EXPECT_EQ(Uninstall(log(year)), 0u) << row << ": " << year;
+        EXPECT_EQ(errorsAnswered_, 0) << row << ": " << year;
+      }
+      EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(scope)), "") << row;
     }
-    const auto after = Snapshot(roots, keys);
-    std::vector<std::string> left, gone;
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(left));
-    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
-    EXPECT_TRUE(left.empty() && gone.empty()) << (newerFirst ? "newer first" : "older first") << "\nleft:\n"
-                                              << ::testing::PrintToString(left) << "\ngone:\n"
-                                              << ::testing::PrintToString(gone);
   }
+  RegDeleteTreeW(HKEY_CURRENT_USER, userKey.c_str());
+  RegDeleteKeyW(HKEY_CURRENT_USER, userKey.c_str());
 }
 
 TEST_F(UninstallEverywhereTest, WhileAnotherInstallationsDriveIsMissingWhatItMayRecordStaysAndTheEventLogSaysSo) {

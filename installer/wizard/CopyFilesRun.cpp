@@ -134,6 +134,10 @@ StepFailure CopyFilesPage::PerformStep(const SequenceStep& step) {
       std::erase_if(state.registryList, [&entry](const TRegistryRecord& record) {
         return std::find(entry.begin(), entry.end(), record) != entry.end();
       });
+      // An installation the entry names now, made before entries kept a
+      // list of installations, is listed before the entry names this run's.
+      const ShortcutSettings settings = form_.MakeShortcutSettings();
+      ListEntrysCurrentLog(entry.front().SubKey, ExpandVariables(settings.UninstallLogPath));
       return UpdateRegistry(entry, {}, GetOSVersion(), SystemRegistryAccess(), state.installActions, *this);
     }
     case SequenceStepKind::MakeUninstallShortcut: {

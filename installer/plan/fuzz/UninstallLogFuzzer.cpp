@@ -56,14 +56,24 @@ class WrittenPaths : public kv::paths::PathSystem {
 class CheckingSystem : public UninstallSystem {
  public:
   bool FileExists(const std::string&) override { return true; }
-  std::string DeleteFileForced(const std::string& path) override {
-    if (path != "C:\\K\\u.log" && Undeletable(path)) std::abort();
-    return {};
-  }
   bool FolderExists(const std::string&) override { return true; }
-  std::string RemoveEmptyFolder(const std::string& path) override {
-    if (Undeletable(path)) std::abort();
-    return {};
+  // Whatever is opened may be deleted only if the guards let it through.
+  class Opened : public OpenedForDelete {
+   public:
+    Opened(std::string path, bool folder) : path_(std::move(path)), folder_(folder) {}
+    bool IsReparsePoint() override { return false; }
+    std::string FinalPath() override { return path_; }
+    std::string MarkDeleted() override {
+      if ((folder_ || path_ != "C:\\K\\u.log") && Undeletable(path_)) std::abort();
+      return {};
+    }
+
+   private:
+    std::string path_;
+    bool folder_;
+  };
+  std::unique_ptr<OpenedForDelete> OpenForDelete(const std::string& path, bool folder, std::string&) override {
+    return std::make_unique<Opened>(path, folder);
   }
   std::string DeleteRegValue(RootKey root, const std::string&, const std::string&) override {
     if (root == RootKey::rkNone) std::abort();
@@ -76,13 +86,13 @@ class CheckingSystem : public UninstallSystem {
   }
   kv::paths::PathSystem& Paths() override { return paths_; }
   bool IsReparsePoint(const std::string&) override { return false; }
-  std::string OpenedPath(const std::string&) override { return {}; }
   std::string RepointUninstallShortcut(const std::string&, const std::string&, const std::string&) override {
     return {};
   }
   std::string RepointUninstallEntry(RootKey, const std::string&, const std::string&, const std::string&) override {
     return {};
   }
+  std::string UnlistInstallation(RootKey, const std::string&, const std::string&) override { return {}; }
 
  private:
   WrittenPaths paths_;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "CopyProgress.h"
 #include "InstallSteps.h"
@@ -217,6 +218,56 @@ TEST_F(InstallStepsWin, TheOtherInstallationsOfThisEngineAreReadFromTheirEntries
     EXPECT_EQ(SystemUninstall().RemoveEmptyRegKey(RootKey::rkLocalMachine, k), "");
   }
   EXPECT_FALSE(SystemUninstall().RegKeyExists(RootKey::rkLocalMachine, key));
+}
+
+TEST_F(InstallStepsWin, AnOlderEnginesLogTheEntryNamesIsListedOnceAndItsUninstallTakesTheListingOut) {
+  const std::string key = std::string(kUninstallKeyPrefix) + "Morvel Teszt Regi";
+  const std::string list = key + "\\" + kInstallationLogsKey;
+  const std::string olderLog = root + "\\regi\\uninstall.log";
+  const std::string ownLog = root + "\\uj\\uninstall.log";
+  ASSERT_TRUE(SystemRegistryAccess().CreateKey(RootKey::rkLocalMachine, key));
+  ASSERT_TRUE(SystemRegistryAccess().WriteString(RootKey::rkLocalMachine, key, "UninstallString",
+                                                 "\"" + ExpandVariables(kSharedEngineCopy) + "\" /u /l\"" + olderLog + "\""));
+  ListEntrysCurrentLog(key, ownLog);
+  ListEntrysCurrentLog(key, ownLog);  // listed once
+  win::RegKey listed;
+  ASSERT_EQ(listed.Open(HKEY_LOCAL_MACHINE, list, KEY_READ), ERROR_SUCCESS);
+  DWORD values = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(listed.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+  listed = win::RegKey();
+  EXPECT_EQ(values, 1u);
+  EXPECT_TRUE(SystemRegistryAccess().ValueExists(RootKey::rkLocalMachine, list, olderLog));
+  // The older installation's uninstall, in another letter case, takes it
+  // out, and the list it leaves empty.
+  std::string upper = olderLog;
+  CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+  EXPECT_EQ(SystemUninstall().UnlistInstallation(RootKey::rkLocalMachine, key, upper), "");
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, list));
+  EXPECT_EQ(SystemUninstall().DeleteRegValue(RootKey::rkLocalMachine, key, "UninstallString"), "");
+  EXPECT_EQ(SystemUninstall().RemoveEmptyRegKey(RootKey::rkLocalMachine, key), "");
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key));
+}
+
+TEST_F(InstallStepsWin, ThroughOneHandleAReadOnlyFileAndAnEmptyFolderGoAndAFolderHoldingSomethingStays) {
+  const std::string folder = root + "\\mappa";
+  const std::string file = folder + "\\csak olvashato.txt";
+  CreateDirectoryW(Widen(root).c_str(), nullptr);
+  CreateDirectoryW(Widen(folder).c_str(), nullptr);
+  Write(file, "x");
+  ASSERT_TRUE(SetFileAttributesW(Widen(file).c_str(), FILE_ATTRIBUTE_READONLY));
+  std::map<std::string, bool> asked;
+  // Holding the file, the folder stays by design, and says nothing.
+  EXPECT_EQ(DeleteNotThroughLink(folder, true, SystemUninstall(), asked), "");
+  EXPECT_EQ(GetFileAttributesW(Widen(folder).c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(DeleteNotThroughLink(file, false, SystemUninstall(), asked), "");
+  EXPECT_EQ(GetFileAttributesW(Widen(file).c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(DeleteNotThroughLink(folder, true, SystemUninstall(), asked), "");
+  EXPECT_EQ(GetFileAttributesW(Widen(folder).c_str()), INVALID_FILE_ATTRIBUTES);
+  // Gone already: nothing to say.
+  EXPECT_EQ(DeleteNotThroughLink(file, false, SystemUninstall(), asked), "");
 }
 
 TEST_F(InstallStepsWin, UnpackingRemovesTheOldWebUpdaterShortcutsFromTheDesktops) {

@@ -309,17 +309,35 @@ class FakeMachine : public UninstallSystem {
   std::vector<std::string> done;
 
   bool FileExists(const std::string& p) override { return files.count(p) > 0; }
-  std::string DeleteFileForced(const std::string& p) override {
-    if (refusals.count(p)) return refusals[p];
-    files.erase(p);
-    done.push_back("del " + p);
-    return {};
-  }
   bool FolderExists(const std::string& p) override { return folders.count(p) > 0; }
-  std::string RemoveEmptyFolder(const std::string& p) override {
-    if (refusals.count(p)) return refusals[p];
-    done.push_back("rmdir " + p);
-    return {};
+  // What is open answers as the tables say at the time it was opened.
+  class Opened : public OpenedForDelete {
+   public:
+    Opened(FakeMachine& m, std::string path, bool folder) : m_(m), path_(std::move(path)), folder_(folder) {}
+    bool IsReparsePoint() override { return m_.links.count(path_) > 0; }
+    std::string FinalPath() override {
+      const auto it = m_.leadsTo.find(path_);
+      return it != m_.leadsTo.end() ? it->second : "\\\\?\\" + path_;
+    }
+    std::string MarkDeleted() override {
+      if (m_.refusals.count(path_)) return m_.refusals[path_];
+      if (folder_) {
+        m_.done.push_back("rmdir " + path_);
+      } else {
+        m_.files.erase(path_);
+        m_.done.push_back("del " + path_);
+      }
+      return {};
+    }
+
+   private:
+    FakeMachine& m_;
+    std::string path_;
+    bool folder_;
+  };
+  std::unique_ptr<OpenedForDelete> OpenForDelete(const std::string& p, bool folder, std::string&) override {
+    if (!(folder ? folders : files).count(p)) return nullptr;
+    return std::make_unique<Opened>(*this, p, folder);
   }
   std::string DeleteRegValue(RootKey root, const std::string& key, const std::string& name) override {
     done.push_back("delvalue " + std::to_string(static_cast<int>(root)) + " " + key + " [" + name + "]");
@@ -332,11 +350,6 @@ class FakeMachine : public UninstallSystem {
   }
   paths::PathSystem& Paths() override { return names; }
   bool IsReparsePoint(const std::string& p) override { return links.count(p) > 0; }
-  std::string OpenedPath(const std::string& p) override {
-    const auto it = leadsTo.find(p);
-    if (it != leadsTo.end()) return it->second;
-    return files.count(p) || folders.count(p) ? "\\\\?\\" + p : std::string();
-  }
   std::string RepointUninstallShortcut(const std::string& shortcut, const std::string&,
                                        const std::string& successor) override {
     done.push_back("repoint " + shortcut + " " + successor);
@@ -345,6 +358,10 @@ class FakeMachine : public UninstallSystem {
   std::string RepointUninstallEntry(RootKey, const std::string& key, const std::string&,
                                     const std::string& successor) override {
     done.push_back("repoint " + key + " " + successor);
+    return {};
+  }
+  std::string UnlistInstallation(RootKey, const std::string& key, const std::string& log) override {
+    done.push_back("unlist " + key + " " + log);
     return {};
   }
 };
@@ -473,6 +490,29 @@ TEST(OtherInstallations, TheOwnLogInAnySpellingIsNotAnothersAndEveryOtherLogIs) 
             (std::vector<std::string>{"C:\\kvmasodik\\2025\\uninstall.log", "D:\\KELVORA.WIN\\2024\\uninstall.log"}));
 }
 
+TEST(OtherInstallations, TheLogAnEntryNamesIsListedBeforeTheEntryNamesAnotherUnlessItIsListedOrTheOwn) {
+  TablePaths names;
+  names.longNames = {{"C:\\KVMASO~1\\2024\\UNINST~1.LOG", "C:\\kvm\xC3\xA1sodik\\2024\\uninstall.log"}};
+  const std::string engine = "\"C:\\Program Files\\Common Files\\Brindlecor Shared\\setup.exe\" /u /l";
+  const std::string own = "C:\\KELVORA.WIN\\2025\\uninstall.log";
+  const struct {
+    std::string command;
+    std::vector<std::string> listed;
+    std::string toList;
+  } cases[] = {
+      // An older engine's installation, and the entry's list is none yet.
+      {engine + "\"C:\\kvm\xC3\xA1sodik\\2024\\uninstall.log\"", {}, "C:\\kvm\xC3\xA1sodik\\2024\\uninstall.log"},
+      {engine + "\"C:\\kvm\xC3\xA1sodik\\2024\\uninstall.log\"", {"D:\\K\\2023\\uninstall.log"},
+       "C:\\kvm\xC3\xA1sodik\\2024\\uninstall.log"},
+      // Listed already, in another spelling.
+      {engine + "\"C:\\kvm\xC3\xA1sodik\\2024\\uninstall.log\"", {"C:\\KVMASO~1\\2024\\UNINST~1.LOG"}, ""},
+      {engine + "\"c:\\kelvora.win\\2025\\UNINSTALL.LOG\"", {}, ""},  // the run's own log
+      {engine.substr(0, engine.size() - 3), {}, ""},                             // names no log
+      {"", {}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EntryLogToList(c.command, c.listed, own, names), c.toList) << c.command;
+}
+
 TEST_F(UninstallRun, WhatCannotBeRemovedStaysInTheLogWithTheEntryAndTheNextRunFinishes) {
   const std::string entry = "HKEY_LOCAL_MACHINE;Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvel 2025";
   const std::string log = Log(
@@ -526,8 +566,12 @@ TEST_F(UninstallRun, WhatCannotBeRemovedStaysInTheLogWithTheEntryAndTheNextRunFi
   EXPECT_TRUE(second.Failures.empty());
   EXPECT_TRUE(second.Kept.empty());
   const std::string key = entry.substr(19);
+  // The log records no value in the entry's list of installations (an
+  // engine older than the list wrote none): its listing goes all the same,
+  // before the key it would hold.
   EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\Bin\\velt2025.exe", "del " + log,
                                                "rmdir C:\\K\\2025\\Bin", "rmdir C:\\K\\2025",
+                                               "unlist " + key + " " + log,
                                                "delvalue 3 " + key + " [DisplayName]",
                                                "delvalue 3 " + key + " [UninstallString]", "delkey 3 " + key}));
 }
@@ -594,6 +638,7 @@ TEST_F(UninstallRun, ANameTwoInstallationsShareKeepsWhatTheOtherRecordsAndItsEnt
   EXPECT_TRUE(outcome.Failures.empty());
   EXPECT_TRUE(outcome.Kept.empty());
   EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\velt2025.exe", "del " + log,
+                                               "unlist " + key + " " + log,
                                                "delvalue 3 " + key + "\\Installations [" + log + "]",
                                                "repoint " + shortcut + " C:\\K\\2024\\u.log",
                                                "repoint " + key + " C:\\K\\2024\\u.log"}));
@@ -681,30 +726,47 @@ TEST_F(UninstallRun, TheScriptCopyTheUninstallerReadsStaysAsLongAsTheLogAndGoesW
                                                "del " + shared + "\\Morvel\\setup.inf", "rmdir " + shared + "\\Morvel"}));
 }
 
-TEST(UninstallLinks, APathLeadsElsewhereWhenAPartIsALinkOrWhatItOpensLiesElsewhere) {
+TEST(UninstallLinks, NothingIsDeletedWhenAPartIsALinkOrWhatTheHandleOpensLiesElsewhere) {
   const struct {
     const char* path;
     const char* link;    // a part that is a reparse point, or ""
-    const char* opened;  // what opening the path reaches
-    const char* found;   // the answer
+    const char* opened;  // what the handle opened names; nullptr: the file is not there
+    const char* found;   // the part the answer names; "": deleted (when there)
+    bool askedBefore;    // the folders were asked before a link was made at C:\K
   } cases[] = {
-      {"C:\\K\\2025\\a.txt", "", "\\\\?\\C:\\K\\2025\\a.txt", ""},
-      {"C:\\K\\2025\\a.txt", "", "\\\\?\\c:\\k\\2025\\A.TXT", ""},
-      {"C:\\K\\2025\\a.txt", "", "", ""},  // cannot be opened: nothing to follow
-      {"C:\\K\\2025\\a.txt", "C:\\K", "\\\\?\\C:\\K\\2025\\a.txt", "C:\\K"},
-      {"C:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt", "", "C:\\K\\2025\\a.txt"},
-      {"C:\\K\\2025\\a.txt", "", "\\\\?\\C:\\Users\\kv\\a.txt", "C:\\K\\2025\\a.txt"},
-      {"C:\\K\\2025\\a.txt", "", "\\\\?\\D:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt"},  // a link to another drive
-      {"X:\\K\\a.txt", "", "\\\\?\\UNC\\srv\\share\\sub\\K\\a.txt", ""},            // a mapped drive
-      {"X:\\K\\a.txt", "", "\\\\?\\UNC\\srv\\share\\L\\a.txt", "X:\\K\\a.txt"},
-      {"\\\\srv\\share\\K\\a.txt", "\\\\srv\\share\\K", "", "\\\\srv\\share\\K"},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\C:\\K\\2025\\a.txt", "", false},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\c:\\k\\2025\\A.TXT", "", false},
+      {"C:\\K\\2025\\a.txt", "", nullptr, "", false},  // gone already
+      {"C:\\K\\2025\\a.txt", "C:\\K", "\\\\?\\C:\\K\\2025\\a.txt", "C:\\K", false},
+      {"C:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt", "\\\\?\\C:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt", false},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\C:\\Users\\kv\\a.txt", "C:\\K\\2025\\a.txt", false},
+      {"C:\\K\\2025\\a.txt", "", "\\\\?\\D:\\K\\2025\\a.txt", "C:\\K\\2025\\a.txt", false},  // a link to another drive
+      {"C:\\K\\2025\\a.txt", "", "", "C:\\K\\2025\\a.txt", false},  // the system cannot name what is open
+      // A link made at C:\K after its folder was asked: what the handle
+      // opened shows it, and the handle is what would delete.
+      {"C:\\K\\2025\\a.txt", "C:\\K", "\\\\?\\C:\\Users\\kv\\2025\\a.txt", "C:\\K\\2025\\a.txt", true},
+      {"X:\\K\\a.txt", "", "\\\\?\\UNC\\srv\\share\\sub\\K\\a.txt", "", false},  // a mapped drive
+      {"X:\\K\\a.txt", "", "\\\\?\\UNC\\srv\\share\\L\\a.txt", "X:\\K\\a.txt", false},
+      {"\\\\srv\\share\\K\\a.txt", "\\\\srv\\share\\K", "\\\\?\\UNC\\srv\\share\\K\\a.txt", "\\\\srv\\share\\K", false},
   };
   for (const auto& c : cases) {
     FakeMachine m;
     if (*c.link) m.links.insert(c.link);
-    m.leadsTo[c.path] = c.opened;
+    if (c.opened) {
+      m.files.insert(c.path);
+      m.leadsTo[c.path] = c.opened;
+    }
     std::map<std::string, bool> asked;
-    EXPECT_EQ(LinkOnPath(c.path, m, asked), c.found) << c.path << " " << c.opened;
+    if (c.askedBefore) asked["C:\\K"] = false;
+    const std::string reason = DeleteNotThroughLink(c.path, false, m, asked);
+    if (*c.found) {
+      EXPECT_TRUE(reason.ends_with(std::string(": ") + c.found)) << c.path << " " << c.opened << ": " << reason;
+      EXPECT_TRUE(m.done.empty()) << c.path << " " << c.opened;
+    } else {
+      EXPECT_EQ(reason, "") << c.path;
+      EXPECT_EQ(m.done, c.opened ? std::vector<std::string>{std::string("del ") + c.path} : std::vector<std::string>{})
+          << c.path;
+    }
   }
 }
 
