@@ -91,7 +91,8 @@ HWND VisibleControlWithText(HWND window, const std::wstring& text) {
 void ClickOn(HWND control) {
   RECT r{};
   GetWindowRect(control, &r);
-  testkit::ClickOnScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  EXPECT_TRUE(testkit::ClickOnShown(control, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}))
+      << "another window lies over the control to click";
 }
 
 // The names of the 2024 year folders now in the user's temporary folder.
@@ -263,7 +264,7 @@ TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngin
     SetForegroundWindow(window);
     POINT megsem{573 + 55, 405 + 17};
     ClientToScreen(window, &megsem);
-    testkit::ClickOnScreen(megsem);
+    testkit::ClickOnShown(window, megsem);
     if (WaitForSingleObject(process.Get(), 200) == WAIT_OBJECT_0) break;
   }
   ASSERT_TRUE(cancelled()) << log;
@@ -363,7 +364,7 @@ TEST_F(BootstrapEndToEndTest, AnInteractiveStartShowsTheWindowWhileTheListLoadsA
   SetForegroundWindow(window);
   POINT megsem{573 + 55, 405 + 17};
   ClientToScreen(window, &megsem);
-  testkit::ClickOnScreen(megsem);
+  EXPECT_TRUE(testkit::ClickOnShown(window, megsem)) << "another window lies over the cancel picture";
   // A silent server would hold the list for 60 s; the wait's limit lies below.
   ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << "the program still waits for the list";
   DWORD exitCode = 99;
@@ -400,7 +401,7 @@ TEST_F(BootstrapEndToEndTest, TheCancelPictureTheCloseCrossOrAltF4WhileThePackag
        [](HWND window) {
          POINT cross{709 - 15, 15};
          ClientToScreen(window, &cross);
-         testkit::ClickOnScreen(cross);
+         EXPECT_TRUE(testkit::ClickOnShown(window, cross)) << "another window lies over the close cross";
        },
        true},
       {"Alt+F4", [](HWND) { testkit::PressKeys({VK_MENU, VK_F4}); }, true},
@@ -524,7 +525,7 @@ TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAnd
        [](HWND window) {
          POINT cross{709 - 15, 15};
          ClientToScreen(window, &cross);
-         testkit::ClickOnScreen(cross);
+         EXPECT_TRUE(testkit::ClickOnShown(window, cross)) << "another window lies over the close cross";
        }},
       {"Alt+F4", [](HWND) { testkit::PressKeys({VK_MENU, VK_F4}); }},
   };
@@ -554,7 +555,7 @@ TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAnd
       SetForegroundWindow(window);
       POINT start{573 + 55, 405 + 17};
       ClientToScreen(window, &start);
-      testkit::ClickOnScreen(start);
+      testkit::ClickOnShown(window, start);
       testkit::WaitUntil(silentAsked, std::chrono::milliseconds(200));
     }
     const auto programLog = [&] {

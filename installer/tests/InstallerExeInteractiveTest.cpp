@@ -148,8 +148,8 @@ TEST_F(InteractiveRunTest, TheCloseBoxDuringASilentScriptDownloadEndsItAtOnceAsC
     }
   }
   ASSERT_GE(box.x, 0) << "no close box on the wizard's frame";
-  SetForegroundWindow(wizard);
-  kv::testkit::ClickOnScreen(box);
+  ASSERT_TRUE(kv::testkit::ClickOnShown(wizard, box)) << "another window lies over the close box: "
+                                                     << Describe(WindowFromPoint(box));
 
   // The download ends at once as cancelled; the close held meanwhile is then
   // taken (its question answered Yes) and the engine ends, while a silent

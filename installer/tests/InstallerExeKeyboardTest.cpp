@@ -14,16 +14,6 @@ class KeyboardTest : public InteractiveRunTest {
     info.cbSize = sizeof(info);
     return GetGUIThreadInfo(GetWindowThreadProcessId(wizard, nullptr), &info) ? info.hwndFocus : nullptr;
   }
-  static std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-  }
-  static std::string Describe(HWND window) {
-    if (!window) return "no window";
-    return kv::win::Narrow(ClassOf(window) + L" <" + TextOf(window) + L">") +
-           (IsWindowVisible(window) ? " shown" : " hidden") + (IsWindowEnabled(window) ? "" : " disabled");
-  }
   // A shown window of the process other than the wizard (a message box, a dialog).
   struct OtherSearch {
     DWORD process;

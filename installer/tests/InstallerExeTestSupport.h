@@ -238,14 +238,27 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     GetWindowTextW(window, text, 512);
     return text;
   }
+  static std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+  }
+  // A window in a failure's words: its class, text and state.
+  static std::string Describe(HWND window) {
+    if (!window) return "no window";
+    return kv::win::Narrow(ClassOf(window) + L" <" + TextOf(window) + L">") +
+           (IsWindowVisible(window) ? " shown" : " hidden") + (IsWindowEnabled(window) ? "" : " disabled");
+  }
+
   // A user's click: the mouse goes to the middle of the control and its left
   // button goes down and up there, through the system's input queue. A
   // disabled control does not take it.
   static void RealClick(HWND control) {
     RECT r{};
     GetWindowRect(control, &r);
-    SetForegroundWindow(GetAncestor(control, GA_ROOT));
-    kv::testkit::ClickOnScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    if (!kv::testkit::ClickOnShown(control, centre))
+      ADD_FAILURE() << "another window lies over the control to click: " << Describe(WindowFromPoint(centre));
   }
   // A handshake with the wizard's window thread through its input queue,
   // for a test that must know the input and the messages given before have
@@ -257,8 +270,9 @@ class InteractiveRunTest : public BootstrapperRoadTest {
     const DWORD thread = GetWindowThreadProcessId(button, nullptr);
     RECT r{};
     GetWindowRect(button, &r);
-    SetForegroundWindow(GetAncestor(button, GA_ROOT));
-    kv::testkit::LeftButtonOnScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, true);
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    if (!kv::testkit::ComesToFrontAt(button, centre)) return false;
+    kv::testkit::LeftButtonOnScreen(centre, true);
     const bool pressed = kv::testkit::WaitUntil([&] { return kv::testkit::CaptureOf(thread) == button; });
     kv::testkit::LeftButtonOnScreen({r.left - 40, r.bottom + 40}, false);
     return pressed && kv::testkit::WaitUntil([&] { return kv::testkit::CaptureOf(thread) == nullptr; });
@@ -283,7 +297,7 @@ class InteractiveRunTest : public BootstrapperRoadTest {
   // close handling is done or waits in a dialog of its own.
   static bool CloseBoxClicked(HWND window, POINT box) {
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-    SetForegroundWindow(window);
+    if (!kv::testkit::ComesToFrontAt(window, box)) return false;
     kv::testkit::LeftButtonOnScreen(box, true);
     const bool tracked = kv::testkit::WaitUntil([&] { return kv::testkit::CaptureOf(thread) == window; });
     kv::testkit::LeftButtonOnScreen(box, false);

@@ -8,9 +8,12 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <iterator>
 #include <vector>
+
+#include "../WaitUntil.h"
 
 namespace kv::testkit {
 
@@ -22,6 +25,32 @@ inline void ClickOnScreen(POINT p) {
   input[1].type = INPUT_MOUSE;
   input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(2, input, sizeof(INPUT));
+}
+
+// Whether `target`, or a window inside it, is what lies at a point of the
+// screen, brought to the front while it is not: a window of a program that is
+// still ending, or one that has not yet come to the front, would take a click
+// meant for it. False when it never comes there.
+inline bool ComesToFrontAt(HWND target, POINT p) {
+  const HWND root = GetAncestor(target, GA_ROOT);
+  return WaitUntil(
+      [&] {
+        // A disabled control is passed over: the window that holds it is found.
+        const HWND there = WindowFromPoint(p);
+        if (there && (there == target || IsChild(target, there) || (!IsWindowEnabled(target) && IsChild(there, target))))
+          return true;
+        SetForegroundWindow(root);
+        return false;
+      },
+      std::chrono::seconds(10));
+}
+
+// A click at a point of `target` once it lies there; false, and no click,
+// when it never does.
+inline bool ClickOnShown(HWND target, POINT p) {
+  if (!ComesToFrontAt(target, p)) return false;
+  ClickOnScreen(p);
+  return true;
 }
 
 // The left button alone going down or up at a point: a press held while the
