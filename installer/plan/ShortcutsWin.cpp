@@ -84,25 +84,28 @@ class WinRegistryAccess : public RegistryAccess {
     win::RegKey k;
     return k.Open(RootKeyHandle(root), key, KEY_READ) == ERROR_SUCCESS;
   }
-  bool CreateKey(RootKey root, const std::string& key) override {
+  RegistryResult CreateKey(RootKey root, const std::string& key) override {
     win::RegKey k;
-    return k.Create(RootKeyHandle(root), key, KEY_ALL_ACCESS) == ERROR_SUCCESS;
+    return {static_cast<unsigned long>(k.Create(RootKeyHandle(root), key, KEY_ALL_ACCESS))};
   }
-  OpenResult OpenForWrite(RootKey root, const std::string& key) override {
+  Opening OpenForWrite(RootKey root, const std::string& key) override {
     win::RegKey k;
     const LONG rc = k.Open(RootKeyHandle(root), key, KEY_ALL_ACCESS);
-    if (rc == ERROR_SUCCESS) return OpenResult::Opened;
-    return rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND ? OpenResult::Missing : OpenResult::Failed;
+    if (rc == ERROR_SUCCESS) return {OpenResult::Opened, 0};
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) return {OpenResult::Missing, 0};
+    return {OpenResult::Failed, static_cast<unsigned long>(rc)};
   }
   bool ValueExists(RootKey root, const std::string& key, const std::string& name) override {
     win::RegKey k;
     if (k.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return false;
     return RegQueryValueExW(k.Get(), Widen(name).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
   }
-  bool WriteString(RootKey root, const std::string& key, const std::string& name, const std::string& value) override {
+  RegistryResult WriteString(RootKey root, const std::string& key, const std::string& name,
+                             const std::string& value) override {
     win::RegKey k;
-    if (k.Open(RootKeyHandle(root), key, KEY_SET_VALUE) != ERROR_SUCCESS) return false;
-    return win::WriteStringValue(k, name, value) == ERROR_SUCCESS;
+    if (const LONG rc = k.Open(RootKeyHandle(root), key, KEY_SET_VALUE); rc != ERROR_SUCCESS)
+      return {static_cast<unsigned long>(rc)};
+    return {static_cast<unsigned long>(win::WriteStringValue(k, name, value))};
   }
   std::optional<std::string> ReadLayers(const std::string& program) override {
     win::RegKey k;
@@ -128,6 +131,7 @@ class WinRegistryAccess : public RegistryAccess {
     if (k.Open(HKEY_CURRENT_USER, kLayersKey, KEY_SET_VALUE) == ERROR_SUCCESS)
       RegDeleteValueW(k.Get(), Widen(program).c_str());
   }
+  std::string ErrorText(unsigned long code) override { return win::ErrorText(code); }
 };
 
 }  // namespace
