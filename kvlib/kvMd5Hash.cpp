@@ -2,14 +2,13 @@
 
 #include <gcrypt.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ext/stdio_filebuf.h>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
+#include "SystemErrors.h"
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileFuncs.h"
 
@@ -61,14 +60,15 @@ TIdBytes TkvMD5Hash::getHash(std::istream& stream) {
     stream.read(buffer, sizeof buffer);
     md5.write(buffer, static_cast<size_t>(stream.gcount()));
   }
-  if (stream.bad()) throw std::runtime_error("MD5: the stream could not be read");
+  if (stream.bad()) throw std::runtime_error("Az MD5 ellen\xC5\x91rz\xC5\x91\xC3\xB6sszeg nem sz\xC3\xA1molhat\xC3\xB3: az adatok nem olvashat\xC3\xB3k");
   return storeHash(md5.digest());
 }
 
 TIdBytes TkvMD5Hash::getHashForFile(std::string_view fileName) {
   auto file = openDenyingWriters(fileName);
   if (!file) {
-    throw std::runtime_error("MD5: cannot open " + std::string(fileName) + " (" + std::strerror(errno) + ")");
+    throw std::runtime_error("Az MD5 ellen\xC5\x91rz\xC5\x91\xC3\xB6sszeg nem sz\xC3\xA1molhat\xC3\xB3, a f\xC3\xA1jl nem nyithat\xC3\xB3 meg: " +
+                             std::string(fileName) + " (" + sys::ErrorWords(sys::LastError()) + ")");
   }
   __gnu_cxx::stdio_filebuf<char> buffer(file.get(), std::ios::in | std::ios::binary);
   std::istream stream(&buffer);
