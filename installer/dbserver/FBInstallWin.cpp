@@ -172,7 +172,7 @@ void SetFirebirdConfValue(const std::string& folder, const std::string& name, co
   const std::string path = IncludeTrailingChar(folder, '\\') + "firebird.conf";
   std::string conf;
   if (text::IsBlank(folder) || !ReadFileBytes(path, conf))
-    throw FileOpenError(FileFailureText(FileOperation::Open, path, ERROR_FILE_NOT_FOUND));
+    throw FileOpenError(sys::FileFailureText(sys::FileOperation::Open, path, ERROR_FILE_NOT_FOUND));
   WriteFileBytes(path, SetFirebirdConfLine(conf, name, value));
 }
 

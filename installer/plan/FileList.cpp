@@ -119,12 +119,12 @@ void AppendLineToFile(const std::string& path, const std::string& line) {
   }
   bytes += text::Utf8ToCp1250(line) + "\r\n";
   std::ofstream out(PathOf(path), std::ios::binary | std::ios::app);
-  if (!out) throw FileCreateError(FileFailureText(FileOperation::Create, path, sys::LastError()));
+  if (!out) throw FileCreateError(sys::FileFailureText(sys::FileOperation::Create, path, sys::LastError()));
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.flush();
   const unsigned long code = out ? 0 : sys::LastError();
   out.close();
-  if (!out) throw FileCreateError(FileFailureText(FileOperation::Write, path, code != 0 ? code : sys::LastError()));
+  if (!out) throw FileCreateError(sys::FileFailureText(sys::FileOperation::Write, path, code != 0 ? code : sys::LastError()));
 }
 
 bool InstallPlan::BuildFileList(const PlanSettings& settings, FileListRun& run, FileProbe& files) {

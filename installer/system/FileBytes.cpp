@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "FilePath.h"
-#include "SystemErrors.h"
 
 namespace kv::installer {
 namespace {
@@ -23,42 +22,29 @@ UniqueFile Open(const std::string& path, bool write) {
 
 }  // namespace
 
-std::string FileFailureText(FileOperation operation, const std::string& path, unsigned long systemCode) {
-  const char* what = "";
-  switch (operation) {
-    case FileOperation::Open: what = "A f\xC3\xA1jl nem nyithat\xC3\xB3 meg: "; break;
-    case FileOperation::Read: what = "A f\xC3\xA1jl nem olvashat\xC3\xB3: "; break;
-    case FileOperation::Create: what = "A f\xC3\xA1jl nem hozhat\xC3\xB3 l\xC3\xA9tre: "; break;
-    case FileOperation::Write: what = "A f\xC3\xA1jl nem \xC3\xADrhat\xC3\xB3: "; break;
-  }
-  std::string text = what + path;
-  if (systemCode != 0) text += " (" + sys::ErrorWords(systemCode) + ")";
-  return text;
-}
-
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(PathOf(path), ec)) return false;
   UniqueFile f = Open(path, false);
-  if (!f) throw FileOpenError(FileFailureText(FileOperation::Open, path, sys::LastError()));
+  if (!f) throw FileOpenError(sys::FileFailureText(sys::FileOperation::Open, path, sys::LastError()));
   bytes.clear();
   char buf[65536];
   std::size_t n = 0;
   while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.append(buf, n);
-  if (std::ferror(f.get())) throw FileOpenError(FileFailureText(FileOperation::Read, path, sys::LastError()));
+  if (std::ferror(f.get())) throw FileOpenError(sys::FileFailureText(sys::FileOperation::Read, path, sys::LastError()));
   return true;
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   UniqueFile f = Open(path, true);
-  if (!f) throw FileCreateError(FileFailureText(FileOperation::Create, path, sys::LastError()));
+  if (!f) throw FileCreateError(sys::FileFailureText(sys::FileOperation::Create, path, sys::LastError()));
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() &&
                        std::fflush(f.get()) == 0;
   // Taken before the close, which makes calls of its own.
   const unsigned long code = written ? 0 : sys::LastError();
   const bool closed = std::fclose(f.release()) == 0;
   if (!written || !closed)
-    throw FileCreateError(FileFailureText(FileOperation::Write, path, written ? sys::LastError() : code));
+    throw FileCreateError(sys::FileFailureText(sys::FileOperation::Write, path, written ? sys::LastError() : code));
 }
 
 }  // namespace kv::installer

@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "SystemErrors.h"
+
 namespace kv::installer {
 
 // A file that cannot be opened or read, and one that cannot be created or
-// written: the text is FileFailureText's.
+// written: the text is sys::FileFailureText's.
 class FileOpenError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -19,14 +21,6 @@ class FileCreateError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// What was done to the file when it failed.
-enum class FileOperation { Open, Read, Create, Write };
-
-// "A fájl nem nyitható meg: <path> (<the system's words for the code>)", and
-// "nem olvasható", "nem hozható létre", "nem írható" for the others; without
-// the brackets for code 0 (the system recorded no error).
-std::string FileFailureText(FileOperation operation, const std::string& path, unsigned long systemCode);
 
 // Whole-file access for the engine's own files; paths are UTF-8 (Windows
 // paths such as "C:\KELVORA.WIN\2025\setup.inf" in the Windows build).

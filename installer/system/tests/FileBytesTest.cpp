@@ -56,23 +56,6 @@ TEST(FileBytes, AFileThatCannotBeCreatedIsNamedInHungarianWithTheSystemsWords) {
   }
 }
 
-TEST(FileBytes, EachOperationHasItsHungarianTextAndNoBracketsWithoutASystemError) {
-  const struct {
-    FileOperation operation;
-    const char* head;
-  } cases[] = {
-      {FileOperation::Open, "A f\xC3\xA1jl nem nyithat\xC3\xB3 meg: "},
-      {FileOperation::Read, "A f\xC3\xA1jl nem olvashat\xC3\xB3: "},
-      {FileOperation::Create, kCreateHead},
-      {FileOperation::Write, "A f\xC3\xA1jl nem \xC3\xADrhat\xC3\xB3: "},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FileFailureText(c.operation, "C:\\a\\b.txt", kNoSuchFolder),
-              std::string(c.head) + "C:\\a\\b.txt (" + sys::ErrorWords(kNoSuchFolder) + ")");
-    EXPECT_EQ(FileFailureText(c.operation, "C:\\a\\b.txt", 0), std::string(c.head) + "C:\\a\\b.txt");
-  }
-}
-
 #ifndef _WIN32
 TEST(FileBytes, AWriteTheDiskCannotTakeSaysSoInTheSystemsWords) {
   if (!std::ofstream("/dev/full")) GTEST_SKIP() << "no /dev/full here";
