@@ -54,16 +54,18 @@ class ComRef {
   T* p_ = nullptr;
 };
 
+// The system's words for a COM result, with its number.
 std::string HResultText(HRESULT hr) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(hr));
-  return buf;
+  return win::ErrorText(static_cast<unsigned long>(hr)) + " (" + buf + ")";
 }
 
 void CreateLink(ComRef<IShellLinkW>& link) {
   const HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                       reinterpret_cast<void**>(link.Put()));
-  if (FAILED(hr)) throw std::runtime_error("could not create the shell link object (error " + HResultText(hr) + ")");
+  if (FAILED(hr))
+    throw std::runtime_error("A parancsikonok nem k\xC3\xA9sz\xC3\xADthet\xC5\x91k el: " + HResultText(hr));
 }
 
 std::string Text(const std::vector<wchar_t>& buffer) { return Narrow(std::wstring(buffer.data())); }
@@ -201,7 +203,7 @@ std::string SetShortcutArguments(const std::string& linkPath, const std::string&
   if (SUCCEEDED(hr)) hr = file->Load(Widen(linkPath).c_str(), STGM_READWRITE);
   if (SUCCEEDED(hr)) hr = link->SetArguments(Widen(arguments).c_str());
   if (SUCCEEDED(hr)) hr = file->Save(nullptr, TRUE);
-  return SUCCEEDED(hr) ? std::string() : "a parancsikon nem \xC3\xADrhat\xC3\xB3 (" + HResultText(hr) + ")";
+  return SUCCEEDED(hr) ? std::string() : "a parancsikon nem \xC3\xADrhat\xC3\xB3: " + HResultText(hr);
 }
 
 ShortcutSystem& SystemShortcuts() {
