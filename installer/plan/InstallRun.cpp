@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "FilePath.h"
 #include "InstallRunLogs.h"
 #include "InstallStatusFile.h"
-#include "FilePath.h"
 #include "InstallSteps.h"
 #include "w32Utils.h"
 
