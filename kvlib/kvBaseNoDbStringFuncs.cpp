@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "SystemErrors.h"
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileFuncs.h"
 
@@ -293,9 +294,15 @@ void loadTextFile(std::string_view fn, TStrings& dest, bool& isAnsi) {
   if (!dest.empty()) return;
 
   std::ifstream in(fsPath(fn), std::ios::binary);
-  if (!in) throw std::runtime_error("loadTextFile: cannot open " + std::string(fn));
+  if (!in) {
+    throw std::runtime_error("loadTextFile > " +
+                             sys::FileFailureText(sys::FileOperation::Open, std::string(fn), sys::LastError()));
+  }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("loadTextFile: cannot read " + std::string(fn));
+  if (in.bad()) {
+    throw std::runtime_error("loadTextFile > " +
+                             sys::FileFailureText(sys::FileOperation::Read, std::string(fn), sys::LastError()));
+  }
   dest = textToLines(text::Cp1250ToUtf8(bytes));
 }
 

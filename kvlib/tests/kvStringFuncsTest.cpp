@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "KvBaseTestSupport.h"
+#include "SystemErrors.h"
 
 namespace kv::kvlib {
 namespace {
@@ -307,7 +308,14 @@ TEST(LoadText, FileThatCannotBeOpenedThrows) {
   testing::HeldFile held(dir / "locked.txt", false);
   ASSERT_TRUE(held.held());
   TStrings lines;
-  EXPECT_THROW(loadTextFile(dir / "locked.txt", lines), std::runtime_error);
+  try {
+    loadTextFile(dir / "locked.txt", lines);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    // In Hungarian, with the system's words for a file another program holds.
+    EXPECT_EQ(std::string(e.what()), "loadTextFile > A f\xC3\xA1jl nem nyithat\xC3\xB3 meg: " + (dir / "locked.txt") + " (" +
+                                         sys::ErrorWords(ERROR_SHARING_VIOLATION) + ")");
+  }
 }
 #endif
 
