@@ -15,4 +15,10 @@ std::string FileFailureText(FileOperation operation, const std::string& path, un
   return text;
 }
 
+std::string FolderFailureText(const std::string& folder, unsigned long code) {
+  std::string text = "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre: " + folder;
+  if (code != 0) text += " (" + ErrorWords(code) + ")";
+  return text;
+}
+
 }  // namespace kv::sys

@@ -23,5 +23,8 @@ enum class FileOperation { Open, Read, Create, Write };
 // olvasható", "nem hozható létre", "nem írható" for the others; without the
 // brackets for code 0 (the system recorded no error).
 std::string FileFailureText(FileOperation operation, const std::string& path, unsigned long code);
+// A folder that cannot be made, named so: "A mappa nem hozható létre:
+// <folder> (<the system's words for the code>)", without the brackets for 0.
+std::string FolderFailureText(const std::string& folder, unsigned long code);
 
 }  // namespace kv::sys

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "FileNameRules.h"
+#include "SystemErrors.h"
 #include "TextEncoding.h"
 
 namespace kv::zip {
@@ -135,7 +136,7 @@ ZipArchive::~ZipArchive() = default;
 ZipArchive ZipArchive::OpenFile(const std::filesystem::path& path, ZipLimits limits) {
   auto source = std::make_unique<FileSource>(path);
   std::string label = text::Utf16ToUtf8(path.u16string());
-  if (!source->Good()) throw ZipError("cannot open the ZIP archive " + label);
+  if (!source->Good()) throw ZipError(sys::FileFailureText(sys::FileOperation::Open, label, sys::LastError()));
   return ZipArchive(std::move(source), label, limits);
 }
 
@@ -348,7 +349,7 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipEx
   }
   MadeOnDisk made;
   if (!made.MakeFolder(destFolder))
-    throw ZipError("cannot create the folder " + text::Utf16ToUtf8(destFolder.u16string()));
+    throw ZipError(sys::FolderFailureText(text::Utf16ToUtf8(destFolder.u16string()), 0));
   // Every name is checked before the first file is written: an archive
   // with one name that cannot be a file here leaves nothing behind.
   for (const ZipEntry& entry : entries_) {
@@ -364,7 +365,7 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipEx
       for (const auto& part : parts) target /= PathOf(part);
       const std::string targetText = text::Utf16ToUtf8(target.u16string());
       if (entry.isDirectory) {
-        if (!made.MakeFolder(target)) throw ZipError("cannot create the folder " + targetText);
+        if (!made.MakeFolder(target)) throw ZipError(sys::FolderFailureText(targetText, 0));
         continue;
       }
       made.MakeFolder(target.parent_path());
@@ -377,18 +378,20 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipEx
         std::filesystem::remove(target, ec);
         out.open(target, std::ios::binary | std::ios::trunc);
       }
-      if (!out) throw ZipError("cannot write " + targetText);
+      if (!out) throw ZipError(sys::FileFailureText(sys::FileOperation::Create, targetText, sys::LastError()));
       made.AddFile(target);
       try {
         if (options.progress) options.progress(entry, 0);
         Inflate(entry, [&](const char* data, std::size_t n, std::uint64_t written) {
           out.write(data, static_cast<std::streamsize>(n));
-          if (!out) throw ZipError("cannot write " + targetText);
+          if (!out) throw ZipError(sys::FileFailureText(sys::FileOperation::Write, targetText, sys::LastError()));
           if (options.progress) options.progress(entry, written);
           if (stopped()) throw StopRequested{};
         });
+        out.flush();
+        const unsigned long code = out ? 0 : sys::LastError();
         out.close();
-        if (!out) throw ZipError("cannot write " + targetText);
+        if (!out) throw ZipError(sys::FileFailureText(sys::FileOperation::Write, targetText, code ? code : sys::LastError()));
       } catch (...) {
         out.close();
         std::filesystem::remove(target, ec);

@@ -10,6 +10,7 @@
 #include "FileCopy.h"
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
+#include "SystemErrors.h"
 #include "TextEncoding.h"
 #include "UninstallLog.h"
 #include "backup.h"
@@ -132,7 +133,7 @@ std::string FolderNotCreatedText(const std::string& folder) {
   // A drive's root keeps its separator ("C:\\"); a path without a drive or
   // share, which stays as written, loses only its closing one.
   if (!(named.size() == 3 && named[1] == ':')) named = ExcludeTrailingChar(named, '\\');
-  return "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre: " + named;
+  return sys::FolderFailureText(named, 0);
 }
 
 std::int64_t UnpackProgressMax(const std::vector<TComponentRecord>& components, const UnpackSettings& settings) {

@@ -22,6 +22,8 @@ TEST(SystemErrors, EachFileOperationHasItsHungarianTextAndNoBracketsWithoutASyst
               std::string(c.head) + "C:\\a\\b.txt (" + ErrorWords(2) + ")");
     EXPECT_EQ(FileFailureText(c.operation, "C:\\a\\b.txt", 0), std::string(c.head) + "C:\\a\\b.txt");
   }
+  EXPECT_EQ(FolderFailureText("C:\\a", 2), "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre: C:\\a (" + ErrorWords(2) + ")");
+  EXPECT_EQ(FolderFailureText("C:\\a", 0), "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre: C:\\a");
   // The system has words of its own for the code, not a made-up number.
   EXPECT_EQ(ErrorWords(2).find("error 2"), std::string::npos) << ErrorWords(2);
   EXPECT_FALSE(ErrorWords(2).empty());
