@@ -257,10 +257,18 @@ bool StrSaveToFile(std::string_view Str, std::string_view Fn) {
     bytes += "\r\n";
   }
   std::ofstream out(fsPath(Fn), std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("StrSaveToFile: cannot create " + std::string(Fn));
+  if (!out) {
+    throw std::runtime_error("StrSaveToFile > " +
+                             sys::FileFailureText(sys::FileOperation::Create, std::string(Fn), sys::LastError()));
+  }
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  const unsigned long code = out ? 0 : sys::LastError();
   out.close();
-  if (!out) throw std::runtime_error("StrSaveToFile: cannot write " + std::string(Fn));
+  if (!out) {
+    throw std::runtime_error("StrSaveToFile > " + sys::FileFailureText(sys::FileOperation::Write, std::string(Fn),
+                                                                        code ? code : sys::LastError()));
+  }
   return true;
 }
 

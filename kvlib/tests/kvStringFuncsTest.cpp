@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <regex>
 #include <stdexcept>
 
@@ -257,7 +258,20 @@ TEST(SystemText, Utf8StaysAndTheCodePageIsConverted) {
 
 TEST(SaveText, ThrowsWhenTheFileCannotBeCreated) {
   ScratchFolder dir;
-  EXPECT_THROW(StrSaveToFile("x", dir / "missing\\folder\\out.txt"), std::runtime_error);
+  const std::string missing = dir / "missing\\folder\\out.txt";
+  try {
+    StrSaveToFile("x", missing);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    // In Hungarian, with the system's words for the missing folder.
+#ifdef _WIN32
+    const unsigned long noSuchFolder = ERROR_PATH_NOT_FOUND;
+#else
+    const unsigned long noSuchFolder = ENOENT;
+#endif
+    EXPECT_EQ(std::string(e.what()), "StrSaveToFile > A f\xC3\xA1jl nem hozhat\xC3\xB3 l\xC3\xA9tre: " + missing + " (" +
+                                         sys::ErrorWords(noSuchFolder) + ")");
+  }
 }
 
 TEST(LoadText, ReadsUtf8OrFallsBackToCodePage1250) {
