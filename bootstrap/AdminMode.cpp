@@ -6,6 +6,7 @@
 
 #include "GccRestrictWarning.h"
 #include "JsonDocument.h"
+#include "SystemErrors.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvMd5Hash.h"
 #include "webupdate2ApiObjectsTexts.h"
@@ -21,10 +22,12 @@ std::string stringMember(const nlohmann::ordered_json& obj, const char* key) {
 
 void writeBytes(const std::string& fn, const std::string& bytes) {
   std::ofstream out(kvlib::fsPath(fn), std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("nem írható: " + fn);
+  if (!out) throw std::runtime_error(sys::FileFailureText(sys::FileOperation::Create, fn, sys::LastError()));
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  const unsigned long code = out ? 0 : sys::LastError();
   out.close();
-  if (!out) throw std::runtime_error("nem írható: " + fn);
+  if (!out) throw std::runtime_error(sys::FileFailureText(sys::FileOperation::Write, fn, code ? code : sys::LastError()));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <stdexcept>
 
 #include "Drives.h"
@@ -10,6 +9,7 @@
 #include "TextEncoding.h"
 #include "YearDownload.h"
 #include "kvBaseNoDbFileFuncs.h"
+#include "kvBaseNoDbFileSystem.h"
 #include "kvBaseNoDbStringFuncs.h"
 
 namespace kv::bootstrap {
@@ -172,8 +172,10 @@ void eraseFilesOrFolders(TBootstrapState& state, IBootstrapUi& ui, bool eraseFol
               // included; its engine has ended by now.
               std::string error;
               if (!kvlib::DeleteFolderTree(actFn, error)) throw std::runtime_error(error);
-            } else {
-              std::filesystem::remove(kvlib::fsPath(kvlib::neLegyenAVege("\\", actFn)));
+            } else if (const std::string why = kvlib::detail::removeOneFolder(kvlib::neLegyenAVege("\\", actFn));
+                       !why.empty()) {
+              // An empty folder only; the system's words say why one stays.
+              throw std::runtime_error(why);
             }
             gone = !kvlib::DirectoryExists(actFn);
           }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "JsonDocument.h"
+#include "SystemErrors.h"
 #include "TextEncoding.h"
 #include "httpfuncs2Texts.h"
 #include "kvBaseNoDbFileFuncs.h"
@@ -55,7 +56,7 @@ std::string memberText(const nlohmann::json& obj, const char* key) {
 
 std::string readWholeFile(std::string_view fn) {
   std::ifstream in(kvlib::fsPath(fn), std::ios::binary);
-  if (!in) throw std::runtime_error("a fájl nem nyitható meg olvasásra");
+  if (!in) throw std::runtime_error("a fájl nem nyitható meg olvasásra (" + sys::ErrorWords(sys::LastError()) + ")");
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -140,10 +141,12 @@ bool saveProxySettingsFile(std::string_view fn, const kvlib::THttpCommonSettings
   try {
     const std::string text = proxySettingsFileText(settings);
     std::ofstream out(kvlib::fsPath(fn), std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("a fájl nem nyitható meg írásra");
+    if (!out) throw std::runtime_error("a fájl nem nyitható meg írásra (" + sys::ErrorWords(sys::LastError()) + ")");
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    const unsigned long code = out ? 0 : sys::LastError();
     out.close();
-    if (!out) throw std::runtime_error("a fájl írása nem sikerült");
+    if (!out) throw std::runtime_error("a fájl írása nem sikerült (" + sys::ErrorWords(code ? code : sys::LastError()) + ")");
     return true;
   } catch (const std::exception& e) {
     ui.logError("saveProxySettings > " + std::string(fn) + " > " + kvlib::utf8OrSystemAnsiToUtf8(e.what()), true);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "Win32Text.h"
 #include "cUrlScriptEditor.h"
 #include "kvLogger.h"
 
@@ -235,11 +236,14 @@ void TnHttpInThread::Start() {
   // than a small file's whole transfer. The event says when the body has
   // returned; it is the last thing the work touches of this object.
   win::UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!done) throw std::runtime_error("TnHttpInThread.Start > the thread could not be created");
+  if (!done) {
+    throw std::runtime_error("TnHttpInThread.Start > a sz\xC3\xA1l nem ind\xC3\xADthat\xC3\xB3 (" + win::ErrorText(GetLastError()) + ")");
+  }
   thread_ = std::move(done);
   if (!QueueUserWorkItem(&TnHttpInThread::threadProc, this, WT_EXECUTELONGFUNCTION)) {
+    const DWORD code = GetLastError();
     thread_.Reset();
-    throw std::runtime_error("TnHttpInThread.Start > the thread could not be created");
+    throw std::runtime_error("TnHttpInThread.Start > a sz\xC3\xA1l nem ind\xC3\xADthat\xC3\xB3 (" + win::ErrorText(code) + ")");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "SystemErrors.h"
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvBaseNoDbTextSystem.h"
@@ -290,10 +291,18 @@ bool StrSaveToFile(std::string_view Str, std::string_view Fn) {
     bytes += "\r\n";
   }
   std::ofstream out(fsPath(Fn), std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("StrSaveToFile: cannot create " + std::string(Fn));
+  if (!out) {
+    throw std::runtime_error("StrSaveToFile > " +
+                             sys::FileFailureText(sys::FileOperation::Create, std::string(Fn), sys::LastError()));
+  }
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  const unsigned long code = out ? 0 : sys::LastError();
   out.close();
-  if (!out) throw std::runtime_error("StrSaveToFile: cannot write " + std::string(Fn));
+  if (!out) {
+    throw std::runtime_error("StrSaveToFile > " + sys::FileFailureText(sys::FileOperation::Write, std::string(Fn),
+                                                                        code ? code : sys::LastError()));
+  }
   return true;
 }
 
@@ -327,9 +336,15 @@ void loadTextFile(std::string_view fn, TStrings& dest, bool& isAnsi) {
   if (!dest.empty()) return;
 
   std::ifstream in(fsPath(fn), std::ios::binary);
-  if (!in) throw std::runtime_error("loadTextFile: cannot open " + std::string(fn));
+  if (!in) {
+    throw std::runtime_error("loadTextFile > " +
+                             sys::FileFailureText(sys::FileOperation::Open, std::string(fn), sys::LastError()));
+  }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("loadTextFile: cannot read " + std::string(fn));
+  if (in.bad()) {
+    throw std::runtime_error("loadTextFile > " +
+                             sys::FileFailureText(sys::FileOperation::Read, std::string(fn), sys::LastError()));
+  }
   dest = textToLines(text::Cp1250ToUtf8(bytes));
 }
 

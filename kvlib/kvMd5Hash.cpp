@@ -2,19 +2,21 @@
 
 #include <gcrypt.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ext/stdio_filebuf.h>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
+#include "SystemErrors.h"
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileFuncs.h"
 
 namespace kv::kvlib {
+
 namespace {
+
+constexpr const char* kNoDigest = "Az MD5 ellen\xC5\x91rz\xC5\x91\xC3\xB6sszeg nem sz\xC3\xA1molhat\xC3\xB3";
 
 constexpr size_t kMd5Size = 16;
 
@@ -28,7 +30,7 @@ class Md5Context {
  public:
   Md5Context() {
     initGcrypt();
-    if (gcry_md_open(&handle_, GCRY_MD_MD5, 0) != 0) throw std::runtime_error("MD5: cannot open a digest context");
+    if (gcry_md_open(&handle_, GCRY_MD_MD5, 0) != 0) throw std::runtime_error(kNoDigest);
   }
   ~Md5Context() { gcry_md_close(handle_); }
   Md5Context(const Md5Context&) = delete;
@@ -61,14 +63,15 @@ TIdBytes TkvMD5Hash::getHash(std::istream& stream) {
     stream.read(buffer, sizeof buffer);
     md5.write(buffer, static_cast<size_t>(stream.gcount()));
   }
-  if (stream.bad()) throw std::runtime_error("MD5: the stream could not be read");
+  if (stream.bad()) throw std::runtime_error(std::string(kNoDigest) + ": az adatok nem olvashat\xC3\xB3k");
   return storeHash(md5.digest());
 }
 
 TIdBytes TkvMD5Hash::getHashForFile(std::string_view fileName) {
   auto file = openDenyingWriters(fileName);
   if (!file) {
-    throw std::runtime_error("MD5: cannot open " + std::string(fileName) + " (" + std::strerror(errno) + ")");
+    throw std::runtime_error(std::string(kNoDigest) + ", a f\xC3\xA1jl nem nyithat\xC3\xB3 meg: " +
+                             std::string(fileName) + " (" + sys::ErrorWords(sys::LastError()) + ")");
   }
   __gnu_cxx::stdio_filebuf<char> buffer(file.get(), std::ios::in | std::ios::binary);
   std::istream stream(&buffer);

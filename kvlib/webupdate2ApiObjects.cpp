@@ -5,6 +5,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "SystemErrors.h"
 #include "TransferRules.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbStringFuncs.h"
@@ -210,8 +211,7 @@ void TwebUpdate2Api_downloadFile::fonBeforeGet(TnHttpCommunication& nHttpCommuni
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
-      throw std::runtime_error("could not create \"" + fn + "\" (error " + std::to_string(code) + ": " +
-                               win::ErrorText(code) + ")");
+      throw std::runtime_error(sys::FileFailureText(sys::FileOperation::Create, fn, code));
     }
     auto stream = std::make_unique<HandleStream>(file);
     nHttpCommunication.setMethodGetisInStreamMode(true);
@@ -235,7 +235,8 @@ void TwebUpdate2Api_downloadFile::fonAfterHttpGet(TnHttpCommunication& nHttpComm
     fSuccess = !fCreatedFile.empty() && response && response->StatusCode() == 200;
     if (fSuccess && ffilestream && !ffilestream->flush()) {
       fSuccess = false;
-      addError("TwebUpdate2Api_downloadFile.onAfterHttpGet >>> could not write \"" + fCreatedFile + "\"");
+      addError("TwebUpdate2Api_downloadFile.onAfterHttpGet >>> " +
+               sys::FileFailureText(sys::FileOperation::Write, fCreatedFile, sys::LastError()));
     }
   } catch (const std::exception& e) {
     fSuccess = false;

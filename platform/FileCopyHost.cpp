@@ -10,6 +10,7 @@
 
 #include "FileCopy.h"
 #include "FilePath.h"
+#include "SystemErrors.h"
 
 namespace kv::files {
 
@@ -67,9 +68,7 @@ class HostFileCopy final : public FileCopySystem {
     std::error_code ec;
     fs::remove(HostPath(path), ec);
   }
-  std::string ErrorText(unsigned long code) override {
-    return std::generic_category().message(static_cast<int>(code));
-  }
+  std::string ErrorText(unsigned long code) override { return sys::ErrorWords(code); }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "FileNameRules.h"
+#include "SystemErrors.h"
 #include "TextEncoding.h"
 
 namespace kv::zip {
@@ -135,7 +136,7 @@ ZipArchive::~ZipArchive() = default;
 ZipArchive ZipArchive::OpenFile(const std::filesystem::path& path, ZipLimits limits) {
   auto source = std::make_unique<FileSource>(path);
   std::string label = text::Utf16ToUtf8(path.u16string());
-  if (!source->Good()) throw ZipError("cannot open the ZIP archive " + label);
+  if (!source->Good()) throw ZipError(sys::FileFailureText(sys::FileOperation::Open, label, sys::LastError()));
   return ZipArchive(std::move(source), label, limits);
 }
 
@@ -145,10 +146,11 @@ ZipArchive ZipArchive::OpenMemory(std::string bytes, ZipLimits limits) {
 
 void ZipArchive::ReadDirectory() {
   const std::uint64_t size = source_->Size();
-  if (size < kEndSize) throw ZipError("not a ZIP archive (too short): " + label_);
+  if (size < kEndSize) throw ZipError("Nem ZIP csomag (t\xC3\xBAl r\xC3\xB6vid): " + label_);
   const std::uint64_t tail = std::min<std::uint64_t>(size, kEndSize + 0xFFFF);
   std::string buf(static_cast<std::size_t>(tail), '\0');
-  if (!source_->ReadAt(size - tail, buf.data(), buf.size())) throw ZipError("cannot read the ZIP archive " + label_);
+  if (!source_->ReadAt(size - tail, buf.data(), buf.size()))
+    throw ZipError("A ZIP csomag nem olvashat\xC3\xB3: " + label_);
   const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
   std::int64_t at = -1;
   for (std::int64_t i = static_cast<std::int64_t>(tail - kEndSize); i >= 0; --i) {
@@ -157,22 +159,26 @@ void ZipArchive::ReadDirectory() {
       break;
     }
   }
-  if (at < 0) throw ZipError("not a ZIP archive (no end of central directory): " + label_);
+  if (at < 0) throw ZipError("Nem ZIP csomag (nincs k\xC3\xB6zponti k\xC3\xB6nyvt\xC3\xA1ra): " + label_);
   const unsigned char* e = b + at;
   const std::uint64_t endPos = size - tail + static_cast<std::uint64_t>(at);
   const std::uint16_t disk = U16(e + 4), cdDisk = U16(e + 6);
   const std::uint16_t count = U16(e + 10);
   const std::uint32_t cdSize = U32(e + 12), cdOffset = U32(e + 16);
   if (count == 0xFFFF || cdSize == 0xFFFFFFFFu || cdOffset == 0xFFFFFFFFu)
-    throw ZipError("ZIP64 archives are not supported: " + label_);
-  if (disk != 0 || cdDisk != 0) throw ZipError("multi-volume ZIP archives are not supported: " + label_);
-  if (count > limits_.maxEntries) throw ZipError("too many entries in the ZIP archive " + label_);
+    throw ZipError("A ZIP64 csomag nem t\xC3\xA1mogatott: " + label_);
+  if (disk != 0 || cdDisk != 0)
+    throw ZipError("A t\xC3\xB6" "bbk\xC3\xB6tetes ZIP csomag nem t\xC3\xA1mogatott: " + label_);
+  if (count > limits_.maxEntries) throw ZipError("T\xC3\xBAl sok bejegyz\xC3\xA9s a ZIP csomagban: " + label_);
   if (static_cast<std::uint64_t>(cdOffset) + cdSize > endPos)
-    throw ZipError("damaged ZIP archive (central directory out of range): " + label_);
+    throw ZipError(
+        "S\xC3\xA9r\xC3\xBClt ZIP csomag (a k\xC3\xB6zponti k\xC3\xB6nyvt\xC3\xA1r "
+        "a f\xC3\xA1jlon k\xC3\xADv\xC3\xBCl esik): " +
+        label_);
 
   std::string cd(cdSize, '\0');
   if (cdSize > 0 && !source_->ReadAt(cdOffset, cd.data(), cd.size()))
-    throw ZipError("cannot read the central directory of " + label_);
+    throw ZipError("A ZIP csomag k\xC3\xB6zponti k\xC3\xB6nyvt\xC3\xA1ra nem olvashat\xC3\xB3: " + label_);
   const auto* c = reinterpret_cast<const unsigned char*>(cd.data());
   std::size_t pos = 0;
   std::uint64_t total = 0;
@@ -180,7 +186,8 @@ void ZipArchive::ReadDirectory() {
   entries_.reserve(count);
   for (std::uint16_t i = 0; i < count; ++i) {
     if (cd.size() - pos < 46 || U32(c + pos) != kCentralSig)
-      throw ZipError("damaged ZIP archive (central directory entry " + std::to_string(i) + "): " + label_);
+      throw ZipError("S\xC3\xA9r\xC3\xBClt ZIP csomag (a k\xC3\xB6zponti k\xC3\xB6nyvt\xC3\xA1r " +
+                     std::to_string(i) + ". bejegyz\xC3\xA9se): " + label_);
     const unsigned char* h = c + pos;
     ZipEntry entry;
     entry.flags = U16(h + 8);
@@ -191,16 +198,17 @@ void ZipArchive::ReadDirectory() {
     const std::size_t nameLen = U16(h + 28), extraLen = U16(h + 30), commentLen = U16(h + 32);
     entry.localHeaderOffset = U32(h + 42);
     if (cd.size() - pos - 46 < nameLen + extraLen + commentLen)
-      throw ZipError("damaged ZIP archive (central directory entry " + std::to_string(i) + "): " + label_);
+      throw ZipError("S\xC3\xA9r\xC3\xBClt ZIP csomag (a k\xC3\xB6zponti k\xC3\xB6nyvt\xC3\xA1r " +
+                     std::to_string(i) + ". bejegyz\xC3\xA9se): " + label_);
     std::string_view rawName(cd.data() + pos + 46, nameLen);
     entry.name = (entry.flags & 0x800) ? std::string(rawName) : Cp437ToUtf8(rawName);
     if ((entry.flags & 0x800) && !text::IsValidUtf8(entry.name))
-      throw ZipError("ZIP entry name is not valid UTF-8: " + label_);
+      throw ZipError("A ZIP bejegyz\xC3\xA9s neve nem \xC3\xA9rv\xC3\xA9nyes UTF-8: " + label_);
     entry.isDirectory = !rawName.empty() && (rawName.back() == '/' || rawName.back() == '\\');
     if (entry.uncompressedSize > limits_.maxEntrySize)
-      throw ZipError("ZIP entry too large: " + entry.name + " in " + label_);
+      throw ZipError("T\xC3\xBAl nagy ZIP bejegyz\xC3\xA9s: " + entry.name + " (" + label_ + ")");
     total += entry.uncompressedSize;
-    if (total > limits_.maxTotalSize) throw ZipError("ZIP archive unpacks too large: " + label_);
+    if (total > limits_.maxTotalSize) throw ZipError("A ZIP csomag kibontva t\xC3\xBAl nagy: " + label_);
     pos += 46 + nameLen + extraLen + commentLen;
     entries_.push_back(std::move(entry));
   }
@@ -208,24 +216,28 @@ void ZipArchive::ReadDirectory() {
 
 template <class Sink>
 void ZipArchive::Inflate(const ZipEntry& entry, Sink&& sink) {
-  const std::string what = entry.name + " in " + label_;
-  if (entry.flags & 1) throw ZipError("encrypted ZIP entry: " + what);
+  const std::string what = entry.name + " (" + label_ + ")";
+  if (entry.flags & 1) throw ZipError("Titkos\xC3\xADtott ZIP bejegyz\xC3\xA9s: " + what);
   if (entry.method != 0 && entry.method != 8)
-    throw ZipError("unsupported ZIP compression method " + std::to_string(entry.method) + ": " + what);
+    throw ZipError("Nem t\xC3\xA1mogatott ZIP t\xC3\xB6m\xC3\xB6r\xC3\xADt\xC3\xA9si m\xC3\xB3" "d (" +
+                   std::to_string(entry.method) + "): " + what);
   unsigned char lh[30];
   if (!source_->ReadAt(entry.localHeaderOffset, lh, sizeof lh) || U32(lh) != kLocalSig)
-    throw ZipError("damaged ZIP archive (local header): " + what);
+    throw ZipError("S\xC3\xA9r\xC3\xBClt ZIP csomag (helyi fejl\xC3\xA9" "c): " + what);
   const std::uint64_t dataStart = entry.localHeaderOffset + 30 + U16(lh + 26) + U16(lh + 28);
   if (dataStart > source_->Size() || entry.compressedSize > source_->Size() - dataStart)
-    throw ZipError("damaged ZIP archive (entry data out of range): " + what);
+    throw ZipError(
+        "S\xC3\xA9r\xC3\xBClt ZIP csomag (a bejegyz\xC3\xA9s adatai "
+        "a f\xC3\xA1jlon k\xC3\xADv\xC3\xBCl esnek): " + what);
   if (entry.method == 0 && entry.compressedSize != entry.uncompressedSize)
-    throw ZipError("damaged ZIP archive (stored sizes differ): " + what);
+    throw ZipError("S\xC3\xA9r\xC3\xBClt ZIP csomag (a t\xC3\xA1rolt m\xC3\xA9retek elt\xC3\xA9rnek): " + what);
 
   std::string in(kChunk, '\0'), out(kChunk, '\0');
   std::uint64_t remaining = entry.compressedSize, offset = dataStart, written = 0;
   uLong crc = crc32(0, nullptr, 0);
   auto emit = [&](const char* data, std::size_t n) {
-    if (n > entry.uncompressedSize - written) throw ZipError("ZIP entry larger than declared: " + what);
+    if (n > entry.uncompressedSize - written)
+      throw ZipError("A ZIP bejegyz\xC3\xA9s nagyobb a megadottn\xC3\xA1l: " + what);
     crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
     written += n;
     sink(data, n, written);
@@ -234,14 +246,15 @@ void ZipArchive::Inflate(const ZipEntry& entry, Sink&& sink) {
   if (entry.method == 0) {
     while (remaining > 0) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kChunk));
-      if (!source_->ReadAt(offset, in.data(), n)) throw ZipError("cannot read ZIP entry " + what);
+      if (!source_->ReadAt(offset, in.data(), n))
+        throw ZipError("A ZIP bejegyz\xC3\xA9s nem olvashat\xC3\xB3: " + what);
       offset += n;
       remaining -= n;
       emit(in.data(), n);
     }
   } else {
     z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw ZipError("inflate could not start for " + what);
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw ZipError("A kibont\xC3\xA1s nem ind\xC3\xADthat\xC3\xB3: " + what);
     struct End {
       z_stream* z;
       ~End() { inflateEnd(z); }
@@ -249,9 +262,11 @@ void ZipArchive::Inflate(const ZipEntry& entry, Sink&& sink) {
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
       if (z.avail_in == 0) {
-        if (remaining == 0) throw ZipError("ZIP entry data ends early: " + what);
+        if (remaining == 0)
+          throw ZipError("A ZIP bejegyz\xC3\xA9s adatai id\xC5\x91 el\xC5\x91tt v\xC3\xA9get \xC3\xA9rnek: " + what);
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kChunk));
-        if (!source_->ReadAt(offset, in.data(), n)) throw ZipError("cannot read ZIP entry " + what);
+        if (!source_->ReadAt(offset, in.data(), n))
+          throw ZipError("A ZIP bejegyz\xC3\xA9s nem olvashat\xC3\xB3: " + what);
         offset += n;
         remaining -= n;
         z.next_in = reinterpret_cast<Bytef*>(in.data());
@@ -260,13 +275,15 @@ void ZipArchive::Inflate(const ZipEntry& entry, Sink&& sink) {
       z.next_out = reinterpret_cast<Bytef*>(out.data());
       z.avail_out = static_cast<uInt>(out.size());
       rc = inflate(&z, Z_NO_FLUSH);
-      if (rc != Z_OK && rc != Z_STREAM_END) throw ZipError("damaged Deflate data in ZIP entry " + what);
+      if (rc != Z_OK && rc != Z_STREAM_END)
+        throw ZipError("S\xC3\xA9r\xC3\xBClt t\xC3\xB6m\xC3\xB6r\xC3\xADtett adat a ZIP bejegyz\xC3\xA9sben: " + what);
       const std::size_t produced = out.size() - z.avail_out;
       if (produced > 0) emit(out.data(), produced);
     }
   }
-  if (written != entry.uncompressedSize) throw ZipError("ZIP entry shorter than declared: " + what);
-  if (static_cast<std::uint32_t>(crc) != entry.crc32) throw ZipError("CRC error in ZIP entry " + what);
+  if (written != entry.uncompressedSize)
+    throw ZipError("A ZIP bejegyz\xC3\xA9s r\xC3\xB6videbb a megadottn\xC3\xA1l: " + what);
+  if (static_cast<std::uint32_t>(crc) != entry.crc32) throw ZipError("CRC hiba a ZIP bejegyz\xC3\xA9sben: " + what);
 }
 
 std::string ZipArchive::ReadEntry(std::size_t index) {
@@ -348,12 +365,12 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipEx
   }
   MadeOnDisk made;
   if (!made.MakeFolder(destFolder))
-    throw ZipError("cannot create the folder " + text::Utf16ToUtf8(destFolder.u16string()));
+    throw ZipError(sys::FolderFailureText(text::Utf16ToUtf8(destFolder.u16string()), 0));
   // Every name is checked before the first file is written: an archive
   // with one name that cannot be a file here leaves nothing behind.
   for (const ZipEntry& entry : entries_) {
     if (SafeEntryPath(entry.name).empty())
-      throw ZipError("unsafe ZIP entry name \"" + entry.name + "\" in " + label_);
+      throw ZipError("Nem biztons\xC3\xA1gos ZIP bejegyz\xC3\xA9sn\xC3\xA9v: \"" + entry.name + "\" (" + label_ + ")");
   }
   auto stopped = [&options] { return options.stopRequested && options.stopRequested(); };
   try {
@@ -364,7 +381,7 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipEx
       for (const auto& part : parts) target /= PathOf(part);
       const std::string targetText = text::Utf16ToUtf8(target.u16string());
       if (entry.isDirectory) {
-        if (!made.MakeFolder(target)) throw ZipError("cannot create the folder " + targetText);
+        if (!made.MakeFolder(target)) throw ZipError(sys::FolderFailureText(targetText, 0));
         continue;
       }
       made.MakeFolder(target.parent_path());
@@ -377,18 +394,21 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipEx
         std::filesystem::remove(target, ec);
         out.open(target, std::ios::binary | std::ios::trunc);
       }
-      if (!out) throw ZipError("cannot write " + targetText);
+      if (!out) throw ZipError(sys::FileFailureText(sys::FileOperation::Create, targetText, sys::LastError()));
       made.AddFile(target);
       try {
         if (options.progress) options.progress(entry, 0);
         Inflate(entry, [&](const char* data, std::size_t n, std::uint64_t written) {
           out.write(data, static_cast<std::streamsize>(n));
-          if (!out) throw ZipError("cannot write " + targetText);
+          if (!out) throw ZipError(sys::FileFailureText(sys::FileOperation::Write, targetText, sys::LastError()));
           if (options.progress) options.progress(entry, written);
           if (stopped()) throw StopRequested{};
         });
+        out.flush();
+        const unsigned long code = out ? 0 : sys::LastError();
         out.close();
-        if (!out) throw ZipError("cannot write " + targetText);
+        if (!out)
+          throw ZipError(sys::FileFailureText(sys::FileOperation::Write, targetText, code ? code : sys::LastError()));
       } catch (...) {
         out.close();
         std::filesystem::remove(target, ec);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 
 #include "FakeBootstrap.h"
 #include "InstallFlow.h"
 #include "InstallStatusFile.h"
+#include "SystemErrors.h"
 #include "TempFolders.h"
 #include "TextEncoding.h"
 #include "ZipArchiveWriter.h"
@@ -15,6 +17,13 @@
 
 namespace kv::bootstrap {
 namespace {
+
+// The system's code for a folder that still holds something.
+#ifdef _WIN32
+constexpr unsigned long kNotEmpty = 145;  // ERROR_DIR_NOT_EMPTY
+#else
+constexpr unsigned long kNotEmpty = ENOTEMPTY;
+#endif
 
 constexpr const char* kHost = "http://webupdate.kelvora.hu";
 
@@ -228,7 +237,8 @@ TEST_F(InstallFlowTest, AFolderThatStillHoldsFilesStaysListed) {
   state.fTempFileNames = {dir.path() + "tmp\\x", dir.path() + "tmp\\gone.txt"};
   eraseTempFiles(state, ui);
   EXPECT_EQ(state.fTempFileNames, (TStrings{dir.path() + "tmp\\x", dir.path() + "tmp\\gone.txt"}));
-  EXPECT_TRUE(ui.logged("eraseFilesOrFolders > actFn = \"" + dir.path() + "tmp\\x\"   > "));
+  // In the system's words (a folder not empty), never the runtime's English.
+  EXPECT_TRUE(ui.logged("eraseFilesOrFolders > actFn = \"" + dir.path() + "tmp\\x\"   > " + sys::ErrorWords(kNotEmpty)));
   EXPECT_TRUE(kvlib::FileExists(dir.path() + "tmp\\x\\kept.txt"));
   // The system's reason arrives whole in the log line, whatever its language.
   for (const auto& e : ui.entries) {

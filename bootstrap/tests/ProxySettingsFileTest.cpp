@@ -2,8 +2,11 @@
 // message of a failed installer-list request.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "FakeBootstrap.h"
 #include "ProxySettingsFile.h"
+#include "SystemErrors.h"
 #include "httpfuncs2Texts.h"
 #include "kvBaseNoDbStringFuncs.h"
 #include "nsecure.h"
@@ -235,7 +238,14 @@ TEST(ProxySettingsFileTest, MissingFileChangesNothingAndSaveWritesTheExactBytes)
   ASSERT_TRUE(saveProxySettingsFile(fn, Sample(), ui));
   EXPECT_EQ(testing::readFile(fn), proxySettingsFileText(Sample()));
   EXPECT_FALSE(saveProxySettingsFile(dir.path() + "nincs\\ilyen\\x.proxysettings", Sample(), ui));
-  EXPECT_TRUE(ui.logged("saveProxySettings > " + dir.path() + "nincs\\ilyen\\x.proxysettings > "));
+  // Why, in the system's words for a missing folder.
+#ifdef _WIN32
+  const unsigned long noSuchFolder = 3;  // ERROR_PATH_NOT_FOUND
+#else
+  const unsigned long noSuchFolder = ENOENT;
+#endif
+  EXPECT_TRUE(ui.logged("saveProxySettings > " + dir.path() + "nincs\\ilyen\\x.proxysettings > a f\xC3\xA1jl nem nyithat\xC3\xB3 meg \xC3\xADr\xC3\xA1sra (" +
+                        sys::ErrorWords(noSuchFolder) + ")"));
 }
 
 TEST(ProxySettingsFileTest, ErrorMessageAddsDurationAndCutsLongErrorTexts) {

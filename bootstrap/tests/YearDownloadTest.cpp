@@ -167,7 +167,8 @@ TEST_F(YearDownloadTest, ADeviceNameInTheFileListOrThePackageFailsTheYearBeforeI
   for (const char* entry : {"nul.txt", "sub/com1.log", "Aux"}) {
     SetPackage(zip::WriteZip({{"installer.exe", "MZ"}, {entry, "to a device"}}));
     EXPECT_FALSE(Run()) << entry;
-    EXPECT_TRUE(ui.logged(std::string("downloadUpdater >>> unsafe ZIP entry name \"") + entry + "\"")) << entry;
+    EXPECT_TRUE(ui.logged(std::string("downloadUpdater >>> Nem biztons\xC3\xA1gos ZIP bejegyz\xC3\xA9sn\xC3\xA9v: \"") + entry + "\""))
+        << entry;
     EXPECT_TRUE(engine.commandLines.empty()) << entry;
   }
 }

@@ -146,10 +146,10 @@ def main():
          ['érvénytelen fájlnév az installers.json-ban >>> "con"', "Nem sikerült minden fájlt letölteni"]),
         ("a package entry nul.txt", year_site(package_zip([("nul.txt", "to the null device"),
                                                             ("installer.exe", engine)])), unattended,
-         ['downloadUpdater >>> unsafe ZIP entry name "nul.txt"']),
+         ['downloadUpdater >>> Nem biztonságos ZIP bejegyzésnév: "nul.txt"']),
         ("a package entry sub/com1.log", year_site(package_zip([("installer.exe", engine),
                                                                  ("sub/com1.log", "to a serial port")])),
-         unattended, ['downloadUpdater >>> unsafe ZIP entry name "sub/com1.log"']),
+         unattended, ['downloadUpdater >>> Nem biztonságos ZIP bejegyzésnév: "sub/com1.log"']),
     ]
 
     site = Site(work)

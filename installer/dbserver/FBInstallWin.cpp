@@ -2,11 +2,9 @@
 // its registry values and the main program's connection files.
 #include <windows.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "ExtIniFiles.h"
 #include "FBInstall.h"
+#include "FileBytes.h"
 #include "InstallRunLogs.h"
 #include "InstallerUtils.h"
 #include "OSVersion.h"
@@ -174,7 +172,7 @@ void SetFirebirdConfValue(const std::string& folder, const std::string& name, co
   const std::string path = IncludeTrailingChar(folder, '\\') + "firebird.conf";
   std::string conf;
   if (text::IsBlank(folder) || !ReadFileBytes(path, conf))
-    throw FileOpenError("Cannot open file \"" + path + "\". " + std::strerror(ENOENT));
+    throw FileOpenError(sys::FileFailureText(sys::FileOperation::Open, path, ERROR_FILE_NOT_FOUND));
   WriteFileBytes(path, SetFirebirdConfLine(conf, name, value));
 }
 

@@ -7,9 +7,11 @@
 
 #include "DelphiFormat.h"
 #include "ExtIniFiles.h"
+#include "FileBytes.h"
 #include "FilePath.h"
 #include "InstallModules.h"
 #include "InstallerScripts.h"
+#include "SystemErrors.h"
 #include "TextEncoding.h"
 #include "w32Utils.h"
 
@@ -117,9 +119,12 @@ void AppendLineToFile(const std::string& path, const std::string& line) {
   }
   bytes += text::Utf8ToCp1250(line) + "\r\n";
   std::ofstream out(PathOf(path), std::ios::binary | std::ios::app);
-  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (!out) throw FileCreateError("Cannot create file \"" + path + "\".");
+  if (!out) throw FileCreateError(sys::FileFailureText(sys::FileOperation::Create, path, sys::LastError()));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  const unsigned long code = out ? 0 : sys::LastError();
+  out.close();
+  if (!out) throw FileCreateError(sys::FileFailureText(sys::FileOperation::Write, path, code != 0 ? code : sys::LastError()));
 }
 
 bool InstallPlan::BuildFileList(const PlanSettings& settings, FileListRun& run, FileProbe& files) {

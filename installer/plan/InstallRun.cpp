@@ -1,16 +1,14 @@
 #include "InstallRun.h"
 
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
+#include "FilePath.h"
 #include "InstallRunLogs.h"
 #include "InstallStatusFile.h"
+#include "InstallSteps.h"
 #include "w32Utils.h"
 
 namespace kv::installer {
-
-namespace fs = std::filesystem;
 
 std::string InstallRunResult::Message() const {
   std::string message;
@@ -86,10 +84,14 @@ InstallRunResult InstallRun::Record(InstallRunView& view) {
   return result;
 }
 
-StepFailure PlaceFileCopy(const std::string& source, const std::string& target, files::FileCopySystem& system) {
-  std::error_code ec;
-  fs::create_directories(ToFsPath(target).parent_path(), ec);
-  if (ec) return "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre: " + FolderPartOf(target) + " (" + ec.message() + ")";
+StepFailure PlaceFileCopy(const std::string& source, const std::string& target, const InstallStepsSystem& folders,
+                          files::FileCopySystem& system) {
+  const std::string folder = Utf8FromPath(ToFsPath(target).parent_path());
+  try {
+    if (!folders.ForceFolder(folder)) return FolderNotCreatedText(folder);
+  } catch (const FolderCreateError& error) {
+    return std::string(error.what());
+  }
   if (const auto failure = files::CopyFileChecked(source, target, system)) return failure->Message;
   return std::nullopt;
 }

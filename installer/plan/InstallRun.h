@@ -19,6 +19,8 @@
 
 namespace kv::installer {
 
+struct InstallStepsSystem;
+
 // A step's outcome: none when it did its work, else the text of its failure.
 using StepFailure = std::optional<std::string>;
 
@@ -91,8 +93,9 @@ StepFailure RunStep(const InstallStep& step, InstallRunView& view);
 // Places a copy of `source` at `target` by the checked copy's rule (FileCopy):
 // `target` is never lost to a failed or short copy, and one that already holds
 // the same bytes (the running uninstaller) stays; the target's folder is
-// created first. The failure's text names the operation, the path and the
-// system's words; none on success.
-StepFailure PlaceFileCopy(const std::string& source, const std::string& target, files::FileCopySystem& system);
+// created first through `folders` (its ForceFolder). The failure's text names
+// the operation, the path and the system's words; none on success.
+StepFailure PlaceFileCopy(const std::string& source, const std::string& target, const InstallStepsSystem& folders,
+                          files::FileCopySystem& system);
 
 }  // namespace kv::installer

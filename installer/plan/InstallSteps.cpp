@@ -10,7 +10,9 @@
 #include "FileCopy.h"
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
+#include "SystemErrors.h"
 #include "TextEncoding.h"
+#include "UninstallLog.h"
 #include "backup.h"
 #include "w32Utils.h"
 
@@ -127,7 +129,11 @@ std::string ArchiveErrorText(int code, const std::string& readerText) {
 }
 
 std::string FolderNotCreatedText(const std::string& folder) {
-  return "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre: " + ExcludeTrailingChar(folder, '\\');
+  std::string named = CanonicalRecordPath(folder);
+  // A drive's root keeps its separator ("C:\\"); a path without a drive or
+  // share, which stays as written, loses only its closing one.
+  if (!(named.size() == 3 && named[1] == ':')) named = ExcludeTrailingChar(named, '\\');
+  return sys::FolderFailureText(named, 0);
 }
 
 std::int64_t UnpackProgressMax(const std::vector<TComponentRecord>& components, const UnpackSettings& settings) {

@@ -149,7 +149,8 @@ std::vector<std::string> ReadFolders(const std::string& scriptPath);
 void CreateAdditionalFolders(const std::vector<std::string>& folderList, const InstallStepsSystem& system,
                              InstallActionList& actions);
 
-// "A mappa nem hozható létre: <folder>", the folder without a closing separator.
+// "A mappa nem hozható létre: <folder>", the folder named once in its full
+// form: no doubled or closing separator.
 std::string FolderNotCreatedText(const std::string& folder);
 
 // The package-archive reader's error as the user reads it: Hungarian for

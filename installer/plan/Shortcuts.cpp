@@ -171,9 +171,16 @@ void CreateIcons(const std::vector<TIconRecord>& iconList, const std::vector<TIn
   }
 }
 
-std::string RegistryFailureMessage(const TRegistryRecord& record) {
-  return "A Regisztrációs Adatbázis bejegyzés tárolása sikertelen! (" +
-         record.RootName + "\\" + record.SubKey + ": " + record.ValueName + ")";
+std::string RegistryFailureMessage(const TRegistryRecord& record, RegistryOperation operation,
+                                   const std::string& systemWords) {
+  const char* what = "";
+  switch (operation) {
+    case RegistryOperation::CreateKey: what = "A kulcs nem hozhat\xC3\xB3 l\xC3\xA9tre"; break;
+    case RegistryOperation::OpenKey: what = "A kulcs nem nyithat\xC3\xB3 meg \xC3\xADr\xC3\xA1sra"; break;
+    case RegistryOperation::WriteValue: what = "Az \xC3\xA9rt\xC3\xA9k nem \xC3\xADrhat\xC3\xB3"; break;
+  }
+  return "A Regisztrációs Adatbázis bejegyzés tárolása sikertelen! (" + record.RootName + "\\" + record.SubKey +
+         ": " + record.ValueName + ")\r\n" + what + " (" + systemWords + ")";
 }
 
 LayerChange RemoveRunAsAdmin(const std::string& layers) {
@@ -204,7 +211,9 @@ std::optional<std::string> UpdateRegistry(const std::vector<TRegistryRecord>& re
       continue;
     }
     const std::string keyText = record.RootName + ";" + record.SubKey;
-    bool failed = false;
+    const auto failed = [&](RegistryOperation operation, unsigned long code) {
+      return RegistryFailureMessage(record, operation, registry.ErrorText(code));
+    };
     if (record.CreateKey && !registry.KeyExists(record.Root, record.SubKey)) {
       // Creating the key creates its missing parents too: they are this
       // run's as well, recorded outermost first like folders.
@@ -215,25 +224,21 @@ std::optional<std::string> UpdateRegistry(const std::vector<TRegistryRecord>& re
         if (registry.KeyExists(record.Root, parent)) break;
         made.push_back(parent);
       }
-      if (registry.CreateKey(record.Root, record.SubKey)) {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-          actions.push_back({InstallActionKind::CreateRegKey, record.RootName + ";" + *it});
-      } else {
-        failed = true;
-      }
+      const RegistryResult created = registry.CreateKey(record.Root, record.SubKey);
+      if (!created) return failed(RegistryOperation::CreateKey, created.Error);
+      for (auto it = made.rbegin(); it != made.rend(); ++it)
+        actions.push_back({InstallActionKind::CreateRegKey, record.RootName + ";" + *it});
     }
     // A key that is there but cannot be opened for writing (no rights under
     // HKEY_LOCAL_MACHINE) is a failure, not a value quietly left out.
-    const auto opened = registry.OpenForWrite(record.Root, record.SubKey);
-    if (opened == RegistryAccess::OpenResult::Failed) failed = true;
-    if (opened == RegistryAccess::OpenResult::Opened &&
+    const RegistryAccess::Opening opened = registry.OpenForWrite(record.Root, record.SubKey);
+    if (opened.Result == RegistryAccess::OpenResult::Failed) return failed(RegistryOperation::OpenKey, opened.Error);
+    if (opened.Result == RegistryAccess::OpenResult::Opened &&
         (record.OverwriteValue || !registry.ValueExists(record.Root, record.SubKey, record.ValueName))) {
-      if (registry.WriteString(record.Root, record.SubKey, record.ValueName, record.Value))
-        actions.push_back({InstallActionKind::WriteRegValue, keyText + ";" + record.ValueName});
-      else
-        failed = true;
+      const RegistryResult written = registry.WriteString(record.Root, record.SubKey, record.ValueName, record.Value);
+      if (!written) return failed(RegistryOperation::WriteValue, written.Error);
+      actions.push_back({InstallActionKind::WriteRegValue, keyText + ";" + record.ValueName});
     }
-    if (failed) return RegistryFailureMessage(record);
     progress.Step();
   }
   if (ClearsRunAsAdminLayer(osVersion)) {

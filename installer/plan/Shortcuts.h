@@ -145,28 +145,50 @@ void CreateIcons(const std::vector<TIconRecord>& iconList, const std::vector<TIn
 
 // ---- registry ----------------------------------------------------------------
 
+// The system's answer to a registry call: its error code, 0 when the call
+// succeeded (true then).
+struct RegistryResult {
+  unsigned long Error = 0;
+
+  explicit operator bool() const { return Error == 0; }
+};
+
 // The registry as UpdateRegistry uses it (the 32-bit view in the engine).
+// A call that changes it answers the system's error code, so a failure can
+// say why in the system's own words (ErrorText).
 class RegistryAccess {
  public:
   enum class OpenResult { Opened, Missing, Failed };
+  struct Opening {
+    OpenResult Result = OpenResult::Opened;
+    unsigned long Error = 0;  // Failed: the system's error code
+  };
   virtual ~RegistryAccess() = default;
   virtual bool KeyExists(RootKey root, const std::string& key) = 0;
-  // Creates the key with its parents; false when that fails.
-  virtual bool CreateKey(RootKey root, const std::string& key) = 0;
+  // Creates the key with its parents.
+  virtual RegistryResult CreateKey(RootKey root, const std::string& key) = 0;
   // Whether the key can be opened for writing without creating it.
-  virtual OpenResult OpenForWrite(RootKey root, const std::string& key) = 0;
+  virtual Opening OpenForWrite(RootKey root, const std::string& key) = 0;
   virtual bool ValueExists(RootKey root, const std::string& key, const std::string& name) = 0;
-  // Writes a string value (REG_SZ); false when that fails.
-  virtual bool WriteString(RootKey root, const std::string& key, const std::string& name,
-                           const std::string& value) = 0;
+  // Writes a string value (REG_SZ).
+  virtual RegistryResult WriteString(RootKey root, const std::string& key, const std::string& name,
+                                     const std::string& value) = 0;
   // HKEY_CURRENT_USER's compatibility layer of a program; none when absent.
   virtual std::optional<std::string> ReadLayers(const std::string& program) = 0;
   virtual void WriteLayers(const std::string& program, const std::string& layers) = 0;
   virtual void DeleteLayers(const std::string& program) = 0;
+  // The system's words for one of its error codes.
+  virtual std::string ErrorText(unsigned long code) = 0;
 };
 
-// "A Regisztrációs Adatbázis bejegyzés tárolása sikertelen! (<root>\<key>: <value name>)"
-std::string RegistryFailureMessage(const TRegistryRecord& record);
+// Which call of the registry step failed.
+enum class RegistryOperation { CreateKey, OpenKey, WriteValue };
+
+// "A Regisztrációs Adatbázis bejegyzés tárolása sikertelen! (<root>\<key>: <value name>)",
+// and on its next line which call failed, in Hungarian, with the system's
+// reason in its own words: "A kulcs nem hozható létre (<words>)".
+std::string RegistryFailureMessage(const TRegistryRecord& record, RegistryOperation operation,
+                                   const std::string& systemWords);
 
 // What becomes of a program's layer value when RUNASADMIN is to go.
 struct LayerChange {

@@ -54,16 +54,18 @@ class ComRef {
   T* p_ = nullptr;
 };
 
+// The system's words for a COM result, with its number.
 std::string HResultText(HRESULT hr) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(hr));
-  return buf;
+  return win::ErrorText(static_cast<unsigned long>(hr)) + " (" + buf + ")";
 }
 
 void CreateLink(ComRef<IShellLinkW>& link) {
   const HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                       reinterpret_cast<void**>(link.Put()));
-  if (FAILED(hr)) throw std::runtime_error("could not create the shell link object (error " + HResultText(hr) + ")");
+  if (FAILED(hr))
+    throw std::runtime_error("A parancsikonok nem k\xC3\xA9sz\xC3\xADthet\xC5\x91k el: " + HResultText(hr));
 }
 
 std::string Text(const std::vector<wchar_t>& buffer) { return Narrow(std::wstring(buffer.data())); }
@@ -84,25 +86,28 @@ class WinRegistryAccess : public RegistryAccess {
     win::RegKey k;
     return k.Open(RootKeyHandle(root), key, KEY_READ) == ERROR_SUCCESS;
   }
-  bool CreateKey(RootKey root, const std::string& key) override {
+  RegistryResult CreateKey(RootKey root, const std::string& key) override {
     win::RegKey k;
-    return k.Create(RootKeyHandle(root), key, KEY_ALL_ACCESS) == ERROR_SUCCESS;
+    return {static_cast<unsigned long>(k.Create(RootKeyHandle(root), key, KEY_ALL_ACCESS))};
   }
-  OpenResult OpenForWrite(RootKey root, const std::string& key) override {
+  Opening OpenForWrite(RootKey root, const std::string& key) override {
     win::RegKey k;
     const LONG rc = k.Open(RootKeyHandle(root), key, KEY_ALL_ACCESS);
-    if (rc == ERROR_SUCCESS) return OpenResult::Opened;
-    return rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND ? OpenResult::Missing : OpenResult::Failed;
+    if (rc == ERROR_SUCCESS) return {OpenResult::Opened, 0};
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) return {OpenResult::Missing, 0};
+    return {OpenResult::Failed, static_cast<unsigned long>(rc)};
   }
   bool ValueExists(RootKey root, const std::string& key, const std::string& name) override {
     win::RegKey k;
     if (k.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return false;
     return RegQueryValueExW(k.Get(), Widen(name).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
   }
-  bool WriteString(RootKey root, const std::string& key, const std::string& name, const std::string& value) override {
+  RegistryResult WriteString(RootKey root, const std::string& key, const std::string& name,
+                             const std::string& value) override {
     win::RegKey k;
-    if (k.Open(RootKeyHandle(root), key, KEY_SET_VALUE) != ERROR_SUCCESS) return false;
-    return win::WriteStringValue(k, name, value) == ERROR_SUCCESS;
+    if (const LONG rc = k.Open(RootKeyHandle(root), key, KEY_SET_VALUE); rc != ERROR_SUCCESS)
+      return {static_cast<unsigned long>(rc)};
+    return {static_cast<unsigned long>(win::WriteStringValue(k, name, value))};
   }
   std::optional<std::string> ReadLayers(const std::string& program) override {
     win::RegKey k;
@@ -128,6 +133,7 @@ class WinRegistryAccess : public RegistryAccess {
     if (k.Open(HKEY_CURRENT_USER, kLayersKey, KEY_SET_VALUE) == ERROR_SUCCESS)
       RegDeleteValueW(k.Get(), Widen(program).c_str());
   }
+  std::string ErrorText(unsigned long code) override { return win::ErrorText(code); }
 };
 
 }  // namespace
@@ -197,7 +203,7 @@ std::string SetShortcutArguments(const std::string& linkPath, const std::string&
   if (SUCCEEDED(hr)) hr = file->Load(Widen(linkPath).c_str(), STGM_READWRITE);
   if (SUCCEEDED(hr)) hr = link->SetArguments(Widen(arguments).c_str());
   if (SUCCEEDED(hr)) hr = file->Save(nullptr, TRUE);
-  return SUCCEEDED(hr) ? std::string() : "a parancsikon nem \xC3\xADrhat\xC3\xB3 (" + HResultText(hr) + ")";
+  return SUCCEEDED(hr) ? std::string() : "a parancsikon nem \xC3\xADrhat\xC3\xB3: " + HResultText(hr);
 }
 
 ShortcutSystem& SystemShortcuts() {

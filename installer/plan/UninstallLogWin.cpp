@@ -217,8 +217,9 @@ class WinUninstallSystem : public UninstallSystem {
     if (named.empty() || !paths::SameFile(named, ownLog, paths::SystemPaths())) return {};
     const std::size_t at = command.find(named);
     const std::string changed = command.substr(0, at) + successorLog + command.substr(at + named.size());
-    if (SystemRegistryAccess().WriteString(root, key, "UninstallString", changed)) return {};
-    return "a bejegyz\xC3\xA9s nem \xC3\xADrhat\xC3\xB3";
+    const RegistryResult written = SystemRegistryAccess().WriteString(root, key, "UninstallString", changed);
+    if (written) return {};
+    return "a bejegyz\xC3\xA9s nem \xC3\xADrhat\xC3\xB3 (" + win::ErrorText(written.Error) + ")";
   }
 
 };

@@ -1,8 +1,6 @@
 #include "FileBytes.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -22,35 +20,31 @@ UniqueFile Open(const std::string& path, bool write) {
 #endif
 }
 
-std::string Reason(int err) { return err != 0 ? std::strerror(err) : "Unknown error"; }
-
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(PathOf(path), ec)) return false;
-  errno = 0;
   UniqueFile f = Open(path, false);
-  if (!f) throw FileOpenError("Cannot open file \"" + path + "\". " + Reason(errno));
+  if (!f) throw FileOpenError(sys::FileFailureText(sys::FileOperation::Open, path, sys::LastError()));
   bytes.clear();
   char buf[65536];
   std::size_t n = 0;
   while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.append(buf, n);
-  if (std::ferror(f.get()))
-    throw FileOpenError("Cannot read file \"" + path + "\". " + Reason(errno));
+  if (std::ferror(f.get())) throw FileOpenError(sys::FileFailureText(sys::FileOperation::Read, path, sys::LastError()));
   return true;
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
-  errno = 0;
   UniqueFile f = Open(path, true);
-  if (!f) throw FileCreateError("Cannot create file \"" + path + "\". " + Reason(errno));
+  if (!f) throw FileCreateError(sys::FileFailureText(sys::FileOperation::Create, path, sys::LastError()));
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() &&
                        std::fflush(f.get()) == 0;
-  const int err = errno;
+  // Taken before the close, which makes calls of its own.
+  const unsigned long code = written ? 0 : sys::LastError();
   const bool closed = std::fclose(f.release()) == 0;
   if (!written || !closed)
-    throw FileCreateError("Cannot write file \"" + path + "\". " + Reason(written ? errno : err));
+    throw FileCreateError(sys::FileFailureText(sys::FileOperation::Write, path, written ? sys::LastError() : code));
 }
 
 }  // namespace kv::installer

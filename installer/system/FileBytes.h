@@ -1,15 +1,18 @@
 // Whole files as bytes, for the engine's own files and the files it installs;
-// the runtime's file errors carry the path and the system's reason.
+// a file that cannot be read or written raises an error naming the operation
+// and the path in Hungarian, with the system's reason in its own words.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "SystemErrors.h"
+
 namespace kv::installer {
 
-// "Cannot open file ..." / "Cannot create file ...": the runtime's file
-// errors, carrying the path and the system's reason.
+// A file that cannot be opened or read, and one that cannot be created or
+// written: the text is sys::FileFailureText's.
 class FileOpenError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

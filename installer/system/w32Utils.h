@@ -86,8 +86,9 @@ std::string_view ExtensionOf(std::string_view path, std::string_view separators 
 std::string FolderPartOf(const std::string& path);
 
 // ---- Folders.
-// The folder-tree creation could not even start (a path without any folder
-// separator): the runtime's message followed by " (<path>)".
+// A folder that cannot be made, in Hungarian: "A mappa nem hozható létre
+// (<path>)" when the folder-tree creation could not even start (a path
+// without any folder separator).
 class FolderCreateError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -52,7 +52,7 @@ namespace {
 // (a path without any separator) is an error rather than a folder relative to
 // wherever the process happens to stand.
 bool ForceDirectories(const std::string& path) {
-  if (path.empty()) throw FolderCreateError("Unable to create directory");
+  if (path.empty()) throw FolderCreateError("A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre");
   const std::string dir = ExcludeTrailingChar(path, '\\');
   if (dir.size() < 3 || FileAttributesSayFolder(dir) || FolderPartOf(dir) == dir) return true;
   return ForceDirectories(FolderPartOf(dir)) && CreateDirectoryW(win::Widen(dir).c_str(), nullptr) != 0;

@@ -98,6 +98,36 @@ TEST_F(FailedRunTest, StepThatRaisesLeavesWhatItWroteRemovable) {
   ExpectRemovedByTheUninstall(written);
 }
 
+TEST_F(FailedRunTest, RegistryKeyTheSystemRefusesFailsTheRunNamingTheKeyInTheSystemsWords) {
+  WritePackageFor("MorvelRefusedKey", destination_, false);
+  // A key level longer than the registry takes: the system refuses to make it.
+  const std::string level(300, 'k');
+  const std::string key = "Software\\KelvoraRefusedKey\\" + level;
+  WriteBytes(folder_ / "setup.inf", Script("MorvelRefusedKey", destination_, false) +
+                                      "[Registry]\r\nCount=1\r\nReg1.SubKey=" + key +
+                                      "\r\nReg1.ValueName=Path\r\nReg1.ValueData=x\r\nReg1.CreateKey=1\r\n");
+  HKEY made = nullptr;
+  const LONG code = RegCreateKeyExW(HKEY_CURRENT_USER, kv::win::Widen(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &made, nullptr);
+  ASSERT_NE(code, ERROR_SUCCESS);
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  // The key and the value as the script names them, then the call that
+  // failed in Hungarian with the system's reason (install.dat is in code
+  // page 1250).
+  const std::string reason = kv::text::Utf8ToCp1250("A kulcs nem hozhat\xC3\xB3 l\xC3\xA9tre (" +
+                                                    kv::win::ErrorText(static_cast<unsigned long>(code)) + ")");
+  ExpectErrorBlock("A Regisztr\xE1" "ci\xF3s Adatb\xE1zis bejegyz\xE9s t\xE1rol\xE1sa sikertelen! (HKEY_CURRENT_USER\\" +
+                   key + ": Path)");
+  ExpectErrorBlock(reason);
+  // The event log has the same line, unattended as the run is.
+  EXPECT_NE(ReadBytes(EventLog()).find(reason), std::string::npos) << ReadBytes(EventLog());
+  const std::vector<fs::path> written{YearFolder() / "olvass_el.txt", common_ / "shared.dll"};
+  ExpectRecordedForTheUninstall("MorvelRefusedKey", written);
+  ExpectRemovedByTheUninstall(written);
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraRefusedKey");
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraRefusedKey");
+}
+
 TEST_F(FailedRunTest, CancelAtTheDiskPromptEndsOnTheErrorPage) {
   const std::vector<std::string> volumes = WriteSplitPackageFor("MorvelCancelledVolume");
   ASSERT_GE(volumes.size(), 3u);

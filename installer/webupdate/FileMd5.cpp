@@ -17,7 +17,7 @@ Md5Digest::Md5Digest() {
   static std::once_flag once;
   std::call_once(once, [] { gcry_check_version(nullptr); });
   gcry_md_hd_t h = nullptr;
-  if (gcry_md_open(&h, GCRY_MD_MD5, 0) != 0) throw std::runtime_error("could not start an MD5 digest");
+  if (gcry_md_open(&h, GCRY_MD_MD5, 0) != 0) throw std::runtime_error("Az MD5 ellen\xC5\x91rz\xC5\x91\xC3\xB6sszeg nem sz\xC3\xA1molhat\xC3\xB3");
   handle_ = h;
 }
 

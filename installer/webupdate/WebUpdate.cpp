@@ -7,6 +7,7 @@
 #include "FileMd5.h"
 #include "FileVersionRecord.h"
 #include "InstallRunLogs.h"
+#include "SystemErrors.h"
 #include "TextLines.h"
 #include "TransferRules.h"
 #include "Win32Handles.h"
@@ -30,7 +31,7 @@ win::UniqueFileHandle CreateForWriting(const std::string& path) {
   win::UniqueFileHandle file(CreateFileW(win::Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
-    throw std::runtime_error("could not create " + path + " (error " + std::to_string(GetLastError()) + ")");
+    throw std::runtime_error(sys::FileFailureText(sys::FileOperation::Create, path, GetLastError()));
   }
   return file;
 }
@@ -39,7 +40,9 @@ EngineHttp::BodySink WriteTo(HANDLE file, const std::string& path) {
   return [file, path](const char* data, std::size_t size) {
     DWORD written = 0;
     if (!WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) || written != size) {
-      throw std::runtime_error("could not write " + path + " (error " + std::to_string(GetLastError()) + ")");
+      // A short write without an error is a full disk.
+      const DWORD code = GetLastError();
+      throw std::runtime_error(sys::FileFailureText(sys::FileOperation::Write, path, code != 0 ? code : ERROR_DISK_FULL));
     }
   };
 }

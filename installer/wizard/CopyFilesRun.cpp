@@ -123,10 +123,7 @@ StepFailure CopyFilesPage::PerformStep(const SequenceStep& step) {
       return logWriter_.Finish();
     case SequenceStepKind::PlaceEngineCopy:
     case SequenceStepKind::PlaceScriptCopy:
-      // The folder first, through the system's calls: a failure then says
-      // why in the system's words, not the runtime's.
-      SystemInstallSteps().ForceFolder(FolderPartOf(step.Target));
-      return PlaceFileCopy(step.Source, step.Target, files::SystemFileCopy());
+      return PlaceFileCopy(step.Source, step.Target, SystemInstallSteps(), files::SystemFileCopy());
     case SequenceStepKind::MakeUninstallEntry: {
       // Made now, so an uninstall can start from the first moment; the
       // registry step then leaves the entry out.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "KvBaseTestSupport.h"
+#include "SystemErrors.h"
 
 namespace kv::kvlib {
 namespace {
@@ -95,7 +96,17 @@ TEST(Md5, UnopenableFileThrowsAndKeepsTheLastDigest) {
   ScratchFolder dir;
   TkvMD5Hash md5;
   md5.getHash(std::string_view("abc"));
-  EXPECT_THROW(md5.getHashForFile(dir / "missing.zip"), std::runtime_error);
+  const std::string missing = dir / "missing.zip";
+  try {
+    md5.getHashForFile(missing);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    // In Hungarian, with the system's words for a missing file (code 2 on
+    // Windows and in the C library alike).
+    EXPECT_EQ(std::string(e.what()),
+              "Az MD5 ellen\xC5\x91rz\xC5\x91\xC3\xB6sszeg nem sz\xC3\xA1molhat\xC3\xB3, a f\xC3\xA1jl nem nyithat\xC3\xB3 meg: " +
+                  missing + " (" + sys::ErrorWords(2) + ")");
+  }
   EXPECT_EQ(md5.asHex(), "900150983CD24FB0D6963F7D28E17F72");
 }
 

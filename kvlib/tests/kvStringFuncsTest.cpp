@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <regex>
 #include <stdexcept>
 
 #include "KvBaseTestSupport.h"
+#include "SystemErrors.h"
 
 namespace kv::kvlib {
 namespace {
@@ -260,7 +262,20 @@ TEST(SystemText, Utf8StaysAndTheCodePageIsConverted) {
 
 TEST(SaveText, ThrowsWhenTheFileCannotBeCreated) {
   ScratchFolder dir;
-  EXPECT_THROW(StrSaveToFile("x", dir / "missing\\folder\\out.txt"), std::runtime_error);
+  const std::string missing = dir / "missing\\folder\\out.txt";
+  try {
+    StrSaveToFile("x", missing);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    // In Hungarian, with the system's words for the missing folder.
+#ifdef _WIN32
+    const unsigned long noSuchFolder = ERROR_PATH_NOT_FOUND;
+#else
+    const unsigned long noSuchFolder = ENOENT;
+#endif
+    EXPECT_EQ(std::string(e.what()), "StrSaveToFile > A f\xC3\xA1jl nem hozhat\xC3\xB3 l\xC3\xA9tre: " + missing + " (" +
+                                         sys::ErrorWords(noSuchFolder) + ")");
+  }
 }
 
 TEST(LoadText, ReadsUtf8OrFallsBackToCodePage1250) {
@@ -311,7 +326,14 @@ TEST(LoadText, FileThatCannotBeOpenedThrows) {
   testing::HeldFile held(dir / "locked.txt", false);
   ASSERT_TRUE(held.held());
   TStrings lines;
-  EXPECT_THROW(loadTextFile(dir / "locked.txt", lines), std::runtime_error);
+  try {
+    loadTextFile(dir / "locked.txt", lines);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    // In Hungarian, with the system's words for a file another program holds.
+    EXPECT_EQ(std::string(e.what()), "loadTextFile > A f\xC3\xA1jl nem nyithat\xC3\xB3 meg: " + (dir / "locked.txt") + " (" +
+                                         sys::ErrorWords(ERROR_SHARING_VIOLATION) + ")");
+  }
 }
 #endif
 

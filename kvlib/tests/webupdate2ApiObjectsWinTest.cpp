@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KvBaseTestSupport.h"
+#include "SystemErrors.h"
 #include "TransferRules.h"
 #include "httpfuncs2ExpectedTexts.h"
 #include "TestServer.h"
@@ -340,7 +341,11 @@ TEST_F(WebUpdateTest, ADestinationThatCannotBeCreatedIsNoSuccessAndNoRequest) {
   const std::string fn = folder / "nincs\\ilyen\\mappa\\data1.dat";
   auto request = download(TestServer::url("/webupdate2/2025/data1.dat?" + m), fn);
   EXPECT_FALSE(request->Success());
-  EXPECT_EQ(request->ErrorMessage().rfind("\r\nTwebUpdate2Api_downloadFile.onBeforeGet >>> could not create", 0), 0u)
+  // In Hungarian, naming the file, with the system's words for the missing folder.
+  EXPECT_EQ(request->ErrorMessage().rfind("\r\nTwebUpdate2Api_downloadFile.onBeforeGet >>> A f\xC3\xA1jl nem hozhat\xC3\xB3 l\xC3\xA9tre: " +
+                                              fn + " (" + sys::ErrorWords(ERROR_PATH_NOT_FOUND) + ")",
+                                          0),
+            0u)
       << request->ErrorMessage();
   EXPECT_TRUE(TestServer::requestsWith(m).empty());
   EXPECT_FALSE(FileExists(fn));

@@ -34,7 +34,7 @@ const wchar_t* Control::WindowClass(const wchar_t* name, UINT classStyle) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = name;
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-      throw std::runtime_error("could not register the window class " + win::Narrow(name) + " (" +
+      throw std::runtime_error("Az ablakoszt\xC3\xA1ly nem regisztr\xC3\xA1lhat\xC3\xB3: " + win::Narrow(name) + " (" +
                                win::ErrorText(GetLastError()) + ")");
     registered[name] = true;
   }
@@ -71,7 +71,7 @@ void Control::CreateHandle(const wchar_t* className, DWORD style, DWORD exStyle,
                               child ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)) : nullptr,
                               GetModuleHandleW(nullptr), ownClass ? this : nullptr);
   if (!hwnd)
-    throw std::runtime_error("could not create the window " + name_ + " (" + win::ErrorText(GetLastError()) + ")");
+    throw std::runtime_error("Az ablak nem hozhat\xC3\xB3 l\xC3\xA9tre: " + name_ + " (" + win::ErrorText(GetLastError()) + ")");
   if (!ownClass) {
     Attach(hwnd);
     originalProc_ = reinterpret_cast<WNDPROC>(

@@ -50,7 +50,7 @@ LOGFONTW FontSpec::ToLogFont() const {
 UniqueFont FontSpec::Create() const {
   const LOGFONTW lf = ToLogFont();
   UniqueFont font(CreateFontIndirectW(&lf));
-  if (!font) throw std::runtime_error("could not create the font " + Name);
+  if (!font) throw std::runtime_error("A bet\xC5\xB1t\xC3\xADpus nem hozhat\xC3\xB3 l\xC3\xA9tre: " + Name);
   return font;
 }
 

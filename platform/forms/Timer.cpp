@@ -19,7 +19,8 @@ const wchar_t* TimerWindowClass(WNDPROC proc) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"KvTimer";
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-      throw std::runtime_error("could not register the timer window class (" + win::ErrorText(GetLastError()) + ")");
+      throw std::runtime_error("Az id\xC5\x91z\xC3\xADt\xC5\x91 ablakoszt\xC3\xA1lya nem regisztr\xC3\xA1lhat\xC3\xB3 (" +
+                               win::ErrorText(GetLastError()) + ")");
     return L"KvTimer";
   }();
   return name;
@@ -30,7 +31,10 @@ const wchar_t* TimerWindowClass(WNDPROC proc) {
 Timer::Timer(std::string name, unsigned interval) : name_(std::move(name)), interval_(interval) {
   hwnd_ = CreateWindowExW(0, TimerWindowClass(&Timer::WindowProc), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                           GetModuleHandleW(nullptr), nullptr);
-  if (!hwnd_) throw std::runtime_error("could not create the timer " + name_ + " (" + win::ErrorText(GetLastError()) + ")");
+  if (!hwnd_) {
+    throw std::runtime_error("Az id\xC5\x91z\xC3\xADt\xC5\x91 nem hozhat\xC3\xB3 l\xC3\xA9tre: " + name_ + " (" +
+                             win::ErrorText(GetLastError()) + ")");
+  }
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 

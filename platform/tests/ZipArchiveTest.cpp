@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "SystemErrors.h"
 #include "TextEncoding.h"
 #include "ZipArchive.h"
 #include "ZipArchiveWriter.h"
@@ -53,6 +56,38 @@ TEST_F(ZipArchiveTest, UnpacksStoredAndDeflateEntriesIntoSubFolders) {
   for (auto& [name, pos] : seen)
     if (name == "data/big.bin") lastBig = pos;
   EXPECT_EQ(lastBig, big.size());
+}
+
+TEST_F(ZipArchiveTest, AFileOrFolderThatCannotBeMadeIsNamedInHungarianWithTheSystemsWords) {
+  const std::string zip = WriteZip({{"a.txt", "new", false}});
+  std::ofstream(dir_ / "p.zip", std::ios::binary) << zip;
+  // The codes the system gives for a missing file and for a folder in a file's place.
+#ifdef _WIN32
+  const unsigned long folderInPlace = 5;  // ERROR_ACCESS_DENIED
+#else
+  const unsigned long folderInPlace = EISDIR;
+#endif
+  const auto textOf = [](const std::filesystem::path& p) { return text::Utf16ToUtf8(p.u16string()); };
+  const auto failure = [](const std::function<void()>& work) -> std::string {
+    try {
+      work();
+    } catch (const ZipError& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  // A missing package (code 2 both on Windows and in the C library).
+  EXPECT_EQ(failure([&] { ZipArchive::OpenFile(dir_ / "nincs.zip"); }),
+            "A f\xC3\xA1jl nem nyithat\xC3\xB3 meg: " + textOf(dir_ / "nincs.zip") + " (" + sys::ErrorWords(2) + ")");
+  // A file where the destination folder goes.
+  std::ofstream(dir_ / "foglalt") << "x";
+  EXPECT_EQ(failure([&] { ZipArchive::OpenFile(dir_ / "p.zip").ExtractAll(dir_ / "foglalt"); }),
+            "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre: " + textOf(dir_ / "foglalt"));
+  // A folder that holds something where the file goes.
+  std::filesystem::create_directories(dir_ / "out" / "a.txt" / "benne");
+  EXPECT_EQ(failure([&] { ZipArchive::OpenFile(dir_ / "p.zip").ExtractAll(dir_ / "out"); }),
+            "A f\xC3\xA1jl nem hozhat\xC3\xB3 l\xC3\xA9tre: " + textOf(dir_ / "out" / "a.txt") + " (" +
+                sys::ErrorWords(folderInPlace) + ")");
 }
 
 TEST_F(ZipArchiveTest, ExistingFilesAreReplaced) {

@@ -11,6 +11,7 @@
 
 #include "FileCopy.h"
 #include "FileCopyFaults.h"
+#include "InstallSteps.h"
 #include "PlanTestSupport.h"
 #include "UninstallLog.h"
 
@@ -20,6 +21,17 @@ namespace {
 using test::Exists;
 using test::FileBytes;
 using test::PlanFolder;
+
+// The folders of this machine, made by the C++ library.
+InstallStepsSystem Folders() {
+  InstallStepsSystem system;
+  system.ForceFolder = [](const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(ToFsPath(folder), ec);
+    return std::filesystem::is_directory(ToFsPath(folder), ec);
+  };
+  return system;
+}
 
 class Labels : public InstallRunView {
  public:
@@ -76,7 +88,7 @@ struct Package {
            if (WriteUninstallLog(actions, log, true, UninstallLogHeader{})) return std::nullopt;
            return "uninstall log not written: " + log;
          }},
-        {"EngineCopy", [this] { return PlaceFileCopy(folder.File("Installer.exe"), shared, files::SystemFileCopy()); }}};
+        {"EngineCopy", [this] { return PlaceFileCopy(folder.File("Installer.exe"), shared, Folders(), files::SystemFileCopy()); }}};
     return InstallRun(std::move(steps), std::move(record));
   }
 
@@ -168,25 +180,25 @@ TEST(PlaceFileCopyTest, ReplacesTheTargetOnlyWithACompleteCopy) {
   PlanFolder folder;
   const std::string target = folder.File("Shared") + test::kSeparator + "setup.exe";
   folder.Put("new.exe", "new engine");
-  ASSERT_FALSE(PlaceFileCopy(folder.File("new.exe"), target, files::SystemFileCopy()));
+  ASSERT_FALSE(PlaceFileCopy(folder.File("new.exe"), target, Folders(), files::SystemFileCopy()));
   EXPECT_EQ(FileBytes(target), "new engine");
 
   // An older copy is replaced.
   folder.Put("newer.exe", "newer");
-  ASSERT_FALSE(PlaceFileCopy(folder.File("newer.exe"), target, files::SystemFileCopy()));
+  ASSERT_FALSE(PlaceFileCopy(folder.File("newer.exe"), target, Folders(), files::SystemFileCopy()));
   EXPECT_EQ(FileBytes(target), "newer");
 
   // A copy the disk cut short keeps the old engine and leaves nothing beside it.
   testkit::FileCopyFaults fullDisk;
   fullDisk.CutCopiesAt(3);
-  const StepFailure cut = PlaceFileCopy(folder.File("new.exe"), target, fullDisk);
+  const StepFailure cut = PlaceFileCopy(folder.File("new.exe"), target, Folders(), fullDisk);
   ASSERT_TRUE(cut);
   EXPECT_NE(cut->find(target), std::string::npos) << *cut;
   EXPECT_EQ(FileBytes(target), "newer");
   EXPECT_FALSE(Exists(target + ".new"));
 
   // So does a copy that cannot be made.
-  const StepFailure failure = PlaceFileCopy(folder.File("missing.exe"), target, files::SystemFileCopy());
+  const StepFailure failure = PlaceFileCopy(folder.File("missing.exe"), target, Folders(), files::SystemFileCopy());
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->find(folder.File("missing.exe")), std::string::npos) << *failure;
   EXPECT_EQ(FileBytes(target), "newer");
@@ -195,11 +207,42 @@ TEST(PlaceFileCopyTest, ReplacesTheTargetOnlyWithACompleteCopy) {
   // A folder standing at the target cannot be replaced: a failure, and the folder stays.
   const std::string blocked = folder.File("blocked");
   std::filesystem::create_directories(PathFromUtf8(blocked));
-  const StepFailure swap = PlaceFileCopy(folder.File("new.exe"), blocked, files::SystemFileCopy());
+  const StepFailure swap = PlaceFileCopy(folder.File("new.exe"), blocked, Folders(), files::SystemFileCopy());
   ASSERT_TRUE(swap);
   EXPECT_NE(swap->find(blocked), std::string::npos) << *swap;
   EXPECT_TRUE(std::filesystem::is_directory(PathFromUtf8(blocked)));
   EXPECT_FALSE(Exists(blocked + ".new"));
+}
+
+TEST(PlaceFileCopyTest, AFolderThatCannotBeMadeFailsNamingItOnceWithTheSystemsWords) {
+  PlanFolder folder;
+  folder.Put("new.exe", "new engine");
+  const std::string shared = folder.File("Shared");
+  const struct {
+    const char* what;
+    std::function<bool(const std::string&)> force;
+    std::string expected;
+  } cases[] = {
+      // The system's folder creation raises its own text: passed on as it is.
+      {"raised", [](const std::string& f) -> bool { throw FolderCreateError(FolderNotCreatedText(f) + " (words 5)"); },
+       "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre: " + shared + " (words 5)"},
+      // A creation that merely fails still names the folder.
+      {"failed", [](const std::string&) { return false; }, "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre: " + shared},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> asked;
+    InstallStepsSystem system;
+    system.ForceFolder = [&](const std::string& f) {
+      asked.push_back(f);
+      return c.force(f);
+    };
+    // A target named with a doubled separator before its name.
+    const std::string target = shared + test::kSeparator + test::kSeparator + "setup.exe";
+    EXPECT_EQ(PlaceFileCopy(folder.File("new.exe"), target, system, files::SystemFileCopy()), c.expected) << c.what;
+    // The folder is asked for once, named without a trailing separator.
+    EXPECT_EQ(asked, std::vector<std::string>{shared}) << c.what;
+    EXPECT_FALSE(Exists(target)) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 // One installation and its uninstallation with the real steps in the copy
-// page's order (under Wine): two package archives unpacked into a
-// destination, attributes, a shortcut, registry values, the install log, the
-// script's folders, the uninstall log; then an uninstall run that takes away
-// exactly what the log records and leaves the rest.
+// page's own sequence (under Wine): the uninstall log begun, the shared copies
+// placed, the uninstall entry and shortcut, two package archives unpacked
+// into a destination, attributes, a shortcut, registry values, the install
+// log, the script's folders; then an uninstall run that takes away exactly
+// what the log records and leaves the rest.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
 
 #include "ArchiveWriter.h"
 #include "CopyProgress.h"
 #include "ExtIniFiles.h"
 #include "InstallModules.h"
+#include "InstallRun.h"
+#include "InstallSequence.h"
 #include "InstallSteps.h"
 #include "InstallerScripts.h"
 #include "PlanTestSupport.h"
@@ -36,6 +43,33 @@ bool KeyExists(HKEY root, const std::string& key) {
   win::RegKey k;
   return k.Open(root, key, KEY_READ) == ERROR_SUCCESS;
 }
+
+class LambdaPerformer : public SequencePerformer {
+ public:
+  explicit LambdaPerformer(std::function<StepFailure(const SequenceStep&)> perform) : perform_(std::move(perform)) {}
+  StepFailure Perform(const SequenceStep& step) override { return perform_(step); }
+
+ private:
+  std::function<StepFailure(const SequenceStep&)> perform_;
+};
+
+// A recorded action's kind as the uninstall reads it back.
+UninstallKind ReadBackKind(InstallActionKind kind) {
+  switch (kind) {
+    case InstallActionKind::MakeDir: return UninstallKind::MakeDir;
+    case InstallActionKind::CopyFile:
+    case InstallActionKind::CloneFile: return UninstallKind::CopyFile;
+    case InstallActionKind::CreateIcon: return UninstallKind::CreateIcon;
+    case InstallActionKind::CreateRegKey: return UninstallKind::CreateRegKey;
+    case InstallActionKind::WriteRegValue: return UninstallKind::WriteRegValue;
+  }
+  return UninstallKind::MakeDir;
+}
+
+class NoView : public InstallRunView {
+ public:
+  void StepStarting(const std::string&) override {}
+};
 
 TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded) {
   InitFolderGlobals();
@@ -81,7 +115,7 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
       "[Folders]", "Count=1", "Folder0=$DefaultDestination$\\2025\\Ment\xC3\xA9s",
   });
 
-  // ---- the copy page, in its order
+  // ---- the plan the copy page works from
   PlanSettings settings;
   settings.SetupInfPath = script;
   settings.ProgramDir = packages + "\\";
@@ -107,26 +141,97 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   const auto folderList = ReadFolders(script);
   const auto fontList = ReadFonts(script);
 
-  // install.dat lives in the year folder, which the first file makes.
+  // The copy page's own sequence, decided from the run's state; the shared
+  // copies go to the test's folder.
+  SequenceInputs in;
+  in.ProgramFolder = packages + "\\";
+  in.EngineProgram = packages + "\\Installer.exe";
+  in.UninstallLogPath = ExpandVariables(shortcutSettings.UninstallLogPath);
+  in.SharedEngineCopy = folder.Dir() + "Common\\Brindlecor Shared\\setup.exe";
+  in.SharedScriptCopy = folder.Dir() + "Common\\Brindlecor Shared\\Morvel Run Teszt\\setup.inf";
+  WriteFileBytes(in.EngineProgram, "engine");
+  const InstallSequence sequence = BuildInstallSequence(in);
+  const std::string uninstallLog = in.UninstallLogPath;
+
+  // install.dat lives in the year folder.
   UnpackSettings unpack;
   unpack.InstallDatPath = year + "\\install.dat";
   unpack.ProgramYear = "2025";
   TBackupFile backup(WindowsBackupFileSystem());
   InstallActionList actions;
   CopyProgress progress;
-  const InstallStepsSystem system = SystemInstallSteps();
-  UpdateFilesAsNeccessary(packages, plan.ComponentList, unpack, backup, plan.FileList, actions, progress, files::SystemFileCopy());
-  SetFileAttributes(plan.FileList, SystemFileProbe());
-  CreateIcons(iconList, plan.ModuleList, {}, SystemShortcuts(), actions, progress);
+  UninstallLogWriter logWriter(SystemUninstallLogFiles());
+  StepFailure logFailure;
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsRun");  // what an earlier run left
   RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsRun");
-  ASSERT_EQ(UpdateRegistry(registryList, plan.FileList, 0, SystemRegistryAccess(), actions, progress), std::nullopt);
-  CreateInstallLogFile(script, 45688, progress);
-  CreateAdditionalFolders(folderList, system, actions);
-  InstallNewFonts(fontList, system);
-  ExecuteExternalInstallerFiles(plan.FileList, system, progress);
-  const std::string uninstallLog = ExpandVariables(shortcutSettings.UninstallLogPath);
-  ASSERT_TRUE(WriteUninstallLog(actions, uninstallLog, true));
+  // Each step as the copy page performs it, on this machine; no database
+  // server is due, so its steps have nothing to do.
+  LambdaPerformer performer([&](const SequenceStep& step) -> StepFailure {
+    const InstallStepsSystem system = SystemInstallSteps();
+    switch (step.Kind) {
+      case SequenceStepKind::BeginUninstallLog:
+        if (StepFailure failure = logWriter.Begin(step.Target, CurrentUninstallLogHeader(), actions)) return failure;
+        actions.RecordTo([&](const TInstallLogRecord& action) {
+          if (StepFailure failure = logWriter.Append(action); failure && !logFailure) logFailure = failure;
+        });
+        return std::nullopt;
+      case SequenceStepKind::FinishUninstallLog:
+        actions.RecordTo({});
+        return logWriter.Finish();
+      case SequenceStepKind::PlaceEngineCopy:
+      case SequenceStepKind::PlaceScriptCopy:
+        return PlaceFileCopy(step.Source, step.Target, system, files::SystemFileCopy());
+      case SequenceStepKind::MakeUninstallEntry: {
+        const std::vector<TRegistryRecord> entry = UninstallEntry(shortcutSettings);
+        std::erase_if(registryList, [&entry](const TRegistryRecord& record) {
+          return std::find(entry.begin(), entry.end(), record) != entry.end();
+        });
+        return UpdateRegistry(entry, {}, 0, SystemRegistryAccess(), actions, progress);
+      }
+      case SequenceStepKind::MakeUninstallShortcut: {
+        std::vector<TIconRecord> shortcut;
+        for (const auto& icon : iconList) {
+          if (icon.Uninstaller) shortcut.push_back(icon);
+        }
+        std::erase_if(iconList, [](const TIconRecord& icon) { return icon.Uninstaller; });
+        CreateIcons(shortcut, plan.ModuleList, {}, SystemShortcuts(), actions, progress);
+        return std::nullopt;
+      }
+      case SequenceStepKind::UnpackPackages:
+        UpdateFilesAsNeccessary(packages, plan.ComponentList, unpack, backup, plan.FileList, actions, progress,
+                                files::SystemFileCopy());
+        return std::nullopt;
+      case SequenceStepKind::SetFileAttributes:
+        SetFileAttributes(plan.FileList, SystemFileProbe());
+        return std::nullopt;
+      case SequenceStepKind::CreateIcons:
+        CreateIcons(iconList, plan.ModuleList, {}, SystemShortcuts(), actions, progress);
+        return std::nullopt;
+      case SequenceStepKind::UpdateRegistry:
+        return UpdateRegistry(registryList, plan.FileList, 0, SystemRegistryAccess(), actions, progress);
+      case SequenceStepKind::CreateInstallLogFile:
+        CreateInstallLogFile(script, 45688, progress);
+        return std::nullopt;
+      case SequenceStepKind::CreateAdditionalFolders:
+        CreateAdditionalFolders(folderList, system, actions);
+        return std::nullopt;
+      case SequenceStepKind::InstallNewFonts:
+        InstallNewFonts(fontList, system);
+        return std::nullopt;
+      case SequenceStepKind::ExecuteExternalInstallerFiles:
+        ExecuteExternalInstallerFiles(plan.FileList, system, progress);
+        return std::nullopt;
+      default:
+        return std::nullopt;
+    }
+  });
+  InstallRun installRun = MakeSequenceRun(sequence, performer);
+  NoView view;
+  ASSERT_EQ(installRun.Run(view).Message(), "");
+  ASSERT_EQ(installRun.Record(view).Message(), "");
+  EXPECT_EQ(logFailure, std::nullopt);
+  EXPECT_EQ(FileBytes(in.SharedEngineCopy), "engine");
+  EXPECT_EQ(FileBytes(in.SharedScriptCopy), FileBytes(script));
 
   // ---- what the installation left
   EXPECT_EQ(FileBytes(year + "\\velt2025.exe"), std::string(3000, 'v'));
@@ -144,35 +249,49 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, entry));
   const std::string uninstallLink = ExpandVariables("$UserPrograms$") + "\\Uninstall Morvel Run Teszt.lnk";
   EXPECT_TRUE(Exists(uninstallLink));
-  const InstallActionList expected = {
-      // Every folder the first file needed, the destination too.
-      {InstallActionKind::MakeDir, destination},
-      {InstallActionKind::MakeDir, year},
-      {InstallActionKind::CopyFile, year + "\\velt2025.exe"},
-      {InstallActionKind::MakeDir, year + "\\Sablonok"},
-      {InstallActionKind::CopyFile, year + "\\Sablonok\\sz\xC3\xA1mla.txt"},
-      {InstallActionKind::CopyFile, year + "\\extra.dll"},
-      {InstallActionKind::MakeDir, links},  // the shortcut's group folder
-      {InstallActionKind::CreateIcon, links + "\\Morvel 2025.lnk"},
-      // Made before the engine copy it points to is in the shared folder.
-      {InstallActionKind::CreateIcon, uninstallLink},
-      {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun"},  // made for the key below
-      {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun\\2025"},
-      {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun\\2025;Path"},
-      {InstallActionKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + entry},
-      {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";DisplayName"},
-      {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";UninstallString"},
-      // The list of the name's installations, with this one's log in it.
-      {InstallActionKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + entry + "\\Installations"},
-      {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + "\\Installations;" + uninstallLog},
-      {InstallActionKind::MakeDir, year + "\\Ment\xC3\xA9s"},  // the script's folder
+  // What each step records; the run records them in the sequence's order.
+  // The log's own folders are made, and written into it, as its block begins.
+  std::map<SequenceStepKind, InstallActionList> recordedBy = {
+      {SequenceStepKind::BeginUninstallLog,
+       {{InstallActionKind::MakeDir, destination}, {InstallActionKind::MakeDir, year}}},
+      {SequenceStepKind::MakeUninstallEntry,
+       {{InstallActionKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + entry},
+        {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";DisplayName"},
+        {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";UninstallString"},
+        // The list of the name's installations, with this one's log in it.
+        {InstallActionKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + entry + "\\Installations"},
+        {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + "\\Installations;" + uninstallLog}}},
+      {SequenceStepKind::MakeUninstallShortcut, {{InstallActionKind::CreateIcon, uninstallLink}}},
+      {SequenceStepKind::UnpackPackages,
+       {{InstallActionKind::CopyFile, year + "\\velt2025.exe"},
+        {InstallActionKind::MakeDir, year + "\\Sablonok"},
+        {InstallActionKind::CopyFile, year + "\\Sablonok\\sz\xC3\xA1mla.txt"},
+        {InstallActionKind::CopyFile, year + "\\extra.dll"}}},
+      {SequenceStepKind::CreateIcons,
+       {{InstallActionKind::MakeDir, links},  // the shortcut's group folder
+        {InstallActionKind::CreateIcon, links + "\\Morvel 2025.lnk"}}},
+      {SequenceStepKind::UpdateRegistry,
+       {{InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun"},  // made for the key below
+        {InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun\\2025"},
+        {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\KelvoraStepsRun\\2025;Path"}}},
+      {SequenceStepKind::CreateAdditionalFolders, {{InstallActionKind::MakeDir, year + "\\Ment\xC3\xA9s"}}},  // the script's folder
   };
+  InstallActionList expected;
+  UninstallActionList expectedLog;
+  for (const SequenceStep& step : sequence.Steps) {
+    for (const TInstallLogRecord& action : recordedBy[step.Kind]) {
+      // The log's folders are in the log only: nothing is to record them to
+      // before it is begun.
+      if (step.Kind != SequenceStepKind::BeginUninstallLog) expected.push_back(action);
+      expectedLog.push_back({ReadBackKind(action.Kind), action.Text});
+    }
+  }
   EXPECT_EQ(actions, expected);
 
   // ---- the uninstall run
   UninstallActionList undo;
   ReadUninstallLog(undo, uninstallLog);
-  EXPECT_EQ(undo.size(), expected.size());
+  EXPECT_EQ(undo, expectedLog);
   const UninstallOutcome outcome =
       UninstallApplication(undo, uninstallLog, MachineUninstallScope(uninstallLog), SystemUninstall(), progress);
   EXPECT_TRUE(outcome.Failures.empty());

@@ -337,6 +337,21 @@ TEST_F(ScriptSteps, FoldersCountFromZeroAndBlankOnesAreSkipped) {
   SetUserVariables({});
 }
 
+TEST(FolderTexts, AFolderIsNamedWithoutADoubledOrClosingSeparator) {
+  const std::string head = "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre: ";
+  const struct {
+    const char* folder;
+    const char* named;
+  } cases[] = {
+      {"C:\\KELVORA.WIN\\2025", "C:\\KELVORA.WIN\\2025"},
+      {"C:\\KELVORA.WIN\\2025\\", "C:\\KELVORA.WIN\\2025"},
+      {"C:\\KELVORA.WIN\\\\2025\\\\Ment\xC3\xA9s\\", "C:\\KELVORA.WIN\\2025\\Ment\xC3\xA9s"},
+      {"\\\\szerver\\megosztas\\\\2025", "\\\\szerver\\megosztas\\2025"},
+      {"C:\\", "C:\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FolderNotCreatedText(c.folder), head + c.named) << c.folder;
+}
+
 TEST_F(ScriptSteps, EveryFolderTheScriptsFoldersMakeIsRecordedOutermostFirst) {
   SetUserVariables({"$Dest$=" + Path("d")});
   fs::create_directories(root / "d");

@@ -143,6 +143,47 @@ TEST_F(InstallStepsWin, RegistryValuesAreWrittenInThe32BitViewAndRecorded) {
                                         {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;" + key + ";"}}));
 }
 
+TEST_F(InstallStepsWin, ARegistryWriteTheSystemRefusesFailsTheStepNamingTheKeyInTheSystemsWords) {
+  const std::string base = "Software\\KelvoraStepsTest";
+  // A key level and a value name longer than the registry takes: the
+  // system's own calls refuse them, and its code is what the text must give.
+  const std::string longKey = base + "\\" + std::string(300, 'k');
+  const std::string longName(17000, 'n');
+  win::RegKey probe;
+  const LONG createCode = probe.Create(HKEY_CURRENT_USER, longKey, KEY_ALL_ACCESS);
+  ASSERT_NE(createCode, ERROR_SUCCESS);
+  ASSERT_EQ(probe.Create(HKEY_CURRENT_USER, base, KEY_ALL_ACCESS), ERROR_SUCCESS);
+  const LONG writeCode = win::WriteStringValue(probe, longName, "x");
+  ASSERT_NE(writeCode, ERROR_SUCCESS);
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsTest");
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsTest");
+
+  const std::string head = "A Regisztr\xC3\xA1" "ci\xC3\xB3s Adatb\xC3\xA1zis bejegyz\xC3\xA9s t\xC3\xA1rol\xC3\xA1sa sikertelen! ";
+  const struct {
+    const char* what;
+    TRegistryRecord record;
+    std::string expected;
+  } cases[] = {
+      {"a key level too long",
+       {RootKey::rkCurrentUser, "HKEY_CURRENT_USER", longKey, "Path", "x", true, true},
+       head + "(HKEY_CURRENT_USER\\" + longKey + ": Path)\r\nA kulcs nem hozhat\xC3\xB3 l\xC3\xA9tre (" +
+           win::ErrorText(static_cast<unsigned long>(createCode)) + ")"},
+      {"a value name too long",
+       {RootKey::rkCurrentUser, "HKEY_CURRENT_USER", base, longName, "x", true, true},
+       head + "(HKEY_CURRENT_USER\\" + base + ": " + longName + ")\r\nAz \xC3\xA9rt\xC3\xA9k nem \xC3\xADrhat\xC3\xB3 (" +
+           win::ErrorText(static_cast<unsigned long>(writeCode)) + ")"},
+  };
+  for (const auto& c : cases) {
+    InstallActionList actions;
+    CopyProgress progress;
+    const auto error = UpdateRegistry({c.record}, {}, 0, SystemRegistryAccess(), actions, progress);
+    EXPECT_EQ(error, c.expected) << c.what;
+    EXPECT_EQ(error->find("error "), std::string::npos) << c.what << ": the system had words for its code";
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsTest");
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvoraStepsTest");
+  }
+}
+
 TEST_F(InstallStepsWin, TheUninstallEntryGoesToThe32BitViewOfTheMachineKey) {
   ShortcutSettings settings;
   settings.UninstallLogPath = "$Dest$\\uninstall.log";
@@ -188,7 +229,7 @@ TEST_F(InstallStepsWin, TheOtherInstallationsOfThisEngineAreReadFromTheirEntries
   const std::string key = std::string(kUninstallKeyPrefix) + "Morvel Teszt Masik";
   const std::string foreign = std::string(kUninstallKeyPrefix) + "Morvel Teszt Idegen";
   auto entry = [](const std::string& k, const std::string& command) {
-    ASSERT_EQ(SystemRegistryAccess().CreateKey(RootKey::rkLocalMachine, k), true);
+    ASSERT_TRUE(SystemRegistryAccess().CreateKey(RootKey::rkLocalMachine, k));
     ASSERT_TRUE(SystemRegistryAccess().WriteString(RootKey::rkLocalMachine, k, "UninstallString", command));
   };
   entry(key, "\"" + ExpandVariables(kSharedEngineCopy) + "\" /u /l\"" + otherLog + "\"");

@@ -288,31 +288,33 @@ TEST(CreatingShortcuts, TheUninstallShortcutIsMadeBeforeTheEngineCopyIsInPlace) 
   EXPECT_TRUE(actions.empty());
 }
 
-// The registry as a table of keys and values.
+// The registry as a table of keys and values; a failing call answers the
+// code it was given, and the system's words for a code are "words <code>".
 class FakeRegistry : public RegistryAccess {
  public:
   std::set<std::string> keys;
   std::map<std::string, std::string> values;  // "key|name"
-  std::set<std::string> failCreate, failWrite, noAccess;
+  std::map<std::string, unsigned long> failCreate, failWrite, noAccess;
   std::map<std::string, std::string> layers;
 
   bool KeyExists(RootKey, const std::string& k) override { return keys.count(k) > 0; }
-  bool CreateKey(RootKey, const std::string& k) override {
-    if (failCreate.count(k)) return false;
+  RegistryResult CreateKey(RootKey, const std::string& k) override {
+    if (failCreate.count(k)) return {failCreate[k]};
     keys.insert(k);
-    return true;
+    return {};
   }
-  OpenResult OpenForWrite(RootKey, const std::string& k) override {
-    if (!keys.count(k)) return OpenResult::Missing;
-    return noAccess.count(k) ? OpenResult::Failed : OpenResult::Opened;
+  Opening OpenForWrite(RootKey, const std::string& k) override {
+    if (!keys.count(k)) return {OpenResult::Missing, 0};
+    if (noAccess.count(k)) return {OpenResult::Failed, noAccess[k]};
+    return {OpenResult::Opened, 0};
   }
   bool ValueExists(RootKey, const std::string& k, const std::string& n) override {
     return values.count(k + "|" + n) > 0;
   }
-  bool WriteString(RootKey, const std::string& k, const std::string& n, const std::string& v) override {
-    if (failWrite.count(k)) return false;
+  RegistryResult WriteString(RootKey, const std::string& k, const std::string& n, const std::string& v) override {
+    if (failWrite.count(k)) return {failWrite[k]};
     values[k + "|" + n] = v;
-    return true;
+    return {};
   }
   std::optional<std::string> ReadLayers(const std::string& p) override {
     auto it = layers.find(p);
@@ -321,6 +323,7 @@ class FakeRegistry : public RegistryAccess {
   }
   void WriteLayers(const std::string& p, const std::string& l) override { layers[p] = l; }
   void DeleteLayers(const std::string& p) override { layers.erase(p); }
+  std::string ErrorText(unsigned long code) override { return "words " + std::to_string(code); }
 };
 
 TRegistryRecord Value(std::string key, std::string name, std::string value, bool create, bool overwrite) {
@@ -356,14 +359,19 @@ TEST(WritingRegistry, WritesAndRecordsOnlyWhatItCreated) {
   EXPECT_EQ(progress.Position(), 6);
 }
 
-TEST(WritingRegistry, AFailureStopsTheStepWithTheHungarianMessage) {
+TEST(WritingRegistry, AFailureStopsTheStepNamingTheKeyAndTheCallWithTheSystemsWords) {
+  const std::string head = "A Regisztrációs Adatbázis bejegyzés tárolása sikertelen! (HKEY_CURRENT_USER\\Bad: V)\r\n";
   const struct {
     const char* what;
     void (*arrange)(FakeRegistry&);
+    std::string reason;
   } cases[] = {
-      {"key creation", [](FakeRegistry& r) { r.failCreate = {"Bad"}; }},
-      {"value write", [](FakeRegistry& r) { r.keys = {"Bad"}, r.failWrite = {"Bad"}; }},
-      {"key without write access", [](FakeRegistry& r) { r.keys = {"Bad"}, r.noAccess = {"Bad"}; }},
+      {"key creation", [](FakeRegistry& r) { r.failCreate = {{"Bad", 5}}; },
+       "A kulcs nem hozható létre (words 5)"},
+      {"value write", [](FakeRegistry& r) { r.keys = {"Bad"}, r.failWrite = {{"Bad", 1010}}; },
+       "Az érték nem írható (words 1010)"},
+      {"key without write access", [](FakeRegistry& r) { r.keys = {"Bad"}, r.noAccess = {{"Bad", 5}}; },
+       "A kulcs nem nyitható meg írásra (words 5)"},
   };
   for (const auto& c : cases) {
     FakeRegistry reg;
@@ -377,10 +385,14 @@ TEST(WritingRegistry, AFailureStopsTheStepWithTheHungarianMessage) {
     const auto error = UpdateRegistry({Value("Good", "A", "1", true, true), Value("Bad", "V", "2", true, true),
                                        Value("After", "B", "3", true, true)},
                                       files, 11, reg, actions, progress);
-    EXPECT_EQ(error, "A Regisztrációs Adatbázis bejegyzés tárolása sikertelen! (HKEY_CURRENT_USER\\Bad: V)") << c.what;
+    EXPECT_EQ(error, head + c.reason) << c.what;
     EXPECT_FALSE(reg.keys.count("After")) << c.what;
     EXPECT_EQ(reg.layers.count("C:\\p\\a.exe"), 1u) << c.what;  // the layer step is skipped too
     EXPECT_EQ(progress.Position(), 1) << c.what;
+    // Nothing is recorded for the record that failed: its key was not made.
+    EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Good"},
+                                          {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Good;A"}}))
+        << c.what;
   }
 }
 

@@ -141,8 +141,7 @@ TEST_F(ExtIniFileTest, AWriteThatCannotBeStoredRaisesFromUpdateFileNotFromTheDes
       ini.UpdateFile();
       ADD_FAILURE() << "UpdateFile did not raise";
     } catch (const FileCreateError& e) {
-      EXPECT_NE(std::string(e.what()).find("Cannot create file \"" + unreachable + "\""),
-                std::string::npos)
+      EXPECT_EQ(std::string(e.what()).rfind("A f\xC3\xA1jl nem hozhat\xC3\xB3 l\xC3\xA9tre: " + unreachable + " (", 0), 0u)
           << e.what();
     }
     EXPECT_TRUE(ini.Modified());  // the change is still held

@@ -268,7 +268,7 @@ TEST_F(FolderTrees, APathWithoutSeparatorRaisesTheMessageWithThePath) {
     ForceFolder("relative");
     ADD_FAILURE() << "no error";
   } catch (const FolderCreateError& e) {
-    EXPECT_STREQ(e.what(), "Unable to create directory (relative)");
+    EXPECT_STREQ(e.what(), "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre (relative)");
   }
   EXPECT_FALSE(testing::Exists(box.Path() + "relative"));
   SetCurrentDirectoryW(win::Widen(ProgramDir()).c_str());
