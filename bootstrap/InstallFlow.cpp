@@ -172,7 +172,8 @@ void eraseFilesOrFolders(TBootstrapState& state, IBootstrapUi& ui, bool eraseFol
               // included; its engine has ended by now.
               std::string error;
               if (!kvlib::DeleteFolderTree(actFn, error)) throw std::runtime_error(error);
-            } else if (const std::string why = kvlib::detail::removeOneFolder(kvlib::neLegyenAVege("\\", actFn));
+            } else if (const std::string why =
+                           kvlib::detail::removeOneFolder(kvlib::neLegyenAVege("\\", actFn), kvlib::SystemFileCalls());
                        !why.empty()) {
               // An empty folder only; the system's words say why one stays.
               throw std::runtime_error(why);

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "SystemErrors.h"
 #include "TextEncoding.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvBaseNoDbFileSystem.h"
@@ -139,9 +140,7 @@ class HostFileCalls final : public FileSystemCalls {
     return 0;
   }
 
-  std::string ErrorText(unsigned long code) override {
-    return std::generic_category().message(static_cast<int>(code));
-  }
+  std::string ErrorText(unsigned long code) override { return sys::ErrorWords(code); }
 
   unsigned long ProgramFileName(char16_t* buffer, unsigned long size) override {
     std::error_code ec;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "FilePath.h"
+#include "SystemErrors.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "kvBaseNoDbFileFuncs.h"
@@ -62,7 +63,7 @@ class WinFileCalls final : public FileSystemCalls {
     return RemoveDirectoryW(win::Widen(path).c_str()) ? 0 : GetLastError();
   }
 
-  std::string ErrorText(unsigned long code) override { return win::ErrorText(code); }
+  std::string ErrorText(unsigned long code) override { return sys::ErrorWords(code); }
 
   unsigned long ProgramFileName(char16_t* buffer, unsigned long size) override {
     std::wstring name(size, L'\0');
