@@ -34,15 +34,13 @@ constexpr DWORD kReadSize = 64 * 1024;
 // pace rule.
 constexpr std::int64_t kFastReadMs = 100;
 // The reader reads into chunks of this size and hands each full one over
-// as it is (no copy). A chunk stays below the size from which the system's
-// heap gives every block fresh pages of its own (about 512 KiB, on Windows
-// and under Wine): chunks of 1 MiB cost each transfer some 500 page faults,
-// a millisecond of a 12 MB download.
+// as it is (no copy); the caller looks every poll period, and also at every
+// full chunk, so a fast transfer's progress moves in steps of this size. A
+// chunk stays below the size from which the system's heap gives every block
+// pages of its own (about 512 KiB, on Windows and under Wine): with chunks
+// of 1 MiB, each transfer met some 500 page faults, and with fewer looks of
+// the caller more chunks were filled before the first came back.
 constexpr std::size_t kChunkSize = 256 * 1024;
-// The caller looks every poll period, and also at every this many full
-// chunks, so a fast transfer's progress moves in steps of 1 MiB and the
-// caller is not woken for every chunk.
-constexpr std::size_t kChunksPerWake = 4;
 // Full chunks not yet taken by the caller (8 MiB): a slow disk holds the
 // reader back at this many instead of filling memory.
 constexpr std::size_t kMostFullChunks = 32;
@@ -273,7 +271,7 @@ class Reader {
         shared_->current.filled += n;
         shared_->pace.Received(now, received);
         if (shared_->current.filled == kChunkSize) {
-          if ((shared_->full.size() + 1) % kChunksPerWake == 0) SetEvent(shared_->callerWake.Get());
+          SetEvent(shared_->callerWake.Get());
           shared_->readerWake.wait(
               hold, [this] { return shared_->callerGone || shared_->full.size() < kMostFullChunks; });
           if (shared_->callerGone) return;
