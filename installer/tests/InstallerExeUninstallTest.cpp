@@ -671,7 +671,9 @@ TEST_F(UninstallEverywhereTest, ALogOfTwoHundredRunsIsUndoneWhileTheWindowAnswer
       if (bar) {
         if (!SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 500, &position) ||
             !SendMessageTimeoutW(bar, PBM_GETRANGE, FALSE, 0, SMTO_ABORTIFHUNG, 500, &high)) {
-          ++unanswered;
+          // A window that closed between the look-up and the question did
+          // not fail to answer: only a time-out of a window still there does.
+          if (GetLastError() == ERROR_TIMEOUT && IsWindow(bar)) ++unanswered;
         } else if (position > 0 && position < high) {
           barBetween = true;
         }
