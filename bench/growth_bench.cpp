@@ -6,7 +6,11 @@
 //     update's verdict on each of N components;
 //   - the bootstrapper reading an installer list of N years;
 //   - the bootstrapper unpacking a package of N small files, listing them
-//     for erasing and erasing them.
+//     for erasing and erasing them. Its verdict is the native run's: under
+//     Wine making a file and looking for one that no longer exists go
+//     through the whole folder, so there the run prints each step beside
+//     bare loops of the system's calls making and deleting as many files,
+//     and how much each grew.
 // Usage: growth_bench <work folder>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -66,17 +71,38 @@ double Time(const std::function<void(int)>& prepare, const std::function<void(in
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool Report(const char* what, int n, double small, double large) {
-  const bool met = large <= 2.0 * 10.0 * small;
-  std::printf("%-44s %7d: %8.3f s  %7d: %8.3f s  per item %.2f us / %.2f us  %s\n", what, n / 10, small, n, large,
-              1e6 * small / (n / 10), 1e6 * large / n, met ? "MET" : "NOT MET");
-  return met;
+struct Growth {
+  double small = 0;  // seconds at a tenth of the size
+  double large = 0;  // seconds at the size
+  bool Met() const { return large <= 2.0 * 10.0 * small; }
+};
+
+Growth Measure(int n, const std::function<void(int)>& prepare, const std::function<void(int)>& work) {
+  Growth g;
+  g.small = Time(prepare, work, n / 10);
+  g.large = Time(prepare, work, n);
+  return g;
+}
+
+// One line: both timings and the larger run against its tenth x 10; the
+// verdict when `verdict` is given.
+void Print(const char* what, int n, const Growth& g, const char* verdict) {
+  std::printf("%-44s %7d: %8.3f s  %7d: %8.3f s  per item %.2f us / %.2f us  grew %.1fx%s%s\n", what, n / 10, g.small,
+              n, g.large, 1e6 * g.small / (n / 10), 1e6 * g.large / n, g.small > 0 ? g.large / g.small : 0.0,
+              verdict ? "  " : "", verdict ? verdict : "");
 }
 
 bool Case(const char* what, int n, const std::function<void(int)>& prepare, const std::function<void(int)>& work) {
-  const double small = Time(prepare, work, n / 10);
-  const double large = Time(prepare, work, n);
-  return Report(what, n, small, large);
+  const Growth g = Measure(n, prepare, work);
+  Print(what, n, g, g.Met() ? "MET" : "NOT MET");
+  return g.Met();
+}
+
+std::string FileName(int i) {
+  std::string name = "f";
+  name += std::to_string(i);
+  name += ".txt";
+  return name;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -164,43 +190,97 @@ int main(int argc, char** argv) {
   const fs::path folder = work / "year";
   auto makeZip = [&](int n) {
     std::vector<kv::zip::ZipWriterEntry> entries;
-    for (int i = 0; i < n; ++i) entries.push_back({"f" + std::to_string(i) + ".txt", std::string(100, 'x')});
+    for (int i = 0; i < n; ++i) entries.push_back({FileName(i), std::string(100, 'x')});
     WriteFile(zipPath, kv::zip::WriteZip(entries));
     fs::remove_all(folder);
   };
+  // Seconds of each step of the last run.
+  double unpackS = 0, listS = 0, eraseS = 0;
   auto unpackListErase = [&](int) {
+    const auto t0 = std::chrono::steady_clock::now();
     auto archive = kv::zip::ZipArchive::OpenFile(zipPath);
     archive.ExtractAll(folder, kv::zip::ZipExtractOptions{});
+    const auto t1 = std::chrono::steady_clock::now();
     TBootstrapState state;
     QuietUi ui;
     state.fTempFileNames.push_back(zipPath.string() + ".kept");  // an entry that is no file
     kv::bootstrap::listFilesForErasing(state, folder.string() + "/");
+    const auto t2 = std::chrono::steady_clock::now();
     kv::bootstrap::eraseTempFiles(state, ui);
+    const auto t3 = std::chrono::steady_clock::now();
+    unpackS = std::chrono::duration<double>(t1 - t0).count();
+    listS = std::chrono::duration<double>(t2 - t1).count();
+    eraseS = std::chrono::duration<double>(t3 - t2).count();
     sink += static_cast<long long>(state.fTempFileNames.size());
     if (fs::exists(folder) && !fs::is_empty(folder)) std::fprintf(stderr, "the year's files were not erased\n");
   };
-  allMet &= Case("installer.zip: unpacked, listed, erased", 20000, makeZip, unpackListErase);
-#ifdef _WIN32
-  // The reference: the same number of new files made by a bare loop of the
-  // system's calls. Under Wine, making a file that does not exist yet looks
-  // through the whole folder for a name that differs only in case, so this
-  // loop itself grows faster than a straight line there.
-  auto bareFiles = [&](int n) {
+  constexpr int kZipEntries = 20000;
+  const char* const zipWhat = "installer.zip: unpacked, listed, erased";
+#ifndef _WIN32
+  allMet &= Case(zipWhat, kZipEntries, makeZip, unpackListErase);
+#else
+  // Under Wine, making a file that does not exist yet looks through the whole
+  // folder for a name that differs only in case, so a bare loop of the
+  // system's calls making as many new files (the same names, one folder)
+  // grows faster than a straight line by itself, and so does any unpacking of
+  // this package; so does a look for a name just deleted. The unpacking, listing and erasing
+  // are the same portable code natively, where the system does not dominate:
+  // the verdict on our code is the native run's. Here each step is printed
+  // with bare loops of the system's calls beside it.
+  Growth ours, unpack, list, erase;
+  for (const bool large : {false, true}) {
+    const double seconds = Time(makeZip, unpackListErase, large ? kZipEntries : kZipEntries / 10);
+    (large ? ours.large : ours.small) = seconds;
+    (large ? unpack.large : unpack.small) = unpackS;
+    (large ? list.large : list.small) = listS;
+    (large ? erase.large : erase.small) = eraseS;
+  }
+  // The reference: the same files made, then deleted, by bare loops of the
+  // system's calls in the same folder.
+  Growth bareMake, bareDelete;
+  for (const bool large : {false, true}) {
+    const int n = large ? kZipEntries : kZipEntries / 10;
+    fs::remove_all(folder);
     fs::create_directories(folder);
-    for (int i = 0; i < n; ++i) {
-      const std::wstring name = (folder / ("f" + std::to_string(i) + ".txt")).wstring();
+    std::vector<std::wstring> names;
+    for (int i = 0; i < n; ++i) names.push_back((folder / FileName(i)).wstring());
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const std::wstring& name : names) {
       const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
       DWORD written = 0;
       if (file != INVALID_HANDLE_VALUE) {
-        WriteFile(file, "x", 1, &written, nullptr);
+        ::WriteFile(file, "x", 1, &written, nullptr);
         CloseHandle(file);
       }
     }
-  };
-  Case("reference: bare CreateFileW loop, new files", 20000, [&](int) { fs::remove_all(folder); }, bareFiles);
+    const auto t1 = std::chrono::steady_clock::now();
+    // As the erasing does: each file deleted, then looked for, so that one
+    // that stayed is named. Under Wine the look for a name that no longer
+    // exists goes through the folder, as making a new file does.
+    for (const std::wstring& name : names) {
+      DeleteFileW(name.c_str());
+      if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) std::fprintf(stderr, "a file stayed\n");
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    (large ? bareMake.large : bareMake.small) = std::chrono::duration<double>(t1 - t0).count();
+    (large ? bareDelete.large : bareDelete.small) = std::chrono::duration<double>(t2 - t1).count();
+  }
   fs::remove_all(folder);
+  Print(zipWhat, kZipEntries, ours, ours.Met() ? "MET" : "NOT MET under Wine (see below)");
+  Print("  of it: unpacking", kZipEntries, unpack, nullptr);
+  Print("  of it: listing for erasing", kZipEntries, list, nullptr);
+  Print("  of it: erasing", kZipEntries, erase, nullptr);
+  Print("  bare loop: CreateFileW, the same new files", kZipEntries, bareMake, bareMake.Met() ? "MET" : "NOT MET");
+  Print("  bare loop: DeleteFileW, then is it gone", kZipEntries, bareDelete, bareDelete.Met() ? "MET" : "NOT MET");
+  if (!ours.Met()) {
+    std::printf(
+        "  Under Wine the system's own calls grew %.1fx (making) and %.1fx (deleting, looking) in bare loops, the unpacking\n"
+        "  %.1fx and the erasing %.1fx: Wine's file system dominates here. The verdict on our code is the native run's.\n",
+        bareMake.large / bareMake.small, bareDelete.large / bareDelete.small, unpack.large / unpack.small,
+        erase.large / erase.small);
+  }
+  allMet &= ours.Met();
 #endif
-
   fs::remove_all(work);
   std::printf("(%lld)\n", sink);
   return allMet ? 0 : 1;

@@ -11,7 +11,9 @@
 //       progress handler and its real window) and the engine's (its client
 //       on the window's thread, the copy page's bar and label, its message
 //       pump). Goal for each: at least 0.9 of the bare loop's speed, at
-//       most 1.3 times its CPU time (this process's, all threads)
+//       most 1.3 times its CPU time (this process's, all threads). Also
+//       shown, not judged: the same bare loop on a thread of its own, the
+//       pace any reader off the main thread meets here
 //   progress_bench unpack FOLDER
 //       the bootstrapper's unpacking of a ZIP package with its progress
 //       against the same unpacking without progress (goal: at least 0.8)
@@ -185,6 +187,29 @@ std::uint64_t BareWinHttpRead(const std::string& url, const fs::path& target) {
   return total;
 }
 
+// The same loop on a thread of its own, which this thread waits for: both
+// programs read on another thread than the window's, and under Wine a
+// thread's round trips to the system may cost other than the main thread's.
+struct BareWork {
+  const std::string& url;
+  const fs::path& target;
+  std::uint64_t total = 0;
+};
+
+DWORD WINAPI RunBareWork(void* work) {
+  auto* w = static_cast<BareWork*>(work);
+  w->total = BareWinHttpRead(w->url, w->target);
+  return 0;
+}
+
+std::uint64_t BareWinHttpReadOnAThread(const std::string& url, const fs::path& target) {
+  BareWork work{url, target};
+  win::UniqueHandle thread(CreateThread(nullptr, 0, RunBareWork, &work, 0, nullptr));
+  if (!thread.Valid()) Fail("cannot start a thread");
+  WaitForSingleObject(thread.Get(), INFINITE);
+  return work.total;
+}
+
 // Wall and CPU time of one piece of work; the CPU time is this process's,
 // all its threads (a reader thread's included).
 struct Timing {
@@ -301,6 +326,9 @@ int Download(const std::string& url, const fs::path& folder, int rounds) {
                    {}, {}});
   kinds.push_back({"engine: its client, the copy page's progress, its pump", engineTarget,
                    [&] { engine.Get(url, engineTarget, size); }, {}, {}});
+  const fs::path threadTarget = folder / L"thread.dat";
+  kinds.push_back({"the bare loop on a thread of its own (not judged)", threadTarget,
+                   [&] { BareWinHttpReadOnAThread(url, threadTarget); }, {}, {}});
   for (int i = 0; i < rounds; ++i) {
     for (Kind& kind : kinds) {
       // Each download makes a new file, as the programs' downloads do:
@@ -326,10 +354,13 @@ int Download(const std::string& url, const fs::path& folder, int rounds) {
   for (std::size_t k = 1; k < kinds.size(); ++k) {
     const double wall = Median(kinds[k].walls), cpu = mean(kinds[k].cpus);
     const double speed = bareWall / wall, cpuRatio = bareCpu > 0 ? cpu / bareCpu : 0;
+    std::printf("  %-58s %7.3f s  CPU %7.3f s\n    speed %.2f of the bare loop", kinds[k].name, wall, cpu, speed);
+    if (k + 1 == kinds.size()) {
+      std::printf(", CPU %.2fx\n", cpuRatio);
+      continue;
+    }
     const bool met = speed >= 0.9 && cpuRatio <= 1.3;
-    std::printf("  %-58s %7.3f s  CPU %7.3f s\n    speed %.2f of the bare loop (goal: at least 0.9), CPU %.2fx (goal: "
-                "at most 1.3x): %s\n",
-                kinds[k].name, wall, cpu, speed, cpuRatio, met ? "MET" : "NOT MET");
+    std::printf(" (goal: at least 0.9), CPU %.2fx (goal: at most 1.3x): %s\n", cpuRatio, met ? "MET" : "NOT MET");
   }
   std::fflush(stdout);
   return 0;

@@ -35,11 +35,15 @@ constexpr DWORD kReadSize = 64 * 1024;
 constexpr std::int64_t kFastReadMs = 100;
 // The reader reads into chunks of this size and hands each full one over
 // as it is (no copy); the caller looks every poll period, and also at every
-// full chunk, so a fast transfer's progress moves in steps of this size.
-constexpr std::size_t kChunkSize = 1024 * 1024;
-// Full chunks not yet taken by the caller: a slow disk holds the reader back
-// at this many instead of filling memory.
-constexpr std::size_t kMostFullChunks = 8;
+// full chunk, so a fast transfer's progress moves in steps of this size. A
+// chunk stays below the size from which the system's heap gives every block
+// pages of its own (about 512 KiB, on Windows and under Wine): with chunks
+// of 1 MiB, each transfer met some 500 page faults, and with fewer looks of
+// the caller more chunks were filled before the first came back.
+constexpr std::size_t kChunkSize = 256 * 1024;
+// Full chunks not yet taken by the caller (8 MiB): a slow disk holds the
+// reader back at this many instead of filling memory.
+constexpr std::size_t kMostFullChunks = 32;
 
 // Body bytes in the order they came: [taken, filled) of `bytes` are the
 // caller's still.
@@ -91,10 +95,10 @@ struct Shared {
   std::mutex lock;
   std::condition_variable readerWake;  // room for more body, the caller gone
   win::UniqueHandle callerWake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-  // Open until the first of the two closes it. The reader takes it under the
-  // lock for each call and never after the caller has gone; a call in
-  // flight then ends on systems where closing ends it, else on its own.
-  HINTERNET request = nullptr;
+  // The caller has left: the reader makes no further call and ends. The
+  // caller never touches the request's handle itself: closed by the caller
+  // while the reader is about to use it, its value could by then name a
+  // request of the next transfer.
   bool callerGone = false;
   bool headReady = false;
   HttpHead head;
@@ -108,23 +112,20 @@ struct Shared {
   TransferPace pace;
   bool finished = false;
   std::optional<Failure> failure;
-
-  void CloseRequest() {
-    if (request) WinHttpCloseHandle(request);
-    request = nullptr;
-  }
 };
 
 // The reader's side: every blocking WinHTTP call of the request, with what it
-// owns (the session, the connection, a copy of the request's values, its
-// read buffer) and the shared state.
+// owns (the session, the connection, the request's handle, a copy of the
+// request's values, its read buffer) and the shared state. It closes its
+// handles when it ends, however it ends.
 class Reader {
  public:
   Reader(std::shared_ptr<Shared> shared, UniqueInternetHandle session, UniqueInternetHandle connection,
-         HttpRequest request)
+         UniqueInternetHandle handle, HttpRequest request)
       : shared_(std::move(shared)),
         session_(std::move(session)),
         connection_(std::move(connection)),
+        handle_(std::move(handle)),
         request_(std::move(request)) {}
 
   static DWORD WINAPI ThreadMain(void* self) {
@@ -139,15 +140,13 @@ class Reader {
     } catch (const std::exception& e) {
       Fail({TransferFailure::Local, "Error receiving data from " + request_.url, 0, e.what()});
     }
-    std::lock_guard<std::mutex> hold(shared_->lock);
-    shared_->CloseRequest();
   }
 
  private:
-  // The request's handle for the next call; none once the caller has gone.
-  HINTERNET Handle() {
+  // The caller has left: no further call is made.
+  bool CallerGone() {
     std::lock_guard<std::mutex> hold(shared_->lock);
-    return shared_->callerGone ? nullptr : shared_->request;
+    return shared_->callerGone;
   }
 
   void Fail(Failure failure) {
@@ -171,20 +170,20 @@ class Reader {
     bool credentialsGiven = false;
     DWORD status = 0;
     const DWORD bodyLength = static_cast<DWORD>(request_.body.size());
+    const HINTERNET h = handle_.Get();
     for (;;) {
-      HINTERNET h = Handle();
-      if (!h) return false;
+      if (CallerGone()) return false;
       if (!WinHttpSendRequest(h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, bodyLength, 0)) {
         return FailLast("Error sending the request to " + request_.url);
       }
       for (DWORD sent = 0; sent < bodyLength;) {
         DWORD written = 0;
         const DWORD n = std::min<DWORD>(kReadSize, bodyLength - sent);
-        if (!(h = Handle())) return false;
+        if (CallerGone()) return false;
         if (!WinHttpWriteData(h, request_.body.data() + sent, n, &written)) return FailLast("Error sending data");
         sent += written;
       }
-      if (!(h = Handle())) return false;
+      if (CallerGone()) return false;
       if (!WinHttpReceiveResponse(h, nullptr)) return FailLast("Error receiving the response of " + request_.url);
       DWORD size = sizeof(status);
       if (!WinHttpQueryHeaders(h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
@@ -204,8 +203,7 @@ class Reader {
       }
       credentialsGiven = true;
     }
-    HINTERNET h = Handle();
-    if (!h) return false;
+    if (CallerGone()) return false;
     HttpHead head;
     head.status = static_cast<int>(status);
     head.statusText = win::Narrow(QueryText(h, WINHTTP_QUERY_STATUS_TEXT));
@@ -235,9 +233,8 @@ class Reader {
     std::int64_t received = 0;
     std::int64_t markMs = NowMs(), sinceMark = 0;
     bool fast = false;
+    const HINTERNET h = handle_.Get();
     for (;;) {
-      HINTERNET h = Handle();
-      if (!h) return;
       DWORD want = kReadSize;
       if (!fast) {
         DWORD available = 0;
@@ -253,7 +250,6 @@ class Reader {
       const std::size_t room = kChunkSize - shared_->current.filled;
       want = static_cast<DWORD>(NextReadSize(std::min<std::int64_t>(want, room), received, request_.limits));
       DWORD n = 0;
-      if (!(h = Handle())) return;
       if (!WinHttpReadData(h, into, want, &n)) {
         FailLast(step);
         return;
@@ -306,8 +302,11 @@ class Reader {
   }
 
   std::shared_ptr<Shared> shared_;
+  // Freed in the reverse order: the request's handle before its connection
+  // and session.
   UniqueInternetHandle session_;
   UniqueInternetHandle connection_;
+  UniqueInternetHandle handle_;
   HttpRequest request_;
   std::int64_t contentLength_ = -1;
 };
@@ -325,7 +324,6 @@ class CallerSide {
     {
       std::lock_guard<std::mutex> hold(shared_->lock);
       shared_->callerGone = true;
-      shared_->CloseRequest();
     }
     shared_->readerWake.notify_all();
   }
@@ -466,7 +464,6 @@ HttpHead RunHttpTransfer(const HttpRequest& request, const TransferWatch& watch,
   OpenedRequest opened = Open(request);
   auto shared = std::make_shared<Shared>(watch.lowSpeed);
   if (!shared->callerWake) ThrowLast("Error creating an event");
-  shared->request = opened.request.Release();
   CallerSide caller(shared, watch);
   {
     // The reader runs on a thread of the system's pool (a new thread for
@@ -474,7 +471,8 @@ HttpHead RunHttpTransfer(const HttpRequest& request, const TransferWatch& watch,
     // owns the reader and frees it when it ends. A reader left behind in a
     // blocking call holds its pool thread until the call ends; the pool
     // makes another for the next transfer.
-    auto reader = std::make_unique<Reader>(shared, std::move(opened.session), std::move(opened.connection), request);
+    auto reader = std::make_unique<Reader>(shared, std::move(opened.session), std::move(opened.connection),
+                                           std::move(opened.request), request);
     if (!QueueUserWorkItem(&Reader::ThreadMain, reader.get(), WT_EXECUTELONGFUNCTION)) {
       ThrowLast("Error starting the transfer of " + request.url);
     }

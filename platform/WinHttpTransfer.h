@@ -5,10 +5,11 @@
 // calls with handles and a buffer that it owns; the calling thread looks at
 // the caller's cancel, the pace of the body (TransferPace) and the bytes read
 // every poll period, and hands the body to the caller's sink. On a cancel,
-// a server too slow or an error of the caller it closes the request and
-// returns at once: a blocking call cannot be ended on every system (under
-// Wine closing the handle ends no pending call), so the reader is left to end
-// on its own and touches nothing of the caller's after that.
+// a server too slow or an error of the caller it returns at once: a blocking
+// call cannot be ended on every system (under Wine closing the handle ends no
+// pending call), so the reader is left to end on its own. The reader alone
+// holds the request's handles and closes them once its call has returned; it
+// touches nothing of the caller's after that.
 #pragma once
 
 #include <windows.h>

@@ -99,6 +99,6 @@ taskset -c "${allowed// /,}" "$root/build/bench-native/bench/backup_bench" --siz
 
 echo "Growth with what a server sends (each size against its tenth x 10, goal within 2x), native:"
 "$root/build/bench-native/bench/growth_bench" "$build/bench-run/growth" || true
-echo "... and under Wine (several minutes):"
+echo "... and under Wine (several minutes; the package's steps beside bare loops of the system's file calls):"
 cmake --build "$build" --target growth_bench >/dev/null
 wine "$build/bench/growth_bench.exe" "$(winepath -w "$work/growth")" || true

@@ -514,6 +514,34 @@ TEST_F(WebUpdateTest, CancelDuringASilentPackageDownloadEndsItAtOnceAsCancelled)
   EXPECT_NE(cancelling.reports[0].find(net::kTransferCancelledText), std::string::npos) << cancelling.reports[0];
 }
 
+TEST_F(WebUpdateTest, TransfersAfterACancelledOneGetTheirOwnAnswersWhileItsReaderStillWaits) {
+  // The server sends 1,000,000 bytes and then nothing for minutes: the
+  // transfer cancelled half-way leaves its reader in a read that waits for
+  // the server, holding its request. The transfers after it neither wait
+  // for it nor meet it.
+  EngineHttp http;
+  bool cancel = false;
+  std::int64_t received = 0;
+  http.OnCancelCheck([&cancel] { return cancel; });
+  EXPECT_THROW(http.Get(base + "/silentlate.dat",
+                        [&](const char*, std::size_t size) {
+                          received += static_cast<std::int64_t>(size);
+                          if (received >= 500000) cancel = true;
+                        }),
+               EngineHttpCancelled);
+  EXPECT_LE(received, 1000000);
+  cancel = false;
+  const std::string expected = GeneratedBody(6000000);
+  for (int round = 0; round < 5; ++round) {
+    std::string body;
+    const EngineHttpResponse got =
+        http.Get(base + "/morvel.dat", [&body](const char* data, std::size_t size) { body.append(data, size); });
+    EXPECT_EQ(got.Status, 200) << round;
+    EXPECT_TRUE(body == expected) << round << ": " << body.size() << " bytes";
+    EXPECT_EQ(http.Head(base + "/data1.dat").ContentLength, 15) << round;
+  }
+}
+
 TEST_F(WebUpdateTest, ServerThatNeverAnswersEndsWithATimeOutWhileTheWindowIsServed) {
   const ShortTimeouts shortTimeouts(300);
   // The window's messages: a timer of the test thread that counts its ticks.
