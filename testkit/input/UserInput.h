@@ -17,13 +17,25 @@
 
 namespace kv::testkit {
 
+namespace detail {
+// A mouse event that carries its own point: the system takes the event where
+// it says, not where the pointer was last seen. A pointer move still on its
+// way from the display (one made before) would otherwise carry the click
+// elsewhere. Absolute points are given on a 0..65535 scale over the primary
+// screen.
+inline INPUT MouseAt(POINT p, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  return input;
+}
+}  // namespace detail
+
 inline void ClickOnScreen(POINT p) {
   SetCursorPos(p.x, p.y);
-  INPUT input[2] = {};
-  input[0].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].type = INPUT_MOUSE;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  INPUT input[2] = {detail::MouseAt(p, MOUSEEVENTF_LEFTDOWN), detail::MouseAt(p, MOUSEEVENTF_LEFTUP)};
   SendInput(2, input, sizeof(INPUT));
 }
 
@@ -57,9 +69,7 @@ inline bool ClickOnShown(HWND target, POINT p) {
 // test looks at the window, or dragged off a button and let go there.
 inline void LeftButtonOnScreen(POINT p, bool down) {
   SetCursorPos(p.x, p.y);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  INPUT input = detail::MouseAt(p, down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
   SendInput(1, &input, sizeof(INPUT));
 }
 
@@ -73,12 +83,7 @@ inline HWND CaptureOf(DWORD threadId) {
 
 // The mouse moved to a point of the screen (any button held stays held).
 inline void MoveMouseOnScreen(POINT to) {
-  // Absolute moves are given on a 0..65535 scale over the primary screen.
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = MulDiv(to.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-  input.mi.dy = MulDiv(to.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  INPUT input = detail::MouseAt(to, 0);
   SendInput(1, &input, sizeof(INPUT));
 }
 
