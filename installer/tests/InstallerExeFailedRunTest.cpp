@@ -52,16 +52,6 @@ class FailedRunTest : public UninstallEverywhereTest {
     EXPECT_NE(status.find("installStatus=ERROR"), std::string::npos) << status;
     EXPECT_NE(status.find(words), std::string::npos) << status;
   }
-  // The command line of the application's uninstall entry; empty when there is none.
-  static std::wstring UninstallCommand(const std::string& application) {
-    const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kv::win::Widen(application);
-    wchar_t value[1024] = {};
-    DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"UninstallString", RRF_RT_REG_SZ, nullptr, value, &size) !=
-        ERROR_SUCCESS)
-      return {};
-    return value;
-  }
   // Uninstalls through the shared engine copy and finds the files gone.
   void ExpectRemovedByTheUninstall(const std::vector<fs::path>& written) {
     EXPECT_EQ(Uninstall(Log()), 0u);
@@ -491,19 +481,7 @@ TEST_F(CloseDuringWorkTest, RunThatSucceedsReachesTheFinishPageDespiteTheClose) 
   const std::vector<fs::path> started{HeldStub(slow)};
   std::string script = Script("MorvelSlowStep", destination_, false);
   script.replace(script.find("[Finish Page]\r\nVisible=1"), 24, "[Finish Page]\r\nVisible=1\r\nInfo=K\xE9sz");
-  script.replace(script.find("[Files]\r\nCount=3\r\n"), 18,
-                 "[Files]\r\nCount=4\r\nFile4.CompID=1\r\nFile4.SourceFile=register_com_servers.bat\r\n"
-                 "File4.TargetFile=$DefaultDestination$\\2025\\register_com_servers.bat\r\n");
-  WriteBytes(folder_ / "setup.inf", script);
-  {
-    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
-    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
-    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
-    archive.AddFile("Sablonok\\szamla.txt", std::string(5000, 'x'), time);
-    archive.AddFile("shared.dll", "shared", time);
-    archive.AddFile("register_com_servers.bat", "@\"" + slow.string() + "\"\r\n", time);
-    archive.Finish();
-  }
+  WritePackageStartingFromItsComBatch(script, slow);
   // The main program a finished run starts.
   fs::create_directories(destination_);
   fs::copy_file(ThisProgramFolder() / "kv_recording_stub.exe", destination_ / "velt2025.exe");

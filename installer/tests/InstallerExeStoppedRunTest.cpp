@@ -53,18 +53,6 @@ MachineSnapshot TakeSnapshot() {
 class StoppedRunTest : public UninstallEverywhereTest {
  protected:
   fs::path Log() const { return YearFolder() / "uninstall.log"; }
-
-  // The command line of the application's uninstall entry; empty when there is none.
-  static std::wstring UninstallCommand(const std::string& application) {
-    const std::wstring key =
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kv::win::Widen(application);
-    wchar_t value[1024] = {};
-    DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"UninstallString", RRF_RT_REG_SZ, nullptr, value, &size) !=
-        ERROR_SUCCESS)
-      return {};
-    return value;
-  }
 };
 
 TEST_F(StoppedRunTest, EngineEndedWhileAnOutsideProgramWaitsIsRemovedWithTheRunThatCompletesIt) {
@@ -74,21 +62,7 @@ TEST_F(StoppedRunTest, EngineEndedWhileAnOutsideProgramWaitsIsRemovedWithTheRunT
   fs::copy_file(ThisProgramFolder() / "kv_recording_stub.exe", slow);
   const fs::path hold = folder_ / "lassu.hold";
   const fs::path started = folder_ / "lassu.args.log";
-  WritePackageFor("MorvelStoppedRun", destination_, false);
-  std::string script = Script("MorvelStoppedRun", destination_, false);
-  script.replace(script.find("[Files]\r\nCount=3\r\n"), 18,
-                 "[Files]\r\nCount=4\r\nFile4.CompID=1\r\nFile4.SourceFile=register_com_servers.bat\r\n"
-                 "File4.TargetFile=$DefaultDestination$\\2025\\register_com_servers.bat\r\n");
-  WriteBytes(folder_ / "setup.inf", script);
-  {
-    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
-    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
-    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
-    archive.AddFile("Sablonok\\szamla.txt", std::string(5000, 'x'), time);
-    archive.AddFile("shared.dll", "shared", time);
-    archive.AddFile("register_com_servers.bat", "@\"" + slow.string() + "\"\r\n", time);
-    archive.Finish();
-  }
+  WritePackageStartingFromItsComBatch(Script("MorvelStoppedRun", destination_, false), slow);
   const MachineSnapshot before = TakeSnapshot();
   WriteBytes(hold, "");
 

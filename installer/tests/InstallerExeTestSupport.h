@@ -54,6 +54,21 @@ inline fs::path ThisProgramFolder() {
   return fs::path(path).parent_path();
 }
 
+// The key of an application's uninstall entry (32-bit view).
+inline std::wstring EntryKey(const std::string& application) {
+  return L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kv::win::Widen(application);
+}
+
+// The uninstall command of an application's entry; empty when there is none.
+inline std::wstring UninstallCommand(const std::string& application) {
+  wchar_t command[1024] = {};
+  DWORD size = sizeof command;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str(), L"UninstallString", RRF_RT_REG_SZ, nullptr,
+                   command, &size) != ERROR_SUCCESS)
+    return {};
+  return command;
+}
+
 
 
 // A package folder with the engine in it; removed afterwards.
@@ -603,6 +618,21 @@ class UninstallEverywhereTest : public InteractiveRunTest {
     archive.AddFile("kvsys.dll", "system", time);
     archive.AddFile("shared.dll", "shared", time);
     archive.AddFile("prog.dat", "program data", time);
+    archive.Finish();
+  }
+  // A package of the script's three files and the COM registration batch,
+  // which starts `program` (a held stub, an outside program that waits).
+  void WritePackageStartingFromItsComBatch(std::string script, const fs::path& program) {
+    script.replace(script.find("[Files]\r\nCount=3\r\n"), 18,
+                   "[Files]\r\nCount=4\r\nFile4.CompID=1\r\nFile4.SourceFile=register_com_servers.bat\r\n"
+                   "File4.TargetFile=$DefaultDestination$\\2025\\register_com_servers.bat\r\n");
+    WriteBytes(folder_ / "setup.inf", script);
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(5000, 'x'), time);
+    archive.AddFile("shared.dll", "shared", time);
+    archive.AddFile("register_com_servers.bat", "@\"" + program.string() + "\"\r\n", time);
     archive.Finish();
   }
   // The application's package (its script's three files) split into volumes

@@ -49,9 +49,6 @@ bool KeyExists(HKEY root, const std::wstring& key) {
   RegCloseKey(k);
   return true;
 }
-std::wstring EntryKey(const std::string& application) {
-  return L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kv::win::Widen(application);
-}
 // An entry an earlier, broken run may have left: an existing key is not
 // recorded as created.
 void ForgetEntry(const std::string& application) {
@@ -149,15 +146,6 @@ TEST_F(UninstallEverywhereTest, InstallationIntoAFolderChosenOnTheDestinationPag
   EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
 }
 
-// The uninstall command of an application's entry (32-bit view).
-std::wstring EntryCommand(const std::string& application) {
-  wchar_t command[1024] = {};
-  DWORD size = sizeof command;
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str(), L"UninstallString", RRF_RT_REG_SZ, nullptr,
-                   command, &size) != ERROR_SUCCESS)
-    return {};
-  return command;
-}
 // A shortcut file names the path among its strings (UTF-16, any letter case).
 bool ShortcutNames(const fs::path& shortcut, const fs::path& path) {
   std::error_code ec;
@@ -431,7 +419,7 @@ TEST_F(UninstallEverywhereTest, TwoInstallationsOfOneNameEachUninstallLeavesTheO
   const fs::path firstLog = first / "2025" / "uninstall.log";
   const fs::path secondLog = second / "2025" / "uninstall.log";
   const fs::path shortcut = Special(CSIDL_PROGRAMS) / "Uninstall MorvelTwinTest.lnk";
-  ASSERT_NE(Upper(EntryCommand("MorvelTwinTest")).find(Upper(secondLog)), std::wstring::npos);
+  ASSERT_NE(Upper(UninstallCommand("MorvelTwinTest")).find(Upper(secondLog)), std::wstring::npos);
   ASSERT_TRUE(ShortcutNames(shortcut, secondLog));
 
   // The entry's uninstall (the newer installation's) leaves the older one
@@ -441,8 +429,8 @@ TEST_F(UninstallEverywhereTest, TwoInstallationsOfOneNameEachUninstallLeavesTheO
   EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared");
   EXPECT_TRUE(fs::exists(first / "2025" / "olvass_el.txt"));
   EXPECT_TRUE(fs::exists(firstLog));
-  EXPECT_NE(Upper(EntryCommand("MorvelTwinTest")).find(Upper(firstLog)), std::wstring::npos)
-      << kv::win::Narrow(EntryCommand("MorvelTwinTest"));
+  EXPECT_NE(Upper(UninstallCommand("MorvelTwinTest")).find(Upper(firstLog)), std::wstring::npos)
+      << kv::win::Narrow(UninstallCommand("MorvelTwinTest"));
   EXPECT_TRUE(ShortcutNames(shortcut, firstLog));
 
   EXPECT_EQ(Uninstall(firstLog), 0u);
@@ -478,15 +466,15 @@ TEST_F(UninstallEverywhereTest, AnInstallationByAnOlderEngineIsListedWhenAnother
   ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
   fs::remove(newer / "2025" / "install.dat");
   const fs::path newerLog = newer / "2025" / "uninstall.log";
-  ASSERT_NE(Upper(EntryCommand("MorvelOlderTest")).find(Upper(newerLog)), std::wstring::npos);
+  ASSERT_NE(Upper(UninstallCommand("MorvelOlderTest")).find(Upper(newerLog)), std::wstring::npos);
 
   // The entry named the older one's log: it is listed, so the newer one's
   // uninstall keeps what the older one records and leads the entry to it.
   EXPECT_EQ(Uninstall(newerLog), 0u);
   EXPECT_FALSE(fs::exists(newer));
   EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared");
-  EXPECT_NE(Upper(EntryCommand("MorvelOlderTest")).find(Upper(olderLog)), std::wstring::npos)
-      << kv::win::Narrow(EntryCommand("MorvelOlderTest"));
+  EXPECT_NE(Upper(UninstallCommand("MorvelOlderTest")).find(Upper(olderLog)), std::wstring::npos)
+      << kv::win::Narrow(UninstallCommand("MorvelOlderTest"));
   // Its own uninstall then takes its listing, and the entry with it.
   EXPECT_EQ(Uninstall(olderLog), 0u);
   EXPECT_EQ(errorsAnswered_, 0);
