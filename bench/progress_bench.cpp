@@ -4,7 +4,7 @@
 // else the machine does (and the local server's uneven pace) weighs on all
 // alike:
 //
-//   progress_bench download URL FOLDER [ROUNDS]
+//   progress_bench download URL FOLDER [ROUNDS [BATCH]]
 //       both programs' download paths side by side against a bare
 //       synchronous WinHTTP read loop (64 KiB reads) of the same URL that
 //       stores what it reads in a file: the bootstrapper's (its client, its
@@ -12,8 +12,9 @@
 //       on the window's thread, the copy page's bar and label, its message
 //       pump). Goal for each: at least 0.9 of the bare loop's speed, at
 //       most 1.3 times its CPU time (this process's, all threads). Also
-//       shown, not judged: the same bare loop on a thread of its own, the
-//       pace any reader off the main thread meets here
+//       shown, not judged: the same bare loop on a thread of the system's
+//       pool, as both programs read. BATCH downloads of each kind follow
+//       one another in each round (default 1)
 //   progress_bench unpack FOLDER
 //       the bootstrapper's unpacking of a ZIP package with its progress
 //       against the same unpacking without progress (goal: at least 0.8)
@@ -187,27 +188,27 @@ std::uint64_t BareWinHttpRead(const std::string& url, const fs::path& target) {
   return total;
 }
 
-// The same loop on a thread of its own, which this thread waits for: both
-// programs read on another thread than the window's, and under Wine a
-// thread's round trips to the system may cost other than the main thread's.
+// The same loop on a thread of the system's pool, which this thread waits
+// for: both programs read on such a thread, not on the window's.
 struct BareWork {
   const std::string& url;
   const fs::path& target;
-  std::uint64_t total = 0;
+  win::UniqueHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
 DWORD WINAPI RunBareWork(void* work) {
   auto* w = static_cast<BareWork*>(work);
-  w->total = BareWinHttpRead(w->url, w->target);
+  BareWinHttpRead(w->url, w->target);
+  SetEvent(w->done.Get());
   return 0;
 }
 
-std::uint64_t BareWinHttpReadOnAThread(const std::string& url, const fs::path& target) {
+void BareWinHttpReadOnAPoolThread(const std::string& url, const fs::path& target) {
   BareWork work{url, target};
-  win::UniqueHandle thread(CreateThread(nullptr, 0, RunBareWork, &work, 0, nullptr));
-  if (!thread.Valid()) Fail("cannot start a thread");
-  WaitForSingleObject(thread.Get(), INFINITE);
-  return work.total;
+  if (!work.done.Valid() || !QueueUserWorkItem(RunBareWork, &work, WT_EXECUTELONGFUNCTION)) {
+    Fail("cannot start the pool's work");
+  }
+  WaitForSingleObject(work.done.Get(), INFINITE);
 }
 
 // Wall and CPU time of one piece of work; the CPU time is this process's,
@@ -300,61 +301,60 @@ class EngineDownload : public installer::WebUpdateView {
   std::unique_ptr<installer::WebUpdate> update_;
 };
 
-int Download(const std::string& url, const fs::path& folder, int rounds) {
+// Each round runs every kind `batch` times in a row into files of their own
+// (made anew, as the programs' downloads are; the last round's are removed
+// before the batch), the kinds taking turns. Time is each download's, its
+// median; CPU time is each batch's, its mean per download: the system counts
+// it in ticks of 10 ms, a good part of one small download's.
+int Download(const std::string& url, const fs::path& folder, int rounds, int batch) {
   fs::create_directories(folder);
   auto frm = ShowBootstrapperWindow();
   EngineDownload engine;
-  const std::string target = win::Narrow((folder / L"download.dat").wstring());
-  const fs::path bareTarget = folder / L"bare.dat", engineTarget = folder / L"engine.dat";
-  const std::uint64_t size = BareWinHttpRead(url, bareTarget);
+  const std::uint64_t size = BareWinHttpRead(url, folder / L"probe.dat");
 
   struct Kind {
+    Kind(const char* n, std::wstring f, std::function<void(const fs::path&)> r)
+        : name(n), file(std::move(f)), run(std::move(r)) {}
     const char* name;
-    fs::path target;
-    std::function<void()> run;
-    std::vector<double> walls, cpus;
+    std::wstring file;
+    std::function<void(const fs::path&)> run;
+    std::vector<double> walls;
+    double cpu = 0;
   };
   std::vector<Kind> kinds;
-  kinds.push_back({"bare synchronous WinHTTP loop (64 KiB reads) into a file", bareTarget,
-                   [&] { BareWinHttpRead(url, bareTarget); }, {}, {}});
-  kinds.push_back({"bootstrapper: its client, progress handler and window", fs::path(win::Widen(target)),
-                   [&] {
-                     if (!bootstrap::downloadTheFile(frm->Context(), url, target)) {
-                       Fail("the bootstrapper's download failed");
-                     }
-                   },
-                   {}, {}});
-  kinds.push_back({"engine: its client, the copy page's progress, its pump", engineTarget,
-                   [&] { engine.Get(url, engineTarget, size); }, {}, {}});
-  const fs::path threadTarget = folder / L"thread.dat";
-  kinds.push_back({"the bare loop on a thread of its own (not judged)", threadTarget,
-                   [&] { BareWinHttpReadOnAThread(url, threadTarget); }, {}, {}});
-  for (int i = 0; i < rounds; ++i) {
+  kinds.emplace_back("bare synchronous WinHTTP loop (64 KiB reads) into a file", L"bare",
+                     [&](const fs::path& target) { BareWinHttpRead(url, target); });
+  kinds.emplace_back("bootstrapper: its client, progress handler and window", L"bootstrapper",
+                     [&](const fs::path& target) {
+                       if (!bootstrap::downloadTheFile(frm->Context(), url, win::Narrow(target.wstring()))) {
+                         Fail("the bootstrapper's download failed");
+                       }
+                     });
+  kinds.emplace_back("engine: its client, the copy page's progress, its pump", L"engine",
+                     [&](const fs::path& target) { engine.Get(url, target, size); });
+  kinds.emplace_back("the bare loop on a thread of the system's pool (not judged)", L"pool",
+                     [&](const fs::path& target) { BareWinHttpReadOnAPoolThread(url, target); });
+  const auto target = [&](const Kind& kind, int i) { return folder / (kind.file + std::to_wstring(i) + L".dat"); };
+  for (int round = 0; round < rounds; ++round) {
     for (Kind& kind : kinds) {
-      // Each download makes a new file, as the programs' downloads do:
-      // emptying the last round's would be timed too.
-      std::error_code ignored;
-      fs::remove(kind.target, ignored);
-      const Timing t = Measure(kind.run);
-      kind.walls.push_back(t.wall);
-      kind.cpus.push_back(t.cpu);
+      for (int i = 0; i < batch; ++i) {
+        std::error_code ignored;
+        fs::remove(target(kind, i), ignored);
+      }
+      const double cpu = ProcessCpuSeconds();
+      for (int i = 0; i < batch; ++i) kind.walls.push_back(Measure([&] { kind.run(target(kind, i)); }).wall);
+      kind.cpu += ProcessCpuSeconds() - cpu;
     }
   }
-  // The system counts CPU time in ticks of several milliseconds: the mean of
-  // all rounds says more than the median of a few ticks.
-  std::printf("Download of %.1f MB, %d rounds (time: median, CPU: mean)\n", static_cast<double>(size) / (1 << 20),
-              rounds);
-  const auto mean = [](const std::vector<double>& values) {
-    double sum = 0;
-    for (double v : values) sum += v;
-    return sum / static_cast<double>(values.size());
-  };
-  const double bareWall = Median(kinds[0].walls), bareCpu = mean(kinds[0].cpus);
-  std::printf("  %-58s %7.3f s  CPU %7.3f s\n", kinds[0].name, bareWall, bareCpu);
+  const int downloads = rounds * batch;
+  std::printf("Download of %.1f MB, %d times each (time: median, CPU: mean)\n", static_cast<double>(size) / (1 << 20),
+              downloads);
+  const double bareWall = Median(kinds[0].walls), bareCpu = kinds[0].cpu / downloads;
+  std::printf("  %-60s %7.3f s  CPU %7.3f s\n", kinds[0].name, bareWall, bareCpu);
   for (std::size_t k = 1; k < kinds.size(); ++k) {
-    const double wall = Median(kinds[k].walls), cpu = mean(kinds[k].cpus);
+    const double wall = Median(kinds[k].walls), cpu = kinds[k].cpu / downloads;
     const double speed = bareWall / wall, cpuRatio = bareCpu > 0 ? cpu / bareCpu : 0;
-    std::printf("  %-58s %7.3f s  CPU %7.3f s\n    speed %.2f of the bare loop", kinds[k].name, wall, cpu, speed);
+    std::printf("  %-60s %7.3f s  CPU %7.3f s\n    speed %.2f of the bare loop", kinds[k].name, wall, cpu, speed);
     if (k + 1 == kinds.size()) {
       std::printf(", CPU %.2fx\n", cpuRatio);
       continue;
@@ -363,6 +363,12 @@ int Download(const std::string& url, const fs::path& folder, int rounds) {
     std::printf(" (goal: at least 0.9), CPU %.2fx (goal: at most 1.3x): %s\n", cpuRatio, met ? "MET" : "NOT MET");
   }
   std::fflush(stdout);
+  for (const Kind& kind : kinds) {
+    for (int i = 0; i < batch; ++i) {
+      std::error_code ignored;
+      fs::remove(target(kind, i), ignored);
+    }
+  }
   return 0;
 }
 
@@ -475,8 +481,9 @@ int Restore(const fs::path& folder, std::uint64_t sizeMb) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what == "download" && (argc == 4 || argc == 5)) {
-    return Download(argv[2], fs::path(win::Widen(argv[3])), argc == 5 ? std::atoi(argv[4]) : kRounds);
+  if (what == "download" && argc >= 4 && argc <= 6) {
+    return Download(argv[2], fs::path(win::Widen(argv[3])), argc >= 5 ? std::atoi(argv[4]) : kRounds,
+                    argc == 6 ? std::max(1, std::atoi(argv[5])) : 1);
   }
   if (what == "unpack" && argc == 3) return Unpack(fs::path(win::Widen(argv[2])));
   if (what == "restore" && (argc == 3 || argc == 5)) {
@@ -484,6 +491,6 @@ int main(int argc, char** argv) {
     return Restore(fs::path(win::Widen(argv[2])), sizeMb);
   }
   std::fprintf(stderr,
-               "usage: progress_bench download URL FOLDER [ROUNDS] | unpack FOLDER | restore FOLDER [--size MB]\n");
+               "usage: progress_bench download URL FOLDER [ROUNDS [BATCH]] | unpack FOLDER | restore FOLDER [--size MB]\n");
   return 2;
 }

@@ -35,15 +35,15 @@ constexpr DWORD kReadSize = 64 * 1024;
 constexpr std::int64_t kFastReadMs = 100;
 // The reader reads into chunks of this size and hands each full one over
 // as it is (no copy); the caller looks every poll period, and also at every
-// full chunk, so a fast transfer's progress moves in steps of this size. A
-// chunk stays below the size from which the system's heap gives every block
-// pages of its own (about 512 KiB, on Windows and under Wine): with chunks
-// of 1 MiB, each transfer met some 500 page faults, and with fewer looks of
-// the caller more chunks were filled before the first came back.
-constexpr std::size_t kChunkSize = 256 * 1024;
-// Full chunks not yet taken by the caller (8 MiB): a slow disk holds the
+// full chunk, so a fast transfer's progress moves in steps of this size.
+// Every hand-over wakes the caller, a trip through the system, so a chunk is
+// as large as it can be while staying below the size from which the
+// system's heap gives every block pages of its own (508 KiB, on Windows and
+// under Wine): with chunks of 1 MiB each transfer met some 500 page faults.
+constexpr std::size_t kChunkSize = 480 * 1024;
+// Full chunks not yet taken by the caller (about 8 MiB): a slow disk holds the
 // reader back at this many instead of filling memory.
-constexpr std::size_t kMostFullChunks = 32;
+constexpr std::size_t kMostFullChunks = 17;
 
 // Body bytes in the order they came: [taken, filled) of `bytes` are the
 // caller's still.
@@ -265,24 +265,39 @@ class Reader {
       } else if (now - markMs > fastMs) {
         fast = false;
       }
+      // The caller is woken once the lock is free: woken while the reader
+      // still held it, it would at once wait for the lock, two more trips
+      // through the system for every chunk.
+      bool handedOver = false;
       {
         std::unique_lock<std::mutex> hold(shared_->lock);
         if (shared_->callerGone) return;
         shared_->current.filled += n;
         shared_->pace.Received(now, received);
         if (shared_->current.filled == kChunkSize) {
-          SetEvent(shared_->callerWake.Get());
-          shared_->readerWake.wait(
-              hold, [this] { return shared_->callerGone || shared_->full.size() < kMostFullChunks; });
-          if (shared_->callerGone) return;
+          if (shared_->full.size() >= kMostFullChunks) {
+            SetEvent(shared_->callerWake.Get());
+            shared_->readerWake.wait(
+                hold, [this] { return shared_->callerGone || shared_->full.size() < kMostFullChunks; });
+            if (shared_->callerGone) return;
+          }
           shared_->full.push_back(std::move(shared_->current));
           shared_->current = Chunk{};
           if (!shared_->spare.empty()) {
             shared_->current.bytes = std::move(shared_->spare.back());
             shared_->spare.pop_back();
-          } else {
-            shared_->current.bytes.reset(new char[kChunkSize]);
           }
+          handedOver = true;
+        }
+      }
+      if (handedOver) {
+        SetEvent(shared_->callerWake.Get());
+        // Only the reader sets the chunk being filled: a new one is made
+        // outside the lock, which the caller may be waiting for.
+        if (!shared_->current.bytes) {
+          std::unique_ptr<char[]> fresh(new char[kChunkSize]);
+          std::lock_guard<std::mutex> hold(shared_->lock);
+          shared_->current.bytes = std::move(fresh);
         }
       }
       if (std::optional<std::string> problem = BodyProblem(received, false, contentLength_, request_.limits)) {

@@ -66,6 +66,7 @@ work="$build/bench-run"
 state="$work/server"
 source scripts/wine-env.sh
 cleanup() {
+  rm -rf "${download:-}"
   bash testkit/webserver/stop.sh "$state" >/dev/null 2>&1 || true
   wine_env_down
 }
@@ -85,9 +86,15 @@ for _ in $(seq 100); do [ -s "$state/site.port" ] && break; sleep 0.05; done
 port=$(cat "$state/site.port")
 
 bench="$build/bench/progress_bench.exe"
-wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/installer.zip" "$(winepath -w "$work/download")" 31
-wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/big.dat" "$(winepath -w "$work/download")" 7
-rm -f "$work/site/projectSetup/api/big.dat" "$work"/download/*.dat
+# The downloads land on a RAM disk: the disk's write-back of gigabytes
+# written one after another would hold up whichever kind ran when it began,
+# and made the bare loop alone differ from itself by up to a fifth between
+# runs. The difference between the kinds is what the programs do.
+download=$(mktemp -d /dev/shm/kv-bench-download.XXXXXX)
+wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/installer.zip" "$(winepath -w "$download")" 7 5
+wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/big.dat" "$(winepath -w "$download")" 7
+rm -rf "$download"
+rm -f "$work/site/projectSetup/api/big.dat"
 wine "$bench" unpack "$(winepath -w "$work/unpack")"
 wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
 # The engine's uninstall of 500 files recorded in 200 blocks against one block.
