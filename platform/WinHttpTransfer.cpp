@@ -3,7 +3,6 @@
 #include <winhttp.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -36,14 +35,13 @@ constexpr std::int64_t kFastReadMs = 100;
 // The reader reads into chunks of this size and hands each full one over
 // as it is (no copy); the caller looks every poll period, and also at every
 // full chunk, so a fast transfer's progress moves in steps of this size.
-// Every hand-over wakes the caller, a trip through the system, so a chunk is
-// as large as it can be while staying below the size from which the
-// system's heap gives every block pages of its own (508 KiB, on Windows and
-// under Wine): with chunks of 1 MiB each transfer met some 500 page faults.
-constexpr std::size_t kChunkSize = 480 * 1024;
-// Full chunks not yet taken by the caller (about 8 MiB): a slow disk holds the
+// Small chunks keep the reader's copies and the caller's writes within the
+// processor's cache: with chunks of 480 KiB a download of 12 MB took 4 %
+// longer here, with 64 KiB (twice the hand-overs) it took no less.
+constexpr std::size_t kChunkSize = 128 * 1024;
+// Full chunks not yet taken by the caller (8 MiB): a slow disk holds the
 // reader back at this many instead of filling memory.
-constexpr std::size_t kMostFullChunks = 17;
+constexpr std::size_t kMostFullChunks = 64;
 
 // Body bytes in the order they came: [taken, filled) of `bytes` are the
 // caller's still.
@@ -87,14 +85,42 @@ bool HasBody(const HttpRequest& r, int status) {
   return _stricmp(r.verb.c_str(), "HEAD") != 0 && status != 204 && status != 304 && !(status >= 100 && status < 200);
 }
 
+// The system's slim lock and condition variable: waiting and waking cost no
+// trip through the system where it has them on the kernel's own waits (under
+// Wine an event costs three such trips for every hand-over of a chunk).
+class SlimLock {
+ public:
+  void lock() { AcquireSRWLockExclusive(&lock_); }
+  void unlock() { ReleaseSRWLockExclusive(&lock_); }
+  SRWLOCK* Native() { return &lock_; }
+
+ private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
+class SlimCondition {
+ public:
+  // Held `lock` is let go during the wait; it may end early.
+  void WaitFor(SlimLock& lock, DWORD ms) { SleepConditionVariableSRW(&condition_, lock.Native(), ms, 0); }
+  void WakeAll() { WakeAllConditionVariable(&condition_); }
+
+ private:
+  CONDITION_VARIABLE condition_ = CONDITION_VARIABLE_INIT;
+};
+
+using Hold = std::unique_lock<SlimLock>;
+
 // What the caller's thread and the reader share. Both hold it, so whichever
 // leaves last frees it: a reader left behind never reaches into the caller.
 struct Shared {
   explicit Shared(LowSpeedLimit limit) : lowSpeed(limit), pace(limit, NowMs()) {}
 
-  std::mutex lock;
-  std::condition_variable readerWake;  // room for more body, the caller gone
-  win::UniqueHandle callerWake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  SlimLock lock;
+  SlimCondition readerWake;  // room for more body, the caller gone
+  SlimCondition callerWake;  // `news` set
+  // Something for the caller to look at: the head, a full chunk, the end, a
+  // failure.
+  bool news = false;
   // The caller has left: the reader makes no further call and ends. The
   // caller never touches the request's handle itself: closed by the caller
   // while the reader is about to use it, its value could by then name a
@@ -145,16 +171,26 @@ class Reader {
  private:
   // The caller has left: no further call is made.
   bool CallerGone() {
-    std::lock_guard<std::mutex> hold(shared_->lock);
+    Hold hold(shared_->lock);
     return shared_->callerGone;
   }
 
   void Fail(Failure failure) {
     {
-      std::lock_guard<std::mutex> hold(shared_->lock);
+      Hold hold(shared_->lock);
       if (!shared_->failure) shared_->failure = std::move(failure);
     }
-    SetEvent(shared_->callerWake.Get());
+    WakeCaller();
+  }
+
+  // Called without the lock: a caller woken while the reader held it would
+  // at once wait for it.
+  void WakeCaller() {
+    {
+      Hold hold(shared_->lock);
+      shared_->news = true;
+    }
+    shared_->callerWake.WakeAll();
   }
   bool FailLast(const std::string& step) {
     Fail({TransferFailure::Network, step, GetLastError(), {}});
@@ -211,11 +247,11 @@ class Reader {
     head.contentLength = ParseLength(win::Narrow(QueryText(h, WINHTTP_QUERY_CONTENT_LENGTH)));
     contentLength_ = head.contentLength;
     {
-      std::lock_guard<std::mutex> hold(shared_->lock);
+      Hold hold(shared_->lock);
       shared_->head = std::move(head);
       shared_->headReady = true;
     }
-    SetEvent(shared_->callerWake.Get());
+    WakeCaller();
     return HasBody(request_, static_cast<int>(status));
   }
 
@@ -227,7 +263,7 @@ class Reader {
     const std::int64_t fastMs =
         std::max<std::int64_t>(1, std::min<std::int64_t>(kFastReadMs, shared_->lowSpeed.windowMs / 32));
     {
-      std::lock_guard<std::mutex> hold(shared_->lock);
+      Hold hold(shared_->lock);
       shared_->current.bytes.reset(new char[kChunkSize]);
     }
     std::int64_t received = 0;
@@ -265,20 +301,19 @@ class Reader {
       } else if (now - markMs > fastMs) {
         fast = false;
       }
-      // The caller is woken once the lock is free: woken while the reader
-      // still held it, it would at once wait for the lock, two more trips
-      // through the system for every chunk.
       bool handedOver = false;
       {
-        std::unique_lock<std::mutex> hold(shared_->lock);
+        Hold hold(shared_->lock);
         if (shared_->callerGone) return;
         shared_->current.filled += n;
         shared_->pace.Received(now, received);
         if (shared_->current.filled == kChunkSize) {
           if (shared_->full.size() >= kMostFullChunks) {
-            SetEvent(shared_->callerWake.Get());
-            shared_->readerWake.wait(
-                hold, [this] { return shared_->callerGone || shared_->full.size() < kMostFullChunks; });
+            shared_->news = true;
+            shared_->callerWake.WakeAll();
+            while (!shared_->callerGone && shared_->full.size() >= kMostFullChunks) {
+              shared_->readerWake.WaitFor(shared_->lock, INFINITE);
+            }
             if (shared_->callerGone) return;
           }
           shared_->full.push_back(std::move(shared_->current));
@@ -291,12 +326,12 @@ class Reader {
         }
       }
       if (handedOver) {
-        SetEvent(shared_->callerWake.Get());
+        WakeCaller();
         // Only the reader sets the chunk being filled: a new one is made
         // outside the lock, which the caller may be waiting for.
         if (!shared_->current.bytes) {
           std::unique_ptr<char[]> fresh(new char[kChunkSize]);
-          std::lock_guard<std::mutex> hold(shared_->lock);
+          Hold hold(shared_->lock);
           shared_->current.bytes = std::move(fresh);
         }
       }
@@ -310,10 +345,10 @@ class Reader {
       return;
     }
     {
-      std::lock_guard<std::mutex> hold(shared_->lock);
+      Hold hold(shared_->lock);
       shared_->finished = true;
     }
-    SetEvent(shared_->callerWake.Get());
+    WakeCaller();
   }
 
   std::shared_ptr<Shared> shared_;
@@ -337,10 +372,10 @@ class CallerSide {
 
   void Leave() {
     {
-      std::lock_guard<std::mutex> hold(shared_->lock);
+      Hold hold(shared_->lock);
       shared_->callerGone = true;
     }
-    shared_->readerWake.notify_all();
+    shared_->readerWake.WakeAll();
   }
 
   // One look: the cancel, the pace, the reader's failure. Throws.
@@ -348,7 +383,7 @@ class CallerSide {
     if (watch_.cancelled && watch_.cancelled()) Stop({TransferFailure::Cancelled, step, 0, kTransferCancelledText});
     std::optional<Failure> failure;
     {
-      std::lock_guard<std::mutex> hold(shared_->lock);
+      Hold hold(shared_->lock);
       failure = shared_->failure;
       if (!failure) {
         if (std::optional<std::string> slow = shared_->pace.TooSlow(NowMs())) {
@@ -364,13 +399,16 @@ class CallerSide {
     Throw(failure);
   }
 
+  // Until the reader has news or the poll period has passed; then the
+  // caller's pump.
   void Wait() {
     const DWORD ms = static_cast<DWORD>(std::max(1, watch_.pollMs));
-    if (watch_.wait) {
-      watch_.wait(shared_->callerWake.Get(), ms);
-    } else {
-      WaitForSingleObject(shared_->callerWake.Get(), ms);
+    {
+      Hold hold(shared_->lock);
+      if (!shared_->news) shared_->callerWake.WaitFor(shared_->lock, ms);
+      shared_->news = false;
     }
+    if (watch_.pump) watch_.pump();
   }
 
  private:
@@ -478,7 +516,6 @@ HttpHead RunHttpTransfer(const HttpRequest& request, const TransferWatch& watch,
                          const std::function<bool(const HttpHead&)>& onHead, const HttpBodySink& sink) {
   OpenedRequest opened = Open(request);
   auto shared = std::make_shared<Shared>(watch.lowSpeed);
-  if (!shared->callerWake) ThrowLast("Error creating an event");
   CallerSide caller(shared, watch);
   {
     // The reader runs on a thread of the system's pool (a new thread for
@@ -498,7 +535,7 @@ HttpHead RunHttpTransfer(const HttpRequest& request, const TransferWatch& watch,
   for (;;) {
     caller.Look(answerStep);
     {
-      std::lock_guard<std::mutex> hold(shared->lock);
+      Hold hold(shared->lock);
       if (shared->headReady) break;
     }
     caller.Wait();
@@ -515,7 +552,7 @@ HttpHead RunHttpTransfer(const HttpRequest& request, const TransferWatch& watch,
   for (;;) {
     bool finished = false;
     {
-      std::lock_guard<std::mutex> hold(shared->lock);
+      Hold hold(shared->lock);
       taken.swap(shared->full);
       finished = shared->finished;
       Chunk& current = shared->current;
@@ -530,7 +567,7 @@ HttpHead RunHttpTransfer(const HttpRequest& request, const TransferWatch& watch,
         current.taken = current.filled;
       }
     }
-    shared->readerWake.notify_all();
+    shared->readerWake.WakeAll();
     for (Chunk& chunk : taken) {
       if (sink && chunk.filled > chunk.taken) sink(chunk.bytes.get() + chunk.taken, chunk.filled - chunk.taken);
     }
@@ -539,7 +576,7 @@ HttpHead RunHttpTransfer(const HttpRequest& request, const TransferWatch& watch,
       part.clear();
     }
     if (!taken.empty()) {
-      std::lock_guard<std::mutex> hold(shared->lock);
+      Hold hold(shared->lock);
       for (Chunk& chunk : taken) {
         if (chunk.bytes) shared->spare.push_back(std::move(chunk.bytes));
       }

@@ -99,10 +99,10 @@ struct TransferWatch {
   // Asked on the calling thread at every look: true ends the transfer as
   // cancelled.
   std::function<bool()> cancelled;
-  // How the calling thread waits between its looks: until `event` is set or
-  // `ms` have passed. The engine's window handles its messages meanwhile.
-  // Default: a plain wait.
-  std::function<void(HANDLE event, DWORD ms)> wait;
+  // Run on the calling thread after each wait between its looks, which ends
+  // when the reader has something for it or `pollMs` have passed: the
+  // engine's window handles its messages there.
+  std::function<void()> pump;
   int pollMs = 50;
 };
 

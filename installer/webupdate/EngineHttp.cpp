@@ -58,11 +58,8 @@ EngineHttpResponse EngineHttp::Execute(const char* verb, const std::string& url,
   // the messages were handled.
   watch.cancelled = [this] { return cancelled_ && cancelled_(); };
   // The window's messages are handled at every look, at least once a poll
-  // period: the wait wakes for the transfer and the period only, since the
-  // view takes the messages at its own pace anyway, and a wait that also
-  // woke for them cost a 12 MB download some 2 % of its speed here.
-  watch.wait = [this](HANDLE event, DWORD ms) {
-    WaitForSingleObject(event, ms);
+  // period; the view takes them at its own pace.
+  watch.pump = [this] {
     if (pump_) {
       pump_();
     } else {
