@@ -91,7 +91,7 @@ bench="$build/bench/progress_bench.exe"
 # and made the bare loop alone differ from itself by up to a fifth between
 # runs. The difference between the kinds is what the programs do.
 download=$(mktemp -d /dev/shm/kv-bench-download.XXXXXX)
-wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/installer.zip" "$(winepath -w "$download")" 7 5
+wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/installer.zip" "$(winepath -w "$download")" 10 5
 wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/big.dat" "$(winepath -w "$download")" 7
 rm -rf "$download"
 rm -f "$work/site/projectSetup/api/big.dat"
