@@ -57,6 +57,7 @@
 #include "YearDownload.h"
 #include "ZipArchive.h"
 #include "WebUpdate.h"
+#include "WebUpdateRules.h"
 #include "ZipArchiveWriter.h"
 #include "backup.h"
 #include "uInstallerMain.h"
@@ -259,8 +260,14 @@ class EngineDownload : public installer::WebUpdateView {
     update_ = std::make_unique<installer::WebUpdate>(settings, *this);
   }
 
+  // As the web update's package loop: the bar's range is the whole run's,
+  // set once; each package shows its size at once and the bar goes on from
+  // where the last one left it.
+  void Begin(std::uint64_t total) { SetProgressRange(static_cast<std::int64_t>(total)); }
+
   void Get(const std::string& url, const fs::path& target, std::uint64_t size) {
-    SetProgressRange(static_cast<std::int64_t>(size));
+    ShowPackage(installer::KiloBytesText(static_cast<double>(size)), installer::KiloBytesText(0));
+    Pump();
     win::UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) Fail("cannot create " + win::Narrow(target.wstring()));
@@ -277,18 +284,22 @@ class EngineDownload : public installer::WebUpdateView {
     } catch (const std::exception& e) {
       Fail(std::string("the engine's download failed: ") + e.what());
     }
+    finished_ += static_cast<std::int64_t>(size);
   }
 
   // As the wizard's view of the copy page.
   void ShowStatus(const std::string&) override {}
-  void ShowPackage(const std::string&, const std::string& doneText) override { view_->SetDone(doneText); }
+  void ShowPackage(const std::string&, const std::string& doneText) override {
+    view_->SetDone(doneText);
+    view_->Show();
+  }
   void ShowDone(const std::string& doneText) override { view_->SetDone(doneText); }
   void ShowSpeed(const std::string&) override {}
   void SetProgressRange(std::int64_t maximum) override {
     view_->SetRange(maximum);
     view_->Show();
   }
-  void SetProgressPosition(std::int64_t position) override { view_->SetPosition(position); }
+  void SetProgressPosition(std::int64_t position) override { view_->SetPosition(finished_ + position); }
   void SetTimerOn(bool) override {}
   void Pump() override { view_->Pump(); }
   void ShowErrorDialog(const std::string&) override {}
@@ -299,6 +310,8 @@ class EngineDownload : public installer::WebUpdateView {
   forms::Form form_;
   std::unique_ptr<installer::CopyPageView> view_;
   std::unique_ptr<installer::WebUpdate> update_;
+  // The packages before this one, as the web update counts them.
+  std::int64_t finished_ = 0;
 };
 
 // Each round runs every kind `batch` times in a row into files of their own
@@ -311,6 +324,7 @@ int Download(const std::string& url, const fs::path& folder, int rounds, int bat
   auto frm = ShowBootstrapperWindow();
   EngineDownload engine;
   const std::uint64_t size = BareWinHttpRead(url, folder / L"probe.dat");
+  engine.Begin(size * static_cast<std::uint64_t>(rounds * batch));
 
   struct Kind {
     Kind(const char* n, std::wstring f, std::function<void(const fs::path&)> r)
