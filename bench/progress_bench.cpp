@@ -212,13 +212,7 @@ void BareWinHttpReadOnAPoolThread(const std::string& url, const fs::path& target
   WaitForSingleObject(work.done.Get(), INFINITE);
 }
 
-// Wall and CPU time of one piece of work; the CPU time is this process's,
-// all its threads (a reader thread's included).
-struct Timing {
-  double wall = 0;
-  double cpu = 0;
-};
-
+// The CPU time of this process, all its threads (a reader thread's included).
 double ProcessCpuSeconds() {
   FILETIME created, exited, kernel, user;
   if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
@@ -226,12 +220,6 @@ double ProcessCpuSeconds() {
     return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
   };
   return value(kernel) + value(user);
-}
-
-Timing Measure(const std::function<void()>& work) {
-  const double cpu = ProcessCpuSeconds();
-  const double wall = Seconds(work);
-  return {wall, ProcessCpuSeconds() - cpu};
 }
 
 // The engine's download as the copy page runs it: the client on the window's
@@ -349,14 +337,17 @@ int Download(const std::string& url, const fs::path& folder, int rounds, int bat
   kinds.emplace_back("the bare loop on a thread of the system's pool (not judged)", L"pool",
                      [&](const fs::path& target) { BareWinHttpReadOnAPoolThread(url, target); });
   const auto target = [&](const Kind& kind, int i) { return folder / (kind.file + std::to_wstring(i) + L".dat"); };
+  const auto removeBatch = [&](const Kind& kind) {
+    for (int i = 0; i < batch; ++i) {
+      std::error_code ignored;
+      fs::remove(target(kind, i), ignored);
+    }
+  };
   for (int round = 0; round < rounds; ++round) {
     for (Kind& kind : kinds) {
-      for (int i = 0; i < batch; ++i) {
-        std::error_code ignored;
-        fs::remove(target(kind, i), ignored);
-      }
+      removeBatch(kind);
       const double cpu = ProcessCpuSeconds();
-      for (int i = 0; i < batch; ++i) kind.walls.push_back(Measure([&] { kind.run(target(kind, i)); }).wall);
+      for (int i = 0; i < batch; ++i) kind.walls.push_back(Seconds([&] { kind.run(target(kind, i)); }));
       kind.cpu += ProcessCpuSeconds() - cpu;
     }
   }
@@ -377,12 +368,7 @@ int Download(const std::string& url, const fs::path& folder, int rounds, int bat
     std::printf(" (goal: at least 0.9), CPU %.2fx (goal: at most 1.3x): %s\n", cpuRatio, met ? "MET" : "NOT MET");
   }
   std::fflush(stdout);
-  for (const Kind& kind : kinds) {
-    for (int i = 0; i < batch; ++i) {
-      std::error_code ignored;
-      fs::remove(target(kind, i), ignored);
-    }
-  }
+  for (const Kind& kind : kinds) removeBatch(kind);
   return 0;
 }
 

@@ -117,10 +117,7 @@ struct Shared {
 
   SlimLock lock;
   SlimCondition readerWake;  // room for more body, the caller gone
-  SlimCondition callerWake;  // `news` set
-  // Something for the caller to look at: the head, a full chunk, the end, a
-  // failure.
-  bool news = false;
+  SlimCondition callerWake;  // the head, a full chunk, the end, a failure
   // The caller has left: the reader makes no further call and ends. The
   // caller never touches the request's handle itself: closed by the caller
   // while the reader is about to use it, its value could by then name a
@@ -183,15 +180,9 @@ class Reader {
     WakeCaller();
   }
 
-  // Called without the lock: a caller woken while the reader held it would
-  // at once wait for it.
-  void WakeCaller() {
-    {
-      Hold hold(shared_->lock);
-      shared_->news = true;
-    }
-    shared_->callerWake.WakeAll();
-  }
+  // Called once the lock is let go: a caller woken while the reader held it
+  // would at once wait for it.
+  void WakeCaller() { shared_->callerWake.WakeAll(); }
   bool FailLast(const std::string& step) {
     Fail({TransferFailure::Network, step, GetLastError(), {}});
     return false;
@@ -309,7 +300,6 @@ class Reader {
         shared_->pace.Received(now, received);
         if (shared_->current.filled == kChunkSize) {
           if (shared_->full.size() >= kMostFullChunks) {
-            shared_->news = true;
             shared_->callerWake.WakeAll();
             while (!shared_->callerGone && shared_->full.size() >= kMostFullChunks) {
               shared_->readerWake.WaitFor(shared_->lock, INFINITE);
@@ -399,14 +389,14 @@ class CallerSide {
     Throw(failure);
   }
 
-  // Until the reader has news or the poll period has passed; then the
-  // caller's pump.
-  void Wait() {
+  // Until `ready` (asked under the lock) holds or the poll period has
+  // passed; then the caller's pump.
+  template <class Ready>
+  void Wait(Ready ready) {
     const DWORD ms = static_cast<DWORD>(std::max(1, watch_.pollMs));
     {
       Hold hold(shared_->lock);
-      if (!shared_->news) shared_->callerWake.WaitFor(shared_->lock, ms);
-      shared_->news = false;
+      if (!ready() && !shared_->failure) shared_->callerWake.WaitFor(shared_->lock, ms);
     }
     if (watch_.pump) watch_.pump();
   }
@@ -538,7 +528,7 @@ HttpHead RunHttpTransfer(const HttpRequest& request, const TransferWatch& watch,
       Hold hold(shared->lock);
       if (shared->headReady) break;
     }
-    caller.Wait();
+    caller.Wait([&] { return shared->headReady; });
   }
   const HttpHead head = shared->head;  // the reader no longer writes it
   if (onHead && !onHead(head)) return head;
@@ -584,7 +574,7 @@ HttpHead RunHttpTransfer(const HttpRequest& request, const TransferWatch& watch,
     }
     if (finished) return head;
     caller.Look(step);
-    caller.Wait();
+    caller.Wait([&] { return !shared->full.empty() || shared->finished; });
   }
 }
 
