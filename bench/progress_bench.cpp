@@ -277,10 +277,7 @@ class EngineDownload : public installer::WebUpdateView {
 
   // As the wizard's view of the copy page.
   void ShowStatus(const std::string&) override {}
-  void ShowPackage(const std::string&, const std::string& doneText) override {
-    view_->SetDone(doneText);
-    view_->Show();
-  }
+  void ShowPackage(const std::string&, const std::string& doneText) override { view_->SetDone(doneText); }
   void ShowDone(const std::string& doneText) override { view_->SetDone(doneText); }
   void ShowSpeed(const std::string&) override {}
   void SetProgressRange(std::int64_t maximum) override {

@@ -17,8 +17,10 @@ struct TBootstrapTimings {
   // is there to cancel one that hangs.
   int unattendedHangPollLimit = 30000;
   int autoStartMs = 500;         // the one-shot timer of an unattended run
-  int progressPeriodMs = 100;    // least time between two changes of the download and unpack progress
-  int messagePumpMs = 20;        // window messages are handled this often during a request or the unpacking
+  // Least time between two changes of the download and unpack progress; a
+  // request's wait serves the window (and the progress steps) this often.
+  int progressPeriodMs = 100;
+  int messagePumpMs = 20;        // window messages are handled this often while the year list is parsed and during the unpacking
   // After the run, an engine left running still holds its temporary folder:
   // whether it has ended is checked this often, for at most this long.
   int heldFolderPollMs = 500;

@@ -24,10 +24,11 @@ net::LowSpeedLimit lowSpeedLimit() {
 
 void TWebUpdateClientWin::waitServingWindow(kvlib::TnHttpInThread& request, const TCancelCheck& cancelled) {
   // The progress steps reach this thread as posted messages: serve them (and
-  // the window) every message-pump period until the transfer ends. The user's
-  // input, painting and the transfer's end wake the wait at once; a progress
-  // step alone does not. A cancel clicked meanwhile reaches the request at
-  // once; it ends within its own poll.
+  // the window) once a progress period until the transfer ends, as often as
+  // the display may change (each wake costs the transfer a little of the
+  // processor). The user's input, painting, timers and the transfer's end
+  // wake the wait at once; a progress step alone does not. A cancel clicked
+  // meanwhile reaches the request at once; it ends within its own poll.
   HANDLE transfer = request.ThreadHandle();
   bool told = false;
   while (!request.Finished()) {
@@ -38,7 +39,7 @@ void TWebUpdateClientWin::waitServingWindow(kvlib::TnHttpInThread& request, cons
       request.http->cancelTransfer();
       told = true;
     }
-    MsgWaitForMultipleObjects(1, &transfer, FALSE, static_cast<DWORD>(Timings().messagePumpMs),
+    MsgWaitForMultipleObjects(1, &transfer, FALSE, static_cast<DWORD>(Timings().progressPeriodMs),
                               QS_INPUT | QS_PAINT | QS_TIMER | QS_HOTKEY | QS_SENDMESSAGE);
   }
   request.WaitFor();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 #include <iterator>
+#include <vector>
 
 #include "WinHttpTransfer.h"
 #include "kvBaseNoDbStringFuncs.h"
@@ -37,6 +38,16 @@ HWND createSyncWindow() {
   });
   return CreateWindowExW(0, kSyncWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
                          nullptr);
+}
+
+// The window through which transfers on other threads reach the clients made
+// on this thread: one for all of them, kept for the thread's life (the
+// system frees it with the thread). A window for every client cost each
+// request about half a millisecond to make and to destroy.
+HWND ownerThreadWindow() {
+  thread_local HWND window = nullptr;
+  if (!window) window = createSyncWindow();
+  return window;
 }
 
 DWORD winHttpProtocols(THTTPSecureProtocols set) {
@@ -83,12 +94,20 @@ std::string headerBlock(const TNameValueArray& headers) {
 
 DWORD proxyAuthenticationScheme(DWORD supported, DWORD first) { return net::ProxyAuthenticationScheme(supported, first); }
 
-TNetHTTPClient::TNetHTTPClient() : ownerThread_(GetCurrentThreadId()), syncWindow_(createSyncWindow()) {}
+TNetHTTPClient::TNetHTTPClient() : ownerThread_(GetCurrentThreadId()), syncWindow_(ownerThreadWindow()) {}
 
 void TNetHTTPClient::CancelTransfer() { cancelRequested_.store(true, std::memory_order_release); }
 
 TNetHTTPClient::~TNetHTTPClient() {
-  if (syncWindow_) DestroyWindow(syncWindow_);
+  if (!syncWindow_) return;
+  // A step still queued for this client must not reach it once it is freed;
+  // the other clients' steps are queued again.
+  std::vector<LPARAM> others;
+  MSG msg;
+  while (PeekMessageW(&msg, syncWindow_, kRunOnOwnerThread, kRunOnOwnerThread, PM_REMOVE | PM_NOYIELD)) {
+    if (msg.lParam != reinterpret_cast<LPARAM>(this)) others.push_back(msg.lParam);
+  }
+  for (LPARAM other : others) PostMessageW(syncWindow_, kRunOnOwnerThread, 0, other);
 }
 
 void TNetHTTPClient::raiseReceiveData(std::int64_t contentLength, std::int64_t readCount, bool& abort) {

@@ -139,6 +139,8 @@ class TNetHTTPClient {
   std::atomic<bool> cancelRequested_{false};
   TReceiveDataEvent onReceiveData_;
   DWORD ownerThread_;
+  // The creating thread's window, which all its clients share; a client is
+  // freed on that thread.
   HWND syncWindow_ = nullptr;
   // The latest count of a transfer on another thread, whether the window
   // thread has been told of it and not yet taken it, and what the event

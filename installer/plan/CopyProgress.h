@@ -10,8 +10,13 @@
 namespace kv::installer {
 
 // The least time between two changes of the copy page's bar and labels while
-// archives unpack or packages download.
-inline constexpr int kCopyViewPeriodMs = 80;
+// archives unpack or packages download: four times a second follows the work
+// closely enough for the eye, and every change repaints the bar (under Wine's
+// themed drawing that cost a download 3 % at twelve times a second).
+inline constexpr int kCopyViewPeriodMs = 250;
+// Window messages (the user's input, painting) are handled this often
+// meanwhile.
+inline constexpr int kCopyViewMessagesMs = 80;
 
 // The progress bar counts in 32 bits: counts above its range (the bytes of a
 // package past 2 GB) are shown divided by this (1 while they fit).

@@ -36,8 +36,10 @@ class CopyFilesPage::WebView : public WebUpdateView {
   void ShowPackage(const std::string& sizeText, const std::string& doneText) override {
     page_.downloadPackagePathLabel_->SetText(page_.downloadPackagePathHint_);
     page_.downloadPackageSizeValue_->SetText(sizeText);
+    // The bar and the count follow at the view's pace like every other
+    // step: a package is no reason to repaint at once (a repaint of the bar
+    // costs as much as a tenth of a small package's download).
     page_.CopyView().SetDone(doneText);
-    page_.CopyView().Show();
   }
   void ShowDone(const std::string& doneText) override { page_.CopyView().SetDone(doneText); }
   void ShowSpeed(const std::string& speedText) override { page_.downloadPackageSpeedValue_->SetText(speedText); }

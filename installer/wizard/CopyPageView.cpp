@@ -5,8 +5,8 @@
 namespace kv::installer {
 
 CopyPageView::CopyPageView(forms::ProgressBar& bar, forms::Label& percent, forms::Label& file, forms::Label* done,
-                           std::chrono::milliseconds period)
-    : bar_(bar), percent_(percent), file_(file), done_(done), pace_(period) {
+                           std::chrono::milliseconds period, std::chrono::milliseconds messagesPeriod)
+    : bar_(bar), percent_(percent), file_(file), done_(done), pace_(period), messages_(messagesPeriod) {
   shown_.percent = percent_.Text();
   shown_.file = file_.Text();
   if (done_) shown_.done = done_->Text();
@@ -23,7 +23,10 @@ void CopyPageView::SetFile(const std::string& text) { wanted_.file = text; }
 void CopyPageView::SetDone(const std::string& text) { wanted_.done = text; }
 
 void CopyPageView::Pump() {
-  if (pace_.Due()) PumpNow();
+  const bool show = pace_.Due();
+  const bool messages = messages_.Due();
+  if (show) Show();
+  if (show || messages) forms::Application::Instance().ProcessMessages();
 }
 
 void CopyPageView::PumpNow() {

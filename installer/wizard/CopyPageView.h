@@ -2,7 +2,8 @@
 // downloaded) as the unpacking and the downloads drive them. Those report far
 // more often than anyone can read (every block of an archive, every piece of
 // a transfer) and every change of a control costs a repaint, so the controls
-// follow at most once per period, and only where a value changed.
+// follow at most once per period, and only where a value changed; the
+// window's messages are handled at a pace of their own.
 #pragma once
 
 #include <chrono>
@@ -19,7 +20,8 @@ class CopyPageView {
  public:
   // `done` may be null (no download statistics).
   CopyPageView(forms::ProgressBar& bar, forms::Label& percent, forms::Label& file, forms::Label* done,
-               std::chrono::milliseconds period = std::chrono::milliseconds(kCopyViewPeriodMs));
+               std::chrono::milliseconds period = std::chrono::milliseconds(kCopyViewPeriodMs),
+               std::chrono::milliseconds messagesPeriod = std::chrono::milliseconds(kCopyViewMessagesMs));
 
   void SetRange(std::int64_t maximum);  // and position 0
   void SetPosition(std::int64_t position);
@@ -27,8 +29,9 @@ class CopyPageView {
   void SetFile(const std::string& text);
   void SetDone(const std::string& text);
 
-  // What changed reaches the controls and pending window messages are
-  // processed, at most once per period.
+  // What changed reaches the controls at most once per period; pending
+  // window messages are processed at most once per messages period, and
+  // whenever the controls changed.
   void Pump();
   // The same now.
   void PumpNow();
@@ -46,6 +49,7 @@ class CopyPageView {
   forms::Label& file_;
   forms::Label* done_;
   PaceGate pace_;
+  PaceGate messages_;
   Values wanted_, shown_;
 };
 

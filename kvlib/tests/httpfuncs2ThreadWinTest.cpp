@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "httpfuncs2.h"
 #include "TestServer.h"
@@ -194,6 +195,30 @@ TEST_F(HttpThreadTest, ATransferNeverWaitsForTheWindowThreadAndItsLastStepComesW
   thread->WaitFor();
   EXPECT_EQ(reads, (std::vector<std::int64_t>{20000}));
   EXPECT_EQ(thread->http->lasterror, "");
+}
+
+TEST_F(HttpThreadTest, AStepLeftForAFreedObjectIsDroppedAndTheOtherObjectsStepsStillArrive) {
+  std::vector<std::int64_t> firstReads, secondReads;
+  auto first = newThread();
+  auto second = newThread();
+  first->http->setOnWork([&](TNetHTTPClient*, std::int64_t, std::int64_t read, bool&) { firstReads.push_back(read); });
+  second->http->setOnWork([&](TNetHTTPClient*, std::int64_t, std::int64_t read, bool&) { secondReads.push_back(read); });
+  for (TnHttpInThread* thread : {first.get(), second.get()}) {
+    thread->setOnBeforeGet(
+        [](TnHttpCommunication&, std::string& url) { url = TestServer::url("/webupdate2/2025/slow.dat"); });
+    thread->setOnAfterHttpGet([](TnHttpCommunication&, const std::string&) {});
+    thread->Start();
+  }
+  // Both transfers end while this thread handles no message: each left its
+  // last step queued here.
+  ASSERT_TRUE(testkit::WaitUntil([&] { return first->Finished() && second->Finished(); }));
+  first.reset();
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_TRUE(firstReads.empty());
+  EXPECT_EQ(secondReads, (std::vector<std::int64_t>{20000}));
+  second->WaitFor();
+  EXPECT_EQ(secondReads, (std::vector<std::int64_t>{20000}));  // nothing left to hand over
 }
 
 TEST_F(HttpThreadTest, AnErrorInACallbackEndsTheThreadAndIsKept) {

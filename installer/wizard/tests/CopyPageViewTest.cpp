@@ -1,5 +1,6 @@
 // The copy page's bar and value labels follow the unpacking at most once per
 // period and only where a value changed; a pump "now" shows the latest values.
+// The window's messages are handled at a pace of their own.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -65,6 +66,25 @@ TEST_F(CopyPageViewTest, EveryPumpShowsWhenThePeriodIsOver) {
   view.Show();
   EXPECT_EQ(BarMax(), 50);
   EXPECT_EQ(bar.Position(), 0);
+}
+
+TEST_F(CopyPageViewTest, TheWindowsMessagesAreHandledAtTheirOwnPaceWhileTheControlsWaitForTheirs) {
+  constexpr UINT kPosted = WM_APP + 7;
+  CopyPageView view(bar, percent, file, nullptr, std::chrono::hours(1), std::chrono::milliseconds(0));
+  view.SetRange(10);
+  view.Pump();  // the first pump shows
+  view.SetPosition(5);
+  PostMessageW(form.Handle(), kPosted, 0, 0);
+  view.Pump();
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, form.Handle(), kPosted, kPosted, PM_NOREMOVE));  // handled
+  EXPECT_EQ(bar.Position(), 0);  // the controls wait for their period
+
+  CopyPageView slow(bar, percent, file, nullptr, std::chrono::hours(1), std::chrono::hours(1));
+  slow.Pump();
+  PostMessageW(form.Handle(), kPosted, 0, 0);
+  slow.Pump();
+  EXPECT_TRUE(PeekMessageW(&msg, form.Handle(), kPosted, kPosted, PM_REMOVE));  // still waiting
 }
 
 TEST_F(CopyPageViewTest, CountsBeyondTheBarsRangeAreScaledDownToIt) {
