@@ -28,9 +28,21 @@ void TProgressPanel::SetVisible(bool visible) {
   for (forms::Control* c : std::initializer_list<forms::Control*>{title_, value_, track_, bar_}) c->SetVisible(visible);
 }
 
+namespace {
+
+// Moving a window to where it stands costs a trip through the system.
+void Place(forms::Control& control, int left, int top, int width, int height) {
+  const RECT now = control.BoundsRect();
+  if (now.left != left || now.top != top || now.right - now.left != width || now.bottom - now.top != height) {
+    control.SetBounds(left, top, width, height);
+  }
+}
+
+}  // namespace
+
 void TProgressPanel::Show(std::string_view titleText, int percentage, int width) {
   percentage = std::clamp(percentage, 0, 100);
-  title_->SetBounds(0, 288, width, 22);
+  Place(*title_, 0, 288, width, 22);
   // Only a text that changes is set; the labels are transparent, so the
   // window behind them paints again, once for the whole display below.
   bool repaint = false;
@@ -38,16 +50,16 @@ void TProgressPanel::Show(std::string_view titleText, int percentage, int width)
     title_->SetText(titleText);
     repaint = true;
   }
-  value_->SetBounds(0, 338, width, 22);
+  Place(*value_, 0, 338, width, 22);
   const std::string value = std::to_string(percentage) + "%";
   if (value_->Text() != value) {
     value_->SetText(value);
     repaint = true;
   }
   const int trackWidth = track_->Width();
-  track_->SetBounds(width / 2 - trackWidth / 2, 320, trackWidth, track_->Height());
+  Place(*track_, width / 2 - trackWidth / 2, 320, trackWidth, track_->Height());
   const int fill = std::min(trackWidth, static_cast<int>(std::ceil(percentage / 100.0 * trackWidth)));
-  bar_->SetBounds(track_->Left(), 319, fill, track_->Height() + 2);
+  Place(*bar_, track_->Left(), 319, fill, track_->Height() + 2);
   if (repaint && title_->Parent()) {
     RECT band = title_->BoundsRect();
     const RECT valueRect = value_->BoundsRect();
