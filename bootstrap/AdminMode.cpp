@@ -1,11 +1,10 @@
 #include "AdminMode.h"
 
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "GccRestrictWarning.h"
 #include "JsonDocument.h"
+#include "PublishFolder.h"
 #include "SystemErrors.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvMd5Hash.h"
@@ -18,16 +17,6 @@ namespace {
 std::string stringMember(const nlohmann::ordered_json& obj, const char* key) {
   auto it = obj.find(key);
   return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-void writeBytes(const std::string& fn, const std::string& bytes) {
-  std::ofstream out(kvlib::fsPath(fn), std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error(sys::FileFailureText(sys::FileOperation::Create, fn, sys::LastError()));
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  const unsigned long code = out ? 0 : sys::LastError();
-  out.close();
-  if (!out) throw std::runtime_error(sys::FileFailureText(sys::FileOperation::Write, fn, code ? code : sys::LastError()));
 }
 
 }  // namespace
@@ -49,14 +38,14 @@ std::string uploadBatchText(std::string_view folder, std::string_view winScpExeF
   return t;
 }
 
-std::string deployFileToFtp(TAdminModeContext& ctx, std::string_view tempFolder) {
+std::optional<TUploadBatch> deployFileToFtp(TAdminModeContext& ctx, std::string_view tempFolder) {
   const std::string winScpExeFn = kvlib::getAppParamValue(ctx.args, "WINSCPEXEFN", "");
   if (!kvlib::FileExists(winScpExeFn)) {
     ctx.ui.logError(
         "   deployFileToFtp >>> A WINSCPEXEFN indítási paraméterben megadott WinSCP program nem létezik, ezért a "
         "fájl feltöltése nem végezhető el >>> winScpExeFn = \"" +
         winScpExeFn + "\"");
-    return {};
+    return std::nullopt;
   }
   const std::string ftpCmdFn = kvlib::getAppParamValue(ctx.args, "FTPCOMMANDFN", "");
   if (!kvlib::FileExists(ftpCmdFn)) {
@@ -64,20 +53,21 @@ std::string deployFileToFtp(TAdminModeContext& ctx, std::string_view tempFolder)
         "   deployFileToFtp >>> A FTPCOMMANDFN indítási paraméterben megadott fájl nem létezik, ezért a fájl "
         "feltöltése nem végezhető el >>> ftpCmdFn = \"" +
         ftpCmdFn + "\"");
-    return {};
+    return std::nullopt;
   }
   const std::string folder = kvlib::Legyenavege("\\", tempFolder);
-  const std::string batFn =
-      folder + "uploadToFtp_" +
-      delphi::FormatDateTime("yyyymmddhhnnsszzz", ctx.now(), delphi::DefaultFormatSettings()) + ".bat";
-  const std::string batFolder = kvlib::ExtractFilePath(batFn);
-  writeBytes(batFn, uploadBatchText(batFolder, winScpExeFn, ctx.logFn, ftpCmdFn, ctx.showCommandWindow));
-  if (ctx.runScript && ctx.startShell &&
-      !ctx.startShell("/C \"" + batFn + "\"", batFolder, ctx.showCommandWindow)) {
-    ctx.ui.logError("   deployFileToFtp >>> a feltöltő parancsfájl nem indítható: " + batFn);
-    return {};
-  }
-  return batFn;
+  TUploadBatch batch;
+  batch.fn = folder + "uploadToFtp_" +
+             delphi::FormatDateTime("yyyymmddhhnnsszzz", ctx.now(), delphi::DefaultFormatSettings()) + ".bat";
+  batch.text = uploadBatchText(kvlib::ExtractFilePath(batch.fn), winScpExeFn, ctx.logFn, ftpCmdFn, ctx.showCommandWindow);
+  return batch;
+}
+
+bool startUploadBatch(TAdminModeContext& ctx, const std::string& batFn) {
+  if (!ctx.runScript || !ctx.startShell) return true;
+  if (ctx.startShell("/C \"" + batFn + "\"", kvlib::ExtractFilePath(batFn), ctx.showCommandWindow)) return true;
+  ctx.ui.logError("   deployFileToFtp >>> a feltöltő parancsfájl nem indítható: " + batFn);
+  return false;
 }
 
 bool doUpdateInstallersJson(TAdminModeContext& ctx, std::string_view installerJsonText) {
@@ -126,34 +116,39 @@ bool doUpdateInstallersJson(TAdminModeContext& ctx, std::string_view installerJs
     doc["installerMD5"] = actFileHashStr;
     const std::string folder = kvlib::Legyenavege("\\", kvlib::trimControls(destFolder));
     const std::string destJsonFn = folder + std::string(kvlib::getJsonFileName());
-    // ASCII only, so that the code-page conversion of the save changes no
-    // character of the list.
-    kvlib::StrSaveToFile(doc.dump(-1, ' ', true), destJsonFn);
-    ui.log("Sikerült elmenteni a megváltozott JSON fájlt ide: " + destJsonFn);
+    // ASCII only, so that the system's code page changes no character of
+    // the list; the line ends as a saved text file's does.
+    const std::string listBytes = doc.dump(-1, ' ', true) + "\r\n";
     const std::string destInstallerFn = folder + kvlib::trimControls(installerUrl);
-    if (kvlib::SameFullFileName(installerZipFn, destInstallerFn)) {
-      // The new package already lies in the publishing folder: erasing the
-      // copy's place would erase the package itself.
-      ui.log("A(z) " + installerUrl + " fájl már a helyén van, nem kell másolni: " + destInstallerFn);
-    } else {
-      // A list whose digest names a package missing beside it must not be
-      // uploaded: every failed step ends the mode before the batch.
-      if (kvlib::FileExists(destInstallerFn)) kvlib::EraseFile(destInstallerFn);
-      if (kvlib::FileExists(destInstallerFn)) {
-        ui.logError("doUpdateInstallersJson >>> A(z) " + destInstallerFn +
-                    " fájl nem törölhető, ezért az új csomag nem másolható a helyére.");
-        return false;
-      }
-      // A copy the disk cut short would be uploaded beside a digest it does
-      // not match: only a whole copy counts.
-      if (const auto failure = files::CopyFileChecked(installerZipFn, destInstallerFn, ctx.copies)) {
-        ui.logError("doUpdateInstallersJson >>> A(z) " + installerUrl + " fájl nem másolható ide: " +
-                    destInstallerFn + " (" + failure->Reason + ")");
-        return false;
-      }
-      ui.log("Sikerült átmásolni a(z) " + installerUrl + " fájlt ide: " + destInstallerFn);
+    const std::optional<TUploadBatch> batch = deployFileToFtp(ctx, destFolder);
+    TPublishPlan plan;
+    // The new package given from the publishing folder itself is the package
+    // in place: copying it onto itself would only risk it.
+    if (!kvlib::SameFullFileName(installerZipFn, destInstallerFn)) plan.packageSource = installerZipFn;
+    plan.packageTarget = destInstallerFn;
+    plan.packageMd5 = actFileHashStr;
+    plan.listTarget = destJsonFn;
+    plan.listBytes = listBytes;
+    if (batch) {
+      plan.batchTarget = batch->fn;
+      plan.batchBytes = batch->text;
     }
-    return !deployFileToFtp(ctx, destFolder).empty();
+    if (const auto problem = publishAllOrNothing(plan, ctx.copies)) {
+      ui.logError("doUpdateInstallersJson >>> " + *problem);
+      ui.logError("doUpdateInstallersJson >>> A közzététel nem történt meg: a(z) " + folder +
+                  " mappában az előző installers.json, " + kvlib::trimControls(installerUrl) +
+                  " és feltöltő parancsfájl maradt változatlanul.");
+      return false;
+    }
+    ui.log("Sikerült elmenteni a megváltozott JSON fájlt ide: " + destJsonFn);
+    if (plan.packageSource.empty())
+      ui.log("A(z) " + installerUrl + " fájl már a helyén van, nem kell másolni: " + destInstallerFn);
+    else
+      ui.log("Sikerült átmásolni a(z) " + installerUrl + " fájlt ide: " + destInstallerFn);
+    // Without the transfer program or its script the pair is published all
+    // the same, for an upload by other means; the mode did not do all it was
+    // asked for.
+    return batch && startUploadBatch(ctx, batch->fn);
   } catch (const std::exception& e) {
     ui.logError("doUpdateInstallersJson >>> " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
     return false;

@@ -1,10 +1,12 @@
 // The administrator mode of the bootstrapper (mode=INSTALLER_EXE_UPDATE): the
 // installer list just fetched gets the new package's MD5, and the changed
 // installers.json, a copy of the package and an upload batch for the
-// file-transfer program are written into a local publishing folder.
+// file-transfer program are published into a local folder, all or nothing
+// (PublishFolder.h).
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,10 +33,18 @@ struct TAdminModeContext {
 std::string uploadBatchText(std::string_view folder, std::string_view winScpExeFn, std::string_view logFn,
                             std::string_view ftpCmdFn, bool showCommandWindow);
 
-// Writes the batch into `tempFolder` and starts it when asked; returns the
-// batch's name, empty when an input is missing (logged). Throws when the
-// batch cannot be written.
-std::string deployFileToFtp(TAdminModeContext& ctx, std::string_view tempFolder);
+struct TUploadBatch {
+  std::string fn;    // "<folder>\\uploadToFtp_<stamp>.bat"
+  std::string text;  // uploadBatchText
+};
+
+// The upload batch for `tempFolder`; none when the transfer program or its
+// script is missing (logged). It is written with the pair it uploads.
+std::optional<TUploadBatch> deployFileToFtp(TAdminModeContext& ctx, std::string_view tempFolder);
+
+// Starts the written batch when the command line asked for the upload; false
+// when it could not start (logged).
+bool startUploadBatch(TAdminModeContext& ctx, const std::string& batFn);
 
 // The whole mode over the fetched list text; true when everything it was
 // asked for was done.

@@ -3,6 +3,8 @@
 // missing or mismatched inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AdminMode.h"
 #include "FakeBootstrap.h"
 #include "FileCopyFaults.h"
@@ -21,6 +23,14 @@ using testing::TempDir;
 
 const char* kList =
     R"({"installerUrl":"Installer_2.5.zip","installerMD5":"REGI","installers":[{"year":2024}],"note":"árvíztűrő","x":1})";
+
+// The files of a folder, sorted.
+std::vector<std::string> namesIn(const std::string& folder) {
+  kvlib::TStrings names;
+  kvlib::fileKereses(folder, "*.*", names, true, false);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class AdminModeTest : public ::testing::Test {
  protected:
@@ -155,28 +165,74 @@ TEST_F(AdminModeTest, FailedListRequestOrBadListWritesNothing) {
   EXPECT_FALSE(kvlib::FileExists(pub + "\\installers.json"));
 }
 
-TEST_F(AdminModeTest, APackageThatCannotBeCopiedStopsTheUpload) {
-  // A folder in the package copy's place cannot be replaced by a file.
-  kvlib::ForceDirectories(pub + "\\Installer_2.5.zip\\sub");
-  auto ctx = Context(FullArgs(pub));
-  ctx.runScript = true;
-  EXPECT_FALSE(doUpdateInstallersJson(ctx, kList));
-  EXPECT_TRUE(ui.logged("doUpdateInstallersJson >>> A(z) Installer_2.5.zip fájl nem másolható ide: "));
-  EXPECT_FALSE(kvlib::FileExists(BatFn()));
-  EXPECT_TRUE(started.empty());
+// A failure at any step of the publishing leaves the folder as the previous
+// run left it: the list, the package whose digest it names and their upload
+// batch, and nothing of this run (no temporary file, no new batch).
+TEST_F(AdminModeTest, AFailedPublishLeavesThePreviousPairAndItsBatch) {
+  const std::string list = pub + "\\installers.json";
+  const std::string package = pub + "\\Installer_2.5.zip";
+  const std::string oldBatch = pub + "\\uploadToFtp_20240101080000000.bat";
+  struct Case {
+    const char* what;
+    std::function<void(testkit::FileCopyFaults&)> fault;
+    std::string words;
+  };
+  const Case cases[] = {
+      {"the package cannot be copied", [&](auto& f) { f.Lock(package + ".new"); },
+       "A csomag nem másolható: " + this->package + " -> " + package + ".new"},
+      {"the disk cuts the copy short", [](auto& f) { f.CutCopiesAt(6); },
+       "A csomag másolatának MD5 ellenőrzőösszege ("},
+      {"the list cannot be written", [&](auto& f) { f.Lock(list + ".new"); }, "A fájl nem írható: " + list},
+      {"the batch cannot be written", [&](auto& f) { f.Lock(BatFn() + ".new"); }, "A fájl nem írható: " + BatFn()},
+      {"the batch cannot take its name", [&](auto& f) { f.Lock(BatFn()); }, "A fájl nem nevezhető át: " + BatFn()},
+      {"the old package cannot step aside", [&](auto& f) { f.Lock(package + ".old"); },
+       "Az előző csomag nem tehető félre: " + package},
+      {"the list cannot take its place", [&](auto& f) { f.Lock(list); }, "A lista nem tehető a helyére: " + list},
+  };
+  for (const auto& c : cases) {
+    for (const auto& name : namesIn(pub)) kvlib::EraseFile(pub + "\\" + name);
+    testing::writeFile(list, "régi lista");
+    testing::writeFile(package, "régi csomag");
+    testing::writeFile(oldBatch, "régi feltöltés");
+    testkit::FileCopyFaults faults;
+    c.fault(faults);
+    auto args = FullArgs(pub);
+    args_ = args;
+    TAdminModeContext ctx{args_, ui, faults, "C:\\prog\\Log\\k.log", false, true, delphi::NowLocal, nullptr};
+    FixTheClock(ctx);
+    ctx.startShell = [this](const std::string& params, const std::string&, bool) {
+      started.push_back(params);
+      return true;
+    };
+    ui.entries.clear();
+    started.clear();
+    EXPECT_FALSE(doUpdateInstallersJson(ctx, kList)) << c.what;
+    EXPECT_TRUE(ui.logged("   ERROR   > doUpdateInstallersJson >>> " + c.words)) << c.what;
+    EXPECT_TRUE(ui.logged("   ERROR   > doUpdateInstallersJson >>> A közzététel nem történt meg: a(z) " + pub +
+                          "\\ mappában az előző installers.json, Installer_2.5.zip és feltöltő parancsfájl maradt "
+                          "változatlanul."))
+        << c.what;
+    EXPECT_EQ(namesIn(pub), (std::vector<std::string>{"Installer_2.5.zip", "installers.json",
+                                                               "uploadToFtp_20240101080000000.bat"}))
+        << c.what;
+    EXPECT_EQ(testing::readFile(list), "régi lista") << c.what;
+    EXPECT_EQ(testing::readFile(package), "régi csomag") << c.what;
+    EXPECT_EQ(testing::readFile(oldBatch), "régi feltöltés") << c.what;
+    EXPECT_TRUE(started.empty()) << c.what;
+  }
 }
 
-TEST_F(AdminModeTest, APackageCopyTheDiskCutShortStopsTheUpload) {
-  copies.CutCopiesAt(6);
+// Over a previous pair, a publish that succeeds replaces both and keeps no
+// set-aside copy of the old package.
+TEST_F(AdminModeTest, APublishReplacesThePreviousPairWhole) {
+  testing::writeFile(pub + "\\installers.json", "régi lista");
+  testing::writeFile(pub + "\\Installer_2.5.zip", "régi csomag");
   auto ctx = Context(FullArgs(pub));
-  ctx.runScript = true;
-  EXPECT_FALSE(doUpdateInstallersJson(ctx, kList));
-  EXPECT_TRUE(ui.logged("doUpdateInstallersJson >>> A(z) Installer_2.5.zip fájl nem másolható ide: " + pub +
-                        "\\Installer_2.5.zip (6 bájt a 15 helyett)"));
-  EXPECT_FALSE(kvlib::FileExists(pub + "\\Installer_2.5.zip"));
-  EXPECT_FALSE(kvlib::FileExists(pub + "\\Installer_2.5.zip.new"));
-  EXPECT_FALSE(kvlib::FileExists(BatFn()));
-  EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(doUpdateInstallersJson(ctx, kList));
+  EXPECT_EQ(testing::readFile(pub + "\\Installer_2.5.zip"), "csomag tartalma");
+  EXPECT_NE(testing::readFile(pub + "\\installers.json").find(testing::md5Hex("csomag tartalma")), std::string::npos);
+  EXPECT_EQ(namesIn(pub), (std::vector<std::string>{"Installer_2.5.zip", "installers.json",
+                                                             "uploadToFtp_20250307140509042.bat"}));
 }
 
 // The package given from the publishing folder itself, spelt in other letter
@@ -196,9 +252,9 @@ TEST_F(AdminModeTest, APackageAlreadyInThePublishingFolderStaysWhole) {
 }
 
 #ifdef _WIN32
-// An old copy that another program holds open cannot be erased: the mode
-// ends with the reason before the upload batch.
-TEST_F(AdminModeTest, AnOldCopyThatCannotBeErasedStopsTheUpload) {
+// An old copy that another program holds open cannot step aside: the mode
+// ends with the reason before the upload batch, the old copy in place.
+TEST_F(AdminModeTest, AnOldCopyThatIsHeldOpenStopsTheUpload) {
   const std::string old = pub + "\\Installer_2.5.zip";
   testing::writeFile(old, "régi csomag");
   HANDLE held = CreateFileW(win::Widen(old).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -207,7 +263,8 @@ TEST_F(AdminModeTest, AnOldCopyThatCannotBeErasedStopsTheUpload) {
   ctx.runScript = true;
   EXPECT_FALSE(doUpdateInstallersJson(ctx, kList));
   CloseHandle(held);
-  EXPECT_TRUE(ui.logged("   ERROR   > doUpdateInstallersJson >>> A(z) " + old + " fájl nem törölhető"));
+  EXPECT_TRUE(ui.logged("   ERROR   > doUpdateInstallersJson >>> Az előző csomag nem tehető félre: " + old));
+  EXPECT_EQ(testing::readFile(old), "régi csomag");
   EXPECT_FALSE(kvlib::FileExists(BatFn()));
   EXPECT_TRUE(started.empty());
 }

@@ -1,0 +1,34 @@
+// The publishing folder changed all or nothing: the new package, the new
+// installer list and the new upload batch are first written beside what is
+// there under temporary names and checked (the package by its digest), then
+// put in place with the list last. A failure at any step takes back what was
+// already put in place, so the folder always holds a list and the package
+// whose digest it names, and an older upload batch never uploads a pair that
+// does not belong together.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "FileCopy.h"
+
+namespace kv::bootstrap {
+
+struct TPublishPlan {
+  std::string packageSource;  // empty: the package already lies at packageTarget
+  std::string packageTarget;
+  std::string packageMd5;     // the digest the copy must have (hex, any case)
+  std::string listTarget;
+  std::string listBytes;
+  std::string batchTarget;    // empty: no batch is written
+  std::string batchBytes;
+};
+
+// Carries the plan out; the words of the failure (what failed, on which
+// path, the system's reason), none when everything is in place.
+std::optional<std::string> publishAllOrNothing(const TPublishPlan& plan, files::FileCopySystem& system);
+
+// The name the previous package keeps while the new one takes its place.
+std::string previousNameFor(const std::string& target);
+
+}  // namespace kv::bootstrap
