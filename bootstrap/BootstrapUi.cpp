@@ -15,6 +15,14 @@ std::string dailyLogFileName(std::string_view programFolder, std::string_view yy
   return std::string(programFolder) + "Log\\kelvoraInstaller_" + std::string(yyyymmdd) + ".log";
 }
 
+void logErrorOutsideWindow(const std::string& logFn, std::string_view s) {
+  try {
+    kvlib::kvDump(kvlib::getActTs() + "\t" + std::string(kErrorPrefix) + std::string(s), logFn);
+  } catch (...) {
+    // Nothing is left to tell it to.
+  }
+}
+
 void TBootstrapUiBase::log(std::string_view s, bool addToCombo) {
   if (!logFn_.empty()) {
     try {

@@ -17,6 +17,11 @@ inline constexpr std::string_view kErrorPrefix = "   ERROR   > ";
 // "<program folder>Log\kelvoraInstaller_<yyyymmdd>.log".
 std::string dailyLogFileName(std::string_view programFolder, std::string_view yyyymmdd);
 
+// Appends one error entry to the daily log without a window: the start that
+// failed before the window could log, or a failure nothing else caught.
+// Swallows every error of the write.
+void logErrorOutsideWindow(const std::string& logFn, std::string_view s);
+
 class IBootstrapUi {
  public:
   virtual ~IBootstrapUi() = default;

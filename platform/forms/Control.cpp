@@ -70,8 +70,13 @@ void Control::CreateHandle(const wchar_t* className, DWORD style, DWORD exStyle,
                               bounds.bottom - bounds.top, parentOrOwner,
                               child ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)) : nullptr,
                               GetModuleHandleW(nullptr), ownClass ? this : nullptr);
-  if (!hwnd)
-    throw std::runtime_error("Az ablak nem hozhat\xC3\xB3 l\xC3\xA9tre: " + name_ + " (" + win::ErrorText(GetLastError()) + ")");
+  if (!hwnd) {
+    // Without a display the system gives no reason; "completed successfully"
+    // would only mislead.
+    const DWORD code = GetLastError();
+    throw std::runtime_error("Az ablak nem hozhat\xC3\xB3 l\xC3\xA9tre: " + name_ + " (" +
+                             (code ? win::ErrorText(code) : std::string("a rendszer nem nevezte meg az ok\xC3\xA1t")) + ")");
+  }
   if (!ownClass) {
     Attach(hwnd);
     originalProc_ = reinterpret_cast<WNDPROC>(
