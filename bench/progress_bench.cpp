@@ -114,9 +114,9 @@ class BenchWeb : public bootstrap::IWebUpdateClient {
             ""};
   }
   bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url, const std::string& destFn,
-                    std::int64_t timeoutMs, const bootstrap::TReceiveDataEvent& progress,
+                    std::int64_t timeoutMs, std::int64_t ceiling, const bootstrap::TReceiveDataEvent& progress,
                     const bootstrap::TCancelCheck& cancelled, std::string& errorMessage) override {
-    return real_.downloadFile(settings, url, destFn, timeoutMs, progress, cancelled, errorMessage);
+    return real_.downloadFile(settings, url, destFn, timeoutMs, ceiling, progress, cancelled, errorMessage);
   }
 
  private:
@@ -325,7 +325,8 @@ int Download(const std::string& url, const fs::path& folder, int rounds, int bat
                      [&](const fs::path& target) { BareWinHttpRead(url, target); });
   kinds.emplace_back("bootstrapper: its client, progress handler and window", L"bootstrapper",
                      [&](const fs::path& target) {
-                       if (!bootstrap::downloadTheFile(frm->Context(), url, win::Narrow(target.wstring()))) {
+                       if (!bootstrap::downloadTheFile(frm->Context(), url, win::Narrow(target.wstring()),
+                                                                  bootstrap::kYearFileCeiling)) {
                          Fail("the bootstrapper's download failed");
                        }
                      });

@@ -43,9 +43,12 @@ class IWebUpdateClient {
   virtual void setServerHost(std::string host) = 0;
   virtual TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt,
                                              std::int64_t timeoutMs, const TCancelCheck& cancelled) = 0;
-  // Streams `url` into `destFn`; true on status 200.
+  // Streams `url` into `destFn`; true on status 200. A body longer than
+  // `ceiling` bytes (or announced longer) ends the transfer as a failure in
+  // words, and no part of it stays in `destFn`.
   virtual bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url,
-                            const std::string& destFn, std::int64_t timeoutMs, const TReceiveDataEvent& progress,
+                            const std::string& destFn, std::int64_t timeoutMs, std::int64_t ceiling,
+                            const TReceiveDataEvent& progress,
                             const TCancelCheck& cancelled, std::string& errorMessage) = 0;
 };
 

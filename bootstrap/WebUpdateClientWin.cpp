@@ -67,7 +67,8 @@ TGetInstallersAnswer TWebUpdateClientWin::getInstallers(const kvlib::THttpCommon
 }
 
 bool TWebUpdateClientWin::downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url,
-                                       const std::string& destFn, std::int64_t timeoutMs, const TReceiveDataEvent& progress,
+                                       const std::string& destFn, std::int64_t timeoutMs, std::int64_t ceiling,
+                                       const TReceiveDataEvent& progress,
                                        const TCancelCheck& cancelled, std::string& errorMessage) {
   kvlib::TwebUpdate2Api_downloadFile api(
       settings, &fGlobalCriticalSection,
@@ -78,6 +79,7 @@ bool TWebUpdateClientWin::downloadFile(const kvlib::THttpCommonSettings& setting
   api.setUrl(url);
   api.setDestFn(destFn);
   api.http->setLowSpeedLimit(lowSpeedLimit());
+  api.http->setBodyCeiling(ceiling);
   api.Start();
   waitServingWindow(api, cancelled);
   errorMessage = api.ErrorMessage();

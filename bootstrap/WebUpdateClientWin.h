@@ -25,7 +25,7 @@ class TWebUpdateClientWin : public IWebUpdateClient {
   TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt, std::int64_t timeoutMs,
                                      const TCancelCheck& cancelled) override;
   bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url, const std::string& destFn,
-                    std::int64_t timeoutMs, const TReceiveDataEvent& progress, const TCancelCheck& cancelled,
+                    std::int64_t timeoutMs, std::int64_t ceiling, const TReceiveDataEvent& progress, const TCancelCheck& cancelled,
                     std::string& errorMessage) override;
 
  private:

@@ -90,7 +90,7 @@ std::string packageUrl(const TBootstrapContext& ctx) {
          kvlib::trimControls(ctx.state.fInstallerSettings.installerUrl) + staticCacheParameter(ctx);
 }
 
-bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::string& fn) {
+bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::string& fn, std::int64_t ceiling) {
   auto& state = ctx.state;
   if (state.fAllInstallationAborted) return false;
   ctx.ui.log("  downloadTheFile >>> url = " + q(url) + "   fn = " + q(fn));
@@ -104,7 +104,7 @@ bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::
     std::string error;
     TThrottledProgress progress(ctx.ui, ctx.steadyNow);
     const bool ok = ctx.web.downloadFile(
-        state.fWebUpdate2ApiCommonSettings, url, fn, kvlib::kYearFileTimeoutMs,
+        state.fWebUpdate2ApiCommonSettings, url, fn, kvlib::kYearFileTimeoutMs, ceiling,
         transferProgress(ctx, progress,
                          [&state] {
                            return state.fDownloadInstallerInfo.empty()
@@ -181,7 +181,7 @@ bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderI
   std::string error;
   TThrottledProgress downloadProgress(ui, ctx.steadyNow);
   bool ok = ctx.web.downloadFile(
-      state.fWebUpdate2ApiCommonSettings, url, zipFn, kvlib::kInstallerPackageTimeoutMs,
+      state.fWebUpdate2ApiCommonSettings, url, zipFn, kvlib::kInstallerPackageTimeoutMs, kInstallerPackageCeiling,
       transferProgress(ctx, downloadProgress, [] { return std::string("Frissítőprogram letöltése..."); }),
       userCancelled(state), error);
   downloadProgress.finish();
@@ -291,7 +291,8 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
       }
     }
     if (!copied) {
-      downloadSuccess = downloadTheFile(ctx, yearScriptUrl(ctx, year), kvlib::Legyenavege("\\", folder) + "setup.inf");
+      downloadSuccess = downloadTheFile(ctx, yearScriptUrl(ctx, year), kvlib::Legyenavege("\\", folder) + "setup.inf",
+                                        kYearScriptCeiling);
       std::string files = settings->second.files;
       for (auto& c : files)
         if (c == ';') c = '\n';
@@ -313,7 +314,8 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
         }
         if (downloadSuccess)
           downloadSuccess =
-              downloadTheFile(ctx, yearFileUrl(ctx, year, name), kvlib::Legyenavege("\\", folder) + name);
+              downloadTheFile(ctx, yearFileUrl(ctx, year, name), kvlib::Legyenavege("\\", folder) + name,
+                              kYearFileCeiling);
       }
     }
     state.fTempFileNames.push_back(folder);

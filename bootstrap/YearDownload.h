@@ -4,10 +4,12 @@
 // the engine run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "BootstrapContext.h"
+#include "TransferRules.h"
 
 namespace kv::bootstrap {
 
@@ -21,8 +23,18 @@ std::string packageUrl(const TBootstrapContext& ctx);
 // True only when the engine run of the year succeeded.
 bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::string_view actYearFolder);
 
-// One file; true when the server answered with status 200.
-bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::string& fn);
+// The most a transfer of each kind may bring. The year's script is read
+// whole into memory, like the installer list; the installer package holds the
+// engine and its few files; a year's file is one package archive of the
+// program. A server announcing or sending more is not serving a file of ours
+// (and would fill the user's disk).
+inline constexpr std::int64_t kYearScriptCeiling = net::kDocumentCeiling;
+inline constexpr std::int64_t kInstallerPackageCeiling = std::int64_t{1} << 30;
+inline constexpr std::int64_t kYearFileCeiling = std::int64_t{2} << 30;
+
+// One file of at most `ceiling` bytes; true when the server answered with
+// status 200 and the whole body arrived.
+bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::string& fn, std::int64_t ceiling);
 
 // Lists the files now directly in one of our temporary folders for erasing,
 // each once (names compared case-insensitively).

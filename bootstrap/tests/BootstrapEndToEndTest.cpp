@@ -582,13 +582,38 @@ TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAnd
   }
 }
 
+// A body past its ceiling, announced or not, ends the transfer in the words of
+// what the server did, and no part of it stays under the file's name.
+TEST_F(BootstrapEndToEndTest, ABodyOverItsCeilingFailsWithWordsAndLeavesNoFile) {
+  Publish("exit 0\r\n");
+  struct Case {
+    const char* file;
+    std::string words;
+  };
+  const Case cases[] = {
+      {"a.dat", net::AnnouncedTooMuchText(300000, 100000)},    // Content-Length: 300000
+      {"unannounced.dat", net::MoreThanExpectedText(100000)},  // chunked, 300000 bytes
+  };
+  for (const auto& c : cases) {
+    const std::string url = "http://" + host + "/webupdate2/2024/" + c.file;
+    const std::string fn = dir.path() + c.file;
+    EXPECT_FALSE(downloadTheFile(ctx, url, fn, 100000)) << c.file;
+    EXPECT_TRUE(ui.logged("nem sikerült letölteni a fájlt >>> url = \"" + url + "\"")) << c.file;
+    EXPECT_TRUE(ui.logged(c.words)) << c.file;
+    EXPECT_FALSE(kvlib::FileExists(fn)) << c.file;
+    // The ceiling of a year's file lets the same body through.
+    EXPECT_TRUE(downloadTheFile(ctx, url, fn, kYearFileCeiling)) << c.file;
+    EXPECT_EQ(kvlib::GetInt64FileSize(fn), 300000) << c.file;
+  }
+}
+
 TEST_F(BootstrapEndToEndTest, AFailedDownloadLogsTheNetworkReason) {
   // Nothing listens on port 1: the request ends without an answer, and the
   // log line says why.
   const std::string url = "http://127.0.0.1:1/webupdate2/2024/a.dat";
-  EXPECT_FALSE(downloadTheFile(ctx, url, dir.path() + "a.dat"));
+  EXPECT_FALSE(downloadTheFile(ctx, url, dir.path() + "a.dat", 100));
   std::string error;
-  EXPECT_FALSE(web.downloadFile(state.fWebUpdate2ApiCommonSettings, url, dir.path() + "b.dat", 5000, {}, {}, error));
+  EXPECT_FALSE(web.downloadFile(state.fWebUpdate2ApiCommonSettings, url, dir.path() + "b.dat", 5000, 100, {}, {}, error));
   EXPECT_NE(error.find("Socket Error # 10061"), std::string::npos) << error;
   EXPECT_TRUE(ui.logged("nem sikerült letölteni a fájlt >>> url = \"" + url + "\"   fn = \"" + dir.path() + "a.dat\" >>> " +
                         error))

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "TextEncoding.h"
+#include "TransferRules.h"
 #include "kvBaseNoDbFileFuncs.h"
 #include "kvMd5Hash.h"
 
@@ -64,10 +65,11 @@ TGetInstallersAnswer FakeWeb::getInstallers(const kvlib::THttpCommonSettings&, b
 }
 
 bool FakeWeb::downloadFile(const kvlib::THttpCommonSettings&, const std::string& url, const std::string& destFn,
-                           std::int64_t timeoutMs, const TReceiveDataEvent& progress, const TCancelCheck&,
-                           std::string& errorMessage) {
+                           std::int64_t timeoutMs, std::int64_t ceiling, const TReceiveDataEvent& progress,
+                           const TCancelCheck&, std::string& errorMessage) {
   requested.push_back(url);
   timeouts.push_back(timeoutMs);
+  ceilings.push_back(ceiling);
   if (beforeTransfer) beforeTransfer(url);
   const std::string key = url.substr(0, url.find('?'));
   auto it = bodies.find(key);
@@ -77,6 +79,10 @@ bool FakeWeb::downloadFile(const kvlib::THttpCommonSettings&, const std::string&
   }
   bool abort = false;
   const auto total = static_cast<std::int64_t>(it->second.size());
+  if (total > ceiling) {
+    errorMessage = "\r\n" + net::AnnouncedTooMuchText(total, ceiling);
+    return false;
+  }
   if (progress) progress(total, total / 2, abort);
   if (abort) {
     errorMessage = "\r\naborted";

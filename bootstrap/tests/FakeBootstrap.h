@@ -65,8 +65,8 @@ class FakeWeb : public IWebUpdateClient {
   TGetInstallersAnswer getInstallers(const kvlib::THttpCommonSettings& settings, bool teszt, std::int64_t timeoutMs,
                                      const TCancelCheck& cancelled) override;
   bool downloadFile(const kvlib::THttpCommonSettings& settings, const std::string& url, const std::string& destFn,
-                    std::int64_t timeoutMs, const TReceiveDataEvent& progress, const TCancelCheck& cancelled,
-                    std::string& errorMessage) override;
+                    std::int64_t timeoutMs, std::int64_t ceiling, const TReceiveDataEvent& progress,
+                    const TCancelCheck& cancelled, std::string& errorMessage) override;
 
   TGetInstallersAnswer installers;
   // Called while the year list is asked for, before the answer returns.
@@ -76,6 +76,7 @@ class FakeWeb : public IWebUpdateClient {
   std::map<std::string, std::string> bodies;
   std::vector<std::string> requested;  // full URLs in order
   std::vector<std::int64_t> timeouts;
+  std::vector<std::int64_t> ceilings;  // of the downloads, in order
   // Called with each transfer's progress handler once, halfway.
   std::function<void(const std::string& url)> beforeTransfer;
 };

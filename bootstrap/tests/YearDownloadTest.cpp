@@ -58,6 +58,9 @@ TEST_F(YearDownloadTest, ScriptFilesAndPackageAreFetchedUnpackedAndTheEngineRuns
   EXPECT_EQ(web.requested[2], std::string(kHost) + "/webupdate2/2024/b.dat");
   EXPECT_EQ(web.requested[3], std::string(kHost) + "/projectSetup/api/installer.zip");
   EXPECT_EQ(web.timeouts, (std::vector<std::int64_t>{1800000, 1800000, 1800000, 6500000}));
+  // The script is read whole like the list: 16 MiB; a year's file 2 GiB,
+  // the installer package 1 GiB.
+  EXPECT_EQ(web.ceilings, (std::vector<std::int64_t>{16777216, 2147483648, 2147483648, 1073741824}));
   EXPECT_EQ(state.fDownloadInstallerInfo, "3 / 3  -  b");
 
   ASSERT_EQ(engine.commandLines.size(), 1u);

@@ -3,7 +3,8 @@
 that sends what no site of ours sends: an installer list nested 20 000 levels
 deep, file names and package entries that Windows would hand to a device, and
 an installer list that trickles in a byte every two seconds (the rule on slow
-transfers ends it after its minute).
+transfers ends it after its minute), and a year's script that goes on past
+any script's size without announcing a length.
 Each run must end with exit code 1 and say why in the bootstrapper's log,
 without writing anything where the name points.
 
@@ -197,7 +198,27 @@ def main():
             print("  --- log\n" + "\n".join(log.splitlines()[-30:]))
     finally:
         trickling.stop()
-    total = len(cases) + 1
+    # A year's script of 17 MiB in chunks, no length announced: refused at
+    # its ceiling of 16 MiB, before the engine could choke on it.
+    script = "/webupdate2/%d/download.inf" % YEAR
+    endless = Site(work, "endless-site", ["--generate", script + "=%d" % (17 << 20), "--chunked", script])
+    try:
+        endless.publish(listed)
+        code, log = run_bootstrapper(exe, work, endless.port, unattended)
+        print("a year's script past its ceiling: exit code %d" % code)
+        problems = []
+        if code != 1:
+            problems.append("exit code %d, not 1" % code)
+        words = "A kiszolgáló több adatot küldött, mint amennyi a fájl lehet: 16777216 bájtnál többet."
+        if words not in log:
+            problems.append("the log lacks: " + words)
+        if problems:
+            failures.append("a year's script past its ceiling")
+            print("  FAIL: " + "; ".join(problems))
+            print("  --- log\n" + "\n".join(log.splitlines()[-30:]))
+    finally:
+        endless.stop()
+    total = len(cases) + 2
 
     if failures:
         print("%d of %d cases failed" % (len(failures), total))

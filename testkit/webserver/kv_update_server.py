@@ -367,6 +367,8 @@ def parse_args(argv):
                    metavar="/PATH=SECONDS", help="one body byte every SECONDS")
     p.add_argument("--silent-after", action="append", default=[], type=lambda t: route_option(t, int),
                    metavar="/PATH=BYTES", help="fall silent after BYTES until the client goes away")
+    p.add_argument("--chunked", action="append", default=[], metavar="/PATH",
+                   help="send the body in chunked coding, no length announced")
     p.add_argument("--proxy", action="store_true", help="act as a proxy with basic authentication")
     p.add_argument("--proxy-user")
     p.add_argument("--proxy-password")
@@ -407,6 +409,8 @@ def build_settings(args):
         route(path)["trickle"] = seconds
     for path, count in args.silent_after:
         route(path)["silent_after"] = count
+    for path in args.chunked:
+        route(path)["chunked"] = True
     s.request_log = args.request_log
     s.proxy = args.proxy
     s.proxy_user = args.proxy_user
