@@ -138,6 +138,11 @@ bool unpackPackage(TBootstrapContext& ctx, const std::string& zipFn, const std::
   // The cancel picture and the close cross end the unpacking within the
   // message-pump period.
   options.stopRequested = [&state = ctx.state] { return state.fAllInstallationAborted; };
+  // Taking back a package of many thousand files takes seconds: the window
+  // stays live meanwhile, as while unpacking.
+  options.whileTakingBack = [&] {
+    if (pump.Due()) ctx.ui.processMessages();
+  };
   const bool done = archive.ExtractAll(kvlib::fsPath(destFolder), options);
   progress.finish();
   return done;

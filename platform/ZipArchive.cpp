@@ -336,10 +336,16 @@ class MadeOnDisk {
     return std::filesystem::is_directory(folder, ec);
   }
   void AddFile(const std::filesystem::path& file) { files_.push_back(file); }
-  void RemoveAll() {
+  void RemoveAll(const std::function<void()>& beforeEach) {
     std::error_code ec;
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) std::filesystem::remove(*it, ec);
-    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) std::filesystem::remove(*it, ec);  // empty ones only
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+      if (beforeEach) beforeEach();
+      std::filesystem::remove(*it, ec);
+    }
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
+      if (beforeEach) beforeEach();
+      std::filesystem::remove(*it, ec);  // empty ones only
+    }
   }
 
  private:
@@ -416,7 +422,7 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipEx
       }
     }
   } catch (const StopRequested&) {
-    made.RemoveAll();
+    made.RemoveAll(options.whileTakingBack);
     return false;
   }
   return true;

@@ -52,6 +52,10 @@ std::optional<std::uint64_t> SystemFreeSpace(const std::filesystem::path& folder
 struct ZipExtractOptions {
   ZipProgress progress;
   std::function<bool()> stopRequested;
+  // Called before each file or folder a stopped unpacking takes back: the
+  // removal of many thousand files takes seconds, and the caller's window
+  // is served meanwhile.
+  std::function<void()> whileTakingBack;
   ZipFreeSpace freeSpace = SystemFreeSpace;
 };
 

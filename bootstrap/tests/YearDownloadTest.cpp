@@ -2,6 +2,7 @@
 // fake web-update server and a scripted engine.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include <regex>
@@ -212,6 +213,41 @@ TEST_F(YearDownloadTest, CancellingDuringADownloadFailsTheYear) {
   for (const auto& n : state.fTempFileNames)
     if (n.find("kelvoraInstaller_2024_") != std::string::npos && n.find(".") == std::string::npos) folderListed = true;
   EXPECT_TRUE(folderListed);
+}
+
+// A cancel during the unpacking of a large package: what was unpacked is
+// taken back while the window is served, so the window answers before the
+// taking back has ended.
+TEST_F(YearDownloadTest, TheUnpackingsTakingBackServesTheWindow) {
+  std::vector<zip::ZipWriterEntry> entries{{"installer.exe", "MZ engine"}};
+  for (int i = 0; i < 200; ++i) entries.push_back({"f" + std::to_string(i) + ".txt", "x"});
+  SetPackage(zip::WriteZip(entries));
+  // Every reading of the clock is a pump period later.
+  auto steady = std::chrono::steady_clock::time_point{};
+  ctx.steadyNow = [&steady] { return steady += std::chrono::seconds(1); };
+  std::string folder;
+  int servedWhileFilesRemained = 0;
+  ui.onProcessMessages = [&] {
+    if (folder.empty()) {
+      TStrings names;
+      kvlib::MappaKereses(ctx.localAppDataTempFolder, "kelvoraInstaller_2024_*", names, false, false);
+      if (names.empty()) return;
+      folder = kvlib::Legyenavege("\\", names[0]);
+    }
+    if (!state.fAllInstallationAborted) {
+      // The user's click, taken halfway through the unpacking.
+      if (kvlib::FileExists(folder + "f100.txt")) state.fAllInstallationAborted = true;
+    } else if (!kvlib::FileExists(folder + "f100.txt") && kvlib::FileExists(folder + "f50.txt")) {
+      // Taken back last to first: f100 is gone, f50 is not yet.
+      ++servedWhileFilesRemained;
+    }
+  };
+  EXPECT_FALSE(Run());
+  EXPECT_GT(servedWhileFilesRemained, 0);
+  EXPECT_FALSE(kvlib::FileExists(folder + "f50.txt"));
+  EXPECT_FALSE(kvlib::FileExists(folder + "installer.exe"));
+  EXPECT_TRUE(ui.logged("a kicsomagolást a felhasználó megszakította"));
+  EXPECT_TRUE(engine.commandLines.empty());
 }
 
 TEST(ProgressPercentTest, HalvesGoToEvenAndUnknownTotalsShowZero) {

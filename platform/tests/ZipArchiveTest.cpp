@@ -134,9 +134,18 @@ TEST_F(ZipArchiveTest, AStopRequestEndsTheUnpackingAndTakesBackWhatItMade) {
     if (e.name == "data/big.bin" && ++reportsOfBig == 2) stop = true;
   };
   options.stopRequested = [&] { return stop; };
+  // The caller is served while the taking back is in progress: before the
+  // first removal everything made is still there, and once per item made.
+  std::vector<std::vector<std::string>> servedOver;
+  options.whileTakingBack = [&] { servedOver.push_back(TreeOf(dir_ / "out")); };
   EXPECT_FALSE(archive.ExtractAll(dir_ / "out" / "year", options));
   EXPECT_EQ(reportsOfBig, 2) << "the unpacking went on after the stop request";
   EXPECT_EQ(TreeOf(dir_ / "out"), (std::vector<std::string>{"mine.txt"}));
+  // Three files and the folders year, data and deeper; the half-written
+  // entry went at once, the other five items were still there.
+  ASSERT_EQ(servedOver.size(), 6u);
+  EXPECT_EQ(servedOver.front().size(), 1u + 5u);
+  options.whileTakingBack = nullptr;
 
   // Asked before the first entry: nothing is made at all.
   stop = true;
