@@ -79,7 +79,10 @@ void TInstallSettingsPanel::Layout() {
   driveCaption_->SetBounds(kDriveLeft + 16, yearCaption_->Top(), driveMiddle_->Width() - 8, 18);
 }
 
-void TInstallSettingsPanel::FillYears() {
+bool TInstallSettingsPanel::FillYears() {
+  // How many years are added between two looks at the window: a few
+  // milliseconds of work under Wine.
+  constexpr int kYearsPerServing = 256;
   const int selected = years_->ItemIndex();
   // The server decides how many years there are: one pass, one repaint.
   years_->BeginUpdate();
@@ -87,12 +90,18 @@ void TInstallSettingsPanel::FillYears() {
   std::size_t textBytes = 0;
   for (int i = 0; i < state_.years.count(); ++i) textBytes += (state_.years.at(i).text.size() + 1) * sizeof(wchar_t);
   years_->Reserve(state_.years.count(), textBytes);
+  bool whole = true;
   for (int i = 0; i < state_.years.count(); ++i) {
+    if (i % kYearsPerServing == kYearsPerServing - 1 && OnFilling && !OnFilling()) {
+      whole = false;
+      break;
+    }
     years_->AddItem(state_.years.at(i).text);
     if (state_.years.at(i).checked) years_->SetChecked(i, true);
   }
   if (selected >= 0 && selected < years_->ItemCount()) years_->SetItemIndex(selected);
   years_->EndUpdate();
+  return whole;
 }
 
 void TInstallSettingsPanel::FillDrives() {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "BootstrapState.h"
@@ -22,8 +23,11 @@ class TInstallSettingsPanel {
 
   // Places the two drop-downs and their titles.
   void Layout();
-  // The lists from the state (the year list keeps its selected line).
-  void FillYears();
+  // The lists from the state (the year list keeps its selected line). The
+  // server decides how many years there are: the filling asks OnFilling
+  // every few hundred years and stops when it answers false (the list then
+  // holds the years added so far); false then.
+  bool FillYears();
   void FillDrives();
   // The captions from the state: the ticked years; the drive and the folder line.
   void RefreshYearCaption();
@@ -37,6 +41,9 @@ class TInstallSettingsPanel {
   RECT FolderLineBounds() const { return desc_->BoundsRect(); }
   // The drive as the drop-down shows it.
   std::string DriveText() const { return driveCaption_->Text(); }
+
+  // Asked while the year list fills; the window serves its messages there.
+  std::function<bool()> OnFilling;
 
   // What the window shows, for tests.
   const forms::Label& FolderLine() const { return *desc_; }

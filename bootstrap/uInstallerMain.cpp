@@ -86,6 +86,12 @@ void TInstallerMainFrm::BuildControls() {
   titleBar_->OnClose = [this] { Close(); };
   titleBar_->OnTouched = [this] { settings_->HideDropDowns(); };
   settings_ = std::make_unique<TInstallSettingsPanel>(background, state_);
+  // A list of many thousand years takes seconds to fill: the cancel picture
+  // and the close cross are served meanwhile, and a cancel ends the filling.
+  settings_->OnFilling = [this] {
+    forms::Application::Instance().ProcessMessages();
+    return !state_.fAllInstallationAborted;
+  };
   buttons_ = std::make_unique<TWindowButtons>(background);
   buttons_->OnStart = [this] { btnStartClick(); };
   buttons_->OnCancel = [this] { btnMegsemClick(); };

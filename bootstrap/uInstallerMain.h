@@ -79,6 +79,7 @@ class TInstallerMainFrm : public forms::Form {
 
   // The window's parts, for tests to look at.
   const TInstallSettingsPanel& InstallSettings() const { return *settings_; }
+  TInstallSettingsPanel& InstallSettings() { return *settings_; }
   const TWindowButtons& Buttons() const { return *buttons_; }
   const TProgressPanel& Progress() const { return *progress_; }
   const TResultPanel& Results() const { return *results_; }

@@ -49,6 +49,7 @@ void TInstallerMainFrm::btnTovabbClick() {
   }
   saveProxySettings();
   FillYearList();
+  if (state_.fAllInstallationAborted) return;
   refreshComboText();
   proxy_->SetVisible(false);
   settings_->SetVisible(true);

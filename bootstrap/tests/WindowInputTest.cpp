@@ -188,6 +188,38 @@ TEST(WindowInputTest, ACancelClickedWhileALongYearListLoadsEndsTheProgramInstead
   frm.Hide();
 }
 
+// A click on the cancel picture while the year list fills (many thousand
+// years take seconds) is taken at once: the filling stops and the program
+// ends. The click is made once the list holds its first years.
+TEST(WindowInputTest, ACancelClickedWhileTheYearListFillsEndsTheFilling) {
+  constexpr int kYears = 20000;
+  std::string json = R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[)";
+  for (int year = 1; year <= kYears; ++year)
+    json += std::string(year > 1 ? "," : "") + R"({"year":)" + std::to_string(year) + "}";
+  json += "]}";
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {true, "http://x/projectSetup/api/installers.json", json, ""};
+  const std::string self = "D:\\Letöltések\\installKelvora.exe";
+  TInstallerMainFrm frm({self}, self, std::move(web));
+  TInstallSettingsPanel& settings = frm.InstallSettings();
+  const std::function<bool()> serve = settings.OnFilling;
+  bool clicked = false;
+  settings.OnFilling = [&] {
+    if (!clicked && settings.YearList().ItemCount() > 0) {
+      clicked = true;
+      SetForegroundWindow(frm.Handle());
+      ClickOnScreen(OnScreen(frm.Buttons().Cancel(), 55, 17));
+    }
+    return serve();
+  };
+  EXPECT_FALSE(frm.FormCreate()) << "the program went on after the cancel";
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(frm.State().fAllInstallationAborted);
+  EXPECT_LT(settings.YearList().ItemCount(), kYears) << "the filling went on after the cancel";
+  EXPECT_FALSE(frm.State().fElindultATelepites);
+  frm.Hide();
+}
+
 // The proxy screen as a user fills it: a click on a tick picture and on the
 // caption beside the other box, the server typed, and Tovább; the retry that
 // succeeds stores what was entered and brings the main screen.
