@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "ProxyAddress.h"
 #include "WinHttpTransfer.h"
 #include "kvBaseNoDbStringFuncs.h"
 
@@ -156,8 +157,9 @@ std::shared_ptr<THTTPResponse> TNetHTTPClient::Execute(std::string_view verb, st
   request.verb = std::string(verb);
   request.url = std::string(url);
   request.userAgent = "Kelvora installKelvora";
-  if (!trimControls(proxy_.Host).empty()) {
-    request.proxy = {trimControls(proxy_.Host), proxy_.Port, proxy_.UserName, proxy_.Password};
+  // Written as the user wrote it ("http://proxy:3128/" included).
+  if (const net::ProxyAddress proxy = net::ProxyAddressOf(proxy_.Host, proxy_.Port); !proxy.host.empty()) {
+    request.proxy = {proxy.host, proxy.port, proxy_.UserName, proxy_.Password};
   }
   request.connectMs = connectionTimeout_;
   request.sendMs = sendTimeout_;

@@ -182,6 +182,8 @@ void TwebUpdate2Api_getInstallers::fonAfterHttpGet(TnHttpCommunication& nHttpCom
     if (response->StatusCode() == 200) {
       fResponseResultText = res;
       fSuccess = true;
+    } else if (response->StatusCode() == 407) {
+      addError(proxyRefusedText("getInstallers.onAfterHttpGet"));
     } else {
       addError(installersStatusErrorText(response->StatusCode(), res));
     }
@@ -233,6 +235,7 @@ void TwebUpdate2Api_downloadFile::fonAfterHttpGet(TnHttpCommunication& nHttpComm
   try {
     const std::shared_ptr<THTTPResponse> response = nHttpCommunication.lastresponse();
     fSuccess = !fCreatedFile.empty() && response && response->StatusCode() == 200;
+    if (response && response->StatusCode() == 407) addError(proxyRefusedText("TwebUpdate2Api_downloadFile.onAfterHttpGet"));
     if (fSuccess && ffilestream && !ffilestream->flush()) {
       fSuccess = false;
       addError("TwebUpdate2Api_downloadFile.onAfterHttpGet >>> " +

@@ -47,6 +47,12 @@ std::string installersStatusErrorText(int statusCode, std::string_view res) {
   return out;
 }
 
+std::string proxyRefusedText(std::string_view where) {
+  return std::string(where) +
+         " >> A proxy kiszolgáló elutasította a kérést (HTTP 407: a proxy azonosítást kér), ezért az nem jutott el a "
+         "szerverhez. Ellenőrizze a proxy felhasználónevét és jelszavát.";
+}
+
 std::string apiStatusText(std::string_view ts, bool success, std::string_view additionalTextWhenSuccess,
                           std::string_view errorMessage, std::string_view lastError, const TStrings& resultLines) {
   std::string out = "   " + std::string(ts);

@@ -32,6 +32,10 @@ void appendErrorLine(std::string& errorMessage, std::string_view line);
 // with up to 500 characters of what the server sent.
 std::string installersStatusErrorText(int statusCode, std::string_view res);
 
+// The problem line of a request that the proxy refused (status 407, from the
+// proxy, not from the web-update server, which the request never reached).
+std::string proxyRefusedText(std::string_view where);
+
 inline constexpr std::string_view kInstallersNoAnswerLine =
     "getInstallers.onAfterHttpGet >> nem érkezett válasz a szervertől.";
 

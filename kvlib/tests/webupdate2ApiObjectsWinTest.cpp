@@ -151,20 +151,34 @@ TEST_F(WebUpdateTest, AProxyWithBasicAuthenticationIsUsedWithTheStoredUser) {
   // proxy in absolute form only when the two host names differ.
   const std::string site = "localhost:" + std::to_string(TestServer::sitePort());
 
+  // The proxy's refusal is named as the proxy's, not as the server's error.
+  const std::string refusedList = "\r\n" + proxyRefusedText("getInstallers.onAfterHttpGet");
   auto anonymous = fetchList(site);
   EXPECT_FALSE(anonymous->Success());
-  EXPECT_EQ(anonymous->ErrorMessage().rfind(kStatusLine + "407", 0), 0u) << anonymous->ErrorMessage();
+  EXPECT_EQ(anonymous->ErrorMessage(), refusedList);
 
   settings.proxyUserName = testkit::kProxyUser;
   settings.proxyPassword = "rossz";
   auto wrong = fetchList(site);
   EXPECT_FALSE(wrong->Success());
-  EXPECT_EQ(wrong->ErrorMessage().rfind(kStatusLine + "407", 0), 0u) << wrong->ErrorMessage();
+  EXPECT_EQ(wrong->ErrorMessage(), refusedList);
+  const std::string fn = folder / "a.dat";
+  auto refusedFile = download("http://" + site + "/webupdate2/2025/morvel.dat", fn);
+  EXPECT_FALSE(refusedFile->Success());
+  EXPECT_EQ(refusedFile->ErrorMessage(), "\r\n" + proxyRefusedText("TwebUpdate2Api_downloadFile.onAfterHttpGet"));
+  refusedFile.reset();
+  EXPECT_FALSE(kvlib::FileExists(fn));
 
   settings.proxyPassword = testkit::kProxyPassword;
-  auto right = fetchList(site);
-  EXPECT_TRUE(right->Success()) << right->ErrorMessage() << right->http->lasterror;
-  EXPECT_EQ(nlohmann::json::parse(right->ResponseResultText())["installerUrl"], "kelvoraInstaller.zip");
+  // The address as users write it, with or without a scheme and a slash.
+  for (const char* address : {"127.0.0.1", "http://127.0.0.1", "HTTP://127.0.0.1/"}) {
+    settings.proxyServerAddress = address;
+    auto right = fetchList(site);
+    EXPECT_TRUE(right->Success()) << address << ": " << right->ErrorMessage() << right->http->lasterror;
+    if (right->Success()) {
+      EXPECT_EQ(nlohmann::json::parse(right->ResponseResultText())["installerUrl"], "kelvoraInstaller.zip");
+    }
+  }
 
   const auto proxied = TestServer::requests("proxy");
   ASSERT_GT(proxied.size(), before);
