@@ -133,7 +133,8 @@ bool doUpdateInstallersJson(TAdminModeContext& ctx, std::string_view installerJs
       plan.batchTarget = batch->fn;
       plan.batchBytes = batch->text;
     }
-    if (const auto problem = publishAllOrNothing(plan, ctx.copies)) {
+    std::string leftover;
+    if (const auto problem = publishAllOrNothing(plan, ctx.copies, leftover)) {
       ui.logError("doUpdateInstallersJson >>> " + *problem);
       ui.logError("doUpdateInstallersJson >>> A közzététel nem történt meg: a(z) " + folder +
                   " mappában az előző installers.json, " + kvlib::trimControls(installerUrl) +
@@ -141,6 +142,9 @@ bool doUpdateInstallersJson(TAdminModeContext& ctx, std::string_view installerJs
       return false;
     }
     ui.log("Sikerült elmenteni a megváltozott JSON fájlt ide: " + destJsonFn);
+    // Published all the same; the operator's transfer script must not take
+    // the old copy for a file of the site.
+    if (!leftover.empty()) ui.logError("doUpdateInstallersJson >>> Az előző csomag nem törölhető: " + leftover);
     if (plan.packageSource.empty())
       ui.log("A(z) " + installerUrl + " fájl már a helyén van, nem kell másolni: " + destInstallerFn);
     else

@@ -58,7 +58,9 @@ std::optional<std::string> stageBytes(files::FileCopySystem& system, const std::
 
 std::string previousNameFor(const std::string& target) { return target + ".old"; }
 
-std::optional<std::string> publishAllOrNothing(const TPublishPlan& plan, files::FileCopySystem& system) {
+std::optional<std::string> publishAllOrNothing(const TPublishPlan& plan, files::FileCopySystem& system,
+                                               std::string& leftover) {
+  leftover.clear();
   Staged staged(system);
   const bool copyPackage = !plan.packageSource.empty();
   const std::string packageTemp = files::TemporaryNameFor(plan.packageTarget);
@@ -125,7 +127,11 @@ std::optional<std::string> publishAllOrNothing(const TPublishPlan& plan, files::
     takeBackBatch();
     return words;
   }
-  if (hadPrevious) system.Remove(previous);
+  if (hadPrevious) {
+    system.Remove(previous);
+    std::uint64_t size = 0;
+    if (system.Size(previous, size) == 0) leftover = previous;
+  }
   return std::nullopt;
 }
 

@@ -25,8 +25,11 @@ struct TPublishPlan {
 };
 
 // Carries the plan out; the words of the failure (what failed, on which
-// path, the system's reason), none when everything is in place.
-std::optional<std::string> publishAllOrNothing(const TPublishPlan& plan, files::FileCopySystem& system);
+// path, the system's reason), none when everything is in place. `leftover`
+// names the previous package when it stayed beside the new one under
+// previousNameFor (it could not be deleted), else it is emptied.
+std::optional<std::string> publishAllOrNothing(const TPublishPlan& plan, files::FileCopySystem& system,
+                                               std::string& leftover);
 
 // The name the previous package keeps while the new one takes its place.
 std::string previousNameFor(const std::string& target);

@@ -23,6 +23,8 @@ class FileCopyFaults : public files::FileCopySystem {
   void CutCopiesAt(std::uint64_t bytes) { cut_ = bytes; }
   // The file cannot be written, replaced or deleted.
   void Lock(const std::string& path) { locked_.insert(path); }
+  // The file can be written and replaced, but a delete leaves it.
+  void KeepOnRemove(const std::string& path) { kept_.insert(path); }
 
   static constexpr unsigned long kLocked = 32;  // a sharing violation's code
 
@@ -45,7 +47,7 @@ class FileCopyFaults : public files::FileCopySystem {
     return locked_.count(to) ? kLocked : system_.MoveOver(from, to);
   }
   void Remove(const std::string& path) override {
-    if (!locked_.count(path)) system_.Remove(path);
+    if (!locked_.count(path) && !kept_.count(path)) system_.Remove(path);
   }
   std::string ErrorText(unsigned long code) override { return system_.ErrorText(code); }
 
@@ -62,6 +64,7 @@ class FileCopyFaults : public files::FileCopySystem {
   files::FileCopySystem& system_ = files::SystemFileCopy();
   std::optional<std::uint64_t> cut_;
   std::set<std::string> locked_;
+  std::set<std::string> kept_;
 };
 
 }  // namespace kv::testkit

@@ -233,6 +233,16 @@ TEST_F(AdminModeTest, APublishReplacesThePreviousPairWhole) {
   EXPECT_NE(testing::readFile(pub + "\\installers.json").find(testing::md5Hex("csomag tartalma")), std::string::npos);
   EXPECT_EQ(namesIn(pub), (std::vector<std::string>{"Installer_2.5.zip", "installers.json",
                                                              "uploadToFtp_20250307140509042.bat"}));
+  EXPECT_FALSE(ui.logged("   ERROR   > "));
+
+  // A set-aside copy that cannot be deleted is named: a transfer script
+  // must not take it for a file of the site.
+  copies.KeepOnRemove(pub + "\\Installer_2.5.zip.old");
+  testing::writeFile(package, "harmadik csomag");
+  EXPECT_TRUE(doUpdateInstallersJson(ctx, kList));
+  EXPECT_EQ(testing::readFile(pub + "\\Installer_2.5.zip"), "harmadik csomag");
+  EXPECT_TRUE(ui.logged("   ERROR   > doUpdateInstallersJson >>> Az előző csomag nem törölhető: " + pub +
+                        "\\Installer_2.5.zip.old"));
 }
 
 // The package given from the publishing folder itself, spelt in other letter

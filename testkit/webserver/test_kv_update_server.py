@@ -83,6 +83,10 @@ class ServerTest(unittest.TestCase):
         self.assertEqual((reply.getheader("Transfer-Encoding"), reply.getheader("Content-Length")), ("chunked", None))
         self.assertEqual(body, kv_update_server.generated_bytes(0, 5000))
 
+    def test_a_chunked_route_can_be_set_on_the_command_line(self):
+        args = kv_update_server.parse_args(["--generate", "/w/x.dat=10", "--chunked", "/w/x.dat"])
+        self.assertEqual(kv_update_server.build_settings(args).routes["/w/x.dat"], {"generate": 10, "chunked": True})
+
     def test_a_delayed_answer_outlasts_a_short_time_out(self):
         with self.assertRaises(OSError):
             self.get("/slow/projectSetup/api/installers.json", timeout=0.2)
