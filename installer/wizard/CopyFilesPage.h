@@ -19,6 +19,7 @@
 #include "InstallSteps.h"
 #include "Shortcuts.h"
 #include "Timer.h"
+#include "RunLock.h"
 #include "UninstallLog.h"
 #include "WebUpdate.h"
 #include "WizardPage.h"
@@ -105,6 +106,8 @@ class CopyFilesPage : public WizardPage, public CopyProgress, public InstallRunV
   // The run's uninstall log block, written as the actions are recorded; the
   // first action it could not take, which fails the step that recorded it.
   UninstallLogWriter logWriter_{SystemUninstallLogFiles()};
+  // This run's hold on its application name and log, for the engine's life.
+  std::unique_ptr<RunLock> runLock_;
   std::optional<std::string> logFailure_;
 
   forms::Label* copyLabel2_ = nullptr;
