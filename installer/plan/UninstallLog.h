@@ -33,6 +33,7 @@ enum class UninstallKind : std::uint8_t {
   CreateIcon = 2,
   CreateRegKey = 3,
   WriteRegValue = 4,
+  UsedFile = 5,  // never undone: the file stays for whoever else has it
 };
 
 struct TUninstallRecord {
@@ -172,7 +173,7 @@ class UninstallLogWriter {
 // ---- reading -----------------------------------------------------------------
 
 // The action of one log line; none for header lines, empty lines and lines
-// whose name before the first ":" is not one of the six action names.
+// whose name before the first ":" is not one of the action names.
 std::optional<TUninstallRecord> ParseUninstallLogLine(std::string_view line);
 
 // Appends the actions of every block, in file order. A missing log adds none;
