@@ -574,6 +574,10 @@ bool IsUninstallLog(const std::string& logPath) {
   } catch (const FileOpenError&) {
     return false;
   }
+  return IsUninstallLogBytes(bytes);
+}
+
+bool IsUninstallLogBytes(std::string_view bytes) {
   const auto lines = UninstallLogLines(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (BlockStartsAt(lines, i)) return true;

@@ -309,6 +309,7 @@ bool IsUninstallEntryRecord(const TUninstallRecord& record);
 // The file holds at least one block of an uninstall log (a "[...]" line
 // followed by "Installation Started: ").
 bool IsUninstallLog(const std::string& logPath);
+bool IsUninstallLogBytes(std::string_view bytes);
 
 // Of the logs the uninstall entries name, those of the other installations:
 // every one that is not the file ownLogPath names, in whatever spelling.
@@ -349,8 +350,12 @@ struct UninstallOutcome {
 // something could not be undone, the log is not deleted but keeps only the
 // records still to undo, and the entry stays with it, so that running the
 // uninstall again finishes the job. Each action advances the progress bar.
+// `logBytes`: the log as the run read it (the actions' source), so that it
+// is not read again; without them it is read here. A log that cannot be
+// read is left whole rather than rewritten.
 UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
-                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress);
+                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress,
+                                      std::optional<std::string_view> logBytes = std::nullopt);
 
 // The log's bytes with only the action lines of `kept` (header lines stay;
 // a block left without actions goes).

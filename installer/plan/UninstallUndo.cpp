@@ -316,7 +316,8 @@ void RepointToSuccessor(const UninstallActionList& actions, const std::string& l
 }  // namespace
 
 UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
-                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress) {
+                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress,
+                                      std::optional<std::string_view> readLog) {
   progress.Reset(static_cast<std::int64_t>(actions.size()));
   UndoPlan plan(scope, logPath, system, progress);
   UninstallOutcome outcome;
@@ -452,11 +453,12 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
 
   // The log goes before the folders (it may lie in one of them), unless it
   // is to keep what could not be undone.
-  const bool isLog = system.FileExists(logPath) && IsUninstallLog(logPath);
-  std::string logBytes;
-  if (isLog) {
+  std::string logBytes(readLog ? *readLog : std::string_view());
+  bool logRead = readLog.has_value();
+  const bool isLog = system.FileExists(logPath) && (logRead ? IsUninstallLogBytes(logBytes) : IsUninstallLog(logPath));
+  if (isLog && !logRead) {
     try {
-      ReadFileBytes(logPath, logBytes);
+      logRead = ReadFileBytes(logPath, logBytes);
     } catch (const std::exception&) {
     }
   }
@@ -540,7 +542,8 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   if (isLog && !outcome.Kept.empty()) {
     bool written = false;
     try {
-      written = ReplaceFileContent(logPath, LogKeepingOnly(logBytes, outcome.Kept));
+      // A log that could not be read stays whole: it still records what stays.
+      written = logRead && ReplaceFileContent(logPath, LogKeepingOnly(logBytes, outcome.Kept));
     } catch (const std::exception&) {
     }
     if (!written) NoteLogNotUndone(outcome, logPath, "a napl\xC3\xB3 nem \xC3\xADrhat\xC3\xB3");
