@@ -8,7 +8,9 @@
 // has it.
 
 #include <array>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "EngineSnapshot.h"
 #include "InstallerExeTestSupport.h"
@@ -120,6 +122,91 @@ TEST_F(JournalTest, AnUnattendedRunFindingTheNameBusyWaitsItsBoundedTimeThenFail
 
   fs::remove(hold);
   EXPECT_EQ(ExitCodeOf(running, 60000, "the running run"), 0u);
+  EXPECT_EQ(Uninstall(Log()), 0u);
+  fs::remove(started);
+  EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
+}
+
+struct ButtonSearch {
+  DWORD except;
+  const std::wstring* caption;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchShownButton(HWND child, LPARAM data) {
+  auto* search = reinterpret_cast<ButtonSearch*>(data);
+  wchar_t text[64] = {};
+  GetWindowTextW(child, text, 64);
+  if (*search->caption != text || !IsWindowVisible(child)) return TRUE;
+  search->found = child;
+  return FALSE;
+}
+
+BOOL CALLBACK SearchOtherProcessWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ButtonSearch*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == search->except || process == GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+  EnumChildWindows(window, MatchShownButton, data);
+  return search->found ? FALSE : TRUE;
+}
+
+// A shown button `caption` in a window of a process other than `except`.
+HWND ShownButtonOutside(DWORD except, const std::wstring& caption) {
+  ButtonSearch search{except, &caption};
+  EnumWindows(SearchOtherProcessWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A user starts a second run of a name another run holds: the message says
+// so and offers Cancel; it goes away by itself once the other run ends, or
+// the user's Cancel ends the run on the error page with nothing changed.
+TEST_F(JournalTest, AUserFindingTheNameBusySeesTheWaitAndEitherGoesOnOrCancels) {
+  const fs::path slow = folder_ / "lassu.exe";
+  fs::copy_file(ThisProgramFolder() / "kv_recording_stub.exe", slow);
+  const fs::path hold = folder_ / "lassu.hold";
+  const fs::path started = folder_ / "lassu.args.log";
+  WritePackageStartingFromItsComBatch(Script("MorvelBusyUser", destination_, false), slow);
+  const fs::path second = SecondFolder();
+  const MachineSnapshot before = TakeEngineSnapshot();
+  const std::wstring cancel = L"&M\u00E9gsem";
+  for (const bool cancels : {true, false}) {
+    SCOPED_TRACE(cancels ? "the user cancels" : "the other run ends");
+    fs::remove(started);
+    WriteBytes(hold, "");
+    const Engine running = StartIn(folder_, kBootstrapperArgs);
+    ASSERT_TRUE(kv::testkit::WaitUntil([&] { return fs::exists(started); }, std::chrono::minutes(1)));
+    const std::string logMeanwhile = ReadBytes(Log());
+
+    std::atomic<bool> walking{true}, waitShown{false};
+    std::thread user([&] {
+      HWND button = nullptr;
+      kv::testkit::WaitUntil([&] { return !walking || (button = ShownButtonOutside(running.id, cancel)) != nullptr; },
+                             std::chrono::minutes(1));
+      if (!button) return;
+      waitShown = true;
+      if (cancels) {
+        RealClick(button);
+      } else {
+        fs::remove(hold);
+      }
+    });
+    bool wordsShown = false;
+    const DWORD code = WalkWizard(kTitle, L"\"" + (second / "Installer.exe").wstring() + L"\"", [&](HWND wizard) {
+      if (EditShows(wizard, L"Ugyanennek az alkalmaz")) wordsShown = true;
+    });
+    walking = false;
+    user.join();
+    EXPECT_TRUE(waitShown);
+    if (cancels) {
+      EXPECT_TRUE(wordsShown) << "the error page does not say why";
+      EXPECT_EQ(ReadBytes(Log()), logMeanwhile);
+      fs::remove(hold);
+    } else {
+      EXPECT_EQ(code, 0u);
+    }
+    EXPECT_EQ(ExitCodeOf(running, 60000, "the running run"), 0u);
+  }
   EXPECT_EQ(Uninstall(Log()), 0u);
   fs::remove(started);
   EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
