@@ -216,9 +216,12 @@ TEST_F(JournalTest, ARunKilledAfterAnyOfItsRecordsIsUndoneByTheRunThatCompletesI
   WritePackageFor("MorvelKilledRecord", destination_, false);
   const MachineSnapshot before = TakeEngineSnapshot();
   // Records in the order the run writes them: the entry's command, the
-  // uninstall shortcut, a file's temporary, a file in a folder made for it.
+  // uninstall shortcut, a file's temporary, a file in a folder made for it;
+  // after each, a run that completes the installation and the uninstall, or
+  // the uninstall alone.
+  for (const bool completed : {true, false})
   for (const char* record : {";UninstallString\r\n", "Create Icon: ", "\\olvass_el.txt.~kv\r\n", "\\szamla.txt\r\n"}) {
-    SCOPED_TRACE(record);
+    SCOPED_TRACE(std::string(record) + (completed ? ", completed" : ", uninstalled alone"));
     const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\" " +
                                       kv::win::Widen(kBootstrapperArgs));
     const bool seen = kv::testkit::WaitUntil(
@@ -233,8 +236,13 @@ TEST_F(JournalTest, ARunKilledAfterAnyOfItsRecordsIsUndoneByTheRunThatCompletesI
     WaitForSingleObject(engine.process.Get(), INFINITE);
     EXPECT_TRUE(ReadBytes(Log()).ends_with("\r\n"));
 
-    EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+    if (completed) {
+      EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+    }
     EXPECT_EQ(Uninstall(Log()), 0u);
+    // The run's report for its caller is the caller's to take.
+    std::error_code ec;
+    if (!completed) fs::remove(YearFolder() / "install.dat", ec);
     EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
   }
 }
