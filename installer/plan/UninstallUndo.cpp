@@ -524,6 +524,9 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       if ((IsUninstallEntryRecord(r) && !plan.InDoubt()) || (fileOrFolder && plan.ForUninstaller(plan.Key(r.Text)))) {
         outcome.Kept.push_back(r);
         step(1);
+      } else if (r.Kind == UninstallKind::UsedFile) {
+        // What stays of the installation still uses what it found in place.
+        outcome.Kept.push_back(r);
       }
     }
   }
