@@ -212,6 +212,38 @@ TEST_F(JournalTest, AUserFindingTheNameBusySeesTheWaitAndEitherGoesOnOrCancels) 
   EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
 }
 
+// An uninstall started while the installation still runs (its entry is
+// there from the copy step's start) waits for it, then takes all it made.
+TEST_F(JournalTest, AnUninstallStartedWhileTheInstallationRunsWaitsForItThenTakesAll) {
+  const fs::path slow = folder_ / "lassu.exe";
+  fs::copy_file(ThisProgramFolder() / "kv_recording_stub.exe", slow);
+  const fs::path hold = folder_ / "lassu.hold";
+  const fs::path started = folder_ / "lassu.args.log";
+  WritePackageStartingFromItsComBatch(Script("MorvelUninstallMeanwhile", destination_, false), slow);
+  const MachineSnapshot before = TakeEngineSnapshot();
+  WriteBytes(hold, "");
+  const Engine installing = StartIn(folder_, kBootstrapperArgs);
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return fs::exists(started); }, std::chrono::minutes(1)));
+  const std::wstring command = UninstallCommand("MorvelUninstallMeanwhile");
+  ASSERT_FALSE(command.empty());
+
+  std::atomic<bool> walking{true}, waitShown{false};
+  std::thread user([&] {
+    kv::testkit::WaitUntil([&] { return !walking || ShownButtonOutside(installing.id, L"&M\u00E9gsem") != nullptr; },
+                           std::chrono::minutes(1));
+    waitShown = walking.load();
+    fs::remove(hold);
+  });
+  EXPECT_EQ(WalkWizard(kTitle, command), 0u);
+  walking = false;
+  user.join();
+  EXPECT_TRUE(waitShown);
+  EXPECT_EQ(ExitCodeOf(installing, 60000, "the installation"), 0u);
+  EXPECT_TRUE(UninstallCommand("MorvelUninstallMeanwhile").empty());
+  fs::remove(started);
+  EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
+}
+
 TEST_F(JournalTest, ARunKilledAfterAnyOfItsRecordsIsUndoneByTheRunThatCompletesItAndTheUninstall) {
   WritePackageFor("MorvelKilledRecord", destination_, false);
   const MachineSnapshot before = TakeEngineSnapshot();
