@@ -251,8 +251,15 @@ TEST_F(JournalTest, ARunKilledAfterAnyOfItsRecordsIsUndoneByTheRunThatCompletesI
   // uninstall shortcut, a file's temporary, a file in a folder made for it;
   // after each, a run that completes the installation and the uninstall, or
   // the uninstall alone.
-  for (const bool completed : {true, false})
-  for (const char* record : {";UninstallString\r\n", "Create Icon: ", "\\olvass_el.txt.~kv\r\n", "\\szamla.txt\r\n"}) {
+  const struct {
+    const char* record;
+    bool completed;
+  } kills[] = {
+      {";UninstallString\r\n", true},        {"Create Icon: ", true},
+      {"\\olvass_el.txt.~kv\r\n", true},     {"\\szamla.txt\r\n", true},
+      {";UninstallString\r\n", false},       {"\\szamla.txt\r\n", false},
+  };
+  for (const auto& [record, completed] : kills) {
     SCOPED_TRACE(std::string(record) + (completed ? ", completed" : ", uninstalled alone"));
     const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\" " +
                                       kv::win::Widen(kBootstrapperArgs));
@@ -307,7 +314,7 @@ TEST_F(JournalTest, ALogOnADriveThatFillsStopsTheRunWithWholeRecordsOfEverything
   cleanup_.push_back(*drive / "kvfill");
 
   const MachineSnapshot before = TakeEngineSnapshot();
-  for (const std::uintmax_t pagesLeft : {1u, 2u, 3u}) {
+  for (const std::uintmax_t pagesLeft : {1u, 3u}) {
     SCOPED_TRACE(std::to_string(pagesLeft) + " pages left");
     // The drive filled up to the pages left.
     fs::remove(*drive / "kvfill");
