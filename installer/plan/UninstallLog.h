@@ -1,6 +1,6 @@
 // The uninstall log: an installing run begins its block before it puts
-// anything down and appends each action as it is made, so a run ended at any
-// moment leaves a log an uninstall reads; the run's end moves the block in
+// anything down and appends each action before it is made, so a run ended at
+// any moment leaves a log an uninstall reads, with nothing made unrecorded; the run's end moves the block in
 // front of the older ones. An uninstall run reads every block back
 // and undoes what they record (files, shortcuts, registry values, the keys
 // and folders that became empty), keeping in the log what it could not undo.
