@@ -119,13 +119,18 @@ class UndoPlan {
     for (std::size_t i = 0; i < others.size(); ++i) {
       const TUninstallRecord& r = others[i];
       const std::string& log = i < scope.InUseByOthersLog.size() ? scope.InUseByOthersLog[i] : std::string();
-      if (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon || r.Kind == UninstallKind::MakeDir) {
+      if (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon || r.Kind == UninstallKind::MakeDir ||
+          r.Kind == UninstallKind::UsedFile) {
         const std::string& key = Key(r.Text);
         if (r.Kind == UninstallKind::MakeDir) {
           otherFolders_.insert(key);
         } else {
           usedFiles_.insert(key);
         }
+        // A file another installation only found in place goes to it with
+        // this one's record of making it; one it made itself it takes anyway.
+        if (r.Kind == UninstallKind::UsedFile && !log.empty()) fileHeirs_.emplace(key, log);
+        if (r.Kind == UninstallKind::CopyFile) otherMadeFiles_.insert(key);
         // Every folder that holds it, for the folders this one made.
         for (std::size_t slash = key.find_last_of('\\'); !log.empty() && slash != std::string::npos && slash > 2;
              slash = key.find_last_of('\\', slash - 1)) {
@@ -183,6 +188,12 @@ class UndoPlan {
   std::string FolderHeir(const std::string& key) const {
     const auto heir = folderHeirs_.find(key);
     return heir == folderHeirs_.end() || otherFolders_.count(key) ? std::string() : heir->second;
+  }
+  // The log of another installation that uses this file without having
+  // made it: the one to hand this installation's record of it to.
+  std::string FileHeir(const std::string& key) const {
+    const auto heir = fileHeirs_.find(key);
+    return heir == fileHeirs_.end() || otherMadeFiles_.count(key) ? std::string() : heir->second;
   }
   std::string KeyHeir(const std::string& keyId) const {
     const auto heir = keyHeirs_.find(keyId);
@@ -242,7 +253,8 @@ class UndoPlan {
   std::unordered_map<std::string, PathFacts> facts_;
   std::set<std::string> protectedLexical_, protectedKeys_;
   std::unordered_set<std::string> usedFiles_, usedValues_, usedKeys_, otherFolders_, otherKeys_;
-  std::unordered_map<std::string, std::string> folderHeirs_, keyHeirs_;
+  std::unordered_map<std::string, std::string> folderHeirs_, keyHeirs_, fileHeirs_;
+  std::unordered_set<std::string> otherMadeFiles_;
   std::map<std::string, bool> linkParts_;
 };
 
@@ -304,7 +316,8 @@ void RepointToSuccessor(const UninstallActionList& actions, const std::string& l
 }  // namespace
 
 UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
-                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress) {
+                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress,
+                                      std::optional<std::string_view> readLog) {
   progress.Reset(static_cast<std::int64_t>(actions.size()));
   UndoPlan plan(scope, logPath, system, progress);
   UninstallOutcome outcome;
@@ -347,6 +360,12 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
         const PathVerdict verdict = plan.Verdict(first.Text, kind);
         const bool there = verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key) &&
                            system.FileExists(first.Text);
+        if (kind == UninstallKind::CopyFile && plan.UsedByOthers(group.key)) {
+          // It stays for another installation that found it in place: that
+          // one takes it, so the last installation having it removes it.
+          if (const std::string heir = plan.FileHeir(group.key); !heir.empty() && system.FileExists(first.Text))
+            handOver[heir].push_back(first);
+        }
         if (there && plan.InDoubt(group.key)) {
           for (const auto* r : group.records) keepInDoubt(*r);
           keptPaths.push_back(group.key);
@@ -362,6 +381,9 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
     }
   };
   undoFiles(false);
+  // A file found in place is never this installation's to remove.
+  step(static_cast<std::size_t>(std::count_if(actions.begin(), actions.end(),
+                                              [](const TUninstallRecord& r) { return r.Kind == UninstallKind::UsedFile; })));
 
   // Values, then the keys that are empty by then, deepest first (a key sorts
   // before the keys inside it); the uninstall entry only when all else went.
@@ -431,11 +453,12 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
 
   // The log goes before the folders (it may lie in one of them), unless it
   // is to keep what could not be undone.
-  const bool isLog = system.FileExists(logPath) && IsUninstallLog(logPath);
-  std::string logBytes;
-  if (isLog) {
+  std::string logBytes(readLog ? *readLog : std::string_view());
+  bool logRead = readLog.has_value();
+  const bool isLog = system.FileExists(logPath) && (logRead ? IsUninstallLogBytes(logBytes) : IsUninstallLog(logPath));
+  if (isLog && !logRead) {
     try {
-      ReadFileBytes(logPath, logBytes);
+      logRead = ReadFileBytes(logPath, logBytes);
     } catch (const std::exception&) {
     }
   }
@@ -501,6 +524,9 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       if ((IsUninstallEntryRecord(r) && !plan.InDoubt()) || (fileOrFolder && plan.ForUninstaller(plan.Key(r.Text)))) {
         outcome.Kept.push_back(r);
         step(1);
+      } else if (r.Kind == UninstallKind::UsedFile) {
+        // What stays of the installation still uses what it found in place.
+        outcome.Kept.push_back(r);
       }
     }
   }
@@ -519,7 +545,8 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   if (isLog && !outcome.Kept.empty()) {
     bool written = false;
     try {
-      written = ReplaceFileContent(logPath, LogKeepingOnly(logBytes, outcome.Kept));
+      // A log that could not be read stays whole: it still records what stays.
+      written = logRead && ReplaceFileContent(logPath, LogKeepingOnly(logBytes, outcome.Kept));
     } catch (const std::exception&) {
     }
     if (!written) NoteLogNotUndone(outcome, logPath, "a napl\xC3\xB3 nem \xC3\xADrhat\xC3\xB3");

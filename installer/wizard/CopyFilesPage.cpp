@@ -13,6 +13,7 @@
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
 #include "MessDlgs.h"
+#include "RunLockWaitDialog.h"
 #include "StdControls.h"
 #include "TextEncoding.h"
 #include "Win32Text.h"
@@ -178,6 +179,15 @@ UnpackSettings CopyFilesPage::MakeUnpackSettings() const {
 
 bool CopyFilesPage::Show(TExtIniFile& script) {
   try {
+    // Nothing is read, made or undone while another run of the application
+    // (or of its log) lives; this run's lock is held until the engine ends.
+    if (!runLock_) {
+      const RunState& run = Run();
+      std::string logPath = run.UninstallLogPath;
+      if (!run.UninstallMode) logPath = run.UninstallEnabled && !text::IsBlank(logPath) ? ExpandVariables(logPath) : "";
+      runLock_ = TakeThisRunsLock(ExpandVariables("$ApplicationName$"), logPath, run.SilentMode,
+                                  [this] { ProcessMessages(); });
+    }
     if (Run().UninstallMode) {
       UninstallWork(script);
     } else {
@@ -206,13 +216,18 @@ void CopyFilesPage::UninstallWork(TExtIniFile& script) {
     ShowStatus(kCollectingUninstallText);
     ProcessMessagesNow();
     state.uninstallActions.clear();
-    ReadUninstallLog(state.uninstallActions, run.UninstallLogPath);
+    // Read once: what is undone and what the log keeps come from the same
+    // bytes. A log that cannot be read ends the run here, with nothing changed.
+    std::string logBytes;
+    const bool logThere = SystemUninstallLogFiles().Read(run.UninstallLogPath, logBytes);
+    if (logThere) ReadUninstallLogBytes(state.uninstallActions, run.UninstallLogPath, logBytes);
     ShowStatus(kUninstallingText);
     ProcessMessagesNow();
     const bool nothingRecorded = state.uninstallActions.empty();
-    const UninstallOutcome outcome = UninstallApplication(state.uninstallActions, run.UninstallLogPath,
-                                                          MachineUninstallScope(run.UninstallLogPath, [this] { ProcessMessages(); }),
-                                                          SystemUninstall(), *this);
+    const UninstallOutcome outcome = UninstallApplication(
+        state.uninstallActions, run.UninstallLogPath,
+        MachineUninstallScope(run.UninstallLogPath, [this] { ProcessMessages(); }), SystemUninstall(), *this,
+        logThere ? std::optional<std::string_view>(logBytes) : std::nullopt);
     ReportUninstallLeftovers(outcome);
     if (run.SilentMode && nothingRecorded) {
       LogInstallerEvent("The uninstall log records nothing to remove: " + run.UninstallLogPath);
