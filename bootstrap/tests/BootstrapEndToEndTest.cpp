@@ -287,6 +287,53 @@ TEST_F(BootstrapEndToEndTest, AnEngineErrorMakesTheYearFail) {
   EXPECT_TRUE(ui.logged("Nem sikerült a fájlok másolása"));
 }
 
+TEST_F(BootstrapEndToEndTest, EachWayAnEngineFailsReachesTheLogAndTheYearsResultInItsOwnWords) {
+  // The engine's reason travels in install.dat, or only in its event log
+  // when it failed before it had a status file; letters of any script arrive
+  // whole (a Cyrillic system's reason, a Greek path).
+  const std::string cyrillic = "\xD0\x94\xD0\xBE\xD1\x81\xD1\x82\xD1\x83\xD0\xBF \xD0\xB7\xD0\xB0\xD0\xBF\xD1\x80\xD0\xB5\xD1\x89\xD0\xB5\xD0\xBD";
+  const std::string greek = "\xCE\xA9m\xC3\xA9ga";
+  const struct {
+    const char* name;
+    std::string script;
+    std::string reason;
+  } cases[] = {
+      {"error block", "progress 10 3\r\nerror other A f\xC3\xA1jl nem \xC3\xADrhat\xC3\xB3 (" + cyrillic + ")\r\nexit 1\r\n",
+       "A f\xC3\xA1jl nem \xC3\xADrhat\xC3\xB3 (" + cyrillic + ")"},
+      {"locked files", "error locked C:\\KELVORA.WIN\\2024\\" + greek + ".dll\r\nexit 0\r\n",
+       "z\xC3\xA1rolt f\xC3\xA1jlok: C:\\KELVORA.WIN\\2024\\" + greek + ".dll"},
+      {"event log only", "event Download start: http://x/\r\nevent A telep\xC3\xADt\xC3\xA9s le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja nem tal\xC3\xA1lhat\xC3\xB3: C:\\" + greek + "\\setup.inf\r\nexit 1\r\n",
+       "A telep\xC3\xADt\xC3\xA9s le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja nem tal\xC3\xA1lhat\xC3\xB3: C:\\" + greek + "\\setup.inf"},
+      {"no words at all", "exit 1\r\n",
+       "a telep\xC3\xADt\xC5\x91program nem \xC3\xADrta le az ok\xC3\xA1t (install.dat-ban sem, esem\xC3\xA9nynapl\xC3\xB3" "ban sem)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Publish(c.script);
+    state.fInstallResults.clear();
+    ui.entries.clear();
+    ASSERT_TRUE(getInstallersFromServer(ctx));
+    EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
+    EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
+    EXPECT_TRUE(ui.logged("MORVEL 2024=FAIL > " + c.reason));
+  }
+  // The event log is read before the next run clears it: the error line
+  // itself says why.
+  EXPECT_TRUE(ui.logged("( exitCode = 1 ) > D:\\KELVORA.WIN\\2024\\ > a telep\xC3\xADt\xC5\x91program nem"));
+}
+
+TEST_F(BootstrapEndToEndTest, AYearFileAnsweredWithAServerErrorIsLoggedWithItsStatus) {
+  Publish("exit 0\r\n", "a.dat;broken.dat");
+  ASSERT_TRUE(getInstallersFromServer(ctx));
+  EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
+  bool named = false;
+  for (const auto& line : ui.entries)
+    if (line.find("broken.dat") != std::string::npos && line.find(" >>> a kiszolg\xC3\xA1l\xC3\xB3 v\xC3\xA1lasza: HTTP 500 ") != std::string::npos)
+      named = true;
+  EXPECT_TRUE(named) << "no line names the server's status";
+}
+
 TEST_F(BootstrapEndToEndTest, AMissingYearFileFailsTheYearWithoutRunningTheEngine) {
   Publish("exit 0\r\n", "a.dat;nincs.dat");
   ASSERT_TRUE(getInstallersFromServer(ctx));
