@@ -498,23 +498,18 @@ TEST_F(BootstrapEndToEndTest, TheCancelPictureTheCloseCrossOrAltF4WhileThePackag
 
     const std::string stopped = "downloadUpdater >>> a kicsomagolást a felhasználó megszakította";
     SetForegroundWindow(window);
-    auto sent = std::chrono::steady_clock::now();
     c.stop(window);
     // A click that comes right after Start is taken as the end of a double
     // click on Start: the cancel picture is clicked again until it is taken.
-    // The close takes no such grace: it is sent once.
+    // The close takes no such grace: it is sent once. How soon the stop is
+    // taken is the benchmark's (progress_bench unpack-cancel); here it ends
+    // the unpacking before the package's end.
     int polls = 0;
     ASSERT_TRUE(testkit::WaitUntil([&] {
       if (programLog().find(stopped) != std::string::npos) return true;
-      if (!c.endsByItself && ++polls % 20 == 0) {
-        sent = std::chrono::steady_clock::now();
-        c.stop(window);
-      }
+      if (!c.endsByItself && ++polls % 20 == 0) c.stop(window);
       return false;
     })) << c.how << ": the unpacking went on after the stop: " << programLog();
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-    // Within a second or so, taking back what it wrote included.
-    EXPECT_LT(took.count(), 1500) << c.how << ": the unpacking ended " << took.count() << " ms after the stop";
 
     if (!c.endsByItself) {
       HWND finish = nullptr;
