@@ -124,7 +124,7 @@ class BootstrapEndToEndTest : public ::testing::Test {
   // `more` follows the engine and its script in the package.
   void Publish(const std::string& engineScript, const std::string& files = "a.dat",
                std::vector<zip::ZipWriterEntry> more = {}) {
-    const std::string engine = testing::readFile(ProgramFolder() + "fake_engine.exe");
+    const std::string engine = testing::readFile(ProgramFolder() + engineProgram);
     ASSERT_GT(engine.size(), 1000u);
     more.insert(more.begin(), {{"installer.exe", engine}, {"installer.script", engineScript}});
     const std::string zip = zip::WriteZip(more);
@@ -147,6 +147,8 @@ class BootstrapEndToEndTest : public ::testing::Test {
     return n;
   }
 
+  // The engine the package holds: the scriptable one, or the real one.
+  std::string engineProgram = "fake_engine.exe";
   testing::TempDir dir;
   std::string host, site;
   TBootstrapState state;
@@ -320,6 +322,48 @@ TEST_F(BootstrapEndToEndTest, EachWayAnEngineFailsReachesTheLogAndTheYearsResult
   // The event log is read before the next run clears it: the error line
   // itself says why.
   EXPECT_TRUE(ui.logged("( exitCode = 1 ) > D:\\KELVORA.WIN\\2024\\ > a telep\xC3\xADt\xC5\x91program nem"));
+}
+
+TEST_F(BootstrapEndToEndTest, TheRealEnginesReasonsForNotRunningReachTheLogTrue) {
+  // The real engine, unattended, with a script that names no package, with
+  // one whose package the year lacks, and with no script at all (a mirror
+  // without setup.inf): each named for what it is, in Hungarian.
+  engineProgram = "Installer.exe";
+  const std::string mirror = dir.path() + "mirror\\";
+  const struct {
+    const char* name;
+    std::string script;  // download.inf; empty: the year comes from a mirror without one
+    std::string reason;
+  } cases[] = {
+      {"no package named", "[Setup]\r\nAppName=Morvel\r\n",
+       "A telep\xC3\xADt\xC3\xA9s le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja nem nevez meg telep\xC3\xADtend\xC5\x91 csomagot: "},
+      {"package missing",
+       "[Components]\r\nCount=1\r\nComponent1.Name=Morvel\r\nComponent1.PackName=morvel\r\nComponent1.Size=100\r\n",
+       "A telep\xC3\xADt\xC3\xA9s csomagf\xC3\xA1jljai k\xC3\xB6z\xC3\xBCl egy sem tal\xC3\xA1lhat\xC3\xB3 itt: "},
+      {"no script", "", "A telep\xC3\xADt\xC3\xA9s le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja nem tal\xC3\xA1lhat\xC3\xB3: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Publish("");
+    if (c.script.empty()) {
+      testing::writeFile(mirror + "2024\\a.dat", "a");
+      state.fDatFilesSourceFolder = mirror;
+    } else {
+      testing::writeFile(site + "webupdate2\\2024\\download.inf", c.script);
+      state.fDatFilesSourceFolder.clear();
+    }
+    state.fInstallResults.clear();
+    ui.entries.clear();
+    ASSERT_TRUE(getInstallersFromServer(ctx));
+    EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
+    EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
+    std::string said;
+    for (const auto& entry : ui.entries)
+      if (entry.find("runInstallerWithProgress") != std::string::npos || entry.find("MORVEL") != std::string::npos)
+        said += entry + "\n";
+    EXPECT_TRUE(ui.logged("( exitCode = 1 ) > D:\\KELVORA.WIN\\2024\\ > " + c.reason)) << said;
+    EXPECT_TRUE(ui.logged("MORVEL 2024=FAIL > " + c.reason)) << said;
+  }
 }
 
 TEST_F(BootstrapEndToEndTest, AYearFileAnsweredWithAServerErrorIsLoggedWithItsStatus) {
