@@ -281,6 +281,36 @@ TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngin
     EXPECT_NE(std::find(before.begin(), before.end(), name), before.end()) << name << " stayed";
 }
 
+TEST_F(BootstrapEndToEndTest, TheProgramNamesAYearTheListDoesNotOfferAndEndsWithOne) {
+  // "/YEARS=2022,2024" against a list of 2023 and 2024: 2024 installs, 2022
+  // is named as not offered, and a calling script learns of it.
+  Publish("exit 0\r\n");
+  const std::string folder = dir.path() + "notoffered\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(folder));
+  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
+                        win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
+  testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
+  std::wstring commandLine =
+      L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" /SILENT /YEARS=2022,2024 /DRIVE=D";
+  const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
+  ASSERT_TRUE(started.process);
+  const EndsAnyway endsAnyway{started.process.Get()};
+  ASSERT_EQ(WaitForSingleObject(started.process.Get(), 60000), WAIT_OBJECT_0) << "the program still runs";
+  DWORD exitCode = 99;
+  GetExitCodeProcess(started.process.Get(), &exitCode);
+  EXPECT_EQ(exitCode, 1u);
+  TStrings logs;
+  kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
+  ASSERT_EQ(logs.size(), 1u);
+  const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+  EXPECT_NE(log.find("   ERROR   > A parancssorban kért \"2022\" év nem szerepel a telepíthető évek listáján (a "
+                     "kiszolgáló nem kínálja), ezért nem telepíthető."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("a program futása befejeződött ( result = true )"), std::string::npos) << log;
+  EXPECT_NE(testing::readFile(dir.path() + "engine-args.log").find("/y2024"), std::string::npos);
+}
+
 TEST_F(BootstrapEndToEndTest, AnEngineErrorMakesTheYearFail) {
   Publish("progress 10 3\r\nsleep 150\r\nerror other Nem sikerült a fájlok másolása\r\nexit 1\r\n");
   ASSERT_TRUE(getInstallersFromServer(ctx));
