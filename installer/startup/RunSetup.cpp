@@ -73,6 +73,12 @@ std::string NoRunReason(bool scriptFound, const std::string& scriptPath, const s
          " (" + names + ")";
 }
 
+std::string RefusedDriveReason(const std::string& destination) {
+  // "A telepítés célmeghajtója nem helyi és nem hálózati meghajtó: "
+  return "A telep\xC3\xADt\xC3\xA9s c\xC3\xA9lmeghajt\xC3\xB3ja nem helyi \xC3\xA9s nem h\xC3\xA1l\xC3\xB3zati "
+         "meghajt\xC3\xB3: " + destination;
+}
+
 std::string ProgramErrorText(const std::exception& error) {
   if (dynamic_cast<const std::bad_alloc*>(&error)) {
     // "Nincs elég memória a telepítés folytatásához"
@@ -196,7 +202,10 @@ WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupF
     }
     if (!IsBlank(run.InstallDriveParam)) {
       setup.destination = ApplyInstallDrive(setup.destination, run.InstallDriveParam);
-      if (!IsFixedOrNetwork(machine.DriveType(DriveRoot(setup.destination)))) run.SetExitCodeFailed();
+      if (!IsFixedOrNetwork(machine.DriveType(DriveRoot(setup.destination)))) {
+        run.SetExitCodeFailed();
+        setup.exitCodeReason = RefusedDriveReason(setup.destination);
+      }
     }
     if (script.ReadBool("Configuration", "DriveToWinDrive", true) && !setup.destination.empty() &&
         !folders.windowsDir.empty() && !IsFixedOrNetwork(machine.DriveType(DriveRoot(setup.destination)))) {

@@ -87,6 +87,9 @@ RunDecision DecideRun(const std::string& scriptPath, const std::vector<std::stri
 std::string NoRunReason(bool scriptFound, const std::string& scriptPath, const std::string& programDir,
                         const std::vector<std::string>& packageFiles);
 
+// Why a destination's drive is refused: neither fixed nor network.
+std::string RefusedDriveReason(const std::string& destination);
+
 // The words of an error that ends the program: its own text, or what a
 // runtime's error means (no memory) in the engine's language.
 std::string ProgramErrorText(const std::exception& error);
@@ -124,6 +127,9 @@ struct WizardSetup {
 
   // Set when the run must go straight to the error page (missing uninstall log).
   std::optional<std::string> startupError;
+  // Why the exit code became 1 already here (the run goes on); the wizard
+  // puts it into the event log, where the bootstrapper reads it.
+  std::optional<std::string> exitCodeReason;
 };
 
 struct StartupFolders {

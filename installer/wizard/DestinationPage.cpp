@@ -103,8 +103,7 @@ bool DestinationPage::Show(TExtIniFile& script) {
   // The reason of a failed unattended run goes to the event log, where the
   // bootstrapper reads it.
   const auto refuseDrive = [&] {
-    LogInstallerEvent(std::string("A telep\xC3\xADt\xC3\xA9s c\xC3\xA9lmeghajt\xC3\xB3ja nem helyi \xC3\xA9s nem h\xC3\xA1l\xC3\xB3zati meghajt\xC3\xB3: ") +
-                      eDestination_->Text());
+    LogInstallerEvent(RefusedDriveReason(eDestination_->Text()));
     run.SetExitCodeFailed();
   };
   if (const std::optional<char> letter = DriveSwitchLetter(form_.State().params)) {

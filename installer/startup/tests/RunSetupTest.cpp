@@ -176,7 +176,13 @@ TEST_F(RunSetupTest, DestinationDriveRulesAndTheirExitCode) {
     EXPECT_EQ(setup.destination, c.dest) << c.param;
     EXPECT_EQ(setup.scriptDestination, "C:\\KELVORA.WIN");
     EXPECT_EQ(run_.ExitCode, c.exitCode) << c.param;
+    // The reason names the refused drive's destination, for the event log.
+    EXPECT_EQ(setup.exitCodeReason.has_value(), c.exitCode == 1) << c.param;
   }
+  run_.ExitCode = 0;
+  EXPECT_EQ(Prepare({"installDrive=e"}).exitCodeReason,
+            "A telep\xC3\xADt\xC3\xA9s c\xC3\xA9lmeghajt\xC3\xB3ja nem helyi \xC3\xA9s nem h\xC3\xA1l\xC3\xB3zati meghajt\xC3\xB3: "
+            "E:\\KELVORA.WIN");
 }
 
 TEST_F(RunSetupTest, WithoutDriveToWinDriveABadDriveStays) {
