@@ -18,13 +18,17 @@
 //   progress_bench unpack FOLDER
 //       the bootstrapper's unpacking of a ZIP package with its progress
 //       against the same unpacking without progress (goal: at least 0.8)
+//   progress_bench unpack-cancel FOLDER
+//       the bootstrapper's unpacking of 20,000 small files cancelled through
+//       its window's message loop: the time from the cancel to the end of
+//       the unpacking, what it wrote removed (goal: at most 0.5 s)
 //   progress_bench restore FOLDER [--size MB]
 //       the engine's Restore of a package archive (default 200 MB of file
 //       content) with the copy page's progress view against Restore without
 //       a view (goal: at least 0.8)
 //
 // scripts/bench.sh builds the `bench` preset, serves the downloads from a
-// local server and runs all three on one CPU (it says why). Figures say
+// local server and runs them all on one CPU (it says why). Figures say
 // something only from a Release build without sanitizers.
 
 #include <windows.h>
@@ -407,6 +411,58 @@ int Unpack(const fs::path& folder) {
   return 0;
 }
 
+// ---- unpack-cancel ------------------------------------------------------------------
+
+// The cancel picture while a package of many small files unpacks: from the
+// moment the window's message loop takes the cancel (a timer stands for the
+// click) to the end of the unpacking, the removal of what it had written
+// included. Goal: at most half a second.
+bootstrap::TBootstrapState* cancelState = nullptr;
+std::chrono::steady_clock::time_point cancelledAt;
+
+void CALLBACK CancelNow(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  cancelState->fAllInstallationAborted = true;
+  cancelledAt = std::chrono::steady_clock::now();
+}
+
+int UnpackCancel(const fs::path& folder) {
+  constexpr int kCancelRounds = 5;
+  constexpr double kGoalSeconds = 0.5;
+  fs::create_directories(folder);
+  const fs::path zipPath = folder / L"many.zip";
+  {
+    std::vector<zip::ZipWriterEntry> entries;
+    for (int i = 0; i < 20000; ++i) entries.push_back({"data/f" + std::to_string(i) + ".txt", std::string(1000, 'x')});
+    const std::string bytes = zip::WriteZip(entries);
+    FILE* out = _wfopen(zipPath.c_str(), L"wb");
+    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) Fail("cannot write the package");
+    std::fclose(out);
+  }
+  auto frm = ShowBootstrapperWindow();
+  bootstrap::TBootstrapContext& ctx = frm->Context();
+  cancelState = &ctx.state;
+  std::vector<double> times;
+  for (int round = 0; round < kCancelRounds; ++round) {
+    const fs::path target = folder / ("round" + std::to_string(round));
+    ctx.state.fAllInstallationAborted = false;
+    // A second into the unpacking, which takes minutes here.
+    SetTimer(nullptr, 0, 1000, CancelNow);
+    if (bootstrap::unpackPackage(ctx, win::Narrow(zipPath.wstring()), win::Narrow(target.wstring())))
+      Fail("the unpacking ended before the cancel");
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelledAt).count());
+    std::error_code ignored;
+    fs::remove_all(target, ignored);
+  }
+  ctx.state.fAllInstallationAborted = false;
+  const double median = Median(times), longest = *std::max_element(times.begin(), times.end());
+  std::printf("ZIP unpack of 20,000 files cancelled after a second\n  from the cancel to the end, what was written "
+              "removed: median %.3f s, longest %.3f s (goal: at most %.1f s) %s\n",
+              median, longest, kGoalSeconds, longest <= kGoalSeconds ? "met" : "NOT MET");
+  std::fflush(stdout);
+  return 0;
+}
+
 // ---- restore ------------------------------------------------------------------------
 
 // The copy page's progress as the wizard forwards it to its view.
@@ -484,11 +540,13 @@ int main(int argc, char** argv) {
                     argc == 6 ? std::max(1, std::atoi(argv[5])) : 1);
   }
   if (what == "unpack" && argc == 3) return Unpack(fs::path(win::Widen(argv[2])));
+  if (what == "unpack-cancel" && argc == 3) return UnpackCancel(fs::path(win::Widen(argv[2])));
   if (what == "restore" && (argc == 3 || argc == 5)) {
     const std::uint64_t sizeMb = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 200;
     return Restore(fs::path(win::Widen(argv[2])), sizeMb);
   }
   std::fprintf(stderr,
-               "usage: progress_bench download URL FOLDER [ROUNDS [BATCH]] | unpack FOLDER | restore FOLDER [--size MB]\n");
+               "usage: progress_bench download URL FOLDER [ROUNDS [BATCH]] | unpack FOLDER | unpack-cancel FOLDER | restore "
+               "FOLDER [--size MB]\n");
   return 2;
 }

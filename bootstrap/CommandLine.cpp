@@ -25,13 +25,19 @@ std::vector<std::string> splitEntries(std::string_view list) {
 }
 
 void tickYears(TBootstrapState& state, const std::vector<std::string>& wanted) {
+  std::vector<bool> offered(wanted.size(), false);
   for (int i = 0; i < state.years.count(); ++i) {
     const std::string digits = kvlib::OnlyNumbers(state.years.at(i).text);
     bool tick = false;
-    for (const auto& w : wanted)
-      if (w == digits) tick = true;
+    for (std::size_t w = 0; w < wanted.size(); ++w)
+      if (wanted[w] == digits) tick = offered[w] = true;
     state.years.at(i).checked = tick;
   }
+  state.fYearsNotOffered.clear();
+  for (std::size_t w = 0; w < wanted.size(); ++w)
+    if (!offered[w] && !wanted[w].empty() &&
+        kvlib::getListIndex_caseInSensitive(state.fYearsNotOffered, wanted[w]) < 0)
+      state.fYearsNotOffered.push_back(wanted[w]);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ bool isAdministratorMode(const TStrings& args);
 
 // Second pass: "/YEARS=", "/Y<year>", "/DRIVE=", "/D<letter>", each later one
 // replacing an earlier one. Year ticks change in state.years and the drive
-// selection in state.drives; returns true when a drive argument was seen
+// selection in state.drives (an asked year the list lacks goes to
+// state.fYearsNotOffered); returns true when a drive argument was seen
 // (the caller refreshes the captions).
 bool applyYearAndDriveArguments(const TStrings& args, TBootstrapState& state);
 

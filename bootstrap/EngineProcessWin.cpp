@@ -3,6 +3,8 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include <iterator>
+
 #include "Win32Text.h"
 #include "kvBaseNoDbStringFuncs.h"
 #include "kvWindowsUtils.h"
@@ -13,6 +15,15 @@ bool TEngineProcessWin::start(const std::string& commandLine) {
   PROCESS_INFORMATION info{};
   process_.Reset(kvlib::RunProgramASync(commandLine, info, SW_MINIMIZE));
   return process_.Valid();
+}
+
+std::string TEngineProcessWin::tempFolder() {
+  // The engine inherits this process's environment, so its temporary folder
+  // is the one the system gives here.
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(static_cast<DWORD>(std::size(buffer)), buffer);
+  if (n == 0 || n > MAX_PATH) return {};
+  return win::Narrow(std::wstring(buffer, n));
 }
 
 bool TEngineProcessWin::queryExitCode(std::uint32_t& code) {

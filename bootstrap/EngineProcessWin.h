@@ -20,6 +20,7 @@ class TEngineProcessWin : public IEngineProcess {
   bool isProcessRunning(const std::string& exeFn, std::string& processList) override;
   void sleepMs(int ms) override;
   void close() override;
+  std::string tempFolder() override;
 
  private:
   win::UniqueHandle process_;

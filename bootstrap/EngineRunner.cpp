@@ -1,6 +1,8 @@
 #include "EngineRunner.h"
 
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "BootstrapTimings.h"
@@ -17,7 +19,18 @@ std::string withoutTrailingBackslashes(std::string_view folder) {
 
 const char* boolText(bool b) { return b ? "true" : "false"; }
 
-void reportEngineError(const TBootstrapState& state, IBootstrapUi& ui, const TProgressReading& r) {
+// The year's reason from an error block: the engine's message, else the
+// locked files.
+std::string errorBlockReason(const TProgressReading& r) {
+  const std::string message = kvlib::trimControls(r.errorMessage);
+  if (!message.empty()) return message;
+  const std::string locked = kvlib::trimControls(r.lockedFiles);
+  if (!locked.empty()) return "zárolt fájlok: " + locked;
+  return "a telepítőprogram hibát jelzett ( " + r.errorKind + " )";
+}
+
+void reportEngineError(TBootstrapState& state, IBootstrapUi& ui, const TProgressReading& r) {
+  state.fYearFailureReason = errorBlockReason(r);
   ui.logError("A telepítőprogram hibát jelzett, az alábbi adatokkal:\r\n\r\n  A hiba kódja: " + r.errorKind +
                   "\r\n\r\n  Zárolt fájlok: \r\n" + r.lockedFiles + "\r\n\r\n  Hibaüzenet:\r\n" + r.errorMessage,
               true);
@@ -36,6 +49,37 @@ void logStall(IBootstrapUi& ui, int n, const std::string& exe, const std::string
              ") > A telepítőprogramot bezárták / bezáródott  >  progressPos = " + std::to_string(last.progressPos) +
              "     progressMax = " + std::to_string(last.progressMax) + "     installerExeFnWithoutQuote = " + exe,
          true);
+}
+
+// The engine's event log as it stands after the run; empty when there is
+// none (or no folder is known).
+TStrings readEngineEvents(const std::string& eventLog) {
+  if (eventLog.empty()) return {};
+  try {
+    if (!kvlib::FileExists(eventLog)) return {};
+    std::ifstream in(kvlib::fsPath(eventLog), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    return engineEvents(bytes);
+  } catch (...) {
+    return {};
+  }
+}
+
+// A run that failed without an error block in install.dat: its reason is the
+// engine's event log (read now, before the next run clears it). The error
+// line says what failed and why; the whole log follows for the details.
+void reportFailureWithoutErrorBlock(TBootstrapState& state, IBootstrapUi& ui, const std::string& what,
+                                    const std::string& eventLog) {
+  const TStrings events = readEngineEvents(eventLog);
+  std::string reason = engineFailureFromEvents(events);
+  if (reason.empty())
+    reason = "a telepítőprogram nem írta le az okát (install.dat-ban sem, eseménynaplóban sem)";
+  state.fYearFailureReason = reason;
+  ui.logError(what + " > " + reason, true);
+  if (events.empty()) return;
+  std::string text = "    a telepítőprogram eseménynaplója ( " + eventLog + " ):";
+  for (const auto& e : events) text += "\r\n      " + e;
+  ui.log(text);
 }
 
 }  // namespace
@@ -100,10 +144,14 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
 
     std::string datFn, pbFn;
     getProgressInfoFiles(actYearFolder, datFn, pbFn);
-    try {
-      if (kvlib::FileExists(datFn)) kvlib::EraseFile(datFn);
-      if (kvlib::FileExists(pbFn)) kvlib::EraseFile(pbFn);
-    } catch (...) {
+    // The engine's event log too: what it holds after the run is this run's.
+    const std::string engineTemp = process.tempFolder();
+    const std::string eventLog = engineTemp.empty() ? std::string() : engineEventLogPath(engineTemp);
+    for (const std::string& fn : {datFn, pbFn, eventLog}) {
+      try {
+        if (!fn.empty() && kvlib::FileExists(fn)) kvlib::EraseFile(fn);
+      } catch (...) {
+      }
     }
 
     if (!process.start(runStr)) {
@@ -147,9 +195,11 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
         } else {
           result = exitCode == 0;
           if (!result)
-            ui.logError("runInstallerWithProgress > a telepítőprogram hibakóddal fejeződött be ( exitCode = " +
-                            std::to_string(exitCode) + " ) > " + std::string(actYearFolder),
-                        true);
+            reportFailureWithoutErrorBlock(
+                state, ui,
+                "runInstallerWithProgress > a telepítőprogram hibakóddal fejeződött be ( exitCode = " +
+                    std::to_string(exitCode) + " ) > " + std::string(actYearFolder),
+                eventLog);
         }
         break;
       }
@@ -182,7 +232,12 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
             if (process.queryExitCode(exitCode) && exitCode != kStillActive) continue;
             logStall(ui, 2, exe, list, r);
             process.close();
-            return r.progressPos > 0 && r.progressPos == r.progressMax;
+            const bool complete = r.progressPos > 0 && r.progressPos == r.progressMax;
+            if (!complete)
+              reportFailureWithoutErrorBlock(state, ui, "runInstallerWithProgress > a telepítőprogram befejezetlenül állt le > " +
+                                                            std::string(actYearFolder),
+                                             eventLog);
+            return complete;
           }
         } else {
           unchanged = 0;
@@ -203,6 +258,9 @@ bool runInstallerWithProgress(TBootstrapState& state, IBootstrapUi& ui, IEngineP
             reportEngineError(state, ui, *seenError);
           } else {
             logStall(ui, 1, exe, list, last);
+            reportFailureWithoutErrorBlock(
+                state, ui, "runInstallerWithProgress > a telepítőprogram befejezetlenül állt le > " + std::string(actYearFolder),
+                eventLog);
           }
           process.close();
           return false;

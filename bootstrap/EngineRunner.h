@@ -31,6 +31,9 @@ class IEngineProcess {
   virtual void sleepMs(int ms) = 0;
   // Lets go of the process (it runs on).
   virtual void close() = 0;
+  // The temporary folder the started engine inherits, where it keeps its
+  // event log; empty when unknown.
+  virtual std::string tempFolder() { return {}; }
 };
 
 // The engine's parameters for a drive letter and a year.

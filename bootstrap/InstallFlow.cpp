@@ -26,7 +26,7 @@ bool startInstallFlow(TBootstrapContext& ctx, std::string_view driveCaptionIn,
                       const std::function<bool(std::string_view)>& confirm) {
   auto& state = ctx.state;
   state.fAllInstallationAborted = false;
-  if (state.years.checkedCount() == 0) {
+  if (state.years.checkedCount() == 0 && state.fYearsNotOffered.empty()) {
     displayErrorDialogIfEnabled(state, ctx.ui, kNoYearSelected);
     return false;
   }
@@ -71,6 +71,15 @@ void doAllInstallAndUpdateProcess(TBootstrapContext& ctx) {
   auto& state = ctx.state;
   auto& ui = ctx.ui;
   state.fElindultATelepites = true;
+  // A year the caller asked for and cannot have is a failed year, named as
+  // such: a calling script must not take its absence for an installation.
+  for (const auto& year : state.fYearsNotOffered) {
+    ui.logError("A parancssorban kért \"" + year +
+                    "\" év nem szerepel a telepíthető évek listáján (a kiszolgáló nem kínálja), ezért nem telepíthető.",
+                true);
+    state.fInstallResults.push_back("MORVEL " + kvlib::trimControls(year) + "=FAIL");
+  }
+  state.fYearsNotOffered.clear();
   // The progress screen is set for the first item and after each year that
   // ran; for an unticked year it would show what it already shows, and a
   // list of many thousand years would repaint it as often.
@@ -90,6 +99,7 @@ void doAllInstallAndUpdateProcess(TBootstrapContext& ctx) {
 
       const std::string resultName = "MORVEL " + yearStr;
       std::string status = "FAIL";
+      state.fYearFailureReason.clear();
       const std::string actYearFolder = kvlib::Legyenavege("\\", state.fKelvoraWinFolder) + yearStr + "\\";
       try {
         bool ok = false;
@@ -106,6 +116,8 @@ void doAllInstallAndUpdateProcess(TBootstrapContext& ctx) {
       state.fInstallResults.push_back(resultName + "=" + status);
       if (status != "SUCCESS" && state.fAllInstallationAborted)
         ui.log(resultName + " > a telepítést a felhasználó megszakította", true);
+      else if (status != "SUCCESS" && !state.fYearFailureReason.empty())
+        ui.logError(resultName + "=" + status + " > " + state.fYearFailureReason, true);
       eraseTempFiles(state, ui);
       if (status == "SUCCESS") ctx.storeLastInstallDrive(state.fKelvoraWinFolder);
     } catch (const std::exception& e) {

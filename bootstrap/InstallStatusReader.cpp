@@ -47,6 +47,54 @@ TStrings statusFileLines(std::string_view bytes) {
   return kvlib::textToLines(text::Cp1250ToUtf8(bytes));
 }
 
+std::string engineEventLogPath(std::string_view engineTempFolder) {
+  return kvlib::Legyenavege("\\", kvlib::trimControls(engineTempFolder)) + std::string(kEngineEventLogName);
+}
+
+TStrings engineEvents(std::string_view bytes) {
+  constexpr std::string_view kEvent = " - Event: ";
+  TStrings events;
+  for (const std::string& line : statusFileLines(bytes)) {
+    if (kvlib::trimControls(line).empty()) continue;
+    const std::size_t at = line.find(kEvent);
+    if (at != std::string::npos)
+      events.push_back(line.substr(at + kEvent.size()));
+    else if (!events.empty())
+      events.back() += "\r\n" + line;  // an event text of several lines
+    else
+      events.push_back(line);
+  }
+  return events;
+}
+
+namespace {
+
+// The engine's step markers (around a download, a request, a started
+// program), which say what it did, not why it failed.
+bool isStepMarker(std::string_view text) {
+  static constexpr std::string_view kPrefixes[] = {
+      "WebFileExists ",         "DownloadInfoFileFromInternet ", "Download start:",
+      "Download done:",         "Download header start:",        "Download header done:",
+      "Starting application on finished installation:",          "Started application on finished installation:"};
+  for (const auto prefix : kPrefixes)
+    if (text.substr(0, prefix.size()) == prefix) return true;
+  // "On<event> start", "On<event> done" of the engine's HTTP component.
+  const bool onEvent = text.size() > 2 && text.substr(0, 2) == "On" && text[2] >= 'A' && text[2] <= 'Z' &&
+                       text.find(' ') != std::string_view::npos &&
+                       (text.substr(text.find(' ')) == " start" || text.substr(text.find(' ')) == " done");
+  return onEvent;
+}
+
+}  // namespace
+
+std::string engineFailureFromEvents(const TStrings& events) {
+  for (auto it = events.rbegin(); it != events.rend(); ++it) {
+    const std::string text = kvlib::trimControls(*it);
+    if (!text.empty() && !isStepMarker(text)) return text;
+  }
+  return {};
+}
+
 TProgressReading parseProgressInfo(const TStrings& lines) {
   TProgressReading r;
   std::string value;

@@ -35,6 +35,21 @@ TStrings statusFileLines(std::string_view bytes);
 
 TProgressReading parseProgressInfo(const TStrings& lines);
 
+// The engine's event log in the temporary folder it runs with.
+inline constexpr std::string_view kEngineEventLogName = "kelvora-installer.log";
+std::string engineEventLogPath(std::string_view engineTempFolder);
+
+// The event texts of the engine's event log ("<time> - Event: <text>" lines;
+// code page 1250, or UTF-8 after a byte-order mark), in order; a line of
+// another form continues the event before it (a text of several lines).
+TStrings engineEvents(std::string_view bytes);
+
+// The engine's own words for a run that failed without an error block in
+// install.dat: the last event of its event log that is no step marker
+// ("Download start: ...", "WebFileExists done"), where an unattended engine
+// puts the reason it stops for; empty when the log says nothing more.
+std::string engineFailureFromEvents(const TStrings& events);
+
 // One poll: copy install.dat to install.pb, pause, read the copy. Any failure
 // is "no usable reading".
 TProgressReading getProgressInfoFromYearFolder(std::string_view yearFolder,

@@ -86,6 +86,12 @@ bool TWebUpdateClientWin::downloadFile(const kvlib::THttpCommonSettings& setting
   // The network's reason (no connection, a time-out) stays in the request's
   // HTTP object; it goes into the log line with the request's own problems.
   if (!kvlib::trimControls(api.http->lasterror).empty()) errorMessage += "\r\n" + api.http->lasterror;
+  // A server that answered with another status has said why in it.
+  if (!api.Success() && kvlib::trimControls(errorMessage).empty()) {
+    if (const auto response = api.http->lastresponse(); response && response->StatusCode() != 200)
+      errorMessage = "a kiszolgáló válasza: HTTP " + std::to_string(response->StatusCode()) + " " +
+                     kvlib::trimControls(response->StatusText());
+  }
   return api.Success();
 }
 

@@ -71,6 +71,8 @@ int RunProgram() {
   run.DebugInfoEnabled = HasParam(params, "/debuginfo");
 
   try {
+    // Asked before the run reads the script, which leaves an empty one behind.
+    const bool scriptFound = LocalFileExists(run.SetupInfPath);
     const RunDecision decision = DecideRun(run.SetupInfPath, params, [] { return PackagesPresent(); });
     if (decision.allowed) {
       WinStartupMachine machine;
@@ -78,15 +80,15 @@ int RunProgram() {
       // page; before the wizard exists (the backdrop) it is reported here.
       app.OnException = [unattended](const std::exception& error) {
         if (!InstallerMainForm) {
-          ReportErrorWithoutWizard(error.what(), unattended);
+          ReportErrorWithoutWizard(ProgramErrorText(error), unattended);
           return;
         }
         try {
-          ApplicationEventsException(std::string(error.what()), *InstallerMainForm);
+          ApplicationEventsException(ProgramErrorText(error), *InstallerMainForm);
         } catch (const std::exception& pageError) {
           // Showing the error page failed as well: both texts are reported
           // as for an error without the wizard.
-          ReportErrorWithoutWizard(std::string(error.what()) + "\r\n" + pageError.what(), unattended);
+          ReportErrorWithoutWizard(ProgramErrorText(error) + "\r\n" + ProgramErrorText(pageError), unattended);
         }
       };
       if (decision.backdrop) {
@@ -97,9 +99,12 @@ int RunProgram() {
       }
       app.OnException = nullptr;
     } else if (unattended) {
-      // Nobody sits at an unattended run to close a message box: the reason
-      // goes to the event log and the caller sees the failure in the exit code.
-      LogInstallerEvent(decision.noPackagesText);
+      // Nobody sits at an unattended run to close a message box: the reason,
+      // in the words of what is missing (the script's own text speaks of
+      // packages also when the script is what is missing), goes to the event
+      // log, where the bootstrapper reads it, and the caller sees the failure
+      // in the exit code.
+      LogInstallerEvent(NoRunReason(scriptFound, run.SetupInfPath, ProgramDir(), PackageFileNames(run.SetupInfPath)));
       run.SetExitCodeFailed();
     } else {
       LangMessageDlg(decision.noPackagesText, mtWarning, {mbOK}, 0, decision.language);
@@ -107,7 +112,7 @@ int RunProgram() {
   } catch (const std::exception& error) {
     // An error that escaped the program: the run has failed.
     app.OnException = nullptr;
-    ReportErrorWithoutWizard(error.what(), unattended);
+    ReportErrorWithoutWizard(ProgramErrorText(error), unattended);
     run.SetExitCodeFailed();
   }
 

@@ -96,6 +96,7 @@ wine "$bench" download "http://127.0.0.1:$port/projectSetup/api/big.dat" "$(wine
 rm -rf "$download"
 rm -f "$work/site/projectSetup/api/big.dat"
 wine "$bench" unpack "$(winepath -w "$work/unpack")"
+wine "$bench" unpack-cancel "$(winepath -w "$work/unpack-cancel")"
 wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
 # The engine's uninstall of 500 files recorded in 200 blocks against one block.
 wine "$build/bench/uninstall_bench.exe" "$(winepath -w "$work/uninstall")"

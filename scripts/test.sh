@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the presets and runs every test: the Windows programs and their
 # tests under Wine; the shipped programs of the `release` preset (size, format,
-# imports, the engine's end-to-end runs, and the main job's year through the
+# imports, both programs' end-to-end runs, and the main job's year through the
 # shipped installKelvora); the portable libraries natively under ASan/UBSan
 # (the threaded archive reader also under ThreadSanitizer); then the fuzzers
 # for a short bounded time. Exit code is non-zero on any failure.
@@ -19,7 +19,9 @@ cmake --preset windows -DKV_WERROR=ON >/dev/null
 cmake --build --preset windows -j "$jobs"
 cmake --preset release -DKV_WERROR=ON >/dev/null
 cmake --build --preset release -j "$jobs"
-cmake --build --preset release -j "$jobs" --target installer_exe_tests
+# The end-to-end programs of both executables run against the shipped
+# programs only (ctest --preset release), not again in the debug build.
+cmake --build --preset release -j "$jobs" --target installer_exe_tests bootstrap_e2e_tests
 
 status=0
 ctest --preset native -j "$jobs" || status=1

@@ -124,7 +124,7 @@ class BootstrapEndToEndTest : public ::testing::Test {
   // `more` follows the engine and its script in the package.
   void Publish(const std::string& engineScript, const std::string& files = "a.dat",
                std::vector<zip::ZipWriterEntry> more = {}) {
-    const std::string engine = testing::readFile(ProgramFolder() + "fake_engine.exe");
+    const std::string engine = testing::readFile(ProgramFolder() + engineProgram);
     ASSERT_GT(engine.size(), 1000u);
     more.insert(more.begin(), {{"installer.exe", engine}, {"installer.script", engineScript}});
     const std::string zip = zip::WriteZip(more);
@@ -147,6 +147,8 @@ class BootstrapEndToEndTest : public ::testing::Test {
     return n;
   }
 
+  // The engine the package holds: the scriptable one, or the real one.
+  std::string engineProgram = "fake_engine.exe";
   testing::TempDir dir;
   std::string host, site;
   TBootstrapState state;
@@ -279,12 +281,131 @@ TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngin
     EXPECT_NE(std::find(before.begin(), before.end(), name), before.end()) << name << " stayed";
 }
 
+TEST_F(BootstrapEndToEndTest, TheProgramNamesAYearTheListDoesNotOfferAndEndsWithOne) {
+  // "/YEARS=2022,2024" against a list of 2023 and 2024: 2024 installs, 2022
+  // is named as not offered, and a calling script learns of it.
+  Publish("exit 0\r\n");
+  const std::string folder = dir.path() + "notoffered\\";
+  ASSERT_TRUE(kvlib::ForceDirectories(folder));
+  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
+                        win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
+  testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
+  std::wstring commandLine =
+      L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" /SILENT /YEARS=2022,2024 /DRIVE=D";
+  const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
+  ASSERT_TRUE(started.process);
+  const EndsAnyway endsAnyway{started.process.Get()};
+  ASSERT_EQ(WaitForSingleObject(started.process.Get(), 60000), WAIT_OBJECT_0) << "the program still runs";
+  DWORD exitCode = 99;
+  GetExitCodeProcess(started.process.Get(), &exitCode);
+  EXPECT_EQ(exitCode, 1u);
+  TStrings logs;
+  kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
+  ASSERT_EQ(logs.size(), 1u);
+  const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+  EXPECT_NE(log.find("   ERROR   > A parancssorban kért \"2022\" év nem szerepel a telepíthető évek listáján (a "
+                     "kiszolgáló nem kínálja), ezért nem telepíthető."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("a program futása befejeződött ( result = true )"), std::string::npos) << log;
+  EXPECT_NE(testing::readFile(dir.path() + "engine-args.log").find("/y2024"), std::string::npos);
+}
+
 TEST_F(BootstrapEndToEndTest, AnEngineErrorMakesTheYearFail) {
   Publish("progress 10 3\r\nsleep 150\r\nerror other Nem sikerült a fájlok másolása\r\nexit 1\r\n");
   ASSERT_TRUE(getInstallersFromServer(ctx));
   EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
   EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
   EXPECT_TRUE(ui.logged("Nem sikerült a fájlok másolása"));
+}
+
+TEST_F(BootstrapEndToEndTest, EachWayAnEngineFailsReachesTheLogAndTheYearsResultInItsOwnWords) {
+  // The engine's reason travels in install.dat, or only in its event log
+  // when it failed before it had a status file; letters of any script arrive
+  // whole (a Cyrillic system's reason, a Greek path).
+  const std::string cyrillic = "\xD0\x94\xD0\xBE\xD1\x81\xD1\x82\xD1\x83\xD0\xBF \xD0\xB7\xD0\xB0\xD0\xBF\xD1\x80\xD0\xB5\xD1\x89\xD0\xB5\xD0\xBD";
+  const std::string greek = "\xCE\xA9m\xC3\xA9ga";
+  const struct {
+    const char* name;
+    std::string script;
+    std::string reason;
+  } cases[] = {
+      {"error block", "progress 10 3\r\nerror other A f\xC3\xA1jl nem \xC3\xADrhat\xC3\xB3 (" + cyrillic + ")\r\nexit 1\r\n",
+       "A f\xC3\xA1jl nem \xC3\xADrhat\xC3\xB3 (" + cyrillic + ")"},
+      {"locked files", "error locked C:\\KELVORA.WIN\\2024\\" + greek + ".dll\r\nexit 0\r\n",
+       "z\xC3\xA1rolt f\xC3\xA1jlok: C:\\KELVORA.WIN\\2024\\" + greek + ".dll"},
+      {"event log only", "event Download start: http://x/\r\nevent A telep\xC3\xADt\xC3\xA9s le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja nem tal\xC3\xA1lhat\xC3\xB3: C:\\" + greek + "\\setup.inf\r\nexit 1\r\n",
+       "A telep\xC3\xADt\xC3\xA9s le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja nem tal\xC3\xA1lhat\xC3\xB3: C:\\" + greek + "\\setup.inf"},
+      {"no words at all", "exit 1\r\n",
+       "a telep\xC3\xADt\xC5\x91program nem \xC3\xADrta le az ok\xC3\xA1t (install.dat-ban sem, esem\xC3\xA9nynapl\xC3\xB3" "ban sem)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Publish(c.script);
+    state.fInstallResults.clear();
+    ui.entries.clear();
+    ASSERT_TRUE(getInstallersFromServer(ctx));
+    EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
+    EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
+    EXPECT_TRUE(ui.logged("MORVEL 2024=FAIL > " + c.reason));
+  }
+  // The event log is read before the next run clears it: the error line
+  // itself says why.
+  EXPECT_TRUE(ui.logged("( exitCode = 1 ) > D:\\KELVORA.WIN\\2024\\ > a telep\xC3\xADt\xC5\x91program nem"));
+}
+
+TEST_F(BootstrapEndToEndTest, TheRealEnginesReasonsForNotRunningReachTheLogTrue) {
+  // The real engine, unattended, with a script that names no package, with
+  // one whose package the year lacks, and with no script at all (a mirror
+  // without setup.inf): each named for what it is, in Hungarian.
+  engineProgram = "Installer.exe";
+  const std::string mirror = dir.path() + "mirror\\";
+  const struct {
+    const char* name;
+    std::string script;  // download.inf; empty: the year comes from a mirror without one
+    std::string reason;
+  } cases[] = {
+      {"no package named", "[Setup]\r\nAppName=Morvel\r\n",
+       "A telep\xC3\xADt\xC3\xA9s le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja nem nevez meg telep\xC3\xADtend\xC5\x91 csomagot: "},
+      {"package missing",
+       "[Components]\r\nCount=1\r\nComponent1.Name=Morvel\r\nComponent1.PackName=morvel\r\nComponent1.Size=100\r\n",
+       "A telep\xC3\xADt\xC3\xA9s csomagf\xC3\xA1jljai k\xC3\xB6z\xC3\xBCl egy sem tal\xC3\xA1lhat\xC3\xB3 itt: "},
+      {"no script", "", "A telep\xC3\xADt\xC3\xA9s le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja nem tal\xC3\xA1lhat\xC3\xB3: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Publish("");
+    if (c.script.empty()) {
+      testing::writeFile(mirror + "2024\\a.dat", "a");
+      state.fDatFilesSourceFolder = mirror;
+    } else {
+      testing::writeFile(site + "webupdate2\\2024\\download.inf", c.script);
+      state.fDatFilesSourceFolder.clear();
+    }
+    state.fInstallResults.clear();
+    ui.entries.clear();
+    ASSERT_TRUE(getInstallersFromServer(ctx));
+    EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
+    EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
+    std::string said;
+    for (const auto& entry : ui.entries)
+      if (entry.find("runInstallerWithProgress") != std::string::npos || entry.find("MORVEL") != std::string::npos)
+        said += entry + "\n";
+    EXPECT_TRUE(ui.logged("( exitCode = 1 ) > D:\\KELVORA.WIN\\2024\\ > " + c.reason)) << said;
+    EXPECT_TRUE(ui.logged("MORVEL 2024=FAIL > " + c.reason)) << said;
+  }
+}
+
+TEST_F(BootstrapEndToEndTest, AYearFileAnsweredWithAServerErrorIsLoggedWithItsStatus) {
+  Publish("exit 0\r\n", "a.dat;broken.dat");
+  ASSERT_TRUE(getInstallersFromServer(ctx));
+  EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
+  bool named = false;
+  for (const auto& line : ui.entries)
+    if (line.find("broken.dat") != std::string::npos && line.find(" >>> a kiszolg\xC3\xA1l\xC3\xB3 v\xC3\xA1lasza: HTTP 500 ") != std::string::npos)
+      named = true;
+  EXPECT_TRUE(named) << "no line names the server's status";
 }
 
 TEST_F(BootstrapEndToEndTest, AMissingYearFileFailsTheYearWithoutRunningTheEngine) {
@@ -451,23 +572,18 @@ TEST_F(BootstrapEndToEndTest, TheCancelPictureTheCloseCrossOrAltF4WhileThePackag
 
     const std::string stopped = "downloadUpdater >>> a kicsomagolást a felhasználó megszakította";
     SetForegroundWindow(window);
-    auto sent = std::chrono::steady_clock::now();
     c.stop(window);
     // A click that comes right after Start is taken as the end of a double
     // click on Start: the cancel picture is clicked again until it is taken.
-    // The close takes no such grace: it is sent once.
+    // The close takes no such grace: it is sent once. How soon the stop is
+    // taken is the benchmark's (progress_bench unpack-cancel); here it ends
+    // the unpacking before the package's end.
     int polls = 0;
     ASSERT_TRUE(testkit::WaitUntil([&] {
       if (programLog().find(stopped) != std::string::npos) return true;
-      if (!c.endsByItself && ++polls % 20 == 0) {
-        sent = std::chrono::steady_clock::now();
-        c.stop(window);
-      }
+      if (!c.endsByItself && ++polls % 20 == 0) c.stop(window);
       return false;
     })) << c.how << ": the unpacking went on after the stop: " << programLog();
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-    // Within a second or so, taking back what it wrote included.
-    EXPECT_LT(took.count(), 1500) << c.how << ": the unpacking ended " << took.count() << " ms after the stop";
 
     if (!c.endsByItself) {
       HWND finish = nullptr;

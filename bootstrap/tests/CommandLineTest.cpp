@@ -151,17 +151,22 @@ TBootstrapState YearsAndDrives() {
 std::string Ticked(const TBootstrapState& s) { return s.years.caption(); }
 
 TEST(CommandLineTest, YearArgumentsTickExactlyTheNamedYearsAndTheLastOneWins) {
+  // A named year the list lacks is kept aside as not offered.
   struct Case {
     std::vector<const char*> args;
     const char* ticked;
+    TStrings notOffered;
   } cases[] = {
-      {{"/Y2023", "/Y2024"}, "2024"},
-      {{"/YEARS=2023;2024"}, "2023, 2024"},
-      {{"/years=2023"}, "2023"},
-      {{"/YEARS=2022,2025"}, "2022, 2025"},
-      {{"/Y"}, ""},
-      {{"/YEARS=2023, 2024"}, "2023"},  // the second entry keeps its blank
-      {{"/SILENT"}, "2025"},
+      {{"/Y2023", "/Y2024"}, "2024", {}},
+      {{"/YEARS=2023;2024"}, "2023, 2024", {}},
+      {{"/years=2023"}, "2023", {}},
+      {{"/YEARS=2022,2025"}, "2022, 2025", {}},
+      {{"/Y"}, "", {}},
+      {{"/YEARS=2023, 2024"}, "2023", {" 2024"}},  // the second entry keeps its blank
+      {{"/SILENT"}, "2025", {}},
+      {{"/YEARS=2021,2025,2019,2021"}, "2025", {"2021", "2019"}},
+      {{"/Y2019"}, "", {"2019"}},
+      {{"/Y2019", "/Y2024"}, "2024", {}},  // the last one wins here too
   };
   for (const auto& c : cases) {
     TBootstrapState s = YearsAndDrives();
@@ -169,6 +174,7 @@ TEST(CommandLineTest, YearArgumentsTickExactlyTheNamedYearsAndTheLastOneWins) {
     for (auto* a : c.args) args.emplace_back(a);
     applyYearAndDriveArguments(args, s);
     EXPECT_EQ(Ticked(s), c.ticked) << args[1];
+    EXPECT_EQ(s.fYearsNotOffered, c.notOffered) << args[1];
   }
 }
 

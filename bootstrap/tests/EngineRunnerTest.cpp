@@ -76,6 +76,52 @@ TEST_F(EngineRunnerTest, AnEngineThatExitsWithOneFailsAtOnce) {
   EXPECT_TRUE(ui.logged("exitCode = 1"));
 }
 
+TEST_F(EngineRunnerTest, AFailureWithoutAnErrorBlockIsToldInTheEnginesEventLogsWords) {
+  // The engine failed before it had a status file (no script, no memory):
+  // its reason lies only in its event log, which the next run clears.
+  engine.engineTemp = dir.path() + "engine temp\\";
+  const std::string eventLog = engine.engineTemp + "kelvora-installer.log";
+  const std::string cyrillic = "\xD0\x94\xD0\xBE\xD1\x81\xD1\x82\xD1\x83\xD0\xBF";  // Доступ
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    bool running;
+    std::string logBytes;  // what the engine leaves in its event log; empty: none
+    std::string reason;
+    const char* what;
+  } cases[] = {
+      {"exit 1, code page 1250", {{1, ""}}, true,
+       "2025.01.02 03:04:05 - Event: Download start: x\r\n2025.01.02 03:04:06 - Event: A le\xED" "r\xF3" "f\xE1jl nem tal\xE1lhat\xF3\r\n",
+       "A le\xC3\xADr\xC3\xB3" "f\xC3\xA1jl nem tal\xC3\xA1lhat\xC3\xB3", "hibakóddal fejeződött be ( exitCode = 1 )"},
+      {"exit 1, a marked UTF-8 log of two-line text", {{1, ""}}, true,
+       "\xEF\xBB\xBF" "2025.01.02 03:04:05 - Event: Hiba: " + cyrillic + "\r\nm\xC3\xA1sodik sor\r\n",
+       "Hiba: " + cyrillic + "\r\nm\xC3\xA1sodik sor", "hibakóddal fejeződött be ( exitCode = 1 )"},
+      {"vanished without progress", {{kStillActive, ""}}, false,
+       "2025.01.02 03:04:05 - Event: Nincs el\xE9g mem\xF3ria\r\n", "Nincs elég memória",
+       "befejezetlenül állt le"},
+      {"exit 1 and no event log", {{1, ""}}, true, "",
+       "a telepítőprogram nem írta le az okát (install.dat-ban sem, eseménynaplóban sem)",
+       "hibakóddal fejeződött be ( exitCode = 1 )"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.entries.clear();
+    state.fYearFailureReason.clear();
+    engine.queries = 0;
+    engine.steps = c.steps;
+    engine.running = c.running;
+    // An earlier run's log is never this run's reason.
+    testing::writeFile(eventLog, "2020.01.01 00:00:00 - Event: egy korábbi futás oka\r\n");
+    engine.onStart = [&] {
+      if (!c.logBytes.empty()) testing::writeFile(eventLog, c.logBytes);
+    };
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(state.fYearFailureReason, c.reason);
+    EXPECT_TRUE(ui.logged(std::string(c.what) + " > " + yearFolder + " > " + c.reason));
+    EXPECT_FALSE(ui.logged("egy korábbi futás oka"));
+  }
+}
+
 TEST_F(EngineRunnerTest, LockedFilesAreReportedAndShownOnlyWhenBoxesAreAllowed) {
   // The engine ends on its error page and exits with 1.
   engine.steps = {{kStillActive, st::LockedFilesBlock({"C:\\a.dll", "C:\\b.dll"})}, {1, ""}};

@@ -94,8 +94,10 @@ class FakeEngineProcess : public IEngineProcess {
   bool isProcessRunning(const std::string& exeFn, std::string& processList) override;
   void sleepMs(int ms) override { sleptMs += ms; }
   void close() override { closed = true; }
+  std::string tempFolder() override { return engineTemp; }
 
   std::string statusFolder;  // where install.dat is written
+  std::string engineTemp;    // the engine's temporary folder (its event log)
   std::function<void()> onStart;  // after each start is recorded
   std::vector<Step> steps;
   bool startSucceeds = true;

@@ -168,6 +168,34 @@ TEST_F(InstallFlowTest, AFailedEngineRunIsAFailAndTheDriveIsNotRemembered) {
   EXPECT_EQ(state.fInstallResults.back(), "MORVEL 2025=FAIL");
 }
 
+TEST_F(InstallFlowTest, AYearAskedForButNotOfferedIsNamedAndFails) {
+  // "/YEARS=2022,2025" against a list without 2022: 2025 installs, 2022 is
+  // named and fails the run; asked alone it still gives a result.
+  Tick({0});
+  state.fYearsNotOffered = {"2022"};
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2022=FAIL", "MORVEL 2025=SUCCESS"}));
+  EXPECT_TRUE(ui.logged(std::string(kErrorPrefix) + "A parancssorban kért \"2022\" év nem szerepel a telepíthető évek "
+                        "listáján (a kiszolgáló nem kínálja), ezért nem telepíthető."));
+  EXPECT_EQ(unattendedExitCode(state.fInstallResults), 1);
+
+  state.years.at(0).checked = false;
+  state.fInstallResults.clear();
+  state.fYearsNotOffered = {"2019"};
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2019=FAIL"}));
+  EXPECT_FALSE(ui.logged(std::string(kNoYearSelected)));
+  EXPECT_EQ(engine.commandLines.size(), 1u);
+}
+
+TEST_F(InstallFlowTest, AFailedYearsResultLineGivesTheEnginesReason) {
+  Tick({0});
+  engine.statusFolder = state.fKelvoraWinFolder + "\\2025\\";
+  engine.steps = {{1, installer::status::OtherErrorBlock("A lemez megtelt.")}};
+  EXPECT_TRUE(Start());
+  EXPECT_TRUE(ui.logged(std::string(kErrorPrefix) + "MORVEL 2025=FAIL > A lemez megtelt."));
+}
+
 TEST(UnattendedExitCodeTest, ZeroOnlyWhenYearsRanAndNoneFailed) {
   EXPECT_EQ(unattendedExitCode({"MORVEL 2025=SUCCESS"}), 0);
   EXPECT_EQ(unattendedExitCode({"MORVEL 2025=SUCCESS", "MORVEL 2024=SUCCESS"}), 0);

@@ -46,6 +46,48 @@ TEST(InstallStatusReaderTest, EveryErrorKindIsAnErrorWithItsTexts) {
   EXPECT_NE(space.errorMessage.find("2.00 MB"), std::string::npos);
 }
 
+TEST(InstallStatusReaderTest, EveryLetterOfTheEnginesWordsArrivesWhole) {
+  // What a Cyrillic or Greek Windows says: the engine writes such a block in
+  // UTF-8 after a byte-order mark, the reader takes it whole; a block the
+  // code page holds is still read as code page 1250.
+  const std::string cyrillic = "\xD0\x94\xD0\xBE\xD1\x81\xD1\x82\xD1\x83\xD0\xBF \xD0\xB7\xD0\xB0\xD0\xBF\xD1\x80\xD0\xB5\xD1\x89\xD0\xB5\xD0\xBD";
+  const std::string greek = "C:\\KELVORA.WIN\\2024\\\xCE\xA9m\xC3\xA9ga.dll";
+  const std::string hungarian = "\xC3\x81rv\xC3\xADzt\xC5\xB1r\xC5\x91";  // Árvíztűrő
+  EXPECT_EQ(Read(st::OtherErrorBlock("A f\xC3\xA1jl nem \xC3\xADrhat\xC3\xB3 (" + cyrillic + ")")).errorMessage,
+            "A f\xC3\xA1jl nem \xC3\xADrhat\xC3\xB3 (" + cyrillic + ")");
+  EXPECT_EQ(Read(st::LockedFilesBlock({greek})).lockedFiles, greek);
+  EXPECT_EQ(Read(st::OtherErrorBlock(hungarian)).errorMessage, hungarian);
+  EXPECT_EQ(st::OtherErrorBlock(hungarian).substr(0, 3), "err");
+}
+
+TEST(InstallStatusReaderTest, TheEnginesEventLogGivesItsLastEventAsTheReason) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    TStrings events;
+  } cases[] = {
+      {"code page 1250", "2025.01.02 03:04:05 - Event: WebFileExists start\r\n2025.01.02 03:04:06 - Event: \xE1rv\xEDz\r\n",
+       {"WebFileExists start", "\xC3\xA1rv\xC3\xADz"}},
+      {"marked UTF-8", "\xEF\xBB\xBF" "2025.01.02 03:04:05 - Event: \xCE\xA9\r\n", {"\xCE\xA9"}},
+      {"a text of two lines", "2025.01.02 03:04:05 - Event: first\r\nsecond\r\n\r\n", {"first\r\nsecond"}},
+      {"no log", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TStrings events = engineEvents(c.bytes);
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(engineFailureFromEvents(events), c.events.empty() ? std::string() : c.events.back());
+  }
+  // The engine's step markers say what it did, not why it stopped.
+  EXPECT_EQ(engineFailureFromEvents({"A lemez megtelt.", "WebFileExists start", "WebFileExists done",
+                                     "Download start: http://x/a.dat", "Download done:http://x/a.dat",
+                                     "Download header start:", "OnRequestDone done"}),
+            "A lemez megtelt.");
+  EXPECT_EQ(engineFailureFromEvents({"Download start: http://x/", "OnSessionClosed start"}), "");
+  EXPECT_EQ(engineFailureFromEvents({"Once more: a reason"}), "Once more: a reason");
+  EXPECT_EQ(engineEventLogPath("C:\\Temp"), "C:\\Temp\\kelvora-installer.log");
+}
+
 TEST(InstallStatusReaderTest, PartialOrOddFilesAreNoUsableReading) {
   const std::string full = st::ProgressBlock(300, 150);
   EXPECT_FALSE(Read(full.substr(0, full.find("progressBarPos"))).usable);

@@ -3,7 +3,8 @@
 # serving <state dir>/site (which the test fills) on a free port of 127.0.0.1,
 # with a few routes of a slow server: a year file and a list that trickle, a
 # year file and the test server's list that fall silent after their first
-# bytes, and a year file that announces no length.
+# bytes, a year file that announces no length, and a year file the server
+# answers with status 500.
 # Writes <state dir>/site.port, site.pid and site-requests.jsonl; the server
 # stops by itself when idle, testkit/webserver/stop.sh <state dir> at once.
 # Usage: bootstrap/tests/e2e-server.sh <state dir>
@@ -23,6 +24,7 @@ setsid "$py" "$server/kv_update_server.py" --root "$state/site" --port 0 --port-
   --generate /webupdate2/2024/silent.dat=100000 --silent-after /webupdate2/2024/silent.dat=100 \
   --generate /projectSetup/api_test/installers.json=5000 --silent-after /projectSetup/api_test/installers.json=10 \
   --generate /webupdate2/2024/unannounced.dat=300000 --chunked /webupdate2/2024/unannounced.dat \
+  --status /webupdate2/2024/broken.dat=500 \
   </dev/null >"$state/site.out" 2>&1 &
 for _ in $(seq 100); do
   [ -s "$state/site.port" ] && break

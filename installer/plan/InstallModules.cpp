@@ -202,12 +202,19 @@ std::string GetSelectedModuleNames(const std::vector<TInstallModuleRecord>& modu
   return names;
 }
 
-bool PackagesPresent(const std::string& scriptPath, const std::string& programDir) {
+std::vector<std::string> PackageFileNames(const std::string& scriptPath) {
   TExtIniFile script(scriptPath);
+  std::vector<std::string> names;
   for (const int i : script.NumberedEntries(kComponentsSection, "Component", 1)) {
     if (script.ReadInt64(kComponentsSection, NumberedKey("Component", i, "Size"), 0) <= 0) continue;
-    const std::string packName = script.ReadString(kComponentsSection, NumberedKey("Component", i, "PackName"), "");
-    if (LocalFileExists(programDir + packName + ".dat")) return true;
+    names.push_back(script.ReadString(kComponentsSection, NumberedKey("Component", i, "PackName"), "") + ".dat");
+  }
+  return names;
+}
+
+bool PackagesPresent(const std::string& scriptPath, const std::string& programDir) {
+  for (const std::string& name : PackageFileNames(scriptPath)) {
+    if (LocalFileExists(programDir + name)) return true;
   }
   return false;
 }

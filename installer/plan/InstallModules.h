@@ -160,6 +160,8 @@ std::string GetSelectedModuleNames(const std::vector<TInstallModuleRecord>& modu
 bool PackagesPresent(const std::string& scriptPath, const std::string& programDir);
 // The same for the run's script beside the running engine.
 bool PackagesPresent();
+// The "<PackName>.dat" names PackagesPresent looks for, in the script's order.
+std::vector<std::string> PackageFileNames(const std::string& scriptPath);
 
 // The sum of the file sizes the script's bare [Files] section declares, in
 // bytes. Summed in 64 bits: an installation above 2 GiB must not read as a

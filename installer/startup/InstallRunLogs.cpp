@@ -50,13 +50,39 @@ std::string MissingLineEnd(const std::string& path) {
   return last == '\r' ? "\n" : "\r\n";
 }
 
-bool AppendToFile(const std::string& path, const std::string& bytes) noexcept {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Whether the file begins with the UTF-8 byte-order mark.
+bool MarkedUtf8(const std::string& path) {
+  std::ifstream in(PathOf(path), std::ios::binary);
+  char head[3] = {};
+  return in.read(head, 3) && std::string_view(head, 3) == kUtf8Mark;
+}
+
+// Appends one line (UTF-8, without its line end) in the file's encoding: code
+// page 1250 while every line fits it, UTF-8 in a file that begins with a
+// byte-order mark. A line the code page cannot hold turns the whole file into
+// marked UTF-8 first, so no line of it loses a letter.
+bool AppendLine(const std::string& path, const std::string& line) noexcept {
   try {
     const std::string lineEnd = MissingLineEnd(path);
+    const std::string utf8 = line + "\r\n";
+    if (!MarkedUtf8(path)) {
+      const std::string cp1250 = text::Utf8ToCp1250OrMarkedUtf8(utf8);
+      if (cp1250.compare(0, kUtf8Mark.size(), kUtf8Mark) != 0) {
+        std::ofstream out(PathOf(path), std::ios::binary | std::ios::app);
+        if (!out) return false;
+        out << lineEnd << cp1250;
+        out.close();
+        return !out.fail();
+      }
+      std::string old;
+      if (!ReadFileBytes(path, old)) old.clear();
+      return ReplaceFile(path, std::string(kUtf8Mark) + text::Cp1250ToUtf8(old) + lineEnd + utf8);
+    }
     std::ofstream out(PathOf(path), std::ios::binary | std::ios::app);
     if (!out) return false;
-    out.write(lineEnd.data(), static_cast<std::streamsize>(lineEnd.size()));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out << lineEnd << utf8;
     out.close();
     return !out.fail();
   } catch (...) {
@@ -64,14 +90,15 @@ bool AppendToFile(const std::string& path, const std::string& bytes) noexcept {
   }
 }
 
-// Lines in the engine's code page, each ended by CR LF.
+// Lines ended by CR LF, in the engine's code page when it holds them all,
+// else in UTF-8 after a byte-order mark.
 std::string Cp1250Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) {
     text += line;
     text += "\r\n";
   }
-  return text::Utf8ToCp1250(text);
+  return text::Utf8ToCp1250OrMarkedUtf8(text);
 }
 
 }  // namespace
@@ -140,7 +167,7 @@ void LogInstallerEvent(const std::string& tempDir, const std::string& text, delp
     if (!fs::is_directory(PathOf(path), ignored)) fs::remove(PathOf(path), ignored);
     return;
   }
-  AppendToFile(path, Cp1250Lines({EventLogLine(now, text)}));
+  AppendLine(path, EventLogLine(now, text));
 }
 
 void WriteSetupParamsLog(const std::vector<std::string>& params) {

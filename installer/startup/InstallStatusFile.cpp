@@ -10,7 +10,10 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr double kMegabyte = 1048576.0;
 
-// Builds a block in UTF-8 and hands it out in the file's code page.
+// Builds a block in UTF-8 and hands it out in the file's code page, or in
+// UTF-8 after a byte-order mark when a line holds a letter the code page
+// lacks (a system's reason on a Cyrillic or Greek Windows), so that it
+// reaches the bootstrapper whole.
 class BlockText {
  public:
   void Line(std::string_view text) {
@@ -23,7 +26,7 @@ class BlockText {
     utf8_ += value;
     utf8_ += kLineEnd;
   }
-  std::string Bytes() const { return text::Utf8ToCp1250(utf8_); }
+  std::string Bytes() const { return text::Utf8ToCp1250OrMarkedUtf8(utf8_); }
 
  private:
   std::string utf8_;

@@ -32,9 +32,10 @@ inline constexpr std::string_view kLockedFilesEnd = "lockedFiles.end";
 // The file's name inside the year folder.
 inline constexpr std::string_view kFileName = "install.dat";
 
-// Each block below is the complete content of the file, in code page 1250
-// with every line (the last included) ended by CR LF. Texts given to them are
-// UTF-8.
+// Each block below is the complete content of the file, every line (the last
+// included) ended by CR LF: in code page 1250, which older readers expect,
+// or in UTF-8 after a byte-order mark when some line holds a letter the code
+// page lacks. Texts given to them are UTF-8.
 
 // Copy progress as the copy page's bar shows it; the numbers are written as
 // they are, also when the position is beyond the maximum.

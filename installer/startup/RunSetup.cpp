@@ -1,6 +1,7 @@
 #include "RunSetup.h"
 
 #include <cctype>
+#include <new>
 #include <utility>
 
 #include "w32Utils.h"
@@ -57,6 +58,34 @@ RunDecision DecideRun(const std::string& scriptPath, const std::vector<std::stri
   decision.noPackagesText = script.ReadString("ErrorMessages", "NoPackagesFound", kDefaultNoPackagesText);
   decision.backdrop = script.ReadInteger("Configuration", "Background", -1) != -1;
   return decision;
+}
+
+std::string NoRunReason(bool scriptFound, const std::string& scriptPath, const std::string& programDir,
+                        const std::vector<std::string>& packageFiles) {
+  // "A telepítés leírófájlja nem található: ", "... nem nevez meg telepítendő csomagot: "
+  const std::string script = "A telep\xC3\xADt\xC3\xA9s le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja nem ";
+  if (!scriptFound) return script + "tal\xC3\xA1lhat\xC3\xB3: " + scriptPath;
+  if (packageFiles.empty()) return script + "nevez meg telep\xC3\xADtend\xC5\x91 csomagot: " + scriptPath;
+  std::string names;
+  for (const auto& name : packageFiles) names += (names.empty() ? "" : ", ") + name;
+  // "A telepítés csomagfájljai közül egy sem található itt: "
+  return "A telep\xC3\xADt\xC3\xA9s csomagf\xC3\xA1jljai k\xC3\xB6z\xC3\xBCl egy sem tal\xC3\xA1lhat\xC3\xB3 itt: " + programDir +
+         " (" + names + ")";
+}
+
+std::string RefusedDriveReason(const std::string& destination) {
+  // "A telepítés célmeghajtója nem helyi és nem hálózati meghajtó: "
+  return "A telep\xC3\xADt\xC3\xA9s c\xC3\xA9lmeghajt\xC3\xB3ja nem helyi \xC3\xA9s nem h\xC3\xA1l\xC3\xB3zati "
+         "meghajt\xC3\xB3: " + destination;
+}
+
+std::string ProgramErrorText(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error)) {
+    // "Nincs elég memória a telepítés folytatásához"
+    return "Nincs el\xC3\xA9g mem\xC3\xB3ria a telep\xC3\xADt\xC3\xA9s folytat\xC3\xA1s\xC3\xA1hoz (" +
+           std::string(error.what()) + ").";
+  }
+  return error.what();
 }
 
 std::vector<std::string> DefaultYearItems() {
@@ -173,7 +202,10 @@ WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupF
     }
     if (!IsBlank(run.InstallDriveParam)) {
       setup.destination = ApplyInstallDrive(setup.destination, run.InstallDriveParam);
-      if (!IsFixedOrNetwork(machine.DriveType(DriveRoot(setup.destination)))) run.SetExitCodeFailed();
+      if (!IsFixedOrNetwork(machine.DriveType(DriveRoot(setup.destination)))) {
+        run.SetExitCodeFailed();
+        setup.exitCodeReason = RefusedDriveReason(setup.destination);
+      }
     }
     if (script.ReadBool("Configuration", "DriveToWinDrive", true) && !setup.destination.empty() &&
         !folders.windowsDir.empty() && !IsFixedOrNetwork(machine.DriveType(DriveRoot(setup.destination)))) {

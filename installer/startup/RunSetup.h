@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -79,6 +80,20 @@ bool UnattendedSwitchGiven(const std::vector<std::string>& params);
 RunDecision DecideRun(const std::string& scriptPath, const std::vector<std::string>& params,
                       const std::function<bool()>& packagesPresent);
 
+// Why an unattended run may not run, as the event log tells the
+// bootstrapper: the script is missing (it was not there before the run read
+// it), or none of the packages it names lies in `programDir` (each named),
+// or it names none.
+std::string NoRunReason(bool scriptFound, const std::string& scriptPath, const std::string& programDir,
+                        const std::vector<std::string>& packageFiles);
+
+// Why a destination's drive is refused: neither fixed nor network.
+std::string RefusedDriveReason(const std::string& destination);
+
+// The words of an error that ends the program: its own text, or what a
+// runtime's error means (no memory) in the engine's language.
+std::string ProgramErrorText(const std::exception& error);
+
 // The program years the wizard's year list holds before the script adds any.
 std::vector<std::string> DefaultYearItems();
 
@@ -112,6 +127,9 @@ struct WizardSetup {
 
   // Set when the run must go straight to the error page (missing uninstall log).
   std::optional<std::string> startupError;
+  // Why the exit code became 1 already here (the run goes on); the wizard
+  // puts it into the event log, where the bootstrapper reads it.
+  std::optional<std::string> exitCodeReason;
 };
 
 struct StartupFolders {

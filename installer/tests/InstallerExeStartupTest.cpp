@@ -45,7 +45,18 @@ TEST_F(InstallerExeTest, UnattendedRunBehindTheBackdropEndsLikeABareOne) {
 TEST_F(InstallerExeTest, UnattendedRunWithoutPackagesFailsWithoutADialog) {
   WriteBytes(folder_ / "setup.inf", Script());
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  // The event log, where the bootstrapper reads it, names the missing package.
+  EXPECT_NE(ReadBytes(EventLog()).find("Event: A telep\xEDt\xE9s csomagf\xE1jljai k\xF6z\xFCl egy sem tal\xE1lhat\xF3 itt: "),
+            std::string::npos)
+      << ReadBytes(EventLog());
+  EXPECT_NE(ReadBytes(EventLog()).find("(data1.dat)"), std::string::npos) << ReadBytes(EventLog());
   EXPECT_EQ(RunEngine("-silent"), 1u);
+  // Without its script the run says so, not that packages are missing.
+  fs::remove(folder_ / "setup.inf");
+  EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+  EXPECT_NE(ReadBytes(EventLog()).find("Event: A telep\xEDt\xE9s le\xEDr\xF3" "f\xE1jlja nem tal\xE1lhat\xF3: "),
+            std::string::npos)
+      << ReadBytes(EventLog());
 }
 
 TEST_F(InstallerExeTest, UnattendedRunThatShowsNoPageFailsAndEnds) {
@@ -81,6 +92,10 @@ TEST_F(InstallerExeTest, DriveThatIsNotFixedOrNetworkFailsTheRun) {
   WriteBytes(folder_ / "setup.inf", Script());
   WriteBytes(folder_ / "data1.dat", "EC2");
   EXPECT_EQ(RunEngine("installDrive=Q installMode=minimal /silent"), 1u);
+  EXPECT_NE(ReadBytes(EventLog()).find("Event: A telep\xEDt\xE9s c\xE9lmeghajt\xF3ja nem helyi \xE9s nem h\xE1l\xF3zati "
+                                       "meghajt\xF3: Q"),
+            std::string::npos)
+      << ReadBytes(EventLog());
 }
 
 TEST_F(InstallerExeTest, UnattendedUninstallWithoutItsLogFails) {

@@ -98,6 +98,8 @@ bool WebFileExists(const std::string& url, EngineHttp* client,
     const bool cancelled = dynamic_cast<const EngineHttpCancelled*>(&e) != nullptr;
     if (cancelled) LogInstallerEvent(std::string("Download cancelled: ") + e.what());
     if (run.SilentMode) {
+      // No box in an unattended run: the event log says what failed.
+      if (!cancelled) LogInstallerEvent("A webes f\xC3\xA1jl nem \xC3\xA9rhet\xC5\x91 el: " + url + " (" + e.what() + ")");
       run.SetExitCodeFailed();
     } else if (showErrorBox && !cancelled) {
       showErrorBox(url + "\r\n\n" + e.what());

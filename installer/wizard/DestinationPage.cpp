@@ -100,13 +100,19 @@ bool DestinationPage::Show(TExtIniFile& script) {
   FillDestinationList();
 
   if (!run.SilentMode) return true;
+  // The reason of a failed unattended run goes to the event log, where the
+  // bootstrapper reads it.
+  const auto refuseDrive = [&] {
+    LogInstallerEvent(RefusedDriveReason(eDestination_->Text()));
+    run.SetExitCodeFailed();
+  };
   if (const std::optional<char> letter = DriveSwitchLetter(form_.State().params)) {
     SetDestination(DestinationOnDrive(eDestination_->Text(), *letter));
-    if (!IsFixedOrNetwork(DriveTypeOf(eDestination_->Text()))) run.SetExitCodeFailed();
+    if (!IsFixedOrNetwork(DriveTypeOf(eDestination_->Text()))) refuseDrive();
   }
   if (!text::IsBlank(run.InstallDriveParam)) {
     SetDestination(ApplyInstallDrive(eDestination_->Text(), run.InstallDriveParam));
-    if (!IsFixedOrNetwork(DriveTypeOf(eDestination_->Text()))) run.SetExitCodeFailed();
+    if (!IsFixedOrNetwork(DriveTypeOf(eDestination_->Text()))) refuseDrive();
   }
   form_.NextButton().Click();
   return true;
@@ -215,6 +221,8 @@ bool DestinationPage::Leave(TExtIniFile& script) {
   if (DriveTypeOf(destination) == dkRemote) {
     if (run.SilentMode) {
       if (text::IsBlank(run.InstallModeParam)) {
+        LogInstallerEvent(std::string("H\xC3\xA1l\xC3\xB3zati meghajt\xC3\xB3ra fel\xC3\xBCgyelet n\xC3\xA9lk\xC3\xBCl csak installMode= megad\xC3\xA1s\xC3\xA1val lehet telep\xC3\xADteni: ") +
+                          destination);
         run.SetExitCodeFailed();
         return false;
       }

@@ -149,6 +149,7 @@ bool InstallKindPage::Show(TExtIniFile& script) {
   }
   if (cxProgramYear_->ItemIndex() < 0) {
     if (run.SilentMode) {
+      LogInstallerEvent("Nincs kiv\xC3\xA1laszthat\xC3\xB3 program\xC3\xA9v, ez\xC3\xA9rt a telep\xC3\xADt\xC3\xA9s nem folytathat\xC3\xB3.");
       run.SetExitCodeFailed();
       return false;
     }

@@ -165,6 +165,7 @@ void TInstallerMainForm::FormCreate() {
 
   const StartupFolders folders{WindowsDir(), ProgramDir(), TempDir()};
   state_.setup = PrepareWizard(state_.params, folders, machine_, run);
+  if (state_.setup.exitCodeReason) LogInstallerEvent(*state_.setup.exitCodeReason);
   {
     TExtIniFile script(run.SetupInfPath, true);
     state_.visiblePages = ReadPageSet(script, run.UninstallMode, run.SilentMode);

@@ -6,6 +6,8 @@
 //   error locked <p1>|<p2>   an error block of locked files
 //   error space              an insufficient-free-space block
 //   raw <text>               install.dat gets the text and CR LF, appended
+//   event <text>             a line in the engine's event log in the
+//                            temporary folder, as the real engine writes it
 //   sleep <ms>               waits
 //   signal <name>            sets the named event (made when missing), so a
 //                            test knows how far the engine is
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "InstallRunLogs.h"
 #include "InstallStatusFile.h"
 #include "StubRecord.h"
 
@@ -115,6 +118,10 @@ int main() {
       } else if (kind == "space") {
         WriteStatus(folder, st::InsufficientSpaceBlock("C", 2048LL * 1048576, 1024LL * 1048576), false);
       }
+    } else if (command == "event") {
+      wchar_t temp[MAX_PATH + 1] = {};
+      const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+      kv::installer::LogInstallerEvent(Narrow(std::wstring(temp, n)), rest, kv::delphi::NowLocal());
     } else if (command == "raw") {
       WriteStatus(folder, rest + "\r\n", true);
     } else if (command == "sleep") {

@@ -166,6 +166,26 @@ TEST_F(RunLogsTest, AnEventStartsOnALineOfItsOwnWhateverTheLogsLastLine) {
   }
 }
 
+TEST_F(RunLogsTest, AnEventWithALetterTheCodePageLacksTurnsTheLogIntoMarkedUtf8) {
+  // A refused record named "Ωméga" on a Hungarian system, a Cyrillic reason:
+  // the log keeps every letter of what came before and after.
+  const std::string tempDir = Utf8FromPath(root) + "/";
+  const fs::path log = root / "kelvora-installer.log";
+  LogInstallerEvent(tempDir, "Download start: http://x/\xC3\xA9v.dat", At(2025, 1, 2, 3, 4, 5));
+  EXPECT_EQ(ReadBytes(log), "2025.01.02 03:04:05 - Event: Download start: http://x/\xE9v.dat\r\n");
+  LogInstallerEvent(tempDir, "\xCE\xA9m\xC3\xA9ga", At(2025, 1, 2, 3, 4, 6));
+  LogInstallerEvent(tempDir, "\xD0\x94\xD0\xB0 \xC5\x91", At(2025, 1, 2, 3, 4, 7));  // Да ő
+  EXPECT_EQ(ReadBytes(log),
+            "\xEF\xBB\xBF"
+            "2025.01.02 03:04:05 - Event: Download start: http://x/\xC3\xA9v.dat\r\n"
+            "2025.01.02 03:04:06 - Event: \xCE\xA9m\xC3\xA9ga\r\n"
+            "2025.01.02 03:04:07 - Event: \xD0\x94\xD0\xB0 \xC5\x91\r\n");
+  // A new log whose first event needs it begins marked.
+  LogInstallerEvent(tempDir, "DELETE", At(2025, 1, 2, 3, 4, 8));
+  LogInstallerEvent(tempDir, "\xCE\xA9", At(2025, 1, 2, 3, 4, 9));
+  EXPECT_EQ(ReadBytes(log), "\xEF\xBB\xBF" "2025.01.02 03:04:09 - Event: \xCE\xA9\r\n");
+}
+
 TEST_F(RunLogsTest, DeleteRemovesTheLogFileButNoFolderOfItsName) {
   const fs::path folder = root / "kelvora-installer.log";
   fs::create_directories(folder);

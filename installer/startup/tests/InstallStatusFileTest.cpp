@@ -84,6 +84,21 @@ TEST(InstallStatusFile, OtherErrorBlockPutsEachMessageLineOnItsOwnLine) {
   }
 }
 
+TEST(InstallStatusFile, ABlockWithALetterTheCodePageLacksIsUtf8AfterAByteOrderMark) {
+  // The system's reason on a Cyrillic or Greek Windows, and a path of such a
+  // user: the whole file goes to UTF-8 so that no letter becomes "?"; a
+  // block the code page holds stays in it for the readers that expect it.
+  const std::string cyrillic = "\xD0\x94\xD0\xBE\xD1\x81\xD1\x82\xD1\x83\xD0\xBF \xD0\xB7\xD0\xB0\xD0\xBF\xD1\x80\xD0\xB5\xD1\x89\xD0\xB5\xD0\xBD";  // Доступ запрещен
+  const std::string greek = "\xCE\xA9m\xC3\xA9ga";  // Ωméga
+  EXPECT_EQ(OtherErrorBlock("A f\xC3\xA1jl nem \xC3\xADrhat\xC3\xB3 (" + cyrillic + ")"),
+            "\xEF\xBB\xBF" "errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n"
+            "A f\xC3\xA1jl nem \xC3\xADrhat\xC3\xB3 (" + cyrillic + ")\r\nerrorMessage.end\r\n");
+  EXPECT_EQ(LockedFilesBlock({"c:\\kelvora.win\\2025\\" + greek + ".dll"}),
+            "\xEF\xBB\xBF" "errorKind=lockedFiles\r\ninstallStatus=ERROR\r\nlockedFiles.begin\r\n"
+            "c:\\kelvora.win\\2025\\" + greek + ".dll\r\nlockedFiles.end\r\n");
+  EXPECT_EQ(OtherErrorBlock("\xC5\x91r").substr(0, 3), "err");  // ő is in the code page
+}
+
 TEST(InstallStatusFile, LockedFilesBlockListsEveryPath) {
   EXPECT_EQ(LockedFilesBlock({"c:\\kelvora.win\\2025\\velt2025.exe", "c:\\kelvora.win\\2025\\\xC5\x91r.dll"}),
             "errorKind=lockedFiles\r\ninstallStatus=ERROR\r\nlockedFiles.begin\r\n"

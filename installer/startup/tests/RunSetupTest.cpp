@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <set>
 
 #include "InstallerScripts.h"
@@ -117,6 +119,31 @@ TEST_F(RunSetupTest, LogErrorAndYearOptions) {
   }
 }
 
+TEST(NoRunReason, NamesWhatIsMissingInHungarian) {
+  // A mirror without setup.inf must not read as missing packages.
+  const struct {
+    bool scriptFound;
+    std::vector<std::string> packages;
+    const char* reason;
+  } cases[] = {
+      {false, {}, "A telep\xC3\xADt\xC3\xA9s le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja nem tal\xC3\xA1lhat\xC3\xB3: C:\\t\\setup.inf"},
+      {true, {}, "A telep\xC3\xADt\xC3\xA9s le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja nem nevez meg telep\xC3\xADtend\xC5\x91 csomagot: "
+                 "C:\\t\\setup.inf"},
+      {true, {"main.dat", "db.dat"}, "A telep\xC3\xADt\xC3\xA9s csomagf\xC3\xA1jljai k\xC3\xB6z\xC3\xBCl egy sem "
+                                     "tal\xC3\xA1lhat\xC3\xB3 itt: C:\\t\\ (main.dat, db.dat)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NoRunReason(c.scriptFound, "C:\\t\\setup.inf", "C:\\t\\", c.packages), c.reason);
+  }
+}
+
+TEST(ProgramErrorText, NoMemoryIsSaidInWordsOtherErrorsKeepTheirOwn) {
+  EXPECT_EQ(ProgramErrorText(std::bad_alloc()),
+            "Nincs el\xC3\xA9g mem\xC3\xB3ria a telep\xC3\xADt\xC3\xA9s folytat\xC3\xA1s\xC3\xA1hoz (std::bad_alloc).");
+  EXPECT_EQ(ProgramErrorText(std::runtime_error("A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre")),
+            "A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre");
+}
+
 TEST(InstallDrive, ReplacesTheDestinationsDrive) {
   struct Case {
     const char* value;
@@ -149,7 +176,13 @@ TEST_F(RunSetupTest, DestinationDriveRulesAndTheirExitCode) {
     EXPECT_EQ(setup.destination, c.dest) << c.param;
     EXPECT_EQ(setup.scriptDestination, "C:\\KELVORA.WIN");
     EXPECT_EQ(run_.ExitCode, c.exitCode) << c.param;
+    // The reason names the refused drive's destination, for the event log.
+    EXPECT_EQ(setup.exitCodeReason.has_value(), c.exitCode == 1) << c.param;
   }
+  run_.ExitCode = 0;
+  EXPECT_EQ(Prepare({"installDrive=e"}).exitCodeReason,
+            "A telep\xC3\xADt\xC3\xA9s c\xC3\xA9lmeghajt\xC3\xB3ja nem helyi \xC3\xA9s nem h\xC3\xA1l\xC3\xB3zati meghajt\xC3\xB3: "
+            "E:\\KELVORA.WIN");
 }
 
 TEST_F(RunSetupTest, WithoutDriveToWinDriveABadDriveStays) {
