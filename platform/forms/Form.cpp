@@ -1,5 +1,6 @@
 #include "Form.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -239,6 +240,34 @@ void Form::SettleFocus() {
 }
 
 void Form::FocusFirstInput() { PlaceFocus(FirstFocusTarget()); }
+
+bool Form::TabAmongFallbacks(bool backward) {
+  if (FirstInput(*this, *this)) return false;
+  std::vector<HWND> cycle;
+  for (Control* control : focusFallbacks_)
+    if (TakesFocus(control->Handle())) cycle.push_back(control->Handle());
+  if (cycle.empty()) return false;
+  const auto screenOrder = [](HWND a, HWND b) {
+    RECT ra{}, rb{};
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+  };
+  std::sort(cycle.begin(), cycle.end(), screenOrder);
+  const auto at = std::find(cycle.begin(), cycle.end(), GetFocus());
+  const auto n = static_cast<std::ptrdiff_t>(cycle.size());
+  std::ptrdiff_t index = backward ? n - 1 : 0;
+  if (at != cycle.end()) index = ((at - cycle.begin()) + (backward ? n - 1 : 1)) % n;
+  PlaceFocus(cycle[static_cast<std::size_t>(index)]);
+  return true;
+}
+
+void Form::LeaveNoFocusOnContainer() {
+  HWND focus = GetFocus();
+  if (focus != Handle() && !IsChild(Handle(), focus)) return;
+  if (focus != Handle() && !(GetWindowLongW(focus, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && TakesFocus(focus)) return;
+  FocusFirstInput();
+}
 
 HWND Form::FirstFocusTarget() {
   if (Control* input = FirstInput(*this, *this)) return input->Handle();

@@ -98,6 +98,14 @@ class Form : public Control {
   // Controls that take the focus when no input and no default button can
   // (buttons that Tab skips, such as a wizard's navigation buttons).
   void SetFocusFallbacks(std::vector<Control*> controls) { focusFallbacks_ = std::move(controls); }
+  // Tab (or Shift+Tab) where no shown control of the form is a tab stop (a
+  // page without input): the focus goes round the fallback controls that
+  // take it, in their order on the screen, never onto a container. false
+  // when the form has a tab stop: the dialog keys move the focus as usual.
+  bool TabAmongFallbacks(bool backward);
+  // After the dialog keys moved the focus: one that came to rest on a
+  // container (a page, a panel) or the form itself goes to the first input.
+  void LeaveNoFocusOnContainer();
 
  protected:
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
