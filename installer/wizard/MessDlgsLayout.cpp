@@ -69,6 +69,16 @@ MessageDialogLayout LayOutMessageDialog(std::string_view msg, TMsgDlgType dlgTyp
 
   MessageDialogLayout layout;
   layout.hasIcon = dlgType != mtCustom;
+  // A text taller than the work area leaves for its buttons and margins gets
+  // that height, at least a line, and scrolls inside a framed box a scroll
+  // bar wider.
+  const int frameHeight = metrics.OuterSize({0, 0}).height;
+  const int textRoom = work.height - frameHeight - (u.buttonHeight + u.vertSpacing + 2 * u.vertMargin);
+  if (text.height > textRoom) {
+    layout.messageScrolls = true;
+    text.height = std::max(textRoom, letters.height + 2 * kScrollingTextFrame);
+    text.width += metrics.ScrollBarWidth() + 2 * kScrollingTextFrame;
+  }
   int iconTextWidth = text.width;
   int iconTextHeight = text.height;
   if (layout.hasIcon) {

@@ -1,6 +1,6 @@
 // Shows the engine's language message dialog or a markup label on screen for
 // a while, so a screenshot of the real drawing can be taken:
-//   installer_dialog_shots dialog|markup [milliseconds]
+//   installer_dialog_shots dialog|longdialog|markup [milliseconds]
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +21,12 @@ int main(int argc, char** argv) {
 
   const installer::ShotCloser closer(shownFor);
 
+  if (what == "longdialog") {
+    // The uninstall's leftovers box: more lines than a small screen holds.
+    std::string text = "A következő fájlok nem törölhetők, mert más program használja őket:\r\n";
+    for (int i = 0; i < 40; ++i) text += "C:\\KELVORA.WIN\\2025\\Adatok\\ceg" + std::to_string(i) + "\\torzs.fdb\r\n";
+    return installer::LangMessageDlg(text, installer::mtWarning, {installer::mbOK}, 0, 11);
+  }
   if (what == "dialog") {
     const int result = installer::LangMessageDlg(
         "A célmappa (C:\\KELVORA.WIN\\2025\\) nem létezik.\r\nLétre kívánja hozni a telepítés előtt? "
