@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "Gdi.h"
 #include "StdControls.h"
 
 namespace kv::forms {
@@ -125,9 +126,35 @@ void Form::SetClientSize(int width, int height) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+layout::Rect Form::WorkArea() {
+  RECT work{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+    work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return {work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
 void Form::CenterOnScreen() {
-  SetBounds((GetSystemMetrics(SM_CXSCREEN) - Width()) / 2, (GetSystemMetrics(SM_CYSCREEN) - Height()) / 2, Width(),
-            Height());
+  const layout::Rect placed = layout::CentredInArea({Width(), Height()}, WorkArea());
+  SetBounds(placed.left, placed.top, placed.width, placed.height);
+}
+
+namespace {
+
+// The average character of a font, as dialog units measure it.
+layout::Extent AverageCharacter(HDC dc, HFONT font) {
+  SelectObjectScope select(dc, font);
+  static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE size{};
+  GetTextExtentPoint32W(dc, kLetters, 52, &size);
+  return {static_cast<int>(size.cx) / 52, static_cast<int>(size.cy)};
+}
+
+}  // namespace
+
+layout::DesignScale Form::FontDesignScale() const {
+  WindowDc screen;
+  const UniqueFont designFont = FontSpec{}.Create();
+  return layout::DesignScale(AverageCharacter(screen.Get(), designFont.Get()), AverageCharacter(screen.Get(), FontHandle()));
 }
 
 void Form::DoCreate() {

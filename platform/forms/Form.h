@@ -51,7 +51,16 @@ class Form : public Control {
   // (and the minimise and maximise boxes that go with it).
   void SetBorderIcons(bool on);
   void SetClientSize(int width, int height);
+  // Centres the window on the work area of the primary monitor (the screen
+  // less its task bars) and keeps it inside: never off its edges.
   void CenterOnScreen();
+  // A design drawn in pixels for the forms' design font (FontSpec's default,
+  // 8-point "MS Sans Serif" at 96 DPI), laid out for this form's font as the
+  // screen shows it (the system's message font grows at 120 and 144 DPI):
+  // dialog units.
+  layout::DesignScale FontDesignScale() const;
+  // The primary monitor's work area.
+  static layout::Rect WorkArea();
 
   // Runs OnCreate once; Show and ShowModal call it before the first showing.
   void DoCreate();

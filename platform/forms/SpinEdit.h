@@ -17,6 +17,7 @@ class SpinEdit : public Edit {
   void SetLimits(int minValue, int maxValue);
   HWND ArrowsHandle() const { return arrows_; }
 
+  using Control::SetBounds;
   void SetBounds(int left, int top, int width, int height) override;
   void SetVisible(bool visible) override;
 
