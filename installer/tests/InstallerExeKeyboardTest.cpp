@@ -239,6 +239,47 @@ TEST_F(KeyboardTest, AfterTheServerCheckBoxTheNextPageHoldsTheFocusAndItsKeysHan
   EXPECT_EQ(OtherShownWindow(engine.id, wizard), nullptr) << DescribeWindows(engine.id);
 }
 
+TEST_F(KeyboardTest, WhileTheBusyPanelShowsTheControlsItCoversTakeNoKeys) {
+  // The site takes its time to answer whether the server archive is there:
+  // the Install Type page's busy panel shows meanwhile.
+  std::string script = PackageScript();
+  script.replace(script.find("[Install Type Page]\r\n"), 21,
+                 "[Install Type Page]\r\nWebUpdateEnabled=1\r\nDefaultSelected=3\r\n");
+  script.replace(script.find("[Configuration]\r\n"), 17,
+                 "[Configuration]\r\nInternetUpdateSite=" + kv::testkit::TestServer::url("/busysite/") + "\r\n");
+  WriteBytes(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "data1.dat", "EC2");
+  const std::size_t asked = kv::testkit::TestServer::requestsWith("/busysite/2025/firebird.dat").size();
+
+  const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
+  const EndsWithTheTest end{engine.process.Get()};
+  HWND wizard = ShownWizard(L"Morvel 2025 - Installer Dorvane");
+  ASSERT_TRUE(wizard) << "the wizard did not show";
+  HWND next = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (next = FindButton(wizard, L"Next")) && IsWindowEnabled(next); }));
+  ASSERT_TRUE(PostedHandled(next));
+  // The user was on the proxy button when Next was pressed.
+  HWND proxy = FindButton(wizard, L"Proxy-kiszolg\u00E1l\u00F3 be\u00E1ll\u00EDt\u00E1sai (csak szakembereknek!)");
+  ASSERT_TRUE(proxy);
+  RealClick(next);
+  ASSERT_TRUE(kv::testkit::WaitUntil(
+      [&] { return kv::testkit::TestServer::requestsWith("/busysite/2025/firebird.dat").size() > asked; }));
+  // Space, Tab, Space and Enter while the check waits: they press nothing
+  // the panel covers (the proxy button would open its dialog over the check).
+  for (WORD key : {WORD(VK_SPACE), WORD(VK_TAB), WORD(VK_SPACE), WORD(VK_RETURN)}) {
+    Key(wizard, key);
+    const HWND focus = FocusOf(wizard);
+    EXPECT_FALSE(focus == proxy || (focus && IsChild(GetParent(proxy), focus))) << Describe(focus);
+  }
+  // The check ends (the archive is there) and the Destination page follows,
+  // with no dialog of the engine in between.
+  HWND change = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (change = FindShownText(wizard, L"Change")) && TakesClicks(wizard); }))
+      << DescribeWindows(engine.id);
+  ASSERT_TRUE(PostedHandled(change));
+  EXPECT_EQ(OtherShownWindow(engine.id, wizard), nullptr) << DescribeWindows(engine.id);
+}
+
 TEST_F(KeyboardTest, TheDestinationDialogsTreeFollowsTheKeysAndOkReturnsTheFolderItShows) {
   WriteBytes(folder_ / "setup.inf", PackageScript());
   WriteBytes(folder_ / "data1.dat", "EC2");

@@ -150,10 +150,9 @@ WebUpdate& CopyFilesPage::Web() {
     webView_ = std::make_unique<WebView>(*this);
     webUpdate_ = std::make_unique<WebUpdate>(
         MakeWebUpdateSettings(form_.State().setup, downloadFilesText_, form_.State().proxy), *webView_);
-    // The window's close box while a transfer waits is the user's cancel:
-    // the transfer ends at once, and the close is then handled as usual.
-    webUpdate_->Http().OnCancelCheck(
-        [this] { return !Run().SilentMode && form_.Modal() && form_.GetModalResult() != forms::mrNone; });
+    // The window's close box while a transfer waits asks the exit question
+    // at once; Yes ends the transfer and then the run, No lets it go on.
+    webUpdate_->Http().OnCancelCheck([this] { return form_.ConfirmCloseDuringTransfer(); });
   }
   // The client is made on the Install Type page: the proxy dialog may have
   // changed its values since, and the copy page reads its status text later.
