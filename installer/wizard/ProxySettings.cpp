@@ -111,6 +111,13 @@ TProxySettingsForm::TProxySettingsForm(forms::Form* owner, std::string keyPath)
   proxyServer_->SetBounds(scale.Of(128, rows[0].top, 259, 21));
   proxyPort_ = &group.Add<forms::SpinEdit>("ProxyPort");
   proxyPort_->SetBounds(scale.Of(128, rows[1].top, 90, 21));
+  // The port is stored as a 32-bit number: a longer one typed is held at
+  // its end, and the user is told, instead of reading as 0 without a word.
+  proxyPort_->OnOutOfRange = [](int heldAt) {
+    LangMessageDlg("A be\xC3\xADrt sz\xC3\xA1m t\xC3\xBAl nagy vagy t\xC3\xBAl kicsi a Port mez\xC5\x91h\xC3\xB6z; "
+                   "a mez\xC5\x91 \xC3\xA9rt\xC3\xA9ke " + std::to_string(heldAt) + " lett.",
+                   mtWarning, {mbOK}, 0, 11);
+  };
   proxyUsername_ = &group.Add<forms::Edit>("ProxyUsername");
   proxyUsername_->SetBounds(scale.Of(128, rows[2].top, 259, 21));
   proxyPassword_ = &group.Add<forms::Edit>("ProxyPassword");
