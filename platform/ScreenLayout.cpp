@@ -10,10 +10,13 @@ int MulDivRounded(int number, int numerator, int denominator) {
   return static_cast<int>(twice / (2LL * denominator));
 }
 
-Rect CentredInArea(Extent outer, const Rect& area) {
+Rect CentredInArea(Extent outer, const Rect& area, KeepInSight keep) {
   Rect placed{area.left + area.width / 2 - outer.width / 2, area.top + area.height / 2 - outer.height / 2,
               outer.width, outer.height};
-  placed.left = std::max(area.left, std::min(placed.left, area.left + area.width - outer.width));
+  const int rightmost = area.left + area.width - outer.width;
+  placed.left = keep == KeepInSight::TopRight && outer.width > area.width
+                    ? rightmost
+                    : std::max(area.left, std::min(placed.left, rightmost));
   placed.top = std::max(area.top, std::min(placed.top, area.top + area.height - outer.height));
   return placed;
 }

@@ -25,8 +25,10 @@ int MulDivRounded(int number, int numerator, int denominator);
 
 // Where a window of this outer size stands: centred on the work area (halves
 // rounded towards zero) and held inside it; one larger than the work area
-// keeps its top left corner in it, so the caption stays in sight.
-Rect CentredInArea(Extent outer, const Rect& area);
+// keeps its top left corner in it, so the caption stays in sight, or its top
+// right corner, for a window whose close box and main button stand there.
+enum class KeepInSight { TopLeft, TopRight };
+Rect CentredInArea(Extent outer, const Rect& area, KeepInSight keep = KeepInSight::TopLeft);
 
 // A window's design in pixels for the font it was drawn with, laid out for
 // the font it shows: each length grows by the ratio of the two fonts'

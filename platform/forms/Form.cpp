@@ -133,8 +133,8 @@ layout::Rect Form::WorkArea() {
   return {work.left, work.top, work.right - work.left, work.bottom - work.top};
 }
 
-void Form::CenterOnScreen() {
-  const layout::Rect placed = layout::CentredInArea({Width(), Height()}, WorkArea());
+void Form::CenterOnScreen(layout::KeepInSight keep) {
+  const layout::Rect placed = layout::CentredInArea({Width(), Height()}, WorkArea(), keep);
   SetBounds(placed.left, placed.top, placed.width, placed.height);
 }
 

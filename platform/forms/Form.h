@@ -52,8 +52,9 @@ class Form : public Control {
   void SetBorderIcons(bool on);
   void SetClientSize(int width, int height);
   // Centres the window on the work area of the primary monitor (the screen
-  // less its task bars) and keeps it inside: never off its edges.
-  void CenterOnScreen();
+  // less its task bars) and keeps it inside: never off its edges. One wider
+  // than the work area keeps the side `keep` names in sight.
+  void CenterOnScreen(layout::KeepInSight keep = layout::KeepInSight::TopLeft);
   // A design drawn in pixels for the forms' design font (FontSpec's default,
   // 8-point "MS Sans Serif" at 96 DPI), laid out for this form's font as the
   // screen shows it (the system's message font grows at 120 and 144 DPI):

@@ -51,8 +51,7 @@ TEST(CentredInArea, AWindowStandsInTheMiddleOfItsWorkAreaAndNeverOffIt) {
   };
   const Case cases[] = {
       {"fits", {0, 0, 1280, 984}, {700, 500}, 290, 242},
-      // The bootstrapper's window on a 640 × 480 screen: its left edge and
-      // close box stay on it.
+      // Wider and taller than a small screen: its caption stays on it.
       {"wider than a small screen", {0, 0, 640, 450}, {708, 480}, 0, 0},
       {"taskbar on the left", {60, 0, 1220, 1024}, {300, 200}, 60 + 610 - 150, 412},
       {"monitor left of the primary", {-1024, 0, 1024, 768}, {300, 200}, -1024 + 362, 284},
@@ -60,6 +59,10 @@ TEST(CentredInArea, AWindowStandsInTheMiddleOfItsWorkAreaAndNeverOffIt) {
   for (const Case& c : cases) {
     EXPECT_EQ(CentredInArea(c.outer, c.area), (Rect{c.left, c.top, c.outer.width, c.outer.height})) << c.what;
   }
+  // A window whose close box and main button stand at its right keeps that
+  // side in sight instead; one that fits stands as before.
+  EXPECT_EQ(CentredInArea({709, 472}, {0, 0, 640, 480}, KeepInSight::TopRight), (Rect{-69, 4, 709, 472}));
+  EXPECT_EQ(CentredInArea({700, 500}, {0, 0, 1280, 984}, KeepInSight::TopRight), (Rect{290, 242, 700, 500}));
 }
 
 }  // namespace
