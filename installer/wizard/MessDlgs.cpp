@@ -111,6 +111,10 @@ std::unique_ptr<TMessageForm> CreateLangMessageDialog(std::string_view msg, TMsg
     auto& message = form->Add<forms::Memo>("Message");
     message.SetReadOnly(true);
     message.SetColor(forms::clBtnFace);
+    // Its own margins as the layout counts them, so the lines break where
+    // the measure broke them.
+    SendMessageW(message.Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                 MAKELONG(kScrollingTextMargin, kScrollingTextMargin));
     message.SetText(lines);
     Place(message, layout.message);
   } else {

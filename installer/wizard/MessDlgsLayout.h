@@ -80,9 +80,10 @@ class MessageDialogMetrics {
   virtual int ScrollBarWidth() = 0;
 };
 
-// The frame a scrolling message box draws round its text (its sunken edge
-// and the box's own margins), on each side.
-constexpr int kScrollingTextFrame = 4;
+// The frame a scrolling message box draws round its text, on each side: its
+// sunken edge (2), its margin and a pixel the box's line breaking may take.
+constexpr int kScrollingTextMargin = 2;
+constexpr int kScrollingTextFrame = 2 + kScrollingTextMargin + 1;
 
 struct MessageDialogButton {
   TMsgDlgBtn button;

@@ -175,10 +175,10 @@ TEST(MessDlgsLayout, ATextTallerThanTheWorkAreaScrollsAndTheButtonsStayOnTheScre
   const Case cases[] = {
       {1024, 600, false, 600, 300},
       {690, 600, false, 600, 300},
-      {689, 600, true, 599, 300 + 17 + 8},
-      {480, 1134, true, 390, 300 + 17 + 8},
+      {689, 600, true, 599, 300 + 17 + 10},
+      {480, 1134, true, 390, 300 + 17 + 10},
       // No room at all: a line of text and its frame still show.
-      {60, 600, true, 13 + 8, 300 + 17 + 8},
+      {60, 600, true, 13 + 10, 300 + 17 + 10},
   };
   for (const Case& c : cases) {
     FixedMetrics metrics;
@@ -194,7 +194,7 @@ TEST(MessDlgsLayout, ATextTallerThanTheWorkAreaScrollsAndTheButtonsStayOnTheScre
     // The button lies inside the client area, and the window inside the work
     // area wherever there is room for it.
     EXPECT_LE(l.buttons[0].bounds.top + l.buttons[0].bounds.height, l.clientHeight) << c.workHeight;
-    if (c.messageHeight > 13 + 8) {
+    if (c.messageHeight > 13 + 10) {
       EXPECT_GE(l.top, 0) << c.workHeight;
       EXPECT_LE(l.top + l.clientHeight + 25, c.workHeight) << c.workHeight;
     }
