@@ -85,6 +85,7 @@ void CopyFilesPage::Build(forms::Panel& copy, int width) {
   copyLabel2_->SetBounds(24, 60, width - 48, 16);
   progressInfoLabel_ = &copy.Add<forms::Label>("ProgressInfoLabel");
   progressInfoLabel_->SetBounds(24, 4, width - 48, 32);
+  progressInfoLabel_->SetFitLines(true);
   progressStatusLabel_ = &copy.Add<forms::Label>("ProgressStatusLabel");
   progressStatusLabel_->SetBounds(24, 40, width - 48, 16);
   progressBar_ = &copy.Add<forms::ProgressBar>("ProgressBar");

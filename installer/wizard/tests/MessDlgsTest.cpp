@@ -273,6 +273,7 @@ TEST(LangMessageDlgOnScreen, ATextTallerThanTheScreenScrollsAndOkStaysWhereAUser
   RECT shown{}, ok{};
   bool scrolls = false;
   int firstLineAfterEnd = 0;
+  bool lastLineShown = false;
   look.OnTimer = [&] {
     auto* dialog = dynamic_cast<TMessageForm*>(forms::Application::Instance().ActiveForm());
     if (!dialog || !dialog->Visible()) return;
@@ -286,10 +287,15 @@ TEST(LangMessageDlgOnScreen, ATextTallerThanTheScreenScrollsAndOkStaysWhereAUser
       SetForegroundWindow(dialog->Handle());
       message->SetFocus();
       testkit::PressKeys({VK_CONTROL, VK_END});
+      // Scrolled down until the last line stands inside the box.
       testkit::WaitUntil([&] {
         forms::Application::Instance().ProcessMessages();
         firstLineAfterEnd = static_cast<int>(SendMessageW(message->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
-        return firstLineAfterEnd > 10;
+        const int length = GetWindowTextLengthW(message->Handle());
+        const LRESULT at = SendMessageW(message->Handle(), EM_POSFROMCHAR, static_cast<WPARAM>(length - 1), 0);
+        const int y = static_cast<short>(HIWORD(at));
+        lastLineShown = at != -1 && y >= 0 && y < message->ClientHeight();
+        return firstLineAfterEnd > 0 && lastLineShown;
       });
     }
     testkit::ClickOnShown(button->Handle(), POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
@@ -302,7 +308,8 @@ TEST(LangMessageDlgOnScreen, ATextTallerThanTheScreenScrollsAndOkStaysWhereAUser
   EXPECT_LE(shown.bottom, small.bottom);
   EXPECT_GE(ok.top, small.top);
   EXPECT_LE(ok.bottom, small.bottom);
-  EXPECT_GT(firstLineAfterEnd, 10) << "the text did not scroll to its end";
+  EXPECT_GT(firstLineAfterEnd, 0) << "the text did not scroll";
+  EXPECT_TRUE(lastLineShown) << "the text did not scroll to its end";
 }
 
 }  // namespace
