@@ -1,5 +1,6 @@
 // Every period of the bootstrapper's waits in one place: the engine poll, the
-// status-file copy pause, the stall limits, the automatic start, the pace
+// status-file copy pause, the stall limits, the automatic start, the cancel
+// picture's grace, the pace
 // of the progress display and of the message handling during long work
 // (also while the year list loads), the wait for an engine left running, the
 // floor under a transfer's rate. Tests shorten them through Timings().
@@ -17,6 +18,10 @@ struct TBootstrapTimings {
   // is there to cancel one that hangs.
   int unattendedHangPollLimit = 30000;
   int autoStartMs = 500;         // the one-shot timer of an unattended run
+  // The cancel picture that takes Start's place shows disabled this long:
+  // the second half of a double click on Start is no cancel, and a click
+  // that comes too early is seen not to take.
+  int cancelGraceMs = 500;
   // Least time between two changes of the download and unpack progress; a
   // request's wait serves the window (and the progress steps) this often.
   int progressPeriodMs = 100;

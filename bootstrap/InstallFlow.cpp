@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include "Drives.h"
 #include "TempFolders.h"
@@ -54,16 +55,29 @@ int unattendedExitCode(const TStrings& installResults) {
   return 0;
 }
 
+namespace {
+bool heldByAnEngine(const TBootstrapState& state, std::string_view name);
+}  // namespace
+
 void reportRemainingTempFiles(TBootstrapContext& ctx) {
+  auto& state = ctx.state;
   try {
-    eraseTempFiles(ctx.state, ctx.ui);
+    eraseTempFiles(state, ctx.ui);
   } catch (...) {
   }
-  if (ctx.state.fTempFileNames.empty()) return;
+  // A last look before anything is named as left behind: an entry gone
+  // meanwhile is none, and a folder an engine still holds is removed when
+  // that engine ends (whose own lines say how that went).
+  std::erase_if(state.fTempFileNames,
+                [](const std::string& name) { return !kvlib::FileExists(name) && !kvlib::DirectoryExists(name); });
+  std::vector<std::string> left;
+  for (const auto& name : state.fTempFileNames)
+    if (!heldByAnEngine(state, name)) left.push_back(name);
+  if (left.empty()) return;
   std::string text =
       "Az összes telepítési művelet befejeződött, de nem sikerült minden ideiglenes fájlt törölni.\r\nA megmaradt "
       "ideiglenes fájlok / mappák:\r\n";
-  for (const auto& name : ctx.state.fTempFileNames) text += name + "\r\n";
+  for (const auto& name : left) text += name + "\r\n";
   ctx.ui.logError(text);
 }
 

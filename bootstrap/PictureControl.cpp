@@ -34,7 +34,9 @@ void TPicture::Paint(HDC dc, const RECT& client) {
     SetStretchBltMode(dc, HALFTONE);
     StretchBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
   } else {
-    const forms::UniqueBrush brush(CreateSolidBrush(forms::ToColorRef(fill_)));
+    // A disabled button shows grey: it takes no click now.
+    const forms::Color fill = Enabled() ? fill_ : forms::Color(RGB(160, 160, 160));
+    const forms::UniqueBrush brush(CreateSolidBrush(forms::ToColorRef(fill)));
     FillRect(dc, &client, brush.Get());
     if (frame_ != forms::clSystemFlag) {
       const forms::UniqueBrush frame(CreateSolidBrush(forms::ToColorRef(frame_)));

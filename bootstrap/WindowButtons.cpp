@@ -47,6 +47,7 @@ void TWindowButtons::Reset() {
 
 void TWindowButtons::ShowMain() {
   HideAll();
+  HoldCancel(false);
   PlaceRight(*start_);
   PlaceLeft(*cancel_);
   start_->Show();
@@ -69,6 +70,7 @@ void TWindowButtons::ShowFinish() {
 
 void TWindowButtons::ShowRetry() {
   HideAll();
+  HoldCancel(false);
   PlaceLeft(*cancel_);
   PlaceRight(*retry_);
   cancel_->Show();
@@ -76,5 +78,10 @@ void TWindowButtons::ShowRetry() {
 }
 
 int TWindowButtons::Top() const { return finish_->Top(); }
+
+void TWindowButtons::HoldCancel(bool held) {
+  cancel_->SetEnabled(!held);
+  cancel_->Invalidate();
+}
 
 }  // namespace kv::bootstrap

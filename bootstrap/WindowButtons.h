@@ -29,6 +29,8 @@ class TWindowButtons {
   // The proxy screen: Mégsem and Tovább.
   void ShowRetry();
   int Top() const;
+  // The cancel picture held (shown disabled, greyed, taking no click) or let go.
+  void HoldCancel(bool held);
 
   std::function<void()> OnStart;
   std::function<void()> OnCancel;

@@ -56,7 +56,7 @@ int runProgram(HINSTANCE instance) {
   if (!frm.FormCreate()) return frm.StartupExitCode();
   // A window without a border still belongs on the task bar.
   SetWindowLongPtrW(frm.Handle(), GWL_EXSTYLE, GetWindowLongPtrW(frm.Handle(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
-  frm.CenterOnScreen();
+  frm.placeOnScreen();
   app.Run(frm);
   frm.removeFoldersOfEndedEngines();
   return frm.RunExitCode();

@@ -68,6 +68,10 @@ TInstallerMainFrm::TInstallerMainFrm(TStrings args, std::string selfPath, std::u
   ctx_->tempFolders = &tempFolders_;
   BuildControls();
   tmrAutoStart.OnTimer = [this] { tmrAutoStartTimer(); };
+  tmrCancelGrace.OnTimer = [this] {
+    tmrCancelGrace.Stop();
+    buttons_->HoldCancel(false);
+  };
   OnClose = [this](forms::CloseAction&) { FormDestroy(); };
 }
 
@@ -223,8 +227,14 @@ void TInstallerMainFrm::FormDestroy() {
   state_.fAllInstallationAborted = true;
 }
 
+void TInstallerMainFrm::placeOnScreen() {
+  // On a screen narrower than the window its close cross and Start, at its
+  // right, stay in sight.
+  CenterOnScreen(layout::KeepInSight::TopRight);
+}
+
 void TInstallerMainFrm::showWhileYearListLoads() {
-  CenterOnScreen();
+  placeOnScreen();
   setProgressGui(kYearListLoadingText, 0);
   Show();
   forms::Application::Instance().ProcessMessages();
@@ -276,10 +286,8 @@ void TInstallerMainFrm::btnStartClick() {
 }
 
 void TInstallerMainFrm::btnMegsemClick() {
-  // The cancel picture appears where Start was: the second half of a double
-  // click meant for Start is not a cancel.
-  constexpr std::uint32_t kCancelGraceMs = 500;
-  if (state_.fElindultATelepites && TickCount() - cancelShownAt_ < kCancelGraceMs) return;
+  // A click queued on the picture before its grace began is no cancel either.
+  if (!buttons_->Cancel().Enabled()) return;
   state_.fAllInstallationAborted = true;
   if (!state_.fElindultATelepites) Close();
 }
@@ -303,7 +311,15 @@ void TInstallerMainFrm::setProgressGui(std::string_view titleText, int percentag
   // Start's place.
   const bool cancelInPlace = buttons_->ShowCancelAlone();
   settings_->SetVisible(false);
-  if (!cancelInPlace) cancelShownAt_ = TickCount();
+  // After Start the cancel picture appears where Start was: it shows
+  // disabled for its grace, so the second half of a double click on Start is
+  // no cancel and an early click is seen not to take. (While the year list
+  // loads, before any Start, it is a cancel at once.)
+  if (!cancelInPlace && state_.fElindultATelepites) {
+    buttons_->HoldCancel(true);
+    tmrCancelGrace.SetInterval(static_cast<unsigned>(Timings().cancelGraceMs));
+    tmrCancelGrace.Start();
+  }
   adjustProgressBarGuiItems(titleText, percentage);
   displayProgressBarGuiItems(true);
   forms::Application::Instance().ProcessMessages();

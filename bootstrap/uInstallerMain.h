@@ -45,9 +45,6 @@ class TInstallerMainFrm : public forms::Form {
   TBootstrapState& State() { return state_; }
   TBootstrapContext& Context() { return *ctx_; }
 
-  // The system tick count in milliseconds; tests replace it.
-  std::function<std::uint32_t()> TickCount = [] { return static_cast<std::uint32_t>(GetTickCount()); };
-
   // The buttons' work.
   void btnStartClick();
   void btnMegsemClick();
@@ -56,6 +53,9 @@ class TInstallerMainFrm : public forms::Form {
   void tmrAutoStartTimer();
 
   // The screens.
+  // Centred on the work area; never with its right side (close cross,
+  // Start) off it.
+  void placeOnScreen();
   void setProgressGui(std::string_view titleText, int percentage);
   void adjustProgressBarGuiItems(std::string_view titleText, int percentage);
   void displayProgressBarGuiItems(bool value);
@@ -65,6 +65,8 @@ class TInstallerMainFrm : public forms::Form {
   void logError(std::string_view s, bool addToCombo = false);
 
   forms::Timer tmrAutoStart{"tmrAutoStart", 500};
+  // Ends the cancel picture's grace (BootstrapTimings): it takes clicks again.
+  forms::Timer tmrCancelGrace{"tmrCancelGrace", 500};
 
   // The proxy settings file beside the program.
   std::string getProxySettingsFn() const;
@@ -113,7 +115,6 @@ class TInstallerMainFrm : public forms::Form {
   int startupExitCode_ = 0;
   int runExitCode_ = 0;
   bool installRunning_ = false;  // a run started by Start or the auto-start
-  std::uint32_t cancelShownAt_ = 0;  // when the cancel picture took Start's place
 
   TStrings args_;
   std::string selfPath_;

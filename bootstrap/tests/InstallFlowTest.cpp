@@ -260,6 +260,23 @@ TEST_F(InstallFlowTest, KeptTemporaryFilesAreReportedAtTheEnd) {
   EXPECT_GT(LeftInTemp(), 3);
 }
 
+TEST_F(InstallFlowTest, TheLeftoverReportNamesOnlyWhatIsStillThereAndNoEnginesFolder) {
+  // Erasing is off, so the pass removes nothing itself: what the report says
+  // comes from its last look.
+  state.fEnableEraseTempFiles = false;
+  testing::writeFile(dir.path() + "tmp\\kept.txt", "k");
+  testing::writeFile(dir.path() + "tmp\\engine\\installer.exe", "MZ");
+  state.fEngineHeldFolders = {dir.path() + "tmp\\engine\\"};
+  state.fTempFileNames = {dir.path() + "tmp\\gone.txt", dir.path() + "tmp\\engine\\installer.exe",
+                          dir.path() + "tmp\\kept.txt"};
+  reportRemainingTempFiles(ctx);
+  EXPECT_TRUE(ui.logged("   ERROR   > Az összes telepítési művelet befejeződött, de nem sikerült minden ideiglenes "
+                        "fájlt törölni.\r\nA megmaradt ideiglenes fájlok / mappák:\r\n" +
+                        dir.path() + "tmp\\kept.txt\r\n"));
+  // The entry gone is no longer listed; the engine's stays for its removal.
+  EXPECT_EQ(state.fTempFileNames, (TStrings{dir.path() + "tmp\\engine\\installer.exe", dir.path() + "tmp\\kept.txt"}));
+}
+
 TEST_F(InstallFlowTest, AFolderThatStillHoldsFilesStaysListed) {
   testing::writeFile(dir.path() + "tmp\\x\\kept.txt", "k");
   state.fTempFileNames = {dir.path() + "tmp\\x", dir.path() + "tmp\\gone.txt"};

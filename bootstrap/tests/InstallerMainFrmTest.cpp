@@ -116,19 +116,23 @@ TEST(InstallerMainFrmTest, ProgressIsClampedAndTheFillFollowsIt) {
   EXPECT_EQ(frm.Progress().Bar().Width(), (frm.Progress().Track().Width() + 1) / 2);
 }
 
-TEST(InstallerMainFrmTest, ACancelClickJustAfterItTookStartsPlaceIsNotACancel) {
+TEST(InstallerMainFrmTest, TheCancelPictureInStartsPlaceShowsDisabledForItsGraceThenTakesAClick) {
   TInstallerMainFrm frm(Args({}), kSelf, Web(true));
   ASSERT_TRUE(frm.FormCreate());
-  std::uint32_t now = 1000;
-  frm.TickCount = [&] { return now; };
   frm.State().fElindultATelepites = true;
   frm.setProgressGui("A letöltés és telepítés folyamatban van...", 0);
-  now += 200;
+  // Disabled: the second half of a double click on Start takes nothing.
+  EXPECT_FALSE(frm.Buttons().Cancel().Enabled());
+  EXPECT_TRUE(frm.tmrCancelGrace.Enabled());
   frm.btnMegsemClick();
   EXPECT_FALSE(frm.State().fAllInstallationAborted);
-  // Already shown: the next year's progress screen does not start it again.
+  // The grace ends: the picture shows enabled and the click is a cancel.
+  frm.tmrCancelGrace.OnTimer();
+  EXPECT_TRUE(frm.Buttons().Cancel().Enabled());
+  EXPECT_FALSE(frm.tmrCancelGrace.Enabled());
+  // Already in place: the next year's progress screen does not hold it again.
   frm.setProgressGui("A letöltés és telepítés folyamatban van...", 0);
-  now += 400;
+  EXPECT_TRUE(frm.Buttons().Cancel().Enabled());
   frm.btnMegsemClick();
   EXPECT_TRUE(frm.State().fAllInstallationAborted);
 }

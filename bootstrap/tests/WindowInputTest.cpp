@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "BootstrapTimings.h"
 #include "FakeBootstrap.h"
 #include "ProxySettingsFile.h"
 #include "Gdi.h"
@@ -151,6 +152,87 @@ TEST(WindowInputTest, TheYearListMovesWithArrowsAndTicksWithSpaceOrAClickOnTheBo
   EXPECT_TRUE(PumpUntil([&] { return frm.InstallSettings().YearList().ItemIndex() == 1; }));
   EXPECT_EQ(frm.InstallSettings().YearCaption().Text(), "2023");
   EXPECT_FALSE(frm.State().years.at(1).checked);
+  frm.Hide();
+}
+
+// Right after Start the cancel picture stands at Start's place greyed: a
+// click there in its grace takes nothing and the user sees why; once it
+// shows as usual, a click is the cancel.
+TEST(WindowInputTest, TheCancelPictureShowsDisabledForItsGraceAfterStartThenTakesTheClick) {
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {true, "http://x/projectSetup/api/installers.json",
+                     R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})", ""};
+  const std::string self = "D:\\Letöltések\\installKelvora.exe";
+  TInstallerMainFrm frm({self}, self, std::move(web));
+  ASSERT_TRUE(frm.FormCreate());
+  frm.placeOnScreen();
+  frm.Show();
+  SetForegroundWindow(frm.Handle());
+  forms::Application::Instance().ProcessMessages();
+  frm.State().fElindultATelepites = true;
+  // A grace long enough that the first click always falls in it.
+  const int grace = Timings().cancelGraceMs;
+  Timings().cancelGraceMs = 60000;
+  frm.setProgressGui("A letöltés és telepítés folyamatban van...", 0);
+  Timings().cancelGraceMs = grace;
+  const TPicture& cancel = frm.Buttons().Cancel();
+  ASSERT_TRUE(cancel.Visible());
+  ASSERT_FALSE(cancel.Enabled());
+  // Greyed where the user looks.
+  {
+    const forms::WindowDc dc(cancel.Handle());
+    EXPECT_EQ(GetPixel(dc.Get(), 3, 3), RGB(160, 160, 160));
+  }
+  ClickOnScreen(OnScreen(cancel, 55, 17));
+  // The click is handled before the grace ends: the list of pending input
+  // is empty once the window has taken it.
+  PumpUntil([&] {
+    MSG msg;
+    return !PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) && GetQueueStatus(QS_MOUSE) == 0;
+  });
+  EXPECT_FALSE(frm.State().fAllInstallationAborted);
+  // The grace's end, as its timer brings it.
+  frm.tmrCancelGrace.OnTimer();
+  ASSERT_TRUE(cancel.Enabled());
+  ClickOnScreen(OnScreen(cancel, 55, 17));
+  EXPECT_TRUE(PumpUntil([&] { return frm.State().fAllInstallationAborted; }));
+  frm.Hide();
+}
+
+// On a 640 × 480 screen the window, wider than it, keeps its close cross and
+// Start on the screen, and a click on the cross ends the program.
+TEST(WindowInputTest, OnASmallScreenTheCloseCrossAndStartStayOnItAndTheCrossTakesAClick) {
+  RECT saved{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved, 0);
+  RECT small{0, 0, 640, 480};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &small, 0));
+  struct PutBack {
+    RECT r;
+    ~PutBack() { SystemParametersInfoW(SPI_SETWORKAREA, 0, &r, 0); }
+  } putBack{saved};
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {true, "http://x/projectSetup/api/installers.json",
+                     R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})", ""};
+  const std::string self = "D:\\Letöltések\\installKelvora.exe";
+  TInstallerMainFrm frm({self}, self, std::move(web));
+  ASSERT_TRUE(frm.FormCreate());
+  frm.placeOnScreen();
+  frm.Show();
+  SetForegroundWindow(frm.Handle());
+  forms::Application::Instance().ProcessMessages();
+  const forms::Control* onScreen[] = {frm.FindControl("imgCloseButtonInTitle"), &frm.Buttons().Start()};
+  for (const forms::Control* c : onScreen) {
+    ASSERT_NE(c, nullptr);
+    RECT r{};
+    GetWindowRect(c->Handle(), &r);
+    EXPECT_GE(r.left, 0) << c->Name();
+    EXPECT_LE(r.right, 640) << c->Name();
+    EXPECT_GE(r.top, 0) << c->Name();
+    EXPECT_LE(r.bottom, 480) << c->Name();
+  }
+  const forms::Control& cross = *frm.FindControl("imgCloseButtonInTitle");
+  ClickOnScreen(OnScreen(cross, cross.Width() / 2, cross.Height() / 2));
+  EXPECT_TRUE(PumpUntil([&] { return frm.State().fAllInstallationAborted; }));
   frm.Hide();
 }
 

@@ -151,15 +151,90 @@ TEST_F(InteractiveRunTest, TheCloseBoxDuringASilentScriptDownloadEndsItAtOnceAsC
   ASSERT_TRUE(kv::testkit::ClickOnShown(wizard, box)) << "another window lies over the close box: "
                                                      << Describe(WindowFromPoint(box));
 
-  // The download ends at once as cancelled; the close held meanwhile is then
-  // taken (its question answered Yes) and the engine ends, while a silent
-  // server would hold the download for 60 s (the wait's limit lies below).
+  // The question (answered Yes) ends the download at once as cancelled, and
+  // the run on the error page, as after any other close, while a silent
+  // server would hold the download for 60 s; its Finish ends the engine.
+  HWND finish = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (finish = FindButton(wizard, L"Finish")) && IsWindowEnabled(finish); }))
+      << DescribeWindows(engine.id);
+  ASSERT_TRUE(PostedHandled(finish));
+  RealClick(finish);
   EXPECT_EQ(ExitCodeOf(engine, 20000, "the close during the script download"), 0u);
   const std::string log = ReadBytes(EventLog());
   EXPECT_NE(log.find("Download cancelled: "), std::string::npos) << log;
   // The log is in the system's code page: its words about the user, in
   // their ASCII part.
   EXPECT_NE(log.find(" felhaszn"), std::string::npos) << log;
+}
+
+TEST_F(InteractiveRunTest, TheCloseBoxDuringADownloadAsksTheExitQuestionAndNoLetsTheDownloadGoOn) {
+  std::string script = PackageScript();
+  script.replace(script.find("[Install Type Page]\r\n"), 21,
+                 "[Install Type Page]\r\nWebUpdateEnabled=1\r\nDefaultSelected=3\r\n");
+  script.replace(script.find("[Destination Page]\r\nVisible=1"), 29, "[Destination Page]\r\nVisible=0");
+  script.replace(script.find("[Configuration]\r\n"), 17,
+                 "[Configuration]\r\nInternetUpdateSite=" + kv::testkit::TestServer::url("/silentsite/") + "\r\n");
+  WriteBytes(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "data1.dat", "EC2");
+  const std::size_t asked = kv::testkit::TestServer::requestsWith("/silentsite/2025/download.inf").size();
+
+  const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
+  const EndsWithTheTest end{engine.process.Get()};
+  HWND wizard = ShownWizard(L"Morvel 2025 - Installer Dorvane");
+  ASSERT_TRUE(wizard) << "the wizard did not show";
+  HWND next = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (next = FindButton(wizard, L"Next")) && IsWindowEnabled(next); }));
+  ASSERT_TRUE(PostedHandled(next));
+  RealClick(next);
+  kv::testkit::WaitUntil(
+      [&] { return kv::testkit::TestServer::requestsWith("/silentsite/2025/download.inf").size() > asked; });
+  ASSERT_GT(kv::testkit::TestServer::requestsWith("/silentsite/2025/download.inf").size(), asked);
+
+  RECT frame{};
+  GetWindowRect(wizard, &frame);
+  POINT box{-1, -1};
+  const int y = frame.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  for (int x = frame.right - 1; x > frame.right - 80; --x) {
+    if (SendMessageW(wizard, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+      box = {x - 4, y};
+      break;
+    }
+  }
+  ASSERT_GE(box.x, 0) << "no close box on the wizard's frame";
+  // The question comes while the download still waits; No lets it go on.
+  for (const wchar_t* answer : {L"&Nem", L"&Igen"}) {
+    ASSERT_TRUE(kv::testkit::ClickOnShown(wizard, box)) << Describe(WindowFromPoint(box));
+    HWND button = nullptr;
+    // The box is clicked once it shows where it stands.
+    ASSERT_TRUE(kv::testkit::WaitUntil([&] {
+      return (button = FindProcessButton(engine.id, answer)) != nullptr && IsWindowVisible(GetAncestor(button, GA_ROOT));
+    })) << "no exit question: " << DescribeWindows(engine.id);
+    // No by a click, Yes (the default button) by Enter.
+    if (std::wstring(answer) == L"&Nem") {
+      RealClick(button);
+    } else {
+      SetForegroundWindow(GetAncestor(button, GA_ROOT));
+      kv::testkit::PressKey(VK_RETURN);
+    }
+    ASSERT_TRUE(kv::testkit::WaitUntil([&] { return !IsWindow(button) || !IsWindowVisible(button); }))
+        << DescribeWindows(engine.id);
+    if (std::wstring(answer) == L"&Nem") {
+      // The wizard answers again, the engine runs on and no error page shows.
+      ASSERT_TRUE(kv::testkit::WaitUntil([&] { return TakesClicks(wizard); })) << DescribeWindows(engine.id);
+      EXPECT_EQ(WaitForSingleObject(engine.process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+      EXPECT_EQ(FindButton(wizard, L"Finish"), nullptr) << DescribeWindows(engine.id);
+    }
+  }
+  // Yes: the download ends as cancelled at once, and so does the run, on the
+  // error page (its question is not asked twice).
+  HWND finish = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (finish = FindButton(wizard, L"Finish")) && IsWindowEnabled(finish); }))
+      << DescribeWindows(engine.id);
+  EXPECT_EQ(FindProcessButton(engine.id, L"&Igen"), nullptr) << DescribeWindows(engine.id);
+  const std::string log = ReadBytes(EventLog());
+  EXPECT_NE(log.find("Download cancelled: "), std::string::npos) << log;
+  RealClick(finish);
+  EXPECT_EQ(ExitCodeOf(engine, 15000, "the error page's Finish"), 0u);
 }
 
 TEST_F(InteractiveRunTest, FinishedRunStartsProgramsUnderAFolderWithABlankQuoted) {

@@ -100,7 +100,12 @@ class KeyboardTest : public InteractiveRunTest {
     }
     if (!stops.empty() && first != stops.front())
       faults_.push_back(where + ": the focus is on " + Describe(first) + ", not on the first input " + Describe(stops.front()));
-    if (stops.size() < 2) return;
+    if (stops.empty()) CheckTabWithoutInput(wizard, where);
+    if (stops.size() >= 2) CheckTabWalk(wizard, first, stops, where);
+    // Last: its handshake leaves the focus on the button it pressed.
+    CheckEscapeInMemos(wizard, settled, where);
+  }
+  void CheckTabWalk(HWND wizard, HWND first, const std::vector<HWND>& stops, const std::string& where) {
     ++tabWalks_;
     // Tab goes round every control of the page and back to the first.
     std::vector<HWND> reached;
@@ -117,7 +122,62 @@ class KeyboardTest : public InteractiveRunTest {
     if (got != expected || focus != first)
       faults_.push_back(where + ": Tab reached " + DescribeAll(reached) + " of " + DescribeAll(stops));
   }
+  static BOOL CALLBACK CollectMemo(HWND child, LPARAM data) {
+    if (ClassOf(child) == L"Edit" && (GetWindowLongW(child, GWL_STYLE) & ES_MULTILINE) && IsWindowVisible(child))
+      reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+    return TRUE;
+  }
+  static BOOL CALLBACK CollectPushButton(HWND child, LPARAM data) {
+    if (ClassOf(child) == L"Button" && (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) <= BS_DEFPUSHBUTTON &&
+        IsWindowVisible(child) && IsWindowEnabled(child))
+      reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+    return TRUE;
+  }
+  // Escape with the focus in a memo of the page (a read-only text, the error
+  // list) leaves the page as it was: its memo, texts and choices stay.
+  void CheckEscapeInMemos(HWND wizard, HWND settled, const std::string& where) {
+    std::vector<HWND> memos;
+    EnumChildWindows(wizard, CollectMemo, reinterpret_cast<LPARAM>(&memos));
+    for (HWND memo : memos) {
+      const std::wstring before = ShownPageTexts(wizard);
+      RealClick(memo);
+      Key(wizard, VK_ESCAPE);
+      if (!HandledUpTo(settled)) {
+        faults_.push_back(where + ": after Escape in its memo the wizard no longer answers");
+        continue;
+      }
+      ++memoEscapes_;
+      if (!IsWindow(memo) || !IsWindowVisible(memo) || ShownPageTexts(wizard) != before)
+        faults_.push_back(where + ": Escape in its memo changed the page to " +
+                          kv::win::Narrow(ShownPageTexts(wizard).substr(0, 200)));
+    }
+  }
+  // A page without input: Tab and Shift+Tab keep the focus on a button the
+  // user can press, never on a container (a panel, the page) or the window.
+  void CheckTabWithoutInput(HWND wizard, const std::string& where) {
+    std::vector<HWND> pressable;
+    EnumChildWindows(wizard, CollectPushButton, reinterpret_cast<LPARAM>(&pressable));
+    for (const std::initializer_list<WORD> keys : {std::initializer_list<WORD>{VK_TAB}, {VK_SHIFT, VK_TAB}}) {
+      const HWND before = FocusOf(wizard);
+      SetForegroundWindow(wizard);
+      kv::testkit::PressKeys(keys);
+      HWND focus = before;
+      // With one button to press the focus has nowhere to go: what it does
+      // is seen when the limit ends the wait.
+      kv::testkit::WaitUntil([&] { return (focus = FocusOf(wizard)) != before; },
+                             std::chrono::milliseconds(pressable.size() > 1 ? 5000 : 1000));
+      ++noInputTabs_;
+      const bool container = focus && (GetWindowLongW(focus, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+      if (!FocusShown(wizard, focus) || container ||
+          std::find(pressable.begin(), pressable.end(), focus) == pressable.end())
+        faults_.push_back(where + ": Tab on a page without input left the focus on " + Describe(focus));
+      else if (pressable.size() > 1 && focus == before)
+        faults_.push_back(where + ": Tab did not move the focus from " + Describe(before));
+    }
+  }
   std::vector<std::string> faults_;
+  int memoEscapes_ = 0;
+  int noInputTabs_ = 0;
   std::vector<std::wstring> pagesSeen_;
   int tabWalks_ = 0;
 
@@ -176,6 +236,47 @@ TEST_F(KeyboardTest, AfterTheServerCheckBoxTheNextPageHoldsTheFocusAndItsKeysHan
   Key(wizard, 'X');
   Key(wizard, VK_RETURN);
   EXPECT_TRUE(HandledUpTo(next)) << "the wizard no longer answers";
+  EXPECT_EQ(OtherShownWindow(engine.id, wizard), nullptr) << DescribeWindows(engine.id);
+}
+
+TEST_F(KeyboardTest, WhileTheBusyPanelShowsTheControlsItCoversTakeNoKeys) {
+  // The site takes its time to answer whether the server archive is there:
+  // the Install Type page's busy panel shows meanwhile.
+  std::string script = PackageScript();
+  script.replace(script.find("[Install Type Page]\r\n"), 21,
+                 "[Install Type Page]\r\nWebUpdateEnabled=1\r\nDefaultSelected=3\r\n");
+  script.replace(script.find("[Configuration]\r\n"), 17,
+                 "[Configuration]\r\nInternetUpdateSite=" + kv::testkit::TestServer::url("/busysite/") + "\r\n");
+  WriteBytes(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "data1.dat", "EC2");
+  const std::size_t asked = kv::testkit::TestServer::requestsWith("/busysite/2025/firebird.dat").size();
+
+  const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
+  const EndsWithTheTest end{engine.process.Get()};
+  HWND wizard = ShownWizard(L"Morvel 2025 - Installer Dorvane");
+  ASSERT_TRUE(wizard) << "the wizard did not show";
+  HWND next = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (next = FindButton(wizard, L"Next")) && IsWindowEnabled(next); }));
+  ASSERT_TRUE(PostedHandled(next));
+  // The user was on the proxy button when Next was pressed.
+  HWND proxy = FindButton(wizard, L"Proxy-kiszolg\u00E1l\u00F3 be\u00E1ll\u00EDt\u00E1sai (csak szakembereknek!)");
+  ASSERT_TRUE(proxy);
+  RealClick(next);
+  ASSERT_TRUE(kv::testkit::WaitUntil(
+      [&] { return kv::testkit::TestServer::requestsWith("/busysite/2025/firebird.dat").size() > asked; }));
+  // Space, Tab, Space and Enter while the check waits: they press nothing
+  // the panel covers (the proxy button would open its dialog over the check).
+  for (WORD key : {WORD(VK_SPACE), WORD(VK_TAB), WORD(VK_SPACE), WORD(VK_RETURN)}) {
+    Key(wizard, key);
+    const HWND focus = FocusOf(wizard);
+    EXPECT_FALSE(focus == proxy || (focus && IsChild(GetParent(proxy), focus))) << Describe(focus);
+  }
+  // The check ends (the archive is there) and the Destination page follows,
+  // with no dialog of the engine in between.
+  HWND change = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (change = FindShownText(wizard, L"Change")) && TakesClicks(wizard); }))
+      << DescribeWindows(engine.id);
+  ASSERT_TRUE(PostedHandled(change));
   EXPECT_EQ(OtherShownWindow(engine.id, wizard), nullptr) << DescribeWindows(engine.id);
 }
 
@@ -263,6 +364,33 @@ TEST_F(KeyboardTest, EveryPageHoldsTheFocusOnAShownControlAndTabReachesEachOfIts
   // the license, password, destination and icon folder pages.
   EXPECT_GE(pagesSeen_.size(), 12u);
   EXPECT_GE(tabWalks_, 4);
+  // The license, notes, summary and read-me memos; Welcome and Finish.
+  EXPECT_GE(memoEscapes_, 4);
+  EXPECT_GE(noInputTabs_, 4);
+}
+
+TEST_F(KeyboardTest, EnterOnTheWelcomePagePressesNext) {
+  std::string script = PackageScript();
+  const std::string kindPage = "[Install Type Page]\r\nVisible=1\r\n";
+  script.replace(script.find(kindPage), kindPage.size(),
+                 kindPage + "[Welcome Page]\r\nVisible=1\r\nCount=1\r\nLine0=<b>$ApplicationName$</b>\r\n"
+                            "[License Page]\r\nVisible=1\r\n");
+  WriteBytes(folder_ / "setup.inf", script);
+  WriteBytes(folder_ / "data1.dat", "EC2");
+  const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
+  const EndsWithTheTest end{engine.process.Get()};
+  HWND wizard = ShownWizard(L"Morvel 2025 - Installer Dorvane");
+  ASSERT_TRUE(wizard) << "the wizard did not show";
+  HWND next = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] { return (next = FindButton(wizard, L"Next")) && IsWindowEnabled(next); }));
+  ASSERT_TRUE(PostedHandled(next));
+  ASSERT_TRUE(ShownTabStops(wizard).empty()) << "the welcome page shows an input";
+  // Round the buttons and back: Enter presses the one the focus is on.
+  Key(wizard, VK_TAB);
+  Key(wizard, VK_TAB);
+  Key(wizard, VK_RETURN);
+  // The license page with its memo follows.
+  EXPECT_TRUE(kv::testkit::WaitUntil([&] { return !ShownTabStops(wizard).empty(); })) << DescribeWindows(engine.id);
 }
 
 TEST_F(KeyboardTest, TheUninstallsPagesHoldTheFocusOnAShownControlUpToItsFinishPage) {
@@ -270,11 +398,24 @@ TEST_F(KeyboardTest, TheUninstallsPagesHoldTheFocusOnAShownControlUpToItsFinishP
   const fs::path shared = SharedFolder();
   const std::wstring command = L"\"" + (shared / "setup.exe").wstring() + L"\" /u /l" +
                                (YearFolder() / "uninstall.log").wstring();
-  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane", command, [&](HWND wizard) { CheckPage(wizard); }), 0u);
+  // On the finish page, which takes no input, Enter presses Finish.
+  int finishedByEnter = 0;
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane", command,
+                       [&](HWND wizard) {
+                         CheckPage(wizard);
+                         HWND finish = FindButton(wizard, L"Finish");
+                         if (!finish || !IsWindowEnabled(finish) || !ShownTabStops(wizard).empty()) return;
+                         Key(wizard, VK_RETURN);
+                         if (kv::testkit::WaitUntil([&] { return !IsWindow(wizard) || !IsWindowVisible(wizard); }))
+                           ++finishedByEnter;
+                       }),
+            0u);
+  EXPECT_EQ(finishedByEnter, 1);
   EXPECT_FALSE(fs::exists(YearFolder() / "olvass_el.txt"));
   for (const std::string& fault : faults_) ADD_FAILURE() << fault;
   // The uninstall kind and its finish page at least.
   EXPECT_GE(pagesSeen_.size(), 2u);
+  EXPECT_GE(noInputTabs_, 2);
 }
 
 }  // namespace

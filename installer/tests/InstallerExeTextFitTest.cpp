@@ -1,5 +1,6 @@
 // Installer.exe's texts as the user sees them: a description and a page text
-// with room for two lines are drawn on two, wrapped at a blank.
+// with room for two lines are drawn on two, wrapped at a blank (the Icon
+// Folder page's Info too).
 
 #include "Gdi.h"
 #include "InstallerExeTestSupport.h"
@@ -80,6 +81,39 @@ TEST_F(TextFitTest, ADescriptionAndThePagesTextWithRoomForTwoLinesWrapOntoTheSec
     EXPECT_TRUE(kv::testkit::WaitUntil([&] { return TwoLines(label); }, std::chrono::milliseconds(5000)))
         << kv::win::Narrow(TextOf(label)) << " is drawn on one line";
   }
+}
+
+TEST_F(TextFitTest, TheIconPagesInfoWrapsOntoItsSecondLine) {
+  WritePackage();
+  const std::string longText =
+      "A parancsikonok ebbe a programcsoportba kerulnek; valasszon egy meglevot a listabol, vagy irja be "
+      "egy uj csoport nevet, amelyet a telepito letrehoz.";
+  std::string script = PackageScript();
+  const std::string kindPage = "[Install Type Page]\r\nVisible=1";
+  script.replace(script.find(kindPage), kindPage.size(), "[Install Type Page]\r\nVisible=0");
+  const std::string destinationPage = "[Destination Page]\r\nVisible=1\r\n";
+  script.replace(script.find(destinationPage), destinationPage.size(),
+                 "[Destination Page]\r\nVisible=0\r\n[Icon Folder Page]\r\nVisible=1\r\nDefaultIconFolder=Kelvora "
+                 "teszt\r\nInfo=" + longText + "\r\n");
+  WriteBytes(folder_ / "setup.inf", script);
+  fs::create_directories(destination_);
+
+  const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\"");
+  const EndsWithTheTest end{engine.process.Get()};
+  HWND wizard = ShownWizard(L"Morvel 2025 - Installer Dorvane");
+  ASSERT_TRUE(wizard) << "the wizard did not show";
+  const std::wstring shownText = kv::win::Widen(longText);
+  HWND label = nullptr;
+  ASSERT_TRUE(kv::testkit::WaitUntil([&] {
+    Found found{&shownText, {}};
+    EnumChildWindows(wizard, MatchText, reinterpret_cast<LPARAM>(&found));
+    return !found.windows.empty() && (label = found.windows[0]) != nullptr;
+  })) << DescribeWindows(engine.id);
+  HWND next = FindButton(wizard, L"Next");
+  ASSERT_TRUE(next && PostedHandled(next));
+  SetForegroundWindow(wizard);
+  EXPECT_TRUE(kv::testkit::WaitUntil([&] { return TwoLines(label); }, std::chrono::milliseconds(5000)))
+      << kv::win::Narrow(TextOf(label)) << " is drawn on one line";
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ void CopyFilesPage::Build(forms::Panel& copy, int width) {
   copyLabel2_->SetBounds(24, 60, width - 48, 16);
   progressInfoLabel_ = &copy.Add<forms::Label>("ProgressInfoLabel");
   progressInfoLabel_->SetBounds(24, 4, width - 48, 32);
+  progressInfoLabel_->SetFitLines(true);
   progressStatusLabel_ = &copy.Add<forms::Label>("ProgressStatusLabel");
   progressStatusLabel_->SetBounds(24, 40, width - 48, 16);
   progressBar_ = &copy.Add<forms::ProgressBar>("ProgressBar");
@@ -151,10 +152,9 @@ WebUpdate& CopyFilesPage::Web() {
     webView_ = std::make_unique<WebView>(*this);
     webUpdate_ = std::make_unique<WebUpdate>(
         MakeWebUpdateSettings(form_.State().setup, downloadFilesText_, form_.State().proxy), *webView_);
-    // The window's close box while a transfer waits is the user's cancel:
-    // the transfer ends at once, and the close is then handled as usual.
-    webUpdate_->Http().OnCancelCheck(
-        [this] { return !Run().SilentMode && form_.Modal() && form_.GetModalResult() != forms::mrNone; });
+    // The window's close box while a transfer waits asks the exit question
+    // at once; Yes ends the transfer and then the run, No lets it go on.
+    webUpdate_->Http().OnCancelCheck([this] { return form_.ConfirmCloseDuringTransfer(); });
   }
   // The client is made on the Install Type page: the proxy dialog may have
   // changed its values since, and the copy page reads its status text later.

@@ -22,6 +22,7 @@ namespace kv::installer {
 void CustomizePage::Build(forms::Panel& customize, int width) {
   infoLabel_ = &customize.Add<forms::Label>("CustomizeInfoLabel");
   infoLabel_->SetBounds(24, 4, width - 48, 16);
+  infoLabel_->SetFitLines(true);
   clbComponents_ = &customize.Add<forms::CheckListBox>("clbComponents");
   clbComponents_->SetBounds(24, 24, 300, 190);
   clbComponents_->OnChange = [this] { ComponentSelected(); };

@@ -55,6 +55,7 @@ void ErrorFinishPage::Build(forms::Panel& error, int width) {
   errorFinishMemo_->SetReadOnly(true);
   errorFinishInfoLabel_ = &error.Add<forms::Label>("ErrorFinishInfoLabel");
   errorFinishInfoLabel_->SetBounds(24, 4, width - 48, 16);
+  errorFinishInfoLabel_->SetFitLines(true);
   webBrowserButton_ = &error.Add<forms::Button>(
       "WebBrowserButton",
       "Hiba\xC3\xBCzenetben megadott hivatkoz\xC3\xA1s megnyit\xC3\xA1sa Internet b\xC3\xB6ng\xC3\xA9sz\xC5\x91" "ben");

@@ -36,6 +36,8 @@ void FillProgramGroupList(int kind, forms::ListBox& list) {
 void IconPage::Build(forms::Panel& icons, int width) {
   infoLabel_ = &icons.Add<forms::Label>("IconInfoLabel");
   infoLabel_->SetBounds(24, 4, width - 48, 32);
+  // Two lines of room: the text wraps into them.
+  infoLabel_->SetFitLines(true);
   eIcon_ = &icons.Add<forms::Edit>("eIcon");
   eIcon_->SetBounds(24, 40, width - 48, 22);
   iconsList_ = &icons.Add<forms::ListBox>("IconsList", static_cast<DWORD>(LBS_SORT));

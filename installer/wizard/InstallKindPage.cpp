@@ -34,6 +34,8 @@ void InstallKindPage::Build(forms::Panel& kind, int width) {
 
   installKindInfoLabel_ = &kind.Add<forms::Label>("InstallKindInfoLabel");
   installKindInfoLabel_->SetBounds(24, 4, width - 48, 16);
+  // A script's text longer than the line ends with an ellipsis, never mid-word.
+  installKindInfoLabel_->SetFitLines(true);
   cxInstallKind_->OnChange = [this] { KindSelected(); };
   programYearLabel_ = &kind.Add<forms::Label>("ProgramYearLabel", "Program\xC3\xA9v.");
   programYearLabel_->SetBounds(24, 62, 100, 16);

@@ -45,6 +45,8 @@ class FormMetrics : public MessageDialogMetrics {
     return {work.left, work.top, work.right - work.left, work.bottom - work.top};
   }
 
+  int ScrollBarWidth() override { return GetSystemMetrics(SM_CXVSCROLL); }
+
   Size OuterSize(Size client) override {
     RECT rect{0, 0, client.width, client.height};
     AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongW(form_.Handle(), GWL_STYLE)), FALSE,
@@ -99,9 +101,27 @@ std::unique_ptr<TMessageForm> CreateLangMessageDialog(std::string_view msg, TMsg
     image.SetIcon(LoadIconW(nullptr, SystemIcon(dlgType)));
     Place(image, layout.icon);
   }
-  auto& message = form->Add<forms::Label>("Message", msg);
-  message.SetWordWrap(true);
-  Place(message, layout.message);
+  if (layout.messageScrolls) {
+    // Line breaks of the text are CR LF in the box, whatever the caller wrote.
+    std::string lines;
+    for (std::size_t i = 0; i < msg.size(); ++i) {
+      if (msg[i] == '\n' && (i == 0 || msg[i - 1] != '\r')) lines += '\r';
+      lines += msg[i];
+    }
+    auto& message = form->Add<forms::Memo>("Message");
+    message.SetReadOnly(true);
+    message.SetColor(forms::clBtnFace);
+    // Its own margins as the layout counts them, so the lines break where
+    // the measure broke them.
+    SendMessageW(message.Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                 MAKELONG(kScrollingTextMargin, kScrollingTextMargin));
+    message.SetText(lines);
+    Place(message, layout.message);
+  } else {
+    auto& message = form->Add<forms::Label>("Message", msg);
+    message.SetWordWrap(true);
+    Place(message, layout.message);
+  }
 
   TMessageForm* self = form.get();
   forms::Button* defaultButton = nullptr;

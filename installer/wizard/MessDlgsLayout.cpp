@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "ScreenLayout.h"
+
 namespace kv::installer {
 
 namespace {
@@ -21,14 +23,6 @@ constexpr std::array<MsgDlgButtonInfo, kMsgDlgButtonCount> kButtons = {{
     {"Help", 0},
 }};
 
-// Multiply and divide, rounded to the nearest integer (halves away from zero),
-// as dialog units are converted.
-int MulDivRounded(int number, int numerator, int denominator) {
-  const long long product = static_cast<long long>(number) * numerator;
-  const long long twice = 2 * product + (product >= 0 ? denominator : -denominator);
-  return static_cast<int>(twice / (2LL * denominator));
-}
-
 }  // namespace
 
 int TMsgDlgButtons::Count() const { return std::popcount(static_cast<unsigned>(bits_)); }
@@ -42,17 +36,15 @@ const DialogLanguageTexts& DialogTextsFor(int language) {
 
 MessageDialogUnits DialogUnits(int x, int y) {
   return MessageDialogUnits{
-      MulDivRounded(8, x, 4),  MulDivRounded(8, y, 8),  MulDivRounded(10, x, 4), MulDivRounded(10, y, 8),
-      MulDivRounded(50, x, 4), MulDivRounded(14, y, 8), MulDivRounded(4, x, 4),
+      layout::MulDivRounded(8, x, 4),  layout::MulDivRounded(8, y, 8),  layout::MulDivRounded(10, x, 4), layout::MulDivRounded(10, y, 8),
+      layout::MulDivRounded(50, x, 4), layout::MulDivRounded(14, y, 8), layout::MulDivRounded(4, x, 4),
   };
 }
 
 DialogRect CentredInWorkArea(MessageDialogMetrics::Size outer, const DialogRect& work) {
-  DialogRect placed{work.left + work.width / 2 - outer.width / 2, work.top + work.height / 2 - outer.height / 2,
-                    outer.width, outer.height};
-  placed.left = std::max(work.left, std::min(placed.left, work.left + work.width - outer.width));
-  placed.top = std::max(work.top, std::min(placed.top, work.top + work.height - outer.height));
-  return placed;
+  const layout::Rect placed =
+      layout::CentredInArea({outer.width, outer.height}, {work.left, work.top, work.width, work.height});
+  return {placed.left, placed.top, placed.width, placed.height};
 }
 
 MessageDialogLayout LayOutMessageDialog(std::string_view msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
@@ -69,6 +61,16 @@ MessageDialogLayout LayOutMessageDialog(std::string_view msg, TMsgDlgType dlgTyp
 
   MessageDialogLayout layout;
   layout.hasIcon = dlgType != mtCustom;
+  // A text taller than the work area leaves for its buttons and margins gets
+  // that height, at least a line, and scrolls inside a framed box a scroll
+  // bar wider.
+  const int frameHeight = metrics.OuterSize({0, 0}).height;
+  const int textRoom = work.height - frameHeight - (u.buttonHeight + u.vertSpacing + 2 * u.vertMargin);
+  if (text.height > textRoom) {
+    layout.messageScrolls = true;
+    text.height = std::max(textRoom, letters.height + 2 * kScrollingTextFrame);
+    text.width += metrics.ScrollBarWidth() + 2 * kScrollingTextFrame;
+  }
   int iconTextWidth = text.width;
   int iconTextHeight = text.height;
   if (layout.hasIcon) {

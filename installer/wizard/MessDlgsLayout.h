@@ -76,7 +76,14 @@ class MessageDialogMetrics {
   virtual DialogRect WorkArea() = 0;
   // The window's outer size for a client area of this size.
   virtual Size OuterSize(Size client) = 0;
+  // The width of a vertical scroll bar.
+  virtual int ScrollBarWidth() = 0;
 };
+
+// The frame a scrolling message box draws round its text, on each side: its
+// sunken edge (2), its margin and a pixel the box's line breaking may take.
+constexpr int kScrollingTextMargin = 2;
+constexpr int kScrollingTextFrame = 2 + kScrollingTextMargin + 1;
 
 struct MessageDialogButton {
   TMsgDlgBtn button;
@@ -98,6 +105,9 @@ struct MessageDialogLayout {
   bool hasIcon = false;
   DialogRect icon;
   DialogRect message;
+  // The text did not fit the work area's height: it stands in a box of its
+  // own that scrolls, so the buttons below it stay on the screen.
+  bool messageScrolls = false;
   std::vector<MessageDialogButton> buttons;
 };
 

@@ -85,11 +85,14 @@ TProxySettingsForm::TProxySettingsForm(forms::Form* owner, std::string keyPath)
     : forms::Form(owner, "ProxySettingsForm", forms::BorderStyle::Dialog), keyPath_(std::move(keyPath)) {
   const char* caption = "Proxy-kiszolg\xC3\xA1l\xC3\xB3 be\xC3\xA1ll\xC3\xADt\xC3\xA1sai";
   SetCaption(caption);
-  SetClientSize(415, 167);
+  // The design's pixels are for the font at 96 DPI; a larger font (120,
+  // 144 DPI) grows the dialog and every control with it.
+  const layout::DesignScale scale = FontDesignScale();
+  SetClientSize(scale.X(415), scale.Y(167));
   CenterOnScreen();
 
   auto& group = Add<forms::GroupBox>("GroupBox1", caption);
-  group.SetBounds(8, 6, 399, 120);
+  group.SetBounds(scale.Of(8, 6, 399, 120));
   struct Row {
     const char* labelName;
     const char* label;
@@ -101,25 +104,33 @@ TProxySettingsForm::TProxySettingsForm(forms::Form* owner, std::string keyPath)
                       {"PasswordLabel", "Jelsz\xC3\xB3", 94}};
   for (const Row& row : rows) {
     auto& label = group.Add<forms::Label>(row.labelName, row.label);
-    label.SetBounds(12, row.top + 3, 110, 16);
+    label.SetBounds(scale.Of(12, row.top + 3, 110, 16));
+    label.SetEndEllipsis(true);
   }
   proxyServer_ = &group.Add<forms::Edit>("ProxyServer");
-  proxyServer_->SetBounds(128, rows[0].top, 259, 21);
+  proxyServer_->SetBounds(scale.Of(128, rows[0].top, 259, 21));
   proxyPort_ = &group.Add<forms::SpinEdit>("ProxyPort");
-  proxyPort_->SetBounds(128, rows[1].top, 90, 21);
+  proxyPort_->SetBounds(scale.Of(128, rows[1].top, 90, 21));
+  // The port is stored as a 32-bit number: a longer one typed is held at
+  // its end, and the user is told, instead of reading as 0 without a word.
+  proxyPort_->OnOutOfRange = [](int heldAt) {
+    LangMessageDlg("A be\xC3\xADrt sz\xC3\xA1m t\xC3\xBAl nagy vagy t\xC3\xBAl kicsi a Port mez\xC5\x91h\xC3\xB6z; "
+                   "a mez\xC5\x91 \xC3\xA9rt\xC3\xA9ke " + std::to_string(heldAt) + " lett.",
+                   mtWarning, {mbOK}, 0, 11);
+  };
   proxyUsername_ = &group.Add<forms::Edit>("ProxyUsername");
-  proxyUsername_->SetBounds(128, rows[2].top, 259, 21);
+  proxyUsername_->SetBounds(scale.Of(128, rows[2].top, 259, 21));
   proxyPassword_ = &group.Add<forms::Edit>("ProxyPassword");
-  proxyPassword_->SetBounds(128, rows[3].top, 259, 21);
+  proxyPassword_->SetBounds(scale.Of(128, rows[3].top, 259, 21));
   proxyPassword_->SetPasswordChar(L'*');
 
   auto& ok = Add<forms::Button>("OKButton", "OK");
-  ok.SetBounds(248, 134, 75, 25);
+  ok.SetBounds(scale.Of(248, 134, 75, 25));
   ok.SetModalResult(forms::mrOk);
   ok.SetTabStop(false);
   ok.OnClick = [this] { OKButtonClick(); };
   auto& cancel = Add<forms::Button>("CancelButton", "M\xC3\xA9gsem");
-  cancel.SetBounds(332, 134, 75, 25);
+  cancel.SetBounds(scale.Of(332, 134, 75, 25));
   cancel.SetModalResult(forms::mrCancel);
   cancel.SetCancel(true);
   cancel.SetTabStop(false);

@@ -66,44 +66,51 @@ void TDestinationChangeForm::BuildControls() {
   SetCaption("Select Destination");
   // A dialog border without border icons: OK or Cancel (Esc) ends it.
   SetBorderIcons(false);
-  SetClientSize(231, 316);
+  // The design's pixels are for the font at 96 DPI; a larger font (120,
+  // 144 DPI) grows the dialog and every control with it.
+  const layout::DesignScale scale = FontDesignScale();
+  SetClientSize(scale.X(231), scale.Y(316));
   CenterOnScreen();
 
   folderByTypeLabel_ = &Add<forms::Label>("FolderByTypeLabel", "FolderByTypeLabel");
-  folderByTypeLabel_->SetBounds(8, 8, 215, 15);
+  folderByTypeLabel_->SetBounds(scale.Of(8, 8, 215, 15));
   eFolder_ = &Add<forms::Edit>("eFolder");
-  eFolder_->SetBounds(8, 24, 215, 21);
+  eFolder_->SetBounds(scale.Of(8, 24, 215, 21));
   eFolder_->SetEnabled(false);
   eFolder_->SetColor(forms::clBtnFace);
   foldersLabel_ = &Add<forms::Label>("FoldersLabel", "FoldersLabel");
-  foldersLabel_->SetBounds(8, 52, 215, 15);
+  foldersLabel_->SetBounds(scale.Of(8, 52, 215, 15));
   folderList_ = &Add<forms::DirectoryListBox>("FolderList");
-  folderList_->SetBounds(8, 68, 215, 130);
+  folderList_->SetBounds(scale.Of(8, 68, 215, 130));
   drivesLabel_ = &Add<forms::Label>("DrivesLabel", "DrivesLabel");
-  drivesLabel_->SetBounds(8, 204, 215, 15);
+  drivesLabel_->SetBounds(scale.Of(8, 204, 215, 15));
   driveList_ = &Add<forms::DriveComboBox>("DriveList");
-  driveList_->SetBounds(8, 220, 215, 21);
+  driveList_->SetBounds(scale.Of(8, 220, 215, 21));
   driveList_->DriveDescription = DriveDescription;
   driveList_->FillDrives();
   driveList_->SetDirList(folderList_);
   availableSpaceLabel_ = &Add<forms::Label>("AvailableSpaceLabel", "AvailableSpaceLabel");
-  availableSpaceLabel_->SetBounds(8, 248, 120, 15);
+  availableSpaceLabel_->SetBounds(scale.Of(8, 248, 120, 15));
   label5_ = &Add<forms::Label>("Label5", "0 K");
-  label5_->SetBounds(128, 248, 95, 15);
+  label5_->SetBounds(scale.Of(128, 248, 95, 15));
   label5_->SetAlignment(forms::TextAlignment::Right);
   requiredSpaceLabel_ = &Add<forms::Label>("RequiredSpaceLabel", "RequiredSpaceLabel");
-  requiredSpaceLabel_->SetBounds(8, 264, 120, 15);
+  requiredSpaceLabel_->SetBounds(scale.Of(8, 264, 120, 15));
   label6_ = &Add<forms::Label>("Label6", "0 K");
-  label6_->SetBounds(128, 264, 95, 15);
+  label6_->SetBounds(scale.Of(128, 264, 95, 15));
   label6_->SetAlignment(forms::TextAlignment::Right);
   okButton_ = &Add<forms::Button>("OKButton", "OKButton");
-  okButton_->SetBounds(68, 285, 75, 25);
+  okButton_->SetBounds(scale.Of(68, 285, 75, 25));
   okButton_->SetModalResult(forms::mrOk);
   okButton_->OnClick = [this] { OKButtonClick(); };
   cancelButton_ = &Add<forms::Button>("CancelButton", "CancelButton");
-  cancelButton_->SetBounds(148, 285, 75, 25);
+  cancelButton_->SetBounds(scale.Of(148, 285, 75, 25));
   cancelButton_->SetModalResult(forms::mrCancel);
   cancelButton_->SetCancel(true);
+
+  // A script's heading longer than its row ends with an ellipsis.
+  for (forms::Label* label : {folderByTypeLabel_, foldersLabel_, drivesLabel_, availableSpaceLabel_, requiredSpaceLabel_})
+    label->SetEndEllipsis(true);
 
   driveList_->OnChange = [this] { DriveListChange(); };
   folderList_->OnDirectoryChange = [this] { FolderListChange(); };

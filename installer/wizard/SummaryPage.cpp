@@ -19,11 +19,13 @@ namespace kv::installer {
 void SummaryPage::Build(forms::Panel& summary, int width) {
   summaryInfoLabel_ = &summary.Add<forms::Label>("SummaryInfoLabel");
   summaryInfoLabel_->SetBounds(24, 4, width - 48, 16);
+  summaryInfoLabel_->SetFitLines(true);
   summaryMemo_ = &summary.Add<forms::Memo>("SummaryMemo");
   summaryMemo_->SetBounds(24, 24, width - 48, 250);
   summaryMemo_->SetReadOnly(true);
   summaryNextLabel_ = &summary.Add<forms::Label>("SummaryNextLabel");
   summaryNextLabel_->SetBounds(24, 284, width - 48, 16);
+  summaryNextLabel_->SetFitLines(true);
 }
 
 bool SummaryPage::Show(TExtIniFile& script) {

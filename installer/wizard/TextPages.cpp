@@ -10,11 +10,19 @@ InfoTextPage::InfoTextPage(TInstallerMainForm& form, const char* info, const cha
     : WizardPage(form), info_(info), text_(text), bottom_(bottom) {}
 
 void InfoTextPage::Build(forms::Panel& panel, int width) {
-  panel.Add<forms::Label>(info_).SetBounds(24, 4, width - 48, 32);
+  // Two lines of room each: a script's text wraps into them, and one that
+  // still does not fit ends with an ellipsis.
+  forms::Label& info = panel.Add<forms::Label>(info_);
+  info.SetBounds(24, 4, width - 48, 32);
+  info.SetFitLines(true);
   forms::Memo& memo = panel.Add<forms::Memo>(text_);
   memo.SetBounds(24, 40, width - 48, 220);
   memo.SetReadOnly(true);
-  if (bottom_) panel.Add<forms::Label>(bottom_).SetBounds(24, 268, width - 48, 32);
+  if (bottom_) {
+    forms::Label& bottom = panel.Add<forms::Label>(bottom_);
+    bottom.SetBounds(24, 268, width - 48, 32);
+    bottom.SetFitLines(true);
+  }
 }
 
 void LicensePage::Build(forms::Panel& panel, int width) {
@@ -25,7 +33,9 @@ void LicensePage::Build(forms::Panel& panel, int width) {
 }
 
 void SerialPage::Build(forms::Panel& serial, int width) {
-  serial.Add<forms::Label>("SerialInfoLabel").SetBounds(24, 4, width - 48, 32);
+  forms::Label& serialInfo = serial.Add<forms::Label>("SerialInfoLabel");
+  serialInfo.SetBounds(24, 4, width - 48, 32);
+  serialInfo.SetFitLines(true);
   serial.Add<forms::Label>("YourNameLabel").SetBounds(24, 43, 110, 16);
   serial.Add<forms::Label>("YourOrgLabel").SetBounds(24, 73, 110, 16);
   serial.Add<forms::Label>("YourSerialLabel").SetBounds(24, 103, 110, 16);

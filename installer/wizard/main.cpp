@@ -275,6 +275,7 @@ void TInstallerMainForm::AddErrorMemoItem(const std::string& message) {
 }
 
 void TInstallerMainForm::ShowErrorPage() {
+  exitConfirmed_ = false;
   state_.visiblePages.Include(pgErrorFinish);
   if (notebook_->PageCount() > pgErrorFinish) notebook_->SetActivePage(pgErrorFinish);
 }
@@ -332,7 +333,15 @@ void TInstallerMainForm::ShowBusyPanel(const std::vector<forms::Control*>& hidde
     processingPanel_->SetVisible(true);
     busyButtons_.Take(CurrentPage(), {backButton_->Enabled(), nextButton_->Enabled(), cancelButton_->Enabled()});
     for (forms::Button* b : buttons) b->SetEnabled(false);
+    if (CurrentPage() >= 0 && CurrentPage() < notebook_->PageCount() && !busyPage_) {
+      busyPage_ = &notebook_->Page(CurrentPage());
+      busyPage_->SetEnabled(false);
+    }
   } else {
+    // The page it covered, whichever page is current now: only this panel
+    // disabled it.
+    if (busyPage_) busyPage_->SetEnabled(true);
+    busyPage_ = nullptr;
     // A page that became current meanwhile (the error page) keeps its own buttons.
     if (const auto states = busyButtons_.Release(CurrentPage())) {
       for (int i = 0; i < 3; ++i) buttons[i]->SetEnabled((*states)[static_cast<std::size_t>(i)]);
@@ -414,12 +423,35 @@ bool TInstallerMainForm::TakeHeldClose() {
   return true;
 }
 
+bool TInstallerMainForm::ConfirmCloseDuringTransfer() {
+  // Yes ends every transfer that follows too, until the error page shows.
+  if (exitConfirmed_) return true;
+  if (Run().SilentMode || !Modal() || GetModalResult() == forms::mrNone) return false;
+  // The close is this question's: none is left held for the window's loop,
+  // which would close the error page the cancelled transfer ends on.
+  SetModalResult(forms::mrNone);
+  exitConfirmed_ = AskExit();
+  return exitConfirmed_;
+}
+
+bool TInstallerMainForm::AskExit() {
+  std::string question;
+  {
+    TExtIniFile script(Run().SetupInfPath, true);
+    question = script.ReadString("DlgMessages", "ConfirmExit", "Do you want to exit?");
+  }
+  return LangMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0, Run().LanguageIndex) == forms::mrYes;
+}
+
 void TInstallerMainForm::HandleHeldClose() {
   // The Finish and error pages end the run themselves: a close the user asked
   // for before they came neither closes them nor starts the finished run's
   // programs. On any other page it is the usual close (the exit question).
   const int page = CurrentPage();
-  if (page == pgFinished || page == pgErrorFinish || Run().InstallFinished) return;
+  if (page == pgFinished || page == pgErrorFinish || Run().InstallFinished) {
+    exitConfirmed_ = false;
+    return;
+  }
   Close();
 }
 
@@ -453,12 +485,9 @@ void TInstallerMainForm::FormClose(forms::CloseAction& action) {
       action = forms::CloseAction::Hide;
       return;
     }
-    std::string question;
-    {
-      TExtIniFile script(run.SetupInfPath, true);
-      question = script.ReadString("DlgMessages", "ConfirmExit", "Do you want to exit?");
-    }
-    if (LangMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0, run.LanguageIndex) == forms::mrYes) {
+    const bool confirmed = exitConfirmed_;
+    exitConfirmed_ = false;
+    if (confirmed || AskExit()) {
       // After the copy page (the read-me page) the run is recorded first.
       EndRunWithError(kUserCancelledText);
     }

@@ -88,6 +88,13 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
   // one), and handles it now that the work returned.
   bool TakeHeldClose();
   void HandleHeldClose();
+  // A close the user asked for while a transfer waits: the exit question,
+  // as every other close of an unfinished run asks it. true (Yes): the
+  // transfer ends as cancelled and the run on the error page, which stays
+  // open as after any other close; false (No): the transfer goes on.
+  bool ConfirmCloseDuringTransfer();
+  // The exit question of an unfinished run; true for Yes.
+  bool AskExit();
   // Ends the run on the error page with the text; a run that began copying
   // is recorded for the uninstall first (once).
   void EndRunWithError(const std::string& message);
@@ -110,6 +117,11 @@ class TInstallerMainForm : public forms::Form, public ErrorPageHost {
   // handlers only log (EventHttpClient.h).
   EventHttpClient httpClient_;
   BusyButtonStates busyButtons_;
+  // The page the busy panel covers: disabled while it shows, so none of its
+  // controls (the proxy button) keeps the focus or takes a key meanwhile.
+  forms::Panel* busyPage_ = nullptr;
+  // The exit question was answered Yes during a transfer.
+  bool exitConfirmed_ = false;
 
   forms::Panel* topPanel_ = nullptr;
   forms::Label* installTitleLabel_ = nullptr;

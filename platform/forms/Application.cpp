@@ -44,6 +44,17 @@ void Application::Terminate() {
   PostQuitMessage(0);
 }
 
+namespace {
+
+// Whether the control the key is for takes it itself (an edit box that
+// types a Tab).
+bool WantsKey(MSG& msg) {
+  const LRESULT code = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+  return (code & (DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE)) != 0;
+}
+
+}  // namespace
+
 bool Application::ProcessMessage() {
   MSG msg;
   if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
@@ -68,7 +79,14 @@ bool Application::ProcessMessage() {
     HWND focus = GetFocus();
     msg.hwnd = form->TakesFocus(focus) ? focus : root;
   }
-  if (form && IsDialogMessageW(root, &msg)) return true;
+  if (form) {
+    const bool tab = msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000);
+    if (tab && !WantsKey(msg) && form->TabAmongFallbacks((GetKeyState(VK_SHIFT) & 0x8000) != 0)) return true;
+    if (IsDialogMessageW(root, &msg)) {
+      if (tab) form->LeaveNoFocusOnContainer();
+      return true;
+    }
+  }
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
   return true;

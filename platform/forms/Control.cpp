@@ -129,6 +129,10 @@ LRESULT Control::Route(Control* self, HWND hwnd, WNDPROC original, UINT message,
     self->Detach();
     return fallback();
   }
+  // A child window goes only with its parent: a close that reaches it (a
+  // multi-line edit passes Escape on as WM_CLOSE to its parent) would
+  // otherwise destroy a page panel and all it holds for the rest of the run.
+  if (message == WM_CLOSE && (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) return 0;
   try {
     LRESULT result = 0;
     if (self->RouteChildNotification(message, wParam, lParam, result)) return result;

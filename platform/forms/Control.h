@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Graphics.h"
+#include "ScreenLayout.h"
 
 namespace kv::forms {
 
@@ -53,6 +54,7 @@ class Control {
 
   // Bounds in the parent's client coordinates (a form: screen coordinates).
   virtual void SetBounds(int left, int top, int width, int height);
+  void SetBounds(const layout::Rect& r) { SetBounds(r.left, r.top, r.width, r.height); }
   RECT BoundsRect() const;
   int Left() const { return BoundsRect().left; }
   int Top() const { return BoundsRect().top; }

@@ -1,9 +1,11 @@
 #include "Form.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 #include "Application.h"
+#include "Gdi.h"
 #include "StdControls.h"
 
 namespace kv::forms {
@@ -124,9 +126,35 @@ void Form::SetClientSize(int width, int height) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Form::CenterOnScreen() {
-  SetBounds((GetSystemMetrics(SM_CXSCREEN) - Width()) / 2, (GetSystemMetrics(SM_CYSCREEN) - Height()) / 2, Width(),
-            Height());
+layout::Rect Form::WorkArea() {
+  RECT work{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+    work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return {work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
+void Form::CenterOnScreen(layout::KeepInSight keep) {
+  const layout::Rect placed = layout::CentredInArea({Width(), Height()}, WorkArea(), keep);
+  SetBounds(placed.left, placed.top, placed.width, placed.height);
+}
+
+namespace {
+
+// The average character of a font, as dialog units measure it.
+layout::Extent AverageCharacter(HDC dc, HFONT font) {
+  SelectObjectScope select(dc, font);
+  static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE size{};
+  GetTextExtentPoint32W(dc, kLetters, 52, &size);
+  return {static_cast<int>(size.cx) / 52, static_cast<int>(size.cy)};
+}
+
+}  // namespace
+
+layout::DesignScale Form::FontDesignScale() const {
+  WindowDc screen;
+  const UniqueFont designFont = FontSpec{}.Create();
+  return layout::DesignScale(AverageCharacter(screen.Get(), designFont.Get()), AverageCharacter(screen.Get(), FontHandle()));
 }
 
 void Form::DoCreate() {
@@ -239,6 +267,34 @@ void Form::SettleFocus() {
 }
 
 void Form::FocusFirstInput() { PlaceFocus(FirstFocusTarget()); }
+
+bool Form::TabAmongFallbacks(bool backward) {
+  if (FirstInput(*this, *this)) return false;
+  std::vector<HWND> cycle;
+  for (Control* control : focusFallbacks_)
+    if (TakesFocus(control->Handle())) cycle.push_back(control->Handle());
+  if (cycle.empty()) return false;
+  const auto screenOrder = [](HWND a, HWND b) {
+    RECT ra{}, rb{};
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+  };
+  std::sort(cycle.begin(), cycle.end(), screenOrder);
+  const auto at = std::find(cycle.begin(), cycle.end(), GetFocus());
+  const auto n = static_cast<std::ptrdiff_t>(cycle.size());
+  std::ptrdiff_t index = backward ? n - 1 : 0;
+  if (at != cycle.end()) index = ((at - cycle.begin()) + (backward ? n - 1 : 1)) % n;
+  PlaceFocus(cycle[static_cast<std::size_t>(index)]);
+  return true;
+}
+
+void Form::LeaveNoFocusOnContainer() {
+  HWND focus = GetFocus();
+  if (focus != Handle() && !IsChild(Handle(), focus)) return;
+  if (focus != Handle() && !(GetWindowLongW(focus, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && TakesFocus(focus)) return;
+  FocusFirstInput();
+}
 
 HWND Form::FirstFocusTarget() {
   if (Control* input = FirstInput(*this, *this)) return input->Handle();

@@ -51,7 +51,17 @@ class Form : public Control {
   // (and the minimise and maximise boxes that go with it).
   void SetBorderIcons(bool on);
   void SetClientSize(int width, int height);
-  void CenterOnScreen();
+  // Centres the window on the work area of the primary monitor (the screen
+  // less its task bars) and keeps it inside: never off its edges. One wider
+  // than the work area keeps the side `keep` names in sight.
+  void CenterOnScreen(layout::KeepInSight keep = layout::KeepInSight::TopLeft);
+  // A design drawn in pixels for the forms' design font (FontSpec's default,
+  // 8-point "MS Sans Serif" at 96 DPI), laid out for this form's font as the
+  // screen shows it (the system's message font grows at 120 and 144 DPI):
+  // dialog units.
+  layout::DesignScale FontDesignScale() const;
+  // The primary monitor's work area.
+  static layout::Rect WorkArea();
 
   // Runs OnCreate once; Show and ShowModal call it before the first showing.
   void DoCreate();
@@ -98,6 +108,14 @@ class Form : public Control {
   // Controls that take the focus when no input and no default button can
   // (buttons that Tab skips, such as a wizard's navigation buttons).
   void SetFocusFallbacks(std::vector<Control*> controls) { focusFallbacks_ = std::move(controls); }
+  // Tab (or Shift+Tab) where no shown control of the form is a tab stop (a
+  // page without input): the focus goes round the fallback controls that
+  // take it, in their order on the screen, never onto a container. false
+  // when the form has a tab stop: the dialog keys move the focus as usual.
+  bool TabAmongFallbacks(bool backward);
+  // After the dialog keys moved the focus: one that came to rest on a
+  // container (a page, a panel) or the form itself goes to the first input.
+  void LeaveNoFocusOnContainer();
 
  protected:
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

@@ -222,14 +222,23 @@ Memo::Memo(Control& parent, std::string name)
            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN) {}
 
 bool Memo::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  // The system's multi-line edit answers Escape with a close of its parent,
+  // which is a page or a panel, never the window: the key is the window's.
+  if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) {
+    result = 0;
+    return true;
+  }
   if (message != WM_GETDLGCODE) return Edit::OnMessage(message, wParam, lParam, result);
   result = DefaultAnswer(message, wParam, lParam);
-  // A box the user cannot type in has no use for Tab, and Ctrl+Tab leaves
-  // any box: both move on to the next control (Shift: the one before).
   const auto* msg = reinterpret_cast<const MSG*>(lParam);
-  if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB &&
-      (ReadOnly() || (GetKeyState(VK_CONTROL) & 0x8000)))
-    result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+  if (!msg || msg->message != WM_KEYDOWN) return true;
+  // A box the user cannot type in has no use for Tab or Enter, and Ctrl+Tab
+  // leaves any box: they move on to the next control (Shift: the one before)
+  // and press the window's button. Escape is the window's in every box.
+  const bool passOn = msg->wParam == VK_ESCAPE ||
+                      (msg->wParam == VK_TAB && (ReadOnly() || (GetKeyState(VK_CONTROL) & 0x8000))) ||
+                      (msg->wParam == VK_RETURN && ReadOnly());
+  if (passOn) result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
   return true;
 }
 

@@ -170,6 +170,7 @@ class ComboBox : public ItemsControl {
  public:
   ComboBox(Control& parent, std::string name, ComboStyle style = ComboStyle::DropDownList);
   // The height given is the closed box's; the list drops below it.
+  using Control::SetBounds;
   void SetBounds(int left, int top, int width, int height) override;
 
  private:

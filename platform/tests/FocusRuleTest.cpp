@@ -152,5 +152,104 @@ TEST_F(FocusRuleTest, AKeyForAControlOnAHiddenPanelIsDroppedAndTheFocusPlacedAga
   EXPECT_EQ(proxyClicks, 0);
 }
 
+TEST_F(FocusRuleTest, EscapeAndEnterInAMemoLeaveItsPageWholeAndPressTheWindowsButtons) {
+  Form form(nullptr, "form");
+  form.SetClientSize(300, 200);
+  Panel& page = form.Add<Panel>("page");
+  page.SetBounds(0, 0, 300, 140);
+  Memo& readOnly = page.Add<Memo>("readOnly");
+  readOnly.SetBounds(8, 8, 200, 50);
+  readOnly.SetReadOnly(true);
+  readOnly.SetLines({"Hiba sz\xC3\xB6vege"});
+  Memo& writable = page.Add<Memo>("writable");
+  writable.SetBounds(8, 64, 200, 50);
+  Button& ok = form.Add<Button>("ok", "OK");
+  ok.SetBounds(120, 160, 75, 23);
+  ok.SetDefault(true);
+  Button& cancel = form.Add<Button>("cancel", "M\xC3\xA9gsem");
+  cancel.SetBounds(200, 160, 75, 23);
+  cancel.SetCancel(true);
+  int okClicks = 0, cancelClicks = 0;
+  ok.OnClick = [&] { ++okClicks; };
+  cancel.OnClick = [&] { ++cancelClicks; };
+  ShowInFront(form);
+
+  struct Case {
+    Memo* memo;
+    WORD key;
+    int ok, cancel;
+  } cases[] = {
+      {&readOnly, VK_ESCAPE, 0, 1},
+      {&readOnly, VK_RETURN, 1, 0},
+      {&writable, VK_ESCAPE, 0, 1},
+      {&writable, VK_RETURN, 0, 0},  // a new line of its text
+  };
+  for (const Case& c : cases) {
+    okClicks = cancelClicks = 0;
+    c.memo->SetFocus();
+    ASSERT_TRUE(FocusComes(c.memo->Handle()));
+    testkit::PressKey(c.key);
+    // The key is taken once the button shows it or, for Enter in the
+    // writable box, once the box holds its new line.
+    testkit::WaitUntil(
+        [&] {
+          app.ProcessMessages();
+          return okClicks + cancelClicks > 0 || writable.Text().find("\r\n") != std::string::npos;
+        },
+        std::chrono::milliseconds(3000));
+    app.ProcessMessages();
+    EXPECT_TRUE(IsWindow(page.Handle()) && IsWindowVisible(page.Handle())) << c.memo->Name() << " key " << c.key;
+    EXPECT_TRUE(IsWindow(c.memo->Handle())) << c.memo->Name() << " key " << c.key;
+    EXPECT_EQ(okClicks, c.ok) << c.memo->Name() << " key " << c.key;
+    EXPECT_EQ(cancelClicks, c.cancel) << c.memo->Name() << " key " << c.key;
+  }
+  // A close sent to the page itself leaves it too.
+  SendMessageW(page.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(page.Handle()));
+}
+
+TEST_F(FocusRuleTest, TabOnAPageWithoutInputGoesRoundThePressableButtonsNeverAContainer) {
+  Form form(nullptr, "form");
+  form.SetClientSize(300, 200);
+  Panel& page = form.Add<Panel>("page");
+  page.SetBounds(0, 0, 300, 140);
+  page.Add<Label>("text", "\xC3\x9C" "dv\xC3\xB6zl\xC3\xBCnk").SetBounds(8, 8, 200, 16);
+  Panel& bar = form.Add<Panel>("bar");
+  bar.SetBounds(0, 150, 300, 50);
+  Button& back = bar.Add<Button>("back", "Vissza");
+  back.SetBounds(40, 14, 75, 23);
+  Button& next = bar.Add<Button>("next", "Tov\xC3\xA1" "bb");
+  next.SetBounds(120, 14, 75, 23);
+  Button& cancel = bar.Add<Button>("cancel", "M\xC3\xA9gsem");
+  cancel.SetBounds(200, 14, 75, 23);
+  for (Button* b : {&back, &next, &cancel}) b->SetTabStop(false);
+  back.SetEnabled(false);
+  form.SetFocusFallbacks({&next, &cancel, &back});
+  int nextClicks = 0;
+  next.OnClick = [&] { ++nextClicks; };
+  ShowInFront(form);
+  ASSERT_TRUE(FocusComes(next.Handle())) << NameOfFocus();
+
+  struct Case {
+    std::initializer_list<WORD> keys;
+    Button* to;
+  } cases[] = {
+      {{VK_TAB}, &cancel},
+      {{VK_TAB}, &next},
+      {{VK_SHIFT, VK_TAB}, &cancel},
+      {{VK_SHIFT, VK_TAB}, &next},
+  };
+  for (const Case& c : cases) {
+    testkit::PressKeys(c.keys);
+    EXPECT_TRUE(FocusComes(c.to->Handle())) << "the focus is on " << NameOfFocus();
+  }
+  // Enter presses the button the focus is on: the page's main button.
+  testkit::PressKey(VK_RETURN);
+  EXPECT_TRUE(testkit::WaitUntil([&] {
+    app.ProcessMessages();
+    return nextClicks == 1;
+  }));
+}
+
 }  // namespace
 }  // namespace kv::forms

@@ -80,6 +80,38 @@ TEST_F(FormsTest, FormsStartWithTheSystemMessageFontAndChildrenInheritIt) {
   EXPECT_TRUE(label.Font().Bold);
 }
 
+TEST_F(FormsTest, ADesignGrowsWithTheFormsFontAndAWindowIsPlacedInsideTheWorkArea) {
+  Form form(nullptr, "form");
+  FontSpec design;  // the design font itself: the design stands as drawn
+  form.SetFont(design);
+  EXPECT_EQ(form.FontDesignScale().X(231), 231);
+  EXPECT_EQ(form.FontDesignScale().Y(316), 316);
+  // The message font at 144 DPI is about half as large again.
+  FontSpec large = FontSpec::MessageFont();
+  large.Height = -17;
+  form.SetFont(large);
+  const layout::DesignScale scale = form.FontDesignScale();
+  EXPECT_GE(scale.X(200), 260);
+  EXPECT_GE(scale.Y(200), 260);
+  // A label of the design's width still holds a text that filled it.
+  Label& label = form.Add<Label>("label", "Sz\xC3\xBCks\xC3\xA9ges ter\xC3\xBClet:");
+  label.SetBounds(scale.Of(8, 264, 120, 15));
+  WindowDc dc(label.Handle());
+  SelectObjectScope font(dc.Get(), label.FontHandle());
+  const std::wstring text = L"Sz\u00fcks\u00e9ges ter\u00fclet:";
+  SIZE size{};
+  GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+  EXPECT_LE(size.cx, label.Width());
+  EXPECT_LE(size.cy, label.Height() + 2);
+
+  // Wider than the work area: the left edge, caption and close box stay on it.
+  const layout::Rect work = Form::WorkArea();
+  form.SetBounds(-500, -500, work.width + 60, 300);
+  form.CenterOnScreen();
+  EXPECT_EQ(form.Left(), work.left);
+  EXPECT_GE(form.Top(), work.top);
+}
+
 TEST_F(FormsTest, ShowModalReturnsTheResultSetFromATimerAndDisablesTheOtherWindows) {
   Form owner(nullptr, "owner");
   owner.Show();

@@ -6,6 +6,8 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Application.h"
 #include "Form.h"
@@ -27,12 +29,37 @@ TEST(SpinEdit, WithoutLimitsTakesAnyIntegerAndReadsOtherTextAsTheMinimum) {
   };
   for (const Case c : {Case{"8080", 8080}, Case{" 3128 ", 3128}, Case{"70000", 70000}, Case{"-5", -5},
                        Case{"+21", 21}, Case{"", 0}, Case{"80a", 0}, Case{"proxy", 0},
-                       Case{"99999999999", 0}}) {
+                       Case{"2147483647", 2147483647}, Case{"99999999999", 2147483647},
+                       Case{"99999999999999999999999", 2147483647}}) {
     spin.SetText(c.text);
     EXPECT_EQ(spin.Value(), c.value) << c.text;
   }
   spin.SetValue(-2147483647 - 1);
   EXPECT_EQ(spin.Value(), -2147483647 - 1);
+}
+
+TEST(SpinEdit, ATextPastTheRangeReadsHeldAtItsEnd) {
+  struct Case {
+    const char* text;
+    int min, max;
+    int value;
+    bool held;
+  } cases[] = {
+      {"8080", -2147483647 - 1, 2147483647, 8080, false},
+      {"2147483648", -2147483647 - 1, 2147483647, 2147483647, true},
+      {"-2147483649", -2147483647 - 1, 2147483647, -2147483647 - 1, true},
+      {"99999999999999999999999", -2147483647 - 1, 2147483647, 2147483647, true},
+      {"-99999999999999999999999", -2147483647 - 1, 2147483647, -2147483647 - 1, true},
+      {"11", 1, 10, 10, true},
+      {"0", 1, 10, 1, true},
+      {"port", 1, 10, 7, false},
+      {"", 1, 10, 7, false},
+  };
+  for (const Case& c : cases) {
+    const SpinEdit::Reading r = SpinEdit::Read(c.text, c.min, c.max, 7);
+    EXPECT_EQ(r.value, c.value) << c.text;
+    EXPECT_EQ(r.held, c.held) << c.text;
+  }
 }
 
 TEST(SpinEdit, LimitsClampTheValueAndTheTextOutsideThemReadsClamped) {
@@ -113,6 +140,42 @@ TEST(NumberField, TypedAndPastedTextGivesDigitsOnly) {
     EXPECT_EQ(field->Text(), "1234") << field->Name();
   }
   EXPECT_EQ(spin.Value(), 1234);
+}
+
+// Typed past an int's range, the number stops at its end and the field says
+// so once; the up arrow then stays there instead of turning negative.
+TEST(NumberField, ANumberTypedPastTheRangeIsHeldAtItsEndAndSaidSo) {
+  Form form(nullptr, "NumberForm");
+  form.SetClientSize(200, 100);
+  SpinEdit& spin = form.Add<SpinEdit>("ProxyPort");
+  spin.SetBounds(10, 10, 120, 21);
+  std::vector<int> told;
+  spin.OnOutOfRange = [&](int heldAt) { told.push_back(heldAt); };
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  Application& app = Application::Instance();
+  app.ProcessMessages();
+  spin.SetText("");
+  spin.SetFocus();
+  for (char digit : std::string("99999999999")) testkit::PressKey(static_cast<WORD>(digit));
+  EXPECT_TRUE(testkit::WaitUntil(
+      [&] {
+        app.ProcessMessages();
+        return !told.empty();
+      },
+      std::chrono::milliseconds(5000)));
+  // The keys typed after the text was held give nothing more past the end.
+  app.ProcessMessages();
+  EXPECT_EQ(spin.Text(), "2147483647");
+  EXPECT_EQ(spin.Value(), 2147483647);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), 2147483647);
+  testkit::PressKey(VK_UP);
+  testkit::WaitUntil([&] {
+    app.ProcessMessages();
+    return spin.Text() != "2147483647";
+  }, std::chrono::milliseconds(500));
+  EXPECT_EQ(spin.Value(), 2147483647) << spin.Text();
 }
 
 }  // namespace

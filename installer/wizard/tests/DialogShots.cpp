@@ -1,6 +1,8 @@
 // Shows the engine's language message dialog or a markup label on screen for
 // a while, so a screenshot of the real drawing can be taken:
-//   installer_dialog_shots dialog|markup [milliseconds]
+//   installer_dialog_shots dialog|longdialog|markup [milliseconds] [small]
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +23,25 @@ int main(int argc, char** argv) {
 
   const installer::ShotCloser closer(shownFor);
 
+  // "small": the work area of an 800 × 600 screen for the showing.
+  struct WorkArea {
+    RECT saved{};
+    bool set = false;
+    ~WorkArea() {
+      if (set) SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved, 0);
+    }
+  } workArea;
+  if (argc > 3 && std::strcmp(argv[3], "small") == 0) {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea.saved, 0);
+    RECT small{0, 0, 800, 600};
+    workArea.set = SystemParametersInfoW(SPI_SETWORKAREA, 0, &small, 0) != FALSE;
+  }
+  if (what == "longdialog") {
+    // The uninstall's leftovers box: more lines than a small screen holds.
+    std::string text = "A következő fájlok nem törölhetők, mert más program használja őket:\r\n";
+    for (int i = 0; i < 40; ++i) text += "C:\\KELVORA.WIN\\2025\\Adatok\\ceg" + std::to_string(i) + "\\torzs.fdb\r\n";
+    return installer::LangMessageDlg(text, installer::mtWarning, {installer::mbOK}, 0, 11);
+  }
   if (what == "dialog") {
     const int result = installer::LangMessageDlg(
         "A célmappa (C:\\KELVORA.WIN\\2025\\) nem létezik.\r\nLétre kívánja hozni a telepítés előtt? "

@@ -1,6 +1,8 @@
 // The language message dialog's texts, buttons and geometry, with fixed metrics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MessDlgsLayout.h"
 
 namespace kv::installer {
@@ -21,6 +23,7 @@ class FixedMetrics : public MessageDialogMetrics {
   }
   DialogRect WorkArea() override { return work; }
   Size OuterSize(Size client) override { return {client.width + 6, client.height + 25}; }
+  int ScrollBarWidth() override { return 17; }
 };
 
 TEST(MessDlgsTexts, LanguageZeroAndOutOfRangeIndicesGiveEnglish) {
@@ -156,6 +159,46 @@ TEST(MessDlgsLayout, TextWiderThanItsRectangleIsHeldToItAndTheDialogStaysOnTheSc
   EXPECT_GE(l.left, 0);
   EXPECT_GE(l.top, 0);
   EXPECT_LE(l.left + l.clientWidth + 6, 640);
+}
+
+TEST(MessDlgsLayout, ATextTallerThanTheWorkAreaScrollsAndTheButtonsStayOnTheScreen) {
+  // Average character 6 x 13: margins 12 x 13, spacing 15 x 16, buttons
+  // 75 x 23; the frame 6 x 25. Work area heights around the limit of a
+  // 600-pixel text: 25 + 13 + 600 + 16 + 23 + 13 = 690.
+  struct Case {
+    int workHeight;
+    int textHeight;
+    bool scrolls;
+    int messageHeight;  // the text's box
+    int messageWidth;
+  };
+  const Case cases[] = {
+      {1024, 600, false, 600, 300},
+      {690, 600, false, 600, 300},
+      {689, 600, true, 599, 300 + 17 + 10},
+      {480, 1134, true, 390, 300 + 17 + 10},
+      // No room at all: a line of text and its frame still show.
+      {60, 600, true, 13 + 10, 300 + 17 + 10},
+  };
+  for (const Case& c : cases) {
+    FixedMetrics metrics;
+    metrics.work = {0, 0, 800, c.workHeight};
+    metrics.wrapped = {300, c.textHeight};
+    const MessageDialogLayout l = LayOutMessageDialog("x", mtInformation, {mbOK}, 11, metrics);
+    EXPECT_EQ(l.messageScrolls, c.scrolls) << c.workHeight;
+    EXPECT_EQ(l.message.height, c.messageHeight) << c.workHeight;
+    EXPECT_EQ(l.message.width, c.messageWidth) << c.workHeight;
+    // The icon's 32 pixels are the least height of the text's row.
+    EXPECT_EQ(l.clientHeight, std::max(c.messageHeight, 32) + 23 + 16 + 2 * 13) << c.workHeight;
+    ASSERT_EQ(l.buttons.size(), 1u);
+    // The button lies inside the client area, and the window inside the work
+    // area wherever there is room for it.
+    EXPECT_LE(l.buttons[0].bounds.top + l.buttons[0].bounds.height, l.clientHeight) << c.workHeight;
+    if (c.messageHeight > 13 + 10) {
+      EXPECT_GE(l.top, 0) << c.workHeight;
+      EXPECT_LE(l.top + l.clientHeight + 25, c.workHeight) << c.workHeight;
+    }
+  }
 }
 
 TEST(MessDlgsLayout, TheTextWrapsToHalfTheWorkAreaAndTheDialogStandsInItsMiddle) {

@@ -12,6 +12,7 @@
 #include "Gdi.h"
 #include "Timer.h"
 #include "UserInput.h"
+#include "WaitUntil.h"
 
 namespace kv::installer {
 namespace {
@@ -250,6 +251,65 @@ TEST(LangMessageDlgOnScreen, OverTaskbarsTheDialogStandsInTheMiddleOfTheWorkArea
   const int width = shown.right - shown.left, height = shown.bottom - shown.top;
   EXPECT_EQ(shown.left, work.left + (work.right - work.left) / 2 - width / 2);
   EXPECT_EQ(shown.top, work.top + (work.bottom - work.top) / 2 - height / 2);
+}
+
+// The uninstall's leftovers box for forty files on a screen 600 pixels high:
+// the dialog stays inside the work area, its text scrolls in a box of its
+// own (End goes to its last line) and a user's click on OK answers it.
+TEST(LangMessageDlgOnScreen, ATextTallerThanTheScreenScrollsAndOkStaysWhereAUserClicksIt) {
+  RECT saved{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved, 0);
+  RECT small{saved.left, saved.top, saved.left + 800, saved.top + 600};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &small, 0));
+  struct PutBack {
+    RECT r;
+    ~PutBack() { SystemParametersInfoW(SPI_SETWORKAREA, 0, &r, 0); }
+  } putBack{saved};
+
+  std::string text = "A k\xC3\xB6vetkez\xC5\x91 f\xC3\xA1jlok nem t\xC3\xB6r\xC3\xB6lhet\xC5\x91k:\r\n";
+  for (int i = 0; i < 40; ++i) text += "C:\\KELVORA.WIN\\2025\\Adatok\\ceg" + std::to_string(i) + "\\torzs.fdb\r\n";
+  text += "Utols\xC3\xB3 sor";
+  forms::Timer look{"look"};
+  RECT shown{}, ok{};
+  bool scrolls = false;
+  int firstLineAfterEnd = 0;
+  bool lastLineShown = false;
+  look.OnTimer = [&] {
+    auto* dialog = dynamic_cast<TMessageForm*>(forms::Application::Instance().ActiveForm());
+    if (!dialog || !dialog->Visible()) return;
+    look.Stop();
+    GetWindowRect(dialog->Handle(), &shown);
+    auto* message = dynamic_cast<forms::Memo*>(dialog->FindControl("Message"));
+    scrolls = message != nullptr;
+    forms::Control* button = dialog->FindControl("OK");
+    GetWindowRect(button->Handle(), &ok);
+    if (message) {
+      SetForegroundWindow(dialog->Handle());
+      message->SetFocus();
+      testkit::PressKeys({VK_CONTROL, VK_END});
+      // Scrolled down until the last line stands inside the box.
+      testkit::WaitUntil([&] {
+        forms::Application::Instance().ProcessMessages();
+        firstLineAfterEnd = static_cast<int>(SendMessageW(message->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
+        const int length = GetWindowTextLengthW(message->Handle());
+        const LRESULT at = SendMessageW(message->Handle(), EM_POSFROMCHAR, static_cast<WPARAM>(length - 1), 0);
+        const int y = static_cast<short>(HIWORD(at));
+        lastLineShown = at != -1 && y >= 0 && y < message->ClientHeight();
+        return firstLineAfterEnd > 0 && lastLineShown;
+      });
+    }
+    testkit::ClickOnShown(button->Handle(), POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
+  };
+  look.SetInterval(10);
+  look.Start();
+  EXPECT_EQ(LangMessageDlg(text, mtWarning, {mbOK}, 0, 11), forms::mrOk);
+  EXPECT_TRUE(scrolls) << "the text is not in a box that scrolls";
+  EXPECT_GE(shown.top, small.top);
+  EXPECT_LE(shown.bottom, small.bottom);
+  EXPECT_GE(ok.top, small.top);
+  EXPECT_LE(ok.bottom, small.bottom);
+  EXPECT_GT(firstLineAfterEnd, 0) << "the text did not scroll";
+  EXPECT_TRUE(lastLineShown) << "the text did not scroll to its end";
 }
 
 }  // namespace

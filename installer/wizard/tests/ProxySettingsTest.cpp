@@ -229,6 +229,33 @@ TEST_F(ProxyDialogTest, ThePortTakesDigitsOnlyFromTheKeyboard) {
   EXPECT_EQ(ReadEngineProxySettings(false).port, std::optional<int>(12));
 }
 
+TEST_F(ProxyDialogTest, APortTypedPastItsRangeIsHeldAtItsEndAndSaidSo) {
+  // "99999999999" typed as a user does: a box says the port stopped at the
+  // largest number it holds, and OK stores that number, not 0.
+  std::string said, shownPort;
+  WhenShown<TProxySettingsForm>([&](TProxySettingsForm& dialog) {
+    WhenShown<TMessageForm>([&](TMessageForm& message) {
+      said = message.Find<forms::Label>("Message")->Text();
+      Press(message, "OK");
+    });
+    auto* port = dialog.Find<forms::SpinEdit>("ProxyPort");
+    SetForegroundWindow(dialog.Handle());
+    port->SetFocus();
+    SendMessageW(port->Handle(), EM_SETSEL, 0, -1);
+    for (char digit : std::string("99999999999")) testkit::PressKey(static_cast<WORD>(digit));
+    testkit::WaitUntil([&] {
+      forms::Application::Instance().ProcessMessages();
+      return !said.empty();
+    });
+    shownPort = port->Text();
+    Press(dialog, "OKButton");
+  });
+  ASSERT_TRUE(ShowProxySettingsDialog(nullptr).has_value());
+  EXPECT_NE(said.find("2147483647"), std::string::npos) << said;
+  EXPECT_EQ(shownPort.substr(0, 10), "2147483647");
+  EXPECT_EQ(ReadEngineProxySettings(false).port, std::optional<int>(2147483647));
+}
+
 TEST_F(ProxyDialogTest, AFailedWriteIsReportedAndTheDialogStaysOpen) {
   // A key name longer than the registry allows cannot be created.
   const std::string badKey = "Software\\Kelvora\\" + std::string(300, 'x');

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     std::ofstream(script, std::ios::binary)
         << "[Destination Dialog]\r\nTitle=C\xE9lmappa kiv\xE1laszt\xE1sa\r\nSelectedFolder=Telep\xEDt\xE9si mappa:\r\n"
            "Folders=Mapp\xE1k:\r\nDrives=Meghajt\xF3k:\r\nAvailableSpace=Szabad hely:\r\n"
-           "RequiredSpace=Sz\xFCks\xE9ges hely:\r\nOKButton=OK\r\nCancelButton=M\xE9gsem\r\n"
+           "RequiredSpace=Sz\xFCks\xE9ges ter\xFClet:\r\nOKButton=OK\r\nCancelButton=M\xE9gsem\r\n"
            "[Configuration]\r\nPath=C:\\KELVORA.WIN\\2025\\\r\n";
     installer::TDestinationChangeForm dialog(nullptr, script, false, 11);
     dialog.SetRequiredSpace(734LL * 1024 * 1024);
