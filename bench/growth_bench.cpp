@@ -229,7 +229,13 @@ int main(int argc, char** argv) {
     sink += static_cast<long long>(state.fTempFileNames.size());
     if (fs::exists(folder) && !fs::is_empty(folder)) std::fprintf(stderr, "the year's files were not erased\n");
   };
+#ifndef _WIN32
   constexpr int kZipEntries = 20000;
+#else
+  // Under Wine each new file costs a look through its folder: half the
+  // files keep three runs of each size within minutes.
+  constexpr int kZipEntries = 10000;
+#endif
   const char* const zipWhat = "installer.zip: unpacked, listed, erased";
 #ifndef _WIN32
   allMet &= Case(zipWhat, kZipEntries, makeZip, unpackListErase);
