@@ -1,6 +1,7 @@
 // How the work grows with what a server sends: each case runs at a size and
-// at a tenth of it, and the larger run should take at most twice its tenth
-// scaled by ten (a straight line, with room for caches and allocators).
+// at a tenth of it, three times each (the median counts), and the larger
+// should take at most 14 times its tenth (a straight line grows 10 times;
+// the rest is room for caches and allocators).
 //   - the engine reading a download.inf of N components (the script reader:
 //     load, the numbered list, eight keys per component), and the web
 //     update's verdict on each of N components;
@@ -12,6 +13,7 @@
 //     bare loops of the system's calls making and deleting as many files,
 //     and how much each grew.
 // Usage: growth_bench <work folder>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -71,17 +73,30 @@ double Time(const std::function<void(int)>& prepare, const std::function<void(in
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+constexpr int kRepeats = 3;
+// At most this many times the tenth's time: ten for the tenfold work, and
+// room for caches and allocators.
+constexpr double kGrowthGoal = 14.0;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 struct Growth {
   double small = 0;  // seconds at a tenth of the size
   double large = 0;  // seconds at the size
-  bool Met() const { return large <= 2.0 * 10.0 * small; }
+  bool Met() const { return large <= kGrowthGoal * small; }
 };
 
+// The median of three runs at each size, the sizes taking turns.
 Growth Measure(int n, const std::function<void(int)>& prepare, const std::function<void(int)>& work) {
-  Growth g;
-  g.small = Time(prepare, work, n / 10);
-  g.large = Time(prepare, work, n);
-  return g;
+  std::vector<double> small, large;
+  for (int i = 0; i < kRepeats; ++i) {
+    small.push_back(Time(prepare, work, n / 10));
+    large.push_back(Time(prepare, work, n));
+  }
+  return {Median(small), Median(large)};
 }
 
 // One line: both timings and the larger run against its tenth x 10; the
@@ -214,7 +229,13 @@ int main(int argc, char** argv) {
     sink += static_cast<long long>(state.fTempFileNames.size());
     if (fs::exists(folder) && !fs::is_empty(folder)) std::fprintf(stderr, "the year's files were not erased\n");
   };
+#ifndef _WIN32
   constexpr int kZipEntries = 20000;
+#else
+  // Under Wine each new file costs a look through its folder: half the
+  // files keep three runs of each size within minutes.
+  constexpr int kZipEntries = 10000;
+#endif
   const char* const zipWhat = "installer.zip: unpacked, listed, erased";
 #ifndef _WIN32
   allMet &= Case(zipWhat, kZipEntries, makeZip, unpackListErase);
@@ -223,63 +244,65 @@ int main(int argc, char** argv) {
   // folder for a name that differs only in case, so a bare loop of the
   // system's calls making as many new files (the same names, one folder)
   // grows faster than a straight line by itself, and so does any unpacking of
-  // this package; so does a look for a name just deleted. The unpacking, listing and erasing
-  // are the same portable code natively, where the system does not dominate:
-  // the verdict on our code is the native run's. Here each step is printed
-  // with bare loops of the system's calls beside it.
-  Growth ours, unpack, list, erase;
-  for (const bool large : {false, true}) {
-    const double seconds = Time(makeZip, unpackListErase, large ? kZipEntries : kZipEntries / 10);
-    (large ? ours.large : ours.small) = seconds;
-    (large ? unpack.large : unpack.small) = unpackS;
-    (large ? list.large : list.small) = listS;
-    (large ? erase.large : erase.small) = eraseS;
-  }
-  // The reference: the same files made, then deleted, by bare loops of the
-  // system's calls in the same folder.
-  Growth bareMake, bareDelete;
-  for (const bool large : {false, true}) {
-    const int n = large ? kZipEntries : kZipEntries / 10;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::vector<std::wstring> names;
-    for (int i = 0; i < n; ++i) names.push_back((folder / FileName(i)).wstring());
-    const auto t0 = std::chrono::steady_clock::now();
-    for (const std::wstring& name : names) {
-      const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-      DWORD written = 0;
-      if (file != INVALID_HANDLE_VALUE) {
-        ::WriteFile(file, "x", 1, &written, nullptr);
-        CloseHandle(file);
+  // this package; so does a look for a name just deleted. Each step is
+  // printed with bare loops of the system's calls beside it, each the median
+  // of three runs, so a verdict that fails here is read against what Wine's
+  // own calls do.
+  struct Times {
+    std::vector<double> small, large;
+    void Add(bool isLarge, double seconds) { (isLarge ? large : small).push_back(seconds); }
+    Growth Median() const { return {::Median(small), ::Median(large)}; }
+  };
+  Times ours, unpack, list, erase, bareMake, bareDelete;
+  for (int repeat = 0; repeat < kRepeats; ++repeat) {
+    for (const bool large : {false, true}) {
+      const int n = large ? kZipEntries : kZipEntries / 10;
+      ours.Add(large, Time(makeZip, unpackListErase, n));
+      unpack.Add(large, unpackS);
+      list.Add(large, listS);
+      erase.Add(large, eraseS);
+      // The reference: the same files made, then deleted, by bare loops of
+      // the system's calls in the same folder.
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      std::vector<std::wstring> names;
+      for (int i = 0; i < n; ++i) names.push_back((folder / FileName(i)).wstring());
+      const auto t0 = std::chrono::steady_clock::now();
+      for (const std::wstring& name : names) {
+        const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        if (file != INVALID_HANDLE_VALUE) {
+          ::WriteFile(file, "x", 1, &written, nullptr);
+          CloseHandle(file);
+        }
       }
+      const auto t1 = std::chrono::steady_clock::now();
+      // As the erasing does: each file deleted, then looked for, so that one
+      // that stayed is named. Under Wine the look for a name that no longer
+      // exists goes through the folder, as making a new file does.
+      for (const std::wstring& name : names) {
+        DeleteFileW(name.c_str());
+        if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) std::fprintf(stderr, "a file stayed\n");
+      }
+      const auto t2 = std::chrono::steady_clock::now();
+      bareMake.Add(large, std::chrono::duration<double>(t1 - t0).count());
+      bareDelete.Add(large, std::chrono::duration<double>(t2 - t1).count());
     }
-    const auto t1 = std::chrono::steady_clock::now();
-    // As the erasing does: each file deleted, then looked for, so that one
-    // that stayed is named. Under Wine the look for a name that no longer
-    // exists goes through the folder, as making a new file does.
-    for (const std::wstring& name : names) {
-      DeleteFileW(name.c_str());
-      if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) std::fprintf(stderr, "a file stayed\n");
-    }
-    const auto t2 = std::chrono::steady_clock::now();
-    (large ? bareMake.large : bareMake.small) = std::chrono::duration<double>(t1 - t0).count();
-    (large ? bareDelete.large : bareDelete.small) = std::chrono::duration<double>(t2 - t1).count();
   }
   fs::remove_all(folder);
-  Print(zipWhat, kZipEntries, ours, ours.Met() ? "MET" : "NOT MET under Wine (see below)");
-  Print("  of it: unpacking", kZipEntries, unpack, nullptr);
-  Print("  of it: listing for erasing", kZipEntries, list, nullptr);
-  Print("  of it: erasing", kZipEntries, erase, nullptr);
-  Print("  bare loop: CreateFileW, the same new files", kZipEntries, bareMake, bareMake.Met() ? "MET" : "NOT MET");
-  Print("  bare loop: DeleteFileW, then is it gone", kZipEntries, bareDelete, bareDelete.Met() ? "MET" : "NOT MET");
-  if (!ours.Met()) {
-    std::printf(
-        "  Under Wine the system's own calls grew %.1fx (making) and %.1fx (deleting, looking) in bare loops, the unpacking\n"
-        "  %.1fx and the erasing %.1fx: Wine's file system dominates here. The verdict on our code is the native run's.\n",
-        bareMake.large / bareMake.small, bareDelete.large / bareDelete.small, unpack.large / unpack.small,
-        erase.large / erase.small);
+  const Growth g = ours.Median(), make = bareMake.Median(), del = bareDelete.Median();
+  Print(zipWhat, kZipEntries, g, g.Met() ? "MET" : "NOT MET (under Wine; Wine's bare loops below)");
+  Print("  of it: unpacking", kZipEntries, unpack.Median(), nullptr);
+  Print("  of it: listing for erasing", kZipEntries, list.Median(), nullptr);
+  Print("  of it: erasing", kZipEntries, erase.Median(), nullptr);
+  Print("  bare loop: CreateFileW, the same new files", kZipEntries, make, make.Met() ? "MET" : "NOT MET");
+  Print("  bare loop: DeleteFileW, then is it gone", kZipEntries, del, del.Met() ? "MET" : "NOT MET");
+  if (!g.Met()) {
+    std::printf("  NOT MET under Wine: the package grew %.1fx where Wine's own calls grew %.1fx (making) and %.1fx\n"
+                "  (deleting, looking) in bare loops over the same files.\n",
+                g.large / g.small, make.large / make.small, del.large / del.small);
   }
-  allMet &= ours.Met();
+  allMet &= g.Met();
 #endif
   fs::remove_all(work);
   std::printf("(%lld)\n", sink);

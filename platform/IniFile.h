@@ -1,10 +1,15 @@
 // An INI file held wholly in memory: the engine's script and its own INI
 // files are parsed into ordered sections, looked up and changed here, and
 // written back as one normalised text. Bytes in, bytes out: values keep the
-// file's code page; no file access happens in this unit.
+// file's code page; no file access happens in this unit. The text is kept
+// once, as it came; each line is a few numbers pointing into it, so a script
+// of a hundred thousand files (which a server sends) takes little more than
+// its own size.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,7 +27,7 @@ class IniFile {
   // with ";" and lines before the first "[section]" are dropped; "key=value"
   // is stored with blanks around "=" removed; a line without "=" is kept as
   // it is (written back, listed, never found as a key).
-  explicit IniFile(std::string_view text);
+  explicit IniFile(std::string text);
 
   // Section and key names compare with ASCII case folding; the first section
   // and the first key of a name win.
@@ -43,6 +48,12 @@ class IniFile {
                                 const delphi::FormatSettings& settings) const;
   // Every stored line of the section in file order; empty when it is absent.
   std::vector<std::string> ReadSectionValues(std::string_view section) const;
+  // The same lines without a copy: `visit` gets each line's key (the whole
+  // line when it holds no "=") and value, valid during the call.
+  void ForEachLine(std::string_view section,
+                   const std::function<void(std::string_view key, std::string_view value, bool pair)>& visit) const;
+  // The number of stored lines of the section; 0 when it is absent.
+  std::size_t SectionLineCount(std::string_view section) const;
 
   // Adds the section at the end when absent, then replaces the first line of
   // the key with "key=value" or appends one.
@@ -59,12 +70,23 @@ class IniFile {
   void ClearModified() { modified_ = false; }
 
  private:
+  // A line's key and value: places in the parsed text, or, once written,
+  // numbers of the written texts.
   struct Line {
-    bool pair = false;
-    std::string key;    // the whole line when it holds no "="
-    std::string value;
-    std::string Text() const { return pair ? key + "=" + value : key; }
+    std::uint32_t keyAt = 0;
+    std::uint32_t keyLength = 0;
+    std::uint32_t valueAt = 0;
+    std::uint32_t valueLength = 0;
+    std::uint8_t kind = 0;  // kTextLine, kParsedPair or kWrittenPair
   };
+  static constexpr std::uint8_t kTextLine = 0;    // no "=": the key is the whole line
+  static constexpr std::uint8_t kParsedPair = 1;  // key and value in text_
+  static constexpr std::uint8_t kWrittenPair = 2; // key and value in written_
+
+  std::string_view Key(const Line& line) const;
+  std::string_view Value(const Line& line) const;
+  void AppendText(const Line& line, std::string& out) const;
+
   // Where each key of a section stands: an open-addressed table of line
   // numbers, hashed with ASCII case folding. A look-up costs the same in a
   // section of ten keys and in one of a hundred thousand, and the table is
@@ -72,9 +94,11 @@ class IniFile {
   class KeyIndex {
    public:
     // The line of the key, or npos.
-    std::size_t Find(std::string_view key, const std::vector<Line>& lines) const;
+    std::size_t Find(std::string_view key, const std::vector<Line>& lines, const IniFile& file) const;
     // Indexes line `index` unless its key is indexed already (the first wins).
-    void Add(std::size_t index, const std::vector<Line>& lines);
+    void Add(std::size_t index, const std::vector<Line>& lines, const IniFile& file);
+    // Room for `keys` keys without growing.
+    void Reserve(std::size_t keys);
 
    private:
     static std::uint32_t Hash(std::string_view key);
@@ -86,15 +110,16 @@ class IniFile {
     std::string name;
     std::vector<Line> lines;
     KeyIndex keys;
-    void Add(Line line);
   };
 
+  void AddLine(Section& section, const Line& line);
   Section& AddSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
-  static const Line* FindKey(const Section& section, std::string_view key);
-  static Line* FindKey(Section& section, std::string_view key);
-  const std::string* FindValue(std::string_view section, std::string_view key) const;
+  const Line* FindKey(const Section& section, std::string_view key) const;
+  std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
 
+  std::string text_;                  // the text as parsed; never changed
+  std::vector<std::string> written_;  // keys and values written since
   std::vector<Section> sections_;
   std::unordered_map<std::string, std::size_t> index_;  // upper-cased name -> first section
   bool modified_ = false;

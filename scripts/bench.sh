@@ -4,10 +4,14 @@
 # Wine, both programs' downloads against a bare WinHTTP read loop (12.6 MB and
 # 200 MB; speed and CPU time), what the progress display costs in the
 # bootstrapper's unpacking and in the engine's Restore (each a ratio of
-# timings of one run) and how the engine's uninstall grows with the blocks of
-# its log; natively, the package-archive reader against zlib. Benchmarks are
-# never part of the tests. Optional argument: the Restore package's content
-# size in MB (default 200).
+# timings of one run), how the engine's uninstall grows with the blocks of
+# its log, the engine's unattended install of 1,000 to 100,000 small files
+# and of a 200 MB program year (through the bootstrapper too) against bare
+# unpacking of the same work, and the script reader's memory; natively, the
+# package-archive reader against zlib, the script reader's memory and how
+# work grows with what a server sends. Benchmarks are never part of the
+# tests. Optional argument: the Restore package's content size in MB
+# (default 200).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -100,12 +104,23 @@ wine "$bench" unpack-cancel "$(winepath -w "$work/unpack-cancel")"
 wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
 # The engine's uninstall of 500 files recorded in 200 blocks against one block.
 wine "$build/bench/uninstall_bench.exe" "$(winepath -w "$work/uninstall")"
+# The engine's install of many small files, and a program year through the
+# bootstrapper and alone, against bare unpacking of the same archives; the
+# largest package is uninstalled again from its entry and checked.
+python3 bench/install_bench.py year "$build" "$work/install"
+python3 bench/install_bench.py files "$build" "$work/install"
+rm -rf "$work/install"
+echo "Script reader's memory (32-bit, under Wine):"
+wine "$build/bench/script_memory_bench.exe" "$(winepath -w "$work/script-memory")" || true
 
 echo "Package-archive reader (native):"
 # The reader inflates on a second thread: it gets every CPU back.
 taskset -c "${allowed// /,}" "$root/build/bench-native/bench/backup_bench" --size "$size_mb"
 
-echo "Growth with what a server sends (each size against its tenth x 10, goal within 2x), native:"
+echo "Script reader's memory (native):"
+"$root/build/bench-native/bench/script_memory_bench" "$build/bench-run/script-memory" || true
+
+echo "Growth with what a server sends (each size against its tenth, median of 3, goal at most 14x), native:"
 "$root/build/bench-native/bench/growth_bench" "$build/bench-run/growth" || true
 echo "... and under Wine (several minutes; the package's steps beside bare loops of the system's file calls):"
 cmake --build "$build" --target growth_bench >/dev/null

@@ -61,23 +61,28 @@ std::string BackupErrorText(int code) {
   }
 }
 
-// A restored file while its data arrives: written to a temporary file beside
-// its target, which takes the target's place (dated with the stored time)
-// only once every part of its data has arrived. Until then, and whenever it
-// is dropped, the existing target stays as it was.
+// A restored file while its data arrives. Over an existing target it is
+// written to a temporary file beside it, which takes the target's place
+// (dated with the stored time) only once every part of its data has arrived:
+// until then, and whenever it is dropped, the existing target stays as it
+// was. Where nothing was, it is written in place: there is nothing to keep,
+// and the move, a second name in the folder and its removal would double
+// what each file costs; a dropped file is removed again.
 class TBackupFile::OutputFile {
  public:
   static std::unique_ptr<OutputFile> Create(BackupFileSystem& fs, const std::string& target,
                                             int32_t storedTime) {
-    auto file = std::unique_ptr<OutputFile>(new OutputFile(fs, target, storedTime));
-    file->stream_ = fs.CreateOutput(file->temporary_);
+    const bool inPlace = !fs.IsFile(target);
+    auto file = std::unique_ptr<OutputFile>(new OutputFile(fs, target, storedTime, inPlace));
+    file->stream_ = fs.CreateOutput(file->written_);
     if (!file->stream_) return nullptr;
     return file;
   }
 
   ~OutputFile() {
+    const bool created = stream_ != nullptr || closed_;
     stream_.reset();
-    if (!committed_) fs_.RemoveFile(temporary_);
+    if (created && !committed_) fs_.RemoveFile(written_);
   }
 
   const std::string& Target() const { return target_; }
@@ -87,21 +92,26 @@ class TBackupFile::OutputFile {
     stream_->flush();
     const bool written = static_cast<bool>(*stream_);
     stream_.reset();
+    closed_ = true;
     if (!written) return false;
-    fs_.SetDosTime(temporary_, storedTime_);
-    committed_ = fs_.MoveOver(temporary_, target_);
+    fs_.SetDosTime(written_, storedTime_);
+    committed_ = written_ == target_ || fs_.MoveOver(written_, target_);
     return committed_;
   }
 
  private:
-  OutputFile(BackupFileSystem& fs, const std::string& target, int32_t storedTime)
-      : fs_(fs), target_(target), temporary_(BackupTemporaryName(target)), storedTime_(storedTime) {}
+  OutputFile(BackupFileSystem& fs, const std::string& target, int32_t storedTime, bool inPlace)
+      : fs_(fs),
+        target_(target),
+        written_(inPlace ? target : BackupTemporaryName(target)),
+        storedTime_(storedTime) {}
 
   BackupFileSystem& fs_;
   std::string target_;
-  std::string temporary_;
+  std::string written_;  // the target itself, or the temporary file beside it
   int32_t storedTime_;
   std::unique_ptr<std::iostream> stream_;
+  bool closed_ = false;
   bool committed_ = false;
 };
 
@@ -212,7 +222,8 @@ void TBackupFile::RestoreEntry(BackupVolume& volume, const std::string& storedNa
       return;
     }
     run_.target = *target;
-    verdict = Gate(storedTime, fs_.FileAge(run_.target));
+    // Every other mode asks the target's age; rmAll (the wizard's) needs none.
+    verdict = restoreMode_ == TRestoreMode::rmAll || Gate(storedTime, fs_.FileAge(run_.target));
     if (OnRestoreFile) OnRestoreFile(*this, run_.target, storedTime, verdict);
     // Whatever the handlers made of the name (the script's target path), a
     // device such as "nul.txt" or "COM1" is never written to as a file.
@@ -230,7 +241,10 @@ void TBackupFile::RestoreEntry(BackupVolume& volume, const std::string& storedNa
 
   const std::string folder = FolderOf(run_.target);
   std::unique_ptr<OutputFile> file;
-  if (!folder.empty() && fs_.MakeFolder(folder)) {
+  // Files of one folder follow one another: the folder made for the one
+  // before serves the next without asking the file system again.
+  if (!folder.empty() && (folder == run_.lastFolder || fs_.MakeFolder(folder))) {
+    run_.lastFolder = folder;
     file = OutputFile::Create(fs_, run_.target, storedTime);
   }
   if (!file) {

@@ -129,6 +129,8 @@ class TBackupFile {
     // The verdict of the last file entry, which its continued data follows;
     // its stored time travels with its OutputFile.
     bool lastVerdict = true;
+    // The folder the last restored file went into, made or found.
+    std::string lastFolder;
   };
 
   void ReadHeader(BackupVolume& volume);

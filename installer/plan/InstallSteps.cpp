@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <system_error>
 
 #include "CopyProgress.h"
@@ -45,25 +46,19 @@ std::string Numbered(const char* prefix, int n, const char* key) {
 
 // ---- unpacking ---------------------------------------------------------------
 
-const TFileRecord* FindFileRecord(const std::vector<TFileRecord>& fileList, const std::string& storedName) {
-  const std::string wanted = LowerCasePath(storedName);
-  for (const auto& file : fileList) {
-    if (LowerCasePath(file.SourceFile) == wanted) return &file;
-  }
-  return nullptr;
-}
-
 bool RestoreWanted(const TFileRecord* record) {
   return record && record->Has(ffNeedsUpdate) && record->UpdateRule != urNever;
 }
 
 PackageUnpacker::PackageUnpacker(TBackupFile& backup, const std::vector<TFileRecord>& fileList,
-                                 InstallActionList& actions, CopyProgress& progress, std::string installDatPath)
+                                 InstallActionList& actions, CopyProgress& progress, std::string installDatPath,
+                                 std::chrono::milliseconds statusPeriod, PaceGate::Clock clock)
     : backup_(backup),
-      fileList_(fileList),
+      index_(fileList),
       actions_(actions),
       progress_(progress),
-      installDatPath_(std::move(installDatPath)) {
+      installDatPath_(std::move(installDatPath)),
+      statusPace_(statusPeriod, std::move(clock)) {
   backup_.OnProgress = [this](TBackupFile&, const std::string& name, TPercentage percent, bool&) {
     OnProgress(name, percent);
   };
@@ -91,7 +86,7 @@ void PackageUnpacker::OnProgress(const std::string& filename, int percent) {
 }
 
 void PackageUnpacker::OnRestoreFile(std::string& filename, bool& doRestore) {
-  const TFileRecord* record = FindFileRecord(fileList_, filename);
+  const TFileRecord* record = index_.Find(filename);
   doRestore = RestoreWanted(record);
   if (!doRestore) {
     // Kept where it was found: this installation uses it from now on.
@@ -107,13 +102,29 @@ void PackageUnpacker::OnRestoreFile(std::string& filename, bool& doRestore) {
   // first file written into them, the file beside the target it writes
   // first, and the target it then puts in place.
   const std::string folder = FolderOf(filename);
-  if (!folder.empty()) RecordFoldersToMake(MissingFolders(folder, LocalFolderExists), actions_);
-  actions_.push_back({InstallActionKind::CopyFile, BackupTemporaryName(filename)});
+  if (!folder.empty() && knownFolders_.insert(folder).second) {
+    RecordFoldersToMake(MissingFolders(folder, LocalFolderExists), actions_);
+  }
+  // Over a file that stands there the reader writes beside it first; where
+  // nothing stands it writes the target itself.
+  if (LocalFileExists(filename)) actions_.push_back({InstallActionKind::CopyFile, BackupTemporaryName(filename)});
   actions_.push_back({InstallActionKind::CopyFile, filename});
 }
 
 void PackageUnpacker::OnFileWritten(const std::string&) {
-  WriteProgressStatus(installDatPath_, progress_.Max(), progress_.Position());
+  pendingMax_ = progress_.Max();
+  pendingPosition_ = progress_.Position();
+  statusPending_ = true;
+  if (statusPace_.Due()) WriteStatus();
+}
+
+void PackageUnpacker::FlushStatus() {
+  if (statusPending_) WriteStatus();
+}
+
+void PackageUnpacker::WriteStatus() {
+  statusPending_ = false;
+  WriteProgressStatus(installDatPath_, pendingMax_, pendingPosition_);
 }
 
 void PackageUnpacker::OnError(int code, const std::string& errString) {
@@ -157,19 +168,17 @@ std::vector<UnpackArchive> UnpackArchives(const std::string& folder, const std::
   if (components.empty()) return {{base + "data1.dat", 0}};
   std::vector<UnpackArchive> archives;
   std::int64_t progressBase = 0;
+  // Each caption lower-cased once; the first item of a caption decides.
+  std::unordered_map<std::string, const ComponentListItem*> items;
+  if (CustomOrWebUpdate(settings.Kind)) {
+    for (const auto& candidate : settings.CheckList) items.emplace(LowerCasePath(candidate.Caption), &candidate);
+  }
   for (const auto& component : components) {
     if (!component.Selected) continue;
     bool unpack = true;
     if (CustomOrWebUpdate(settings.Kind)) {
-      const std::string name = LowerCasePath(component.Name);
-      const ComponentListItem* item = nullptr;
-      for (const auto& candidate : settings.CheckList) {
-        if (LowerCasePath(candidate.Caption) == name) {
-          item = &candidate;
-          break;
-        }
-      }
-      unpack = item && item->Checked;
+      const auto item = items.find(LowerCasePath(component.Name));
+      unpack = item != items.end() && item->second->Checked;
     }
     archives.push_back({unpack ? base + component.PackName + ".dat" : std::string(), progressBase});
     progressBase += 100;
@@ -198,12 +207,13 @@ void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TCompo
   progress.ProcessMessages();
   progress.Reset(UnpackProgressMax(components, settings));
   {
-    PackageUnpacker unpacker(backup, fileList, actions, progress, settings.InstallDatPath);
+    PackageUnpacker unpacker(backup, fileList, actions, progress, settings.InstallDatPath, settings.StatusPeriod);
     for (const auto& archive : UnpackArchives(folder, components, settings)) {
       progress.SetBase(archive.Base);
       // A missing archive is skipped: Restore answers false, nothing else.
       if (archive.Path.empty()) continue;
       const bool restored = backup.Restore(archive.Path, "");
+      unpacker.FlushStatus();
       if (!restored && backup.ErrorCode() == 0 && LocalFileExists(archive.Path)) {
         progress.ShowErrorDialog(UnpackCancelledText(archive.Path));
       }

@@ -1,22 +1,27 @@
 // The install steps of the copy page that concern files: unpacking the chosen
 // package archives through the archive reader's events (with progress in
-// install.dat after every file), file attributes, the install log, the
+// install.dat at the copy page's pace), file attributes, the install log, the
 // folders and fonts of the script, and the external installers (MSI packages
 // and the COM registration batch). Every file and folder the unpacking
 // creates is recorded for the uninstall log. Portable: what needs the
 // system comes in through InstallStepsSystem (InstallStepsWin.cpp binds it).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "CopyProgress.h"
 #include "DelphiFormat.h"
 #include "FileCopy.h"
 #include "FileList.h"
+#include "FileListIndex.h"
 #include "InstallActions.h"
 #include "InstallModules.h"
+#include "PaceGate.h"
 
 // windows.h maps SetFileAttributes to SetFileAttributesW; the step keeps its
 // name in every unit (Windows code calls SetFileAttributesW by that name).
@@ -26,7 +31,7 @@
 
 namespace kv::installer {
 
-class CopyProgress;
+
 class TBackupFile;
 
 struct TFontRecord {
@@ -54,11 +59,17 @@ InstallStepsSystem SystemInstallSteps(std::function<void()> pump = {});
 
 // The archive reader's four events as the unpacking step handles them: the
 // file list decides which entry is written and where, folders and files are
-// recorded, the progress bar and install.dat follow every file.
+// recorded, the progress bar follows every file and install.dat the copy
+// page's pace.
 class PackageUnpacker {
  public:
+  // install.dat is rewritten at most once per `statusPeriod` (the bootstrapper
+  // reads it twenty times a second and moves its bar four times); the last
+  // file of an archive always reaches it (FlushStatus).
   PackageUnpacker(TBackupFile& backup, const std::vector<TFileRecord>& fileList, InstallActionList& actions,
-                  CopyProgress& progress, std::string installDatPath);
+                  CopyProgress& progress, std::string installDatPath,
+                  std::chrono::milliseconds statusPeriod = std::chrono::milliseconds(kCopyViewPeriodMs),
+                  PaceGate::Clock clock = &std::chrono::steady_clock::now);
   ~PackageUnpacker();
   PackageUnpacker(const PackageUnpacker&) = delete;
   PackageUnpacker& operator=(const PackageUnpacker&) = delete;
@@ -70,19 +81,26 @@ class PackageUnpacker {
   void OnFileWritten(const std::string& filename);
   // The reader's error, in the engine's words, naming the file it stopped at.
   void OnError(int code, const std::string& errString);
+  // Writes the progress of the last file written when its pace held it back.
+  void FlushStatus();
 
  private:
+  void WriteStatus();
+
   TBackupFile& backup_;
-  const std::vector<TFileRecord>& fileList_;
+  FileListIndex index_;
   InstallActionList& actions_;
   CopyProgress& progress_;
   std::string installDatPath_;
   std::string currentFile_;
+  // Folders a file was already written into in this run: their Make Dir
+  // records are made, and they exist.
+  std::unordered_set<std::string> knownFolders_;
+  PaceGate statusPace_;
+  bool statusPending_ = false;
+  std::int64_t pendingMax_ = 0, pendingPosition_ = 0;
 };
 
-// The first record whose SourceFile equals the entry's stored name, case
-// ignored; null when none does.
-const TFileRecord* FindFileRecord(const std::vector<TFileRecord>& fileList, const std::string& storedName);
 // The list's verdict on an entry: marked for update and not urNever.
 bool RestoreWanted(const TFileRecord* record);
 
@@ -92,6 +110,8 @@ struct UnpackSettings {
   std::vector<ComponentListItem> CheckList;
   std::string CopyFilesText;  // [Copy Files Page] CopyFiles
   std::string InstallDatPath;
+  // The least time between two writes of install.dat's progress lines.
+  std::chrono::milliseconds StatusPeriod{kCopyViewPeriodMs};
   // The web update's copies of the script: the program-year box's text and
   // whether the install-kind list offers the web update.
   std::string ProgramYear;

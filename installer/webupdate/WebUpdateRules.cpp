@@ -90,7 +90,7 @@ std::optional<std::string> WebScriptProblem(std::string_view scriptBytes) {
   }
   const ini::IniFile script{text::Cp1250ToUtf8(bytes)};
   // An empty [Files] section says no more than a missing one.
-  if (script.ReadSectionValues("Files").empty()) return std::string("nincs benne [Files] szakasz.");
+  if (script.SectionLineCount("Files") == 0) return std::string("nincs benne [Files] szakasz.");
   if (script.ReadInteger("Files", "Count", 0) < 1) {
     return std::string("a [Files] szakasz\xC3\xA1" "ban nincs \xC3\xA9rv\xC3\xA9nyes Count (legal\xC3\xA1" "bb 1 "
                        "f\xC3\xA1jl).");

@@ -320,6 +320,21 @@ TEST_F(BackupFaults, CancelInsideAFileKeepsTheOldTarget) {
   ExpectTargetUntouched();
 }
 
+TEST_F(BackupFaults, CancelInsideANewFileLeavesNothingWhereNothingWas) {
+  const std::string fresh = dir / "out\\new.txt";
+  {
+    ArchiveWriter w(archive);
+    w.AddFile(fresh, SampleContent(40000), kStored);
+  }
+  backup.OnProgress = [&](TBackupFile&, const std::string& f, TPercentage, bool& continueRun) {
+    if (!f.empty()) continueRun = false;
+  };
+  EXPECT_FALSE(backup.Restore(archive, ""));
+  EXPECT_FALSE(FileExists(fresh));
+  EXPECT_THAT(FolderListing(dir / "out"), ElementsAre("a.txt"));  // the fixture's own target only
+  ExpectTargetUntouched();
+}
+
 TEST_F(BackupFaults, CancelAfterTheLastBlockKeepsTheFinishedFile) {
   {
     ArchiveWriter w(archive);

@@ -56,6 +56,32 @@ TEST_F(BackupRestore, ExistingTargetIsReplacedWhole) {
   EXPECT_EQ(ReadFile(target), "short");
 }
 
+TEST_F(BackupRestore, ANewFileIsWrittenInPlaceAndAnExistingOneBesideItsTarget) {
+  const std::string fresh = dir / "out\\new.txt", old = dir / "out\\old.txt";
+  WriteFile(old, "before");
+  {
+    ArchiveWriter w(archive);
+    w.AddFile(fresh, "new content", kStored);
+    w.AddFile(old, "replaced", kStored);
+  }
+  // What the folder holds while each file's data is still open.
+  std::vector<std::vector<std::string>> whileWriting;
+  std::vector<std::string> oldWhileWriting;
+  backup.OnFileRestored = [&](TBackupFile&, std::string&, std::iostream&) {
+    whileWriting.push_back(FolderListing(dir / "out"));
+    oldWhileWriting.push_back(ReadFile(old));
+  };
+  EXPECT_TRUE(backup.Restore(archive, ""));
+  ASSERT_EQ(whileWriting.size(), 2u);
+  EXPECT_THAT(whileWriting[0], ElementsAre("new.txt", "old.txt"));  // no second name for a new file
+  EXPECT_THAT(whileWriting[1], ElementsAre("new.txt", "old.txt", "old.txt.~kv"));
+  EXPECT_EQ(oldWhileWriting[1], "before");  // the old file stays whole until the new one is
+  EXPECT_EQ(ReadFile(fresh), "new content");
+  EXPECT_EQ(ReadFile(old), "replaced");
+  EXPECT_EQ(DefaultBackupFileSystem().FileAge(fresh), kStored);
+  EXPECT_THAT(FolderListing(dir / "out"), ElementsAre("new.txt", "old.txt"));
+}
+
 struct GateCase {
   TRestoreMode mode;
   // Verdicts for a target that is missing, older, of the same time, newer.

@@ -1,6 +1,7 @@
 // The file list: the update decision per file, the lock test and what it
 // leaves behind (setuplck.log, the "/logerror" file, the debug lines).
 #include "FileList.h"
+#include "FileListIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,46 @@ TEST(FileListText, AppendLineCompletesALastLineAndWritesTheEnginesCodePage) {
   EXPECT_EQ(FileBytes(path), "a\nb\r\nc\r\n");
   EXPECT_THROW(AppendLineToFile(folder.File("missing") + test::kSeparator + "y.log", "z"), FileCreateError);
   EXPECT_FALSE(CanRetryLockedFiles());
+}
+
+TFileRecord Source(std::string source, std::int32_t index) {
+  TFileRecord f;
+  f.SourceFile = std::move(source);
+  f.Index = index;
+  return f;
+}
+
+TEST(FileListIndexTest, AnEntryFindsTheFirstRecordThatNamesItInAnySpelling) {
+  const std::vector<TFileRecord> list = {
+      Source("Bin\\App.exe", 1),
+      Source("bin\\app.exe", 2),  // a duplicate: the first record decides
+      Source("Sablonok\\\xC3\x81rlista.TXT", 3),            // Árlista
+      Source("\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.dat", 4),  // Данные
+      Source("C:\\Bench\\f1.bin", 5),
+      Source("\\rooted.txt", 6),
+      Source("", 7),
+  };
+  const FileListIndex index(list);
+  const std::pair<const char*, int> cases[] = {
+      {"Bin\\App.exe", 1},
+      {"BIN\\APP.EXE", 1},
+      {"bin/app.exe", 1},
+      {"bin\\\\app.exe", 1},
+      {".\\bin\\.\\app.exe", 1},
+      {"SABLONOK\\\xC3\xA1RLISTA.txt", 3},  // árlista: accented letters fold too
+      {"\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.DAT", 4},  // данные
+      {"c:/bench/F1.BIN", 5},
+      {"\\ROOTED.TXT", 6},
+      {"rooted.txt", 0},  // not the rooted name
+      {"Bin\\App.ex", 0},
+      {"Bin\\App.exe ", 0},
+      {"Sablonok\\Arlista.txt", 0},  // Á is not A
+      {"app.exe", 0},
+  };
+  for (const auto& [stored, expected] : cases) {
+    const TFileRecord* found = index.Find(stored);
+    EXPECT_EQ(found ? found->Index : 0, expected) << stored;
+  }
 }
 
 }  // namespace

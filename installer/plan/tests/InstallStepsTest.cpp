@@ -98,6 +98,7 @@ TEST_F(Unpacking, TwoComponentsWriteWhatTheListAsksWithProgressInTheStatusFile) 
   UnpackSettings settings;
   settings.CopyFilesText = "Fájlok másolása...";
   settings.InstallDatPath = dest + "/install.dat";
+  settings.StatusPeriod = std::chrono::milliseconds(0);  // every file, to follow each one
   TBackupFile backup;
   InstallActionList actions;
   RecordingProgress progress(settings.InstallDatPath);
@@ -139,6 +140,42 @@ TEST_F(Unpacking, TwoComponentsWriteWhatTheListAsksWithProgressInTheStatusFile) 
   const std::string at125 = "progressBarMax=200\r\nprogressBarPos=125\r\n";
   EXPECT_EQ(progress.statusFileAtLabel, (std::vector<std::string>{"", "", at25, at25, at100, at100, at100, at125}));
   EXPECT_EQ(ReadBytes(PathFromUtf8(settings.InstallDatPath)), "progressBarMax=200\r\nprogressBarPos=125\r\n");
+}
+
+TEST_F(Unpacking, TheStatusFileFollowsTheCopyPagesPaceAndEndsWithTheLastFile) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::vector<TFileRecord> files;
+  for (int i = 1; i <= 5; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    entries.push_back({name, std::string(100, 'x')});
+    files.push_back(File(name, dest + "\\" + name));
+  }
+  Archive("data1.dat", entries);
+  const std::string installDat = dest + "/install.dat";
+  // Each file written takes 100 ms by this clock; the pace is 250 ms.
+  auto now = std::chrono::steady_clock::time_point{};
+  TBackupFile backup;
+  InstallActionList actions;
+  CopyProgress progress;
+  PackageUnpacker unpacker(backup, files, actions, progress, installDat, std::chrono::milliseconds(250), [&] {
+    const auto at = now;
+    now += std::chrono::milliseconds(100);
+    return at;
+  });
+  std::vector<std::string> afterEachFile;
+  const auto record = backup.OnFileWritten;
+  backup.OnFileWritten = [&](TBackupFile& sender, const std::string& name) {
+    record(sender, name);
+    afterEachFile.push_back(ReadBytes(PathFromUtf8(installDat)));
+  };
+  progress.Reset(100);
+  ASSERT_TRUE(backup.Restore(packages + "/data1.dat", ""));
+  unpacker.FlushStatus();
+
+  const auto at = [](int position) { return "progressBarMax=100\r\nprogressBarPos=" + std::to_string(position) + "\r\n"; };
+  EXPECT_EQ(afterEachFile, (std::vector<std::string>{at(20), at(20), at(20), at(80), at(80)}));
+  EXPECT_EQ(ReadBytes(PathFromUtf8(installDat)), at(100));
+  EXPECT_EQ(actions.size(), 5u);  // every file is recorded, whatever the pace
 }
 
 TEST_F(Unpacking, WithoutComponentsTheSingleArchiveIsUnpackedAndTheMaximumIsZero) {

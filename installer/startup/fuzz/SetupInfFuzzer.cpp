@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const kv::ini::IniFile ini(text);
+  const kv::ini::IniFile ini{std::string(text)};
   const std::string normalised = ini.ToText();
   if (kv::ini::IniFile(normalised).ToText() != normalised) std::abort();
 
