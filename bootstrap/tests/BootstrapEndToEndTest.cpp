@@ -102,6 +102,15 @@ TStrings YearFoldersInTemp() {
   return names;
 }
 
+// Ends a program the test started when the test leaves, also after a
+// failed check, unless it has ended by itself.
+struct EndsAnyway {
+  HANDLE process;
+  ~EndsAnyway() {
+    if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
+  }
+};
+
 class BootstrapEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,6 +156,36 @@ class BootstrapEndToEndTest : public ::testing::Test {
     return n;
   }
 
+  // The shipped program copied into `folderName` under the test's folder,
+  // pointed at the local site.
+  std::string ShippedProgramIn(const std::string& folderName) {
+    const std::string folder = dir.path() + folderName + "\\";
+    EXPECT_TRUE(kvlib::ForceDirectories(folder));
+    EXPECT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
+                          win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
+    testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
+    return folder;
+  }
+  // Runs the program of `folder` with `args` to its end; its exit code.
+  static DWORD RunToItsEnd(const std::string& folder, const std::string& args) {
+    const std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" " + win::Widen(args);
+    const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
+    EXPECT_TRUE(started.process);
+    if (!started.process) return 99;
+    const EndsAnyway endsAnyway{started.process.Get()};
+    EXPECT_EQ(WaitForSingleObject(started.process.Get(), 60000), WAIT_OBJECT_0) << "the program still runs";
+    DWORD exitCode = 99;
+    GetExitCodeProcess(started.process.Get(), &exitCode);
+    return exitCode;
+  }
+  // The bytes of the program's one daily log.
+  static std::string DailyLogBytes(const std::string& folder) {
+    TStrings logs;
+    kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
+    EXPECT_EQ(logs.size(), 1u);
+    return logs.empty() ? std::string() : testing::readFile(logs[0]);
+  }
+
   // The engine the package holds: the scriptable one, or the real one.
   std::string engineProgram = "fake_engine.exe";
   testing::TempDir dir;
@@ -157,15 +196,6 @@ class BootstrapEndToEndTest : public ::testing::Test {
   TWebUpdateClientWin web{"", [] {}};
   TEngineProcessWin engine;
   TBootstrapContext ctx{state, ui, web, engine, dir.path() + "Local\\temp\\"};
-};
-
-// Ends a program the test started when the test leaves, also after a
-// failed check, unless it has ended by itself.
-struct EndsAnyway {
-  HANDLE process;
-  ~EndsAnyway() {
-    if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
-  }
 };
 
 TEST_F(BootstrapEndToEndTest, AYearIsDownloadedUnpackedInstalledAndReported) {
@@ -226,12 +256,7 @@ TEST_F(BootstrapEndToEndTest, ACancelledYearsFolderGoesWhenItsEngineEnds) {
 TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngineEnds) {
   testkit::EngineHandshake engine("program");
   Publish(engine.Script());
-  // The shipped program in a folder of its own, pointed at the local site.
-  const std::string folder = dir.path() + "program\\";
-  ASSERT_TRUE(kvlib::ForceDirectories(folder));
-  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
-                        win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
-  testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
+  const std::string folder = ShippedProgramIn("program");
   const TStrings before = YearFoldersInTemp();
 
   std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" /SILENT /Y2024 /DRIVE=D";
@@ -259,7 +284,7 @@ TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngin
   auto cancelled = [&] {
     TStrings logs;
     kvlib::fileKereses(logFn, "*.log", logs, false, false);
-    log = logs.empty() ? std::string() : text::Cp1250ToUtf8(testing::readFile(logs[0]));
+    log = logs.empty() ? std::string() : text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(logs[0]));
     return log.find("a telepítést megszakították") != std::string::npos;
   };
   for (int press = 0; press < 50 && !cancelled(); ++press) {
@@ -285,30 +310,30 @@ TEST_F(BootstrapEndToEndTest, TheProgramNamesAYearTheListDoesNotOfferAndEndsWith
   // "/YEARS=2022,2024" against a list of 2023 and 2024: 2024 installs, 2022
   // is named as not offered, and a calling script learns of it.
   Publish("exit 0\r\n");
-  const std::string folder = dir.path() + "notoffered\\";
-  ASSERT_TRUE(kvlib::ForceDirectories(folder));
-  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
-                        win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
-  testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
-  std::wstring commandLine =
-      L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" /SILENT /YEARS=2022,2024 /DRIVE=D";
-  const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
-  ASSERT_TRUE(started.process);
-  const EndsAnyway endsAnyway{started.process.Get()};
-  ASSERT_EQ(WaitForSingleObject(started.process.Get(), 60000), WAIT_OBJECT_0) << "the program still runs";
-  DWORD exitCode = 99;
-  GetExitCodeProcess(started.process.Get(), &exitCode);
-  EXPECT_EQ(exitCode, 1u);
-  TStrings logs;
-  kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
-  ASSERT_EQ(logs.size(), 1u);
-  const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+  const std::string folder = ShippedProgramIn("notoffered");
+  EXPECT_EQ(RunToItsEnd(folder, "/SILENT /YEARS=2022,2024 /DRIVE=D"), 1u);
+  const std::string log = text::Cp1250OrMarkedUtf8ToUtf8(DailyLogBytes(folder));
   EXPECT_NE(log.find("   ERROR   > A parancssorban kért \"2022\" év nem szerepel a telepíthető évek listáján (a "
                      "kiszolgáló nem kínálja), ezért nem telepíthető."),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("a program futása befejeződött ( result = true )"), std::string::npos) << log;
   EXPECT_NE(testing::readFile(dir.path() + "engine-args.log").find("/y2024"), std::string::npos);
+}
+
+TEST_F(BootstrapEndToEndTest, TheProgramsDailyLogKeepsEveryLetterOfTheEnginesReason) {
+  // A Cyrillic system's reason: the day's log turns into UTF-8 at its line,
+  // and the Hungarian lines before it keep their letters too.
+  const std::string cyrillic = "\xD0\x94\xD0\xBE\xD1\x81\xD1\x82\xD1\x83\xD0\xBF \xD0\xB7\xD0\xB0\xD0\xBF\xD1\x80\xD0\xB5\xD1\x89\xD0\xB5\xD0\xBD";
+  Publish("progress 10 3\r\nerror other A fájl nem írható (" + cyrillic + ")\r\nexit 1\r\n");
+  const std::string folder = ShippedProgramIn("cyrillic");
+  EXPECT_EQ(RunToItsEnd(folder, "/SILENT /Y2024 /DRIVE=D"), 1u);
+  const std::string bytes = DailyLogBytes(folder);
+  EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF")) << bytes;
+  const std::string log = text::Cp1250OrMarkedUtf8ToUtf8(bytes);
+  EXPECT_NE(log.find("\tA következő év feldolgozása: 2024\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("   ERROR   > MORVEL 2024=FAIL > A fájl nem írható (" + cyrillic + ")\r\n"), std::string::npos)
+      << log;
 }
 
 TEST_F(BootstrapEndToEndTest, AnEngineErrorMakesTheYearFail) {
@@ -494,7 +519,7 @@ TEST_F(BootstrapEndToEndTest, AnInteractiveStartShowsTheWindowWhileTheListLoadsA
   TStrings logs;
   kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
   ASSERT_EQ(logs.size(), 1u);
-  const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+  const std::string log = text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(logs[0]));
   EXPECT_NE(log.find("A telepíthető évek listájának letöltését a felhasználó megszakította."), std::string::npos) << log;
   EXPECT_NE(log.find(net::kTransferCancelledText), std::string::npos) << log;
 }
@@ -555,7 +580,7 @@ TEST_F(BootstrapEndToEndTest, TheCancelPictureTheCloseCrossOrAltF4WhileThePackag
     auto programLog = [&folder] {
       TStrings logs;
       kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
-      return logs.size() == 1 ? text::Cp1250ToUtf8(testing::readFile(logs[0])) : std::string();
+      return logs.size() == 1 ? text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(logs[0])) : std::string();
     };
     std::string yearFolder;
     ASSERT_TRUE(testkit::WaitUntil([&] {
@@ -677,7 +702,7 @@ TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAnd
     const auto programLog = [&] {
       TStrings logs;
       kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
-      return logs.size() == 1 ? text::Cp1250ToUtf8(testing::readFile(logs[0])) : std::string("<no log>");
+      return logs.size() == 1 ? text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(logs[0])) : std::string("<no log>");
     };
     ASSERT_TRUE(silentAsked()) << c.how << ": the year's file was never asked for\n" << programLog();
     SetForegroundWindow(window);
@@ -690,7 +715,7 @@ TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAnd
     TStrings logs;
     kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
     ASSERT_EQ(logs.size(), 1u) << c.how;
-    const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+    const std::string log = text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(logs[0]));
     EXPECT_NE(log.find(net::kTransferCancelledText), std::string::npos) << c.how << "\n" << log;
     EXPECT_NE(log.find("MORVEL 2024 > a telepítést a felhasználó megszakította"), std::string::npos) << c.how << "\n"
                                                                                                     << log;
