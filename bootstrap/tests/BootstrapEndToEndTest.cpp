@@ -431,6 +431,9 @@ TEST_F(BootstrapEndToEndTest, AYearFileAnsweredWithAServerErrorIsLoggedWithItsSt
     if (line.find("broken.dat") != std::string::npos && line.find(" >>> a kiszolg\xC3\xA1l\xC3\xB3 v\xC3\xA1lasza: HTTP 500 ") != std::string::npos)
       named = true;
   EXPECT_TRUE(named) << "no line names the server's status";
+  // The year's result line says it too, as for a year whose engine failed.
+  EXPECT_TRUE(ui.logged(std::string(kErrorPrefix) + "MORVEL 2024=FAIL > nem siker\xC3\xBClt let\xC3\xB6lteni a f\xC3\xA1jlt: http://" +
+                        host + "/webupdate2/2024/broken.dat >>> a kiszolg\xC3\xA1l\xC3\xB3 v\xC3\xA1lasza: HTTP 500 "));
 }
 
 TEST_F(BootstrapEndToEndTest, AMissingYearFileFailsTheYearWithoutRunningTheEngine) {
@@ -457,7 +460,13 @@ TEST_F(BootstrapEndToEndTest, ATricklingServerFailsTheListAndTheYearWithWordsInT
   EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
   EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
   EXPECT_TRUE(ui.logged("nem sikerült letölteni a fájlt >>> url = \"http://" + host + "/webupdate2/2024/trickle.dat\""));
-  EXPECT_EQ(ui.countLogged(kTooSlow), 2);
+  const std::string result = "MORVEL 2024=FAIL > nem sikerült letölteni a fájlt: http://" + host +
+                             "/webupdate2/2024/trickle.dat >>> ";
+  EXPECT_TRUE(std::any_of(ui.entries.begin(), ui.entries.end(), [&](const std::string& e) {
+    return e.find(result) != std::string::npos && e.find(kTooSlow) != std::string::npos;
+  }));
+  // The list's failure, the file's, and the file's again in the year's result.
+  EXPECT_EQ(ui.countLogged(kTooSlow), 3);
   EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "");
 }
 
