@@ -336,6 +336,86 @@ TEST_F(BootstrapEndToEndTest, TheProgramsDailyLogKeepsEveryLetterOfTheEnginesRea
       << log;
 }
 
+// The administrator mode ended from outside between its renames (the new
+// package in place, the list not yet): the next start of the mode finishes
+// the publish when the new files check out, or takes it back, and says which.
+TEST_F(BootstrapEndToEndTest, APublishKilledBetweenItsRenamesIsFinishedOrTakenBackByTheNextStart) {
+  Publish("exit 0\r\n");
+  const std::string pub = dir.path() + "pub\\";
+  const std::string hold = dir.path() + "publish.hold";
+  const std::string newPackage = dir.path() + "uj\\installer.zip";
+  const std::string oldPackage = "MZ régi csomag", newBytes = "MZ új csomag";
+  const auto listOf = [](const std::string& bytes) {
+    return R"({"installerUrl":"installer.zip","installerMD5":")" + testing::md5Hex(bytes) + "\"}\r\n";
+  };
+  testing::writeFile(newPackage, newBytes);
+  const std::string folder = ShippedProgramIn("admin");
+  // The test's folders hold no blank: the paths go unquoted.
+  const std::string publish = "mode=INSTALLER_EXE_UPDATE DESTFOLDER=" + dir.path() + "pub NEWINSTALLERZIPFN=";
+  const struct {
+    const char* what;
+    bool damaged;  // the new package in place changed after the kill
+  } cases[] = {{"the new files check out", false}, {"the new package does not match its list", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(kvlib::fsPath(pub));
+    std::filesystem::remove_all(kvlib::fsPath(folder + "Log"));
+    testing::writeFile(pub + "installers.json", listOf(oldPackage));
+    testing::writeFile(pub + "installer.zip", oldPackage);
+
+    // The run waits between its renames while the hold file exists, and is
+    // ended there from outside.
+    testing::writeFile(hold, "");
+    SetEnvironmentVariableW(L"KV_PUBLISH_HOLD_FILE", win::Widen(hold).c_str());
+    const std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" " +
+                                     win::Widen(publish + newPackage);
+    const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
+    SetEnvironmentVariableW(L"KV_PUBLISH_HOLD_FILE", nullptr);
+    ASSERT_TRUE(started.process);
+    {
+      const EndsAnyway endsAnyway{started.process.Get()};
+      ASSERT_TRUE(testkit::WaitUntil([&] {
+        return kvlib::FileExists(pub + "installer.zip.old") && kvlib::FileExists(pub + "installer.zip") &&
+               !kvlib::FileExists(pub + "installer.zip.new");
+      })) << "the new package never took its place";
+      ASSERT_TRUE(TerminateProcess(started.process.Get(), 77));
+      WaitForSingleObject(started.process.Get(), INFINITE);
+    }
+    kvlib::EraseFile(hold);
+    // The workstations would now meet the new package under the old list.
+    EXPECT_EQ(testing::readFile(pub + "installers.json"), listOf(oldPackage));
+    EXPECT_EQ(testing::readFile(pub + "installer.zip"), newBytes);
+    const std::string newList = testing::readFile(pub + "installers.json.new");
+    EXPECT_NE(newList.find(testing::md5Hex(newBytes)), std::string::npos) << newList;
+    if (c.damaged) testing::writeFile(pub + "installer.zip", newBytes + "!");
+
+    // The next start of the mode, whose own package is missing: what it does
+    // to the folder is the recovery's alone.
+    EXPECT_EQ(RunToItsEnd(folder, publish + dir.path() + "nincs\\installer.zip"), 1u);
+    const std::string log = text::Cp1250OrMarkedUtf8ToUtf8(DailyLogBytes(folder));
+    TStrings names;
+    kvlib::fileKereses(pub, "*.*", names, true, false);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (TStrings{"installer.zip", "installers.json"}));
+    if (!c.damaged) {
+      EXPECT_EQ(testing::readFile(pub + "installers.json"), newList);
+      EXPECT_EQ(testing::readFile(pub + "installer.zip"), newBytes);
+      EXPECT_NE(log.find("Egy félbemaradt közzététel befejezve: a(z) " + pub +
+                         " mappában az új installers.json és az általa megnevezett installer.zip (MD5 = " +
+                         testing::md5Hex(newBytes) + ") a helyén van."),
+                std::string::npos)
+          << log;
+    } else {
+      EXPECT_EQ(testing::readFile(pub + "installers.json"), listOf(oldPackage));
+      EXPECT_EQ(testing::readFile(pub + "installer.zip"), oldPackage);
+      EXPECT_NE(log.find("Egy félbemaradt közzététel visszavonva: a(z) " + pub +
+                         " mappában az új lista és csomag nem illik össze (a lista MD5 = " + testing::md5Hex(newBytes)),
+                std::string::npos)
+          << log;
+    }
+  }
+}
+
 TEST_F(BootstrapEndToEndTest, AnEngineErrorMakesTheYearFail) {
   Publish("progress 10 3\r\nsleep 150\r\nerror other Nem sikerült a fájlok másolása\r\nexit 1\r\n");
   ASSERT_TRUE(getInstallersFromServer(ctx));
