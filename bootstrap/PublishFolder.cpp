@@ -221,9 +221,8 @@ TPublishRecovery recoverHalfDonePublish(const std::string& folder, const std::st
     }
     system.Remove(packageOld);
     result.outcome = TPublishRecovery::Outcome::Finished;
-    result.words = "Egy félbemaradt közzététel befejezve: a(z) " + folder +
-                   " mappában az új " + listName + " és az általa megnevezett " + name +
-                   " (MD5 = " + digest + ") a helyén van.";
+    result.words = "Egy félbemaradt közzététel befejezve: a(z) " + folder + " mappában az új " + listName +
+                   " és az általa megnevezett " + name + " (MD5 = " + digest + ") a helyén van.";
     return result;
   }
   if (hasPackageOld) {
@@ -233,13 +232,13 @@ TPublishRecovery recoverHalfDonePublish(const std::string& folder, const std::st
   system.Remove(packageNew);
   system.Remove(listNew);
   for (const auto& batch : batchesNew) system.Remove(batch);
+  const std::string why = meant.md5.empty()
+                              ? std::string("a lista nem olvasható")
+                              : "a lista MD5 = " + meant.md5 + ", a csomag MD5 = " + (digest.empty() ? "nincs" : digest);
   result.outcome = TPublishRecovery::Outcome::TakenBack;
   result.words = "Egy félbemaradt közzététel visszavonva: a(z) " + folder +
-                 " mappában az új lista és csomag nem illik össze (" +
-                 (meant.md5.empty() ? std::string("a lista nem olvasható") : "a lista MD5 = " + meant.md5 +
-                                                                                   ", a csomag MD5 = " +
-                                                                                   (digest.empty() ? std::string("nincs") : digest)) +
-                 "), ezért az előző " + listName + " és " + name + " maradt a helyén.";
+                 " mappában az új lista és csomag nem illik össze (" + why + "), ezért az előző " + listName + " és " +
+                 name + " maradt a helyén.";
   return result;
 }
 
