@@ -1,5 +1,6 @@
 #include "AdminMode.h"
 
+#include <exception>
 #include <stdexcept>
 
 #include "GccRestrictWarning.h"
@@ -17,6 +18,16 @@ namespace {
 std::string stringMember(const nlohmann::ordered_json& obj, const char* key) {
   auto it = obj.find(key);
   return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The package the fetched list names; empty when the text is no list.
+std::string listedPackageName(std::string_view installerJsonText) {
+  try {
+    const nlohmann::ordered_json doc = parseOrderedJsonDocument(installerJsonText);
+    return doc.is_object() ? kvlib::trimControls(stringMember(doc, "installerUrl")) : std::string();
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -84,6 +95,23 @@ bool doUpdateInstallersJson(TAdminModeContext& ctx, std::string_view installerJs
     ui.logError("doUpdateInstallersJson >>> A DESTFOLDER paraméter értéke nincs kitöltve.");
     return false;
   }
+  // A publish ended between its renames is finished or taken back before
+  // anything else happens in the folder.
+  const TPublishRecovery recovery =
+      recoverHalfDonePublish(kvlib::Legyenavege("\\", kvlib::trimControls(destFolder)),
+                             std::string(kvlib::getJsonFileName()), listedPackageName(installerJsonText), ctx.copies);
+  switch (recovery.outcome) {
+    case TPublishRecovery::Outcome::NothingLeft:
+      break;
+    case TPublishRecovery::Outcome::Finished:
+    case TPublishRecovery::Outcome::TakenBack:
+      ui.log("doUpdateInstallersJson >>> " + recovery.words);
+      break;
+    case TPublishRecovery::Outcome::Failed:
+      ui.logError("doUpdateInstallersJson >>> Egy félbemaradt közzététel nem fejezhető be és nem vonható vissza: " +
+                  recovery.words);
+      return false;
+  }
   if (!kvlib::FileExists(installerZipFn)) {
     ui.log("doUpdateInstallersJson >>> installer exe file not exists: " + installerZipFn);
     return false;
@@ -133,6 +161,7 @@ bool doUpdateInstallersJson(TAdminModeContext& ctx, std::string_view installerJs
       plan.batchTarget = batch->fn;
       plan.batchBytes = batch->text;
     }
+    plan.beforeList = ctx.beforeList;
     std::string leftover;
     if (const auto problem = publishAllOrNothing(plan, ctx.copies, leftover)) {
       ui.logError("doUpdateInstallersJson >>> " + *problem);

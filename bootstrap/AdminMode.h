@@ -27,6 +27,8 @@ struct TAdminModeContext {
   std::function<delphi::DateTime()> now = delphi::NowLocal;
   // Starts "cmd" with `parameters` in `folder`; false when it could not start.
   std::function<bool(const std::string& parameters, const std::string& folder, bool show)> startShell;
+  // Called between the new package taking its place and the new list.
+  std::function<void()> beforeList;
 };
 
 // The upload batch: CR LF lines, "pause" last only with the command window.

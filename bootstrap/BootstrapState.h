@@ -103,8 +103,9 @@ struct TBootstrapState {
   // with everything in them.
   TStrings fOwnTempFolders;
   TStrings fInstallResults;
-  // Why the year being processed failed, in the words of what failed (the
-  // engine's own reason); empty when nothing said so. Set anew for each year.
+  // Why the year being processed failed, in the words of what failed (a
+  // download, the package, or the engine's own reason); empty when nothing
+  // said so. Set anew for each year.
   std::string fYearFailureReason;
   // Years the command line asked for that the installer list does not offer:
   // each is named in the log and counts as a failed year.

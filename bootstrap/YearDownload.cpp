@@ -113,13 +113,17 @@ bool downloadTheFile(TBootstrapContext& ctx, const std::string& url, const std::
                          }),
         userCancelled(state), error);
     progress.finish();
-    if (ok)
+    if (ok) {
       ctx.ui.log("    sikerült letölteni a fájlt >>> url = " + q(url) + "   fn = " + q(fn) + "   result = true");
-    else
+    } else {
       ctx.ui.logError("    nem sikerült letölteni a fájlt >>> url = " + q(url) + "   fn = " + q(fn) + " >>> " + error);
+      state.fYearFailureReason = "nem sikerült letölteni a fájlt: " + url + " >>> " + error;
+    }
     return ok;
   } catch (const std::exception& e) {
-    ctx.ui.logError("downloadTheFile >>> url = " + q(url) + "   fn = " + q(fn) + " >>> " + kvlib::utf8OrSystemAnsiToUtf8(e.what()));
+    const std::string message = kvlib::utf8OrSystemAnsiToUtf8(e.what());
+    ctx.ui.logError("downloadTheFile >>> url = " + q(url) + "   fn = " + q(fn) + " >>> " + message);
+    state.fYearFailureReason = "nem sikerült letölteni a fájlt: " + url + " >>> " + message;
     return false;
   }
 }
@@ -160,6 +164,7 @@ bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderI
   }
   if (kvlib::trimControls(state.fInstallerSettings.installerUrl).empty()) {
     ui.logError("downloadUpdater > a fInstallerSettings.installerUrl nincs kitöltve.");
+    state.fYearFailureReason = "az installers.json nem nevezi meg a frissítőprogram csomagját (installerUrl)";
     return false;
   }
   const std::string kelvoraYearFolder = kvlib::Legyenavege("\\", kelvoraYearFolderIn);
@@ -196,6 +201,7 @@ bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderI
     ui.logError("downloadUpdater >>> a letöltés hibát jelzett, ezért a további műveletek megszakadnak >>> "
                 "kelvoraYearFolder = " +
                 kelvoraYearFolder + "   downloadUrl = " + url + "  downloadFn = " + zipFn + " >>> " + error);
+    state.fYearFailureReason = "nem sikerült letölteni a frissítőprogramot: " + url + " >>> " + error;
     return false;
   }
 
@@ -209,6 +215,8 @@ bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderI
       ui.logError("downloadUpdater >>> a letöltött frissítőprogram MD5 ellenőrzőösszege hibás >>> várt = " + wanted +
                       "   kapott = " + md5.asHex() + "   downloadFn = " + zipFn,
                   true);
+      state.fYearFailureReason = "a letöltött frissítőprogram MD5 ellenőrzőösszege hibás (várt = " + wanted +
+                                 ", kapott = " + md5.asHex() + "): " + url;
       return false;
     }
   }
@@ -231,6 +239,7 @@ bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderI
     logFileVersionInfo(ui, "   downloadUpdater.fileVersion >>> ", engine);
   } else {
     ui.log("         downloadUpdater >>> NEM sikerült kicsomagolni a frissítőprogramot >>> updaterFn = " + q(engine));
+    state.fYearFailureReason = "a frissítőprogram csomagjában nincs installer.exe: " + url;
   }
   if (allowAddFilesToTempFileNames) {
     listFilesForErasing(state, destFolder);
@@ -265,6 +274,7 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
       ui.logError("downloadAndInstall >>> yearStr = " + q(yearStr) +
                       " >>> az installers.json nem tartalmaz beállítást ehhez az évhez, ezért a művelet megszakad.",
                   true);
+      state.fYearFailureReason = "az installers.json nem tartalmaz beállítást ehhez az évhez";
       return false;
     }
 
@@ -315,6 +325,7 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
         if (downloadSuccess && zip::SafeEntryPath(name).size() != 1) {
           // A name from the list must not place a file outside the year's folder.
           ui.logError("downloadAndInstall >>> érvénytelen fájlnév az installers.json-ban >>> " + q(name), true);
+          state.fYearFailureReason = "érvénytelen fájlnév az installers.json-ban: " + q(name);
           downloadSuccess = false;
         }
         if (downloadSuccess)
@@ -336,7 +347,9 @@ bool downloadAndInstall(TBootstrapContext& ctx, std::string_view yearStr, std::s
     ui.logError("downloadAndInstall >>> Nem sikerült minden fájlt letölteni");
     return false;
   } catch (const std::exception& e) {
-    ui.logError("downloadUpdater >>> " + kvlib::utf8OrSystemAnsiToUtf8(e.what()), true);
+    const std::string message = kvlib::utf8OrSystemAnsiToUtf8(e.what());
+    ui.logError("downloadUpdater >>> " + message, true);
+    state.fYearFailureReason = message;
     // What an unpacking that broke off left in the folder goes with it.
     if (!folder.empty() && kvlib::DirectoryExists(folder)) {
       listFilesForErasing(state, folder);

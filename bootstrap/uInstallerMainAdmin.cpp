@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "AdminMode.h"
 #include "Win32Text.h"
 #include "uInstallerMain.h"
@@ -11,7 +14,7 @@
 namespace kv::bootstrap {
 
 void TInstallerMainFrm::doUpdateInstallersJson() {
-  TAdminModeContext ctx{args_, ctx_->ui, files::SystemFileCopy(), state_.fLogFn, false, false, delphi::NowLocal, nullptr};
+  TAdminModeContext ctx{args_, ctx_->ui, files::SystemFileCopy(), state_.fLogFn, false, false, delphi::NowLocal, nullptr, nullptr};
   ctx.showCommandWindow = state_.fShowFtpCommandWindow;
   ctx.runScript = state_.fUpladToFtp;
   ctx.now = ctx_->now;
@@ -21,6 +24,15 @@ void TInstallerMainFrm::doUpdateInstallersJson() {
                                                                 win::Widen(folder).c_str(), show ? SW_SHOWNORMAL : SW_HIDE));
     return answer > 32;
   };
+  // For the tests that end a publish from outside between its renames: while
+  // the file the variable names exists, the new package waits in place for
+  // its list.
+  if (const wchar_t* hold = _wgetenv(L"KV_PUBLISH_HOLD_FILE"); hold && *hold) {
+    const std::wstring holdFile = hold;
+    ctx.beforeList = [holdFile] {
+      while (GetFileAttributesW(holdFile.c_str()) != INVALID_FILE_ATTRIBUTES) Sleep(20);
+    };
+  }
   startupExitCode_ = bootstrap::doUpdateInstallersJson(ctx, state_.fLastInstallersJsonText) ? 0 : 1;
 }
 

@@ -55,14 +55,21 @@ ended=$(date +%s.%N)
 set -e
 echo "installKelvora exit code: $code"
 
+# The programs' logs and install.dat are in code page 1250, or in UTF-8 after a
+# byte-order mark when a line needs a letter the code page lacks.
+as_utf8() {
+  if [ "$(head -c 3 "$1" | od -An -tx1 | tr -d ' ')" = efbbbf ]; then tail -c +4 "$1"; else iconv -f CP1250 -t UTF-8 "$1"; fi
+}
+
 echo "--- bootstrapper log"
-cat "$job"/bootstrapper/Log/*.log 2>/dev/null | iconv -f CP1250 -t UTF-8 | tail -40 || echo "(no log)"
+logs=("$job"/bootstrapper/Log/*.log)
+if [ -f "${logs[0]}" ]; then for f in "${logs[@]}"; do as_utf8 "$f"; done | tail -40; else echo "(no log)"; fi
 echo "--- requests the site answered"
 python3 -c 'import json,sys
 for line in open(sys.argv[1]):
     r = json.loads(line); print(r.get("method", ""), r.get("path", ""))' "$state/site-requests.jsonl" || true
 echo "--- C:\\KELVORA.WIN\\$year\\install.dat"
-if [ -f "$dest/install.dat" ]; then iconv -f CP1250 -t UTF-8 "$dest/install.dat"; else echo "(not written)"; fi
+if [ -f "$dest/install.dat" ]; then as_utf8 "$dest/install.dat"; else echo "(not written)"; fi
 echo "--- installed files"
 if [ -d "$dest" ]; then (cd "$dest" && find . -type f | sort); else echo "(none)"; fi
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "AdminMode.h"
 #include "FakeBootstrap.h"
 #include "FileCopyFaults.h"
+#include "PublishFolder.h"
 #include "kvBaseNoDbFileFuncs.h"
 
 #ifdef _WIN32
@@ -42,7 +44,7 @@ class AdminModeTest : public ::testing::Test {
   }
   TAdminModeContext Context(kvlib::TStrings args) {
     args_ = std::move(args);
-    TAdminModeContext ctx{args_, ui, copies, "C:\\prog\\Log\\kelvoraInstaller_20250307.log", false, false, delphi::NowLocal, nullptr};
+    TAdminModeContext ctx{args_, ui, copies, "C:\\prog\\Log\\kelvoraInstaller_20250307.log", false, false, delphi::NowLocal, nullptr, nullptr};
     FixTheClock(ctx);
     ctx.startShell = [this](const std::string& params, const std::string& folder, bool show) {
       started.push_back(params + "|" + folder + "|" + (show ? "show" : "hide"));
@@ -198,7 +200,7 @@ TEST_F(AdminModeTest, AFailedPublishLeavesThePreviousPairAndItsBatch) {
     c.fault(faults);
     auto args = FullArgs(pub);
     args_ = args;
-    TAdminModeContext ctx{args_, ui, faults, "C:\\prog\\Log\\k.log", false, true, delphi::NowLocal, nullptr};
+    TAdminModeContext ctx{args_, ui, faults, "C:\\prog\\Log\\k.log", false, true, delphi::NowLocal, nullptr, nullptr};
     FixTheClock(ctx);
     ctx.startShell = [this](const std::string& params, const std::string&, bool) {
       started.push_back(params);
@@ -259,6 +261,74 @@ TEST_F(AdminModeTest, APackageAlreadyInThePublishingFolderStaysWhole) {
   EXPECT_NE(testing::readFile(pub + "\\installers.json").find(testing::md5Hex("csomag tartalma")), std::string::npos);
   EXPECT_TRUE(kvlib::FileExists(BatFn()));
   EXPECT_FALSE(ui.logged("   ERROR   > "));
+}
+
+// A publish ended from outside between its renames leaves its `.new` and
+// `.old` files; the next publish into the folder finishes it when the new
+// list and the package it names check out, else takes it back, and says which.
+TEST_F(AdminModeTest, AHalfDonePublishIsFinishedWhenItChecksOutElseTakenBack) {
+  const std::string list = pub + "\\installers.json";
+  const std::string pkg = pub + "\\Installer_2.5.zip";
+  const std::string batchNew = pub + "\\uploadToFtp_20250101080000000.bat.new";
+  const auto listOf = [](const std::string& bytes) {
+    return R"({"installerUrl":"Installer_2.5.zip","installerMD5":")" + testing::md5Hex(bytes) + "\"}\r\n";
+  };
+  const std::string oldPkg = "régi csomag", newPkg = "új csomag";
+  using Outcome = TPublishRecovery::Outcome;
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> left;  // file name -> bytes
+    Outcome outcome;
+    std::string list, package;  // what the folder holds afterwards
+  } cases[] = {
+      {"killed with the new package in place, the list not yet",
+       {{"installers.json", listOf(oldPkg)}, {"installers.json.new", listOf(newPkg)}, {"Installer_2.5.zip", newPkg},
+        {"Installer_2.5.zip.old", oldPkg}},
+       Outcome::Finished, listOf(newPkg), newPkg},
+      {"killed with the previous package set aside",
+       {{"installers.json", listOf(oldPkg)}, {"installers.json.new", listOf(newPkg)}, {"Installer_2.5.zip.new", newPkg},
+        {"Installer_2.5.zip.old", oldPkg}, {"uploadToFtp_20250101080000000.bat.new", "feltölt"}},
+       Outcome::Finished, listOf(newPkg), newPkg},
+      {"killed after the list, the previous package still set aside",
+       {{"installers.json", listOf(newPkg)}, {"Installer_2.5.zip", newPkg}, {"Installer_2.5.zip.old", oldPkg}},
+       Outcome::Finished, listOf(newPkg), newPkg},
+      {"the new package in place does not match the new list",
+       {{"installers.json", listOf(oldPkg)}, {"installers.json.new", listOf(newPkg)}, {"Installer_2.5.zip", newPkg + "!"},
+        {"Installer_2.5.zip.old", oldPkg}},
+       Outcome::TakenBack, listOf(oldPkg), oldPkg},
+      {"killed while the new list was written",
+       {{"installers.json", listOf(oldPkg)}, {"installers.json.new", "{\"installerUrl\":\"Inst"},
+        {"Installer_2.5.zip", oldPkg}, {"Installer_2.5.zip.new", newPkg},
+        {"uploadToFtp_20250101080000000.bat.new", "feltölt"}},
+       Outcome::TakenBack, listOf(oldPkg), oldPkg},
+      {"nothing left over", {{"installers.json", listOf(oldPkg)}, {"Installer_2.5.zip", oldPkg}}, Outcome::NothingLeft,
+       listOf(oldPkg), oldPkg},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& name : namesIn(pub)) kvlib::EraseFile(pub + "\\" + name);
+    for (const auto& [name, bytes] : c.left) testing::writeFile(pub + "\\" + name, bytes);
+    // A start whose new package is missing: the recovery alone acts.
+    auto args = FullArgs(pub);
+    args[2] = "NEWINSTALLERZIPFN=" + dir.path() + "nincs\\Installer_2.5.zip";
+    auto ctx = Context(args);
+    ui.entries.clear();
+    EXPECT_FALSE(doUpdateInstallersJson(ctx, kList));
+    EXPECT_EQ(testing::readFile(list), c.list);
+    EXPECT_EQ(testing::readFile(pkg), c.package);
+    std::vector<std::string> expected = {"Installer_2.5.zip", "installers.json"};
+    if (c.outcome == Outcome::Finished && c.left.count("uploadToFtp_20250101080000000.bat.new"))
+      expected.push_back("uploadToFtp_20250101080000000.bat");
+    EXPECT_EQ(namesIn(pub), expected);
+    EXPECT_EQ(ui.logged("doUpdateInstallersJson >>> Egy félbemaradt közzététel befejezve: a(z) " + pub +
+                        "\\ mappában az új installers.json és az általa megnevezett Installer_2.5.zip (MD5 = " +
+                        testing::md5Hex(newPkg) + ") a helyén van."),
+              c.outcome == Outcome::Finished);
+    EXPECT_EQ(ui.logged("doUpdateInstallersJson >>> Egy félbemaradt közzététel visszavonva: a(z) " + pub +
+                        "\\ mappában az új lista és csomag nem illik össze ("),
+              c.outcome == Outcome::TakenBack);
+    EXPECT_FALSE(kvlib::FileExists(batchNew));
+  }
 }
 
 #ifdef _WIN32

@@ -102,6 +102,15 @@ TStrings YearFoldersInTemp() {
   return names;
 }
 
+// Ends a program the test started when the test leaves, also after a
+// failed check, unless it has ended by itself.
+struct EndsAnyway {
+  HANDLE process;
+  ~EndsAnyway() {
+    if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
+  }
+};
+
 class BootstrapEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,6 +156,36 @@ class BootstrapEndToEndTest : public ::testing::Test {
     return n;
   }
 
+  // The shipped program copied into `folderName` under the test's folder,
+  // pointed at the local site.
+  std::string ShippedProgramIn(const std::string& folderName) {
+    const std::string folder = dir.path() + folderName + "\\";
+    EXPECT_TRUE(kvlib::ForceDirectories(folder));
+    EXPECT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
+                          win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
+    testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
+    return folder;
+  }
+  // Runs the program of `folder` with `args` to its end; its exit code.
+  static DWORD RunToItsEnd(const std::string& folder, const std::string& args) {
+    const std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" " + win::Widen(args);
+    const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
+    EXPECT_TRUE(started.process);
+    if (!started.process) return 99;
+    const EndsAnyway endsAnyway{started.process.Get()};
+    EXPECT_EQ(WaitForSingleObject(started.process.Get(), 60000), WAIT_OBJECT_0) << "the program still runs";
+    DWORD exitCode = 99;
+    GetExitCodeProcess(started.process.Get(), &exitCode);
+    return exitCode;
+  }
+  // The bytes of the program's one daily log.
+  static std::string DailyLogBytes(const std::string& folder) {
+    TStrings logs;
+    kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
+    EXPECT_EQ(logs.size(), 1u);
+    return logs.empty() ? std::string() : testing::readFile(logs[0]);
+  }
+
   // The engine the package holds: the scriptable one, or the real one.
   std::string engineProgram = "fake_engine.exe";
   testing::TempDir dir;
@@ -157,15 +196,6 @@ class BootstrapEndToEndTest : public ::testing::Test {
   TWebUpdateClientWin web{"", [] {}};
   TEngineProcessWin engine;
   TBootstrapContext ctx{state, ui, web, engine, dir.path() + "Local\\temp\\"};
-};
-
-// Ends a program the test started when the test leaves, also after a
-// failed check, unless it has ended by itself.
-struct EndsAnyway {
-  HANDLE process;
-  ~EndsAnyway() {
-    if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
-  }
 };
 
 TEST_F(BootstrapEndToEndTest, AYearIsDownloadedUnpackedInstalledAndReported) {
@@ -226,12 +256,7 @@ TEST_F(BootstrapEndToEndTest, ACancelledYearsFolderGoesWhenItsEngineEnds) {
 TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngineEnds) {
   testkit::EngineHandshake engine("program");
   Publish(engine.Script());
-  // The shipped program in a folder of its own, pointed at the local site.
-  const std::string folder = dir.path() + "program\\";
-  ASSERT_TRUE(kvlib::ForceDirectories(folder));
-  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
-                        win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
-  testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
+  const std::string folder = ShippedProgramIn("program");
   const TStrings before = YearFoldersInTemp();
 
   std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" /SILENT /Y2024 /DRIVE=D";
@@ -259,7 +284,7 @@ TEST_F(BootstrapEndToEndTest, TheProgramRemovesACancelledYearsFolderWhenItsEngin
   auto cancelled = [&] {
     TStrings logs;
     kvlib::fileKereses(logFn, "*.log", logs, false, false);
-    log = logs.empty() ? std::string() : text::Cp1250ToUtf8(testing::readFile(logs[0]));
+    log = logs.empty() ? std::string() : text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(logs[0]));
     return log.find("a telepítést megszakították") != std::string::npos;
   };
   for (int press = 0; press < 50 && !cancelled(); ++press) {
@@ -285,30 +310,110 @@ TEST_F(BootstrapEndToEndTest, TheProgramNamesAYearTheListDoesNotOfferAndEndsWith
   // "/YEARS=2022,2024" against a list of 2023 and 2024: 2024 installs, 2022
   // is named as not offered, and a calling script learns of it.
   Publish("exit 0\r\n");
-  const std::string folder = dir.path() + "notoffered\\";
-  ASSERT_TRUE(kvlib::ForceDirectories(folder));
-  ASSERT_TRUE(CopyFileW(win::Widen(ProgramFolder() + "installKelvora.exe").c_str(),
-                        win::Widen(folder + "installKelvora.exe").c_str(), FALSE));
-  testing::writeFile(folder + "setup.settings", "WebUpdateServer=" + host + "\r\n");
-  std::wstring commandLine =
-      L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" /SILENT /YEARS=2022,2024 /DRIVE=D";
-  const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
-  ASSERT_TRUE(started.process);
-  const EndsAnyway endsAnyway{started.process.Get()};
-  ASSERT_EQ(WaitForSingleObject(started.process.Get(), 60000), WAIT_OBJECT_0) << "the program still runs";
-  DWORD exitCode = 99;
-  GetExitCodeProcess(started.process.Get(), &exitCode);
-  EXPECT_EQ(exitCode, 1u);
-  TStrings logs;
-  kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
-  ASSERT_EQ(logs.size(), 1u);
-  const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+  const std::string folder = ShippedProgramIn("notoffered");
+  EXPECT_EQ(RunToItsEnd(folder, "/SILENT /YEARS=2022,2024 /DRIVE=D"), 1u);
+  const std::string log = text::Cp1250OrMarkedUtf8ToUtf8(DailyLogBytes(folder));
   EXPECT_NE(log.find("   ERROR   > A parancssorban kért \"2022\" év nem szerepel a telepíthető évek listáján (a "
                      "kiszolgáló nem kínálja), ezért nem telepíthető."),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("a program futása befejeződött ( result = true )"), std::string::npos) << log;
   EXPECT_NE(testing::readFile(dir.path() + "engine-args.log").find("/y2024"), std::string::npos);
+}
+
+TEST_F(BootstrapEndToEndTest, TheProgramsDailyLogKeepsEveryLetterOfTheEnginesReason) {
+  // A Cyrillic system's reason: the day's log turns into UTF-8 at its line,
+  // and the Hungarian lines before it keep their letters too.
+  const std::string cyrillic = "\xD0\x94\xD0\xBE\xD1\x81\xD1\x82\xD1\x83\xD0\xBF \xD0\xB7\xD0\xB0\xD0\xBF\xD1\x80\xD0\xB5\xD1\x89\xD0\xB5\xD0\xBD";
+  Publish("progress 10 3\r\nerror other A fájl nem írható (" + cyrillic + ")\r\nexit 1\r\n");
+  const std::string folder = ShippedProgramIn("cyrillic");
+  EXPECT_EQ(RunToItsEnd(folder, "/SILENT /Y2024 /DRIVE=D"), 1u);
+  const std::string bytes = DailyLogBytes(folder);
+  EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF")) << bytes;
+  const std::string log = text::Cp1250OrMarkedUtf8ToUtf8(bytes);
+  EXPECT_NE(log.find("\tA következő év feldolgozása: 2024\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("   ERROR   > MORVEL 2024=FAIL > A fájl nem írható (" + cyrillic + ")\r\n"), std::string::npos)
+      << log;
+}
+
+// The administrator mode ended from outside between its renames (the new
+// package in place, the list not yet): the next start of the mode finishes
+// the publish when the new files check out, or takes it back, and says which.
+TEST_F(BootstrapEndToEndTest, APublishKilledBetweenItsRenamesIsFinishedOrTakenBackByTheNextStart) {
+  Publish("exit 0\r\n");
+  const std::string pub = dir.path() + "pub\\";
+  const std::string hold = dir.path() + "publish.hold";
+  const std::string newPackage = dir.path() + "uj\\installer.zip";
+  const std::string oldPackage = "MZ régi csomag", newBytes = "MZ új csomag";
+  const auto listOf = [](const std::string& bytes) {
+    return R"({"installerUrl":"installer.zip","installerMD5":")" + testing::md5Hex(bytes) + "\"}\r\n";
+  };
+  testing::writeFile(newPackage, newBytes);
+  const std::string folder = ShippedProgramIn("admin");
+  // The test's folders hold no blank: the paths go unquoted.
+  const std::string publish = "mode=INSTALLER_EXE_UPDATE DESTFOLDER=" + dir.path() + "pub NEWINSTALLERZIPFN=";
+  const struct {
+    const char* what;
+    bool damaged;  // the new package in place changed after the kill
+  } cases[] = {{"the new files check out", false}, {"the new package does not match its list", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(kvlib::fsPath(pub));
+    std::filesystem::remove_all(kvlib::fsPath(folder + "Log"));
+    testing::writeFile(pub + "installers.json", listOf(oldPackage));
+    testing::writeFile(pub + "installer.zip", oldPackage);
+
+    // The run waits between its renames while the hold file exists, and is
+    // ended there from outside.
+    testing::writeFile(hold, "");
+    SetEnvironmentVariableW(L"KV_PUBLISH_HOLD_FILE", win::Widen(hold).c_str());
+    const std::wstring commandLine = L"\"" + win::Widen(folder + "installKelvora.exe") + L"\" " +
+                                     win::Widen(publish + newPackage);
+    const testkit::StartedProgram started = testkit::StartProgram(commandLine, win::Widen(folder));
+    SetEnvironmentVariableW(L"KV_PUBLISH_HOLD_FILE", nullptr);
+    ASSERT_TRUE(started.process);
+    {
+      const EndsAnyway endsAnyway{started.process.Get()};
+      ASSERT_TRUE(testkit::WaitUntil([&] {
+        return kvlib::FileExists(pub + "installer.zip.old") && kvlib::FileExists(pub + "installer.zip") &&
+               !kvlib::FileExists(pub + "installer.zip.new");
+      })) << "the new package never took its place";
+      ASSERT_TRUE(TerminateProcess(started.process.Get(), 77));
+      WaitForSingleObject(started.process.Get(), INFINITE);
+    }
+    kvlib::EraseFile(hold);
+    // The workstations would now meet the new package under the old list.
+    EXPECT_EQ(testing::readFile(pub + "installers.json"), listOf(oldPackage));
+    EXPECT_EQ(testing::readFile(pub + "installer.zip"), newBytes);
+    const std::string newList = testing::readFile(pub + "installers.json.new");
+    EXPECT_NE(newList.find(testing::md5Hex(newBytes)), std::string::npos) << newList;
+    if (c.damaged) testing::writeFile(pub + "installer.zip", newBytes + "!");
+
+    // The next start of the mode, whose own package is missing: what it does
+    // to the folder is the recovery's alone.
+    EXPECT_EQ(RunToItsEnd(folder, publish + dir.path() + "nincs\\installer.zip"), 1u);
+    const std::string log = text::Cp1250OrMarkedUtf8ToUtf8(DailyLogBytes(folder));
+    TStrings names;
+    kvlib::fileKereses(pub, "*.*", names, true, false);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (TStrings{"installer.zip", "installers.json"}));
+    if (!c.damaged) {
+      EXPECT_EQ(testing::readFile(pub + "installers.json"), newList);
+      EXPECT_EQ(testing::readFile(pub + "installer.zip"), newBytes);
+      EXPECT_NE(log.find("Egy félbemaradt közzététel befejezve: a(z) " + pub +
+                         " mappában az új installers.json és az általa megnevezett installer.zip (MD5 = " +
+                         testing::md5Hex(newBytes) + ") a helyén van."),
+                std::string::npos)
+          << log;
+    } else {
+      EXPECT_EQ(testing::readFile(pub + "installers.json"), listOf(oldPackage));
+      EXPECT_EQ(testing::readFile(pub + "installer.zip"), oldPackage);
+      EXPECT_NE(log.find("Egy félbemaradt közzététel visszavonva: a(z) " + pub +
+                         " mappában az új lista és csomag nem illik össze (a lista MD5 = " + testing::md5Hex(newBytes)),
+                std::string::npos)
+          << log;
+    }
+  }
 }
 
 TEST_F(BootstrapEndToEndTest, AnEngineErrorMakesTheYearFail) {
@@ -406,6 +511,9 @@ TEST_F(BootstrapEndToEndTest, AYearFileAnsweredWithAServerErrorIsLoggedWithItsSt
     if (line.find("broken.dat") != std::string::npos && line.find(" >>> a kiszolg\xC3\xA1l\xC3\xB3 v\xC3\xA1lasza: HTTP 500 ") != std::string::npos)
       named = true;
   EXPECT_TRUE(named) << "no line names the server's status";
+  // The year's result line says it too, as for a year whose engine failed.
+  EXPECT_TRUE(ui.logged(std::string(kErrorPrefix) + "MORVEL 2024=FAIL > nem siker\xC3\xBClt let\xC3\xB6lteni a f\xC3\xA1jlt: http://" +
+                        host + "/webupdate2/2024/broken.dat >>> a kiszolg\xC3\xA1l\xC3\xB3 v\xC3\xA1lasza: HTTP 500 "));
 }
 
 TEST_F(BootstrapEndToEndTest, AMissingYearFileFailsTheYearWithoutRunningTheEngine) {
@@ -432,7 +540,13 @@ TEST_F(BootstrapEndToEndTest, ATricklingServerFailsTheListAndTheYearWithWordsInT
   EXPECT_TRUE(startInstallFlow(ctx, "D:\\", nullptr));
   EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"}));
   EXPECT_TRUE(ui.logged("nem sikerült letölteni a fájlt >>> url = \"http://" + host + "/webupdate2/2024/trickle.dat\""));
-  EXPECT_EQ(ui.countLogged(kTooSlow), 2);
+  const std::string result = "MORVEL 2024=FAIL > nem sikerült letölteni a fájlt: http://" + host +
+                             "/webupdate2/2024/trickle.dat >>> ";
+  EXPECT_TRUE(std::any_of(ui.entries.begin(), ui.entries.end(), [&](const std::string& e) {
+    return e.find(result) != std::string::npos && e.find(kTooSlow) != std::string::npos;
+  }));
+  // The list's failure, the file's, and the file's again in the year's result.
+  EXPECT_EQ(ui.countLogged(kTooSlow), 3);
   EXPECT_EQ(testing::readFile(dir.path() + "engine-args.log"), "");
 }
 
@@ -494,7 +608,7 @@ TEST_F(BootstrapEndToEndTest, AnInteractiveStartShowsTheWindowWhileTheListLoadsA
   TStrings logs;
   kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
   ASSERT_EQ(logs.size(), 1u);
-  const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+  const std::string log = text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(logs[0]));
   EXPECT_NE(log.find("A telepíthető évek listájának letöltését a felhasználó megszakította."), std::string::npos) << log;
   EXPECT_NE(log.find(net::kTransferCancelledText), std::string::npos) << log;
 }
@@ -555,7 +669,7 @@ TEST_F(BootstrapEndToEndTest, TheCancelPictureTheCloseCrossOrAltF4WhileThePackag
     auto programLog = [&folder] {
       TStrings logs;
       kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
-      return logs.size() == 1 ? text::Cp1250ToUtf8(testing::readFile(logs[0])) : std::string();
+      return logs.size() == 1 ? text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(logs[0])) : std::string();
     };
     std::string yearFolder;
     ASSERT_TRUE(testkit::WaitUntil([&] {
@@ -677,7 +791,7 @@ TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAnd
     const auto programLog = [&] {
       TStrings logs;
       kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
-      return logs.size() == 1 ? text::Cp1250ToUtf8(testing::readFile(logs[0])) : std::string("<no log>");
+      return logs.size() == 1 ? text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(logs[0])) : std::string("<no log>");
     };
     ASSERT_TRUE(silentAsked()) << c.how << ": the year's file was never asked for\n" << programLog();
     SetForegroundWindow(window);
@@ -690,7 +804,7 @@ TEST_F(BootstrapEndToEndTest, TheCloseCrossOrAltF4DuringTheYearLoopEndsTheRunAnd
     TStrings logs;
     kvlib::fileKereses(folder + "Log\\", "*.log", logs, false, false);
     ASSERT_EQ(logs.size(), 1u) << c.how;
-    const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+    const std::string log = text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(logs[0]));
     EXPECT_NE(log.find(net::kTransferCancelledText), std::string::npos) << c.how << "\n" << log;
     EXPECT_NE(log.find("MORVEL 2024 > a telepítést a felhasználó megszakította"), std::string::npos) << c.how << "\n"
                                                                                                     << log;

@@ -20,7 +20,7 @@ TEST(BootstrapUiTest, EntriesAreAppendedWithTimeStampTabAndCrLf) {
   }
   testing::FakeUi again(state.fLogFn);  // a second run on the same day
   again.log("harmadik");
-  const auto lines = kvlib::textToLines(text::Cp1250ToUtf8(testing::readFile(state.fLogFn)));
+  const auto lines = kvlib::textToLines(text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(state.fLogFn)));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[0].find("\telső sor"), std::string::npos);
   EXPECT_NE(lines[1].find("\t   ERROR   > baj van"), std::string::npos);

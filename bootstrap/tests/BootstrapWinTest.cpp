@@ -244,7 +244,7 @@ TEST(TempFolderSweepWinTest, TheProgramSweepsWhenItStarts) {
   TStrings logs;
   kvlib::fileKereses(dir.path() + "Log\\", "*.log", logs, false, false);
   ASSERT_EQ(logs.size(), 1u);
-  const std::string log = text::Cp1250ToUtf8(testing::readFile(logs[0]));
+  const std::string log = text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(logs[0]));
   EXPECT_NE(log.find("Egy korábbi futás ideiglenes mappája törölve: " + left.substr(0, left.size() - 1)),
             std::string::npos)
       << log;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 
 #include "FakeBootstrap.h"
@@ -194,6 +195,49 @@ TEST_F(InstallFlowTest, AFailedYearsResultLineGivesTheEnginesReason) {
   engine.steps = {{1, installer::status::OtherErrorBlock("A lemez megtelt.")}};
   EXPECT_TRUE(Start());
   EXPECT_TRUE(ui.logged(std::string(kErrorPrefix) + "MORVEL 2025=FAIL > A lemez megtelt."));
+}
+
+TEST_F(InstallFlowTest, AYearThatFailsBeforeItsEngineGivesWhatFailedAfterItsResultLine) {
+  Tick({0});
+  const std::string package = std::string(kHost) + "/projectSetup/api/installer.zip";
+  const std::string good = web.bodies[package];
+  const struct {
+    const char* what;
+    std::function<void()> fault;
+    std::string reason;
+  } cases[] = {
+      {"the year's script is not on the server",
+       [&] { web.bodies.erase(std::string(kHost) + "/webupdate2/2025/download.inf"); },
+       "nem sikerült letölteni a fájlt: " + std::string(kHost) + "/webupdate2/2025/download.inf >>> \r\nstatus 404"},
+      {"a file name of the list leaves the folder", [&] { state.fWebSettingsDictionary[2025].files = "..\\x.dat"; },
+       "érvénytelen fájlnév az installers.json-ban: \"..\\x.dat\""},
+      {"the list names no package", [&] { state.fInstallerSettings.installerUrl = " "; },
+       "az installers.json nem nevezi meg a frissítőprogram csomagját (installerUrl)"},
+      {"the package is not on the server", [&] { web.bodies.erase(package); },
+       "nem sikerült letölteni a frissítőprogramot: " + package + " >>> \r\nstatus 404"},
+      {"the package fails its digest", [&] { state.fInstallerSettings.installerMD5 = testing::md5Hex("más"); },
+       "a letöltött frissítőprogram MD5 ellenőrzőösszege hibás (várt = " + testing::md5Hex("más") + ", kapott = " +
+           testing::md5Hex(good) + "): " + package},
+      {"the package holds no engine", [&] { web.bodies[package] = zip::WriteZip({{"bin/installer.exe", "MZ"}}); },
+       "a frissítőprogram csomagjában nincs installer.exe: " + package},
+      {"the package is no archive", [&] { web.bodies[package] = "PK\x03\x04 not really a zip"; },
+       "Nem ZIP csomag (túl rövid): "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    web.bodies[std::string(kHost) + "/webupdate2/2025/download.inf"] = "[Setup]";
+    web.bodies[package] = good;
+    state.fWebSettingsDictionary[2025].files = "a.dat";
+    state.fInstallerSettings.installerUrl = "installer.zip";
+    state.fInstallerSettings.installerMD5.clear();
+    c.fault();
+    state.fInstallResults.clear();
+    ui.entries.clear();
+    EXPECT_TRUE(Start());
+    EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2025=FAIL"}));
+    EXPECT_TRUE(ui.logged(std::string(kErrorPrefix) + "MORVEL 2025=FAIL > " + c.reason));
+    EXPECT_TRUE(engine.commandLines.empty());
+  }
 }
 
 TEST(UnattendedExitCodeTest, ZeroOnlyWhenYearsRanAndNoneFailed) {

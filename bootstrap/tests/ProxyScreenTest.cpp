@@ -161,8 +161,8 @@ TEST(ProxyScreenTest, UnattendedRunWithoutTheListEndsWithAFailureInsteadOfWaitin
     EXPECT_EQ(frm->StartupExitCode(), 1);
     EXPECT_FALSE(frm->tmrAutoStart.Enabled());
     EXPECT_FALSE(frm->Proxy().ServerName().Visible());
-    const std::string log = testing::readFile(frm->State().fLogFn);
-    EXPECT_NE(log.find(text::Utf8ToCp1250("   ERROR   > Felügyelet nélküli futás (/SILENT)")), std::string::npos);
+    const std::string log = text::Cp1250OrMarkedUtf8ToUtf8(testing::readFile(frm->State().fLogFn));
+    EXPECT_NE(log.find("   ERROR   > Felügyelet nélküli futás (/SILENT)"), std::string::npos);
   }
 }
 

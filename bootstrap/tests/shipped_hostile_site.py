@@ -103,6 +103,13 @@ def year_site(package, files="a.dat", deep_member=None):
     }
 
 
+def log_text(data):
+    """The daily log's text: code page 1250, or UTF-8 after a byte-order mark."""
+    if data.startswith(b"\xef\xbb\xbf"):
+        return data[3:].decode("utf-8", "replace")
+    return data.decode("cp1250", "replace")
+
+
 def run_bootstrapper(exe, work, port, args):
     """A fresh program folder beside the site; returns (exit code, log text)."""
     folder = os.path.join(work, "bootstrapper")
@@ -117,7 +124,7 @@ def run_bootstrapper(exe, work, port, args):
     log_folder = os.path.join(folder, "Log")
     if os.path.isdir(log_folder):
         for name in sorted(os.listdir(log_folder)):
-            log += open(os.path.join(log_folder, name), "rb").read().decode("cp1250", "replace")
+            log += log_text(open(os.path.join(log_folder, name), "rb").read())
     return code, log
 
 

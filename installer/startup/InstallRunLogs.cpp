@@ -1,13 +1,13 @@
 #include "InstallRunLogs.h"
 
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
 #include "ExtIniFiles.h"
 #include "FilePath.h"
 #include "InstallStatusFile.h"
+#include "LogFile.h"
 #include "TextEncoding.h"
 #include "w32Utils.h"
 
@@ -33,58 +33,6 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) noexcept {
   try {
     WriteFileBytes(path, bytes);
     return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-// The bytes that end the file's last line when it lacks a line end ("\n"
-// after a lone CR, CR LF after anything else); none for an empty or missing
-// file or one that ends with a line end.
-std::string MissingLineEnd(const std::string& path) {
-  std::ifstream in(PathOf(path), std::ios::binary | std::ios::ate);
-  if (!in || in.tellg() <= 0) return {};
-  in.seekg(-1, std::ios::end);
-  const int last = in.get();
-  if (last == '\n') return {};
-  return last == '\r' ? "\n" : "\r\n";
-}
-
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-// Whether the file begins with the UTF-8 byte-order mark.
-bool MarkedUtf8(const std::string& path) {
-  std::ifstream in(PathOf(path), std::ios::binary);
-  char head[3] = {};
-  return in.read(head, 3) && std::string_view(head, 3) == kUtf8Mark;
-}
-
-// Appends one line (UTF-8, without its line end) in the file's encoding: code
-// page 1250 while every line fits it, UTF-8 in a file that begins with a
-// byte-order mark. A line the code page cannot hold turns the whole file into
-// marked UTF-8 first, so no line of it loses a letter.
-bool AppendLine(const std::string& path, const std::string& line) noexcept {
-  try {
-    const std::string lineEnd = MissingLineEnd(path);
-    const std::string utf8 = line + "\r\n";
-    if (!MarkedUtf8(path)) {
-      const std::string cp1250 = text::Utf8ToCp1250OrMarkedUtf8(utf8);
-      if (cp1250.compare(0, kUtf8Mark.size(), kUtf8Mark) != 0) {
-        std::ofstream out(PathOf(path), std::ios::binary | std::ios::app);
-        if (!out) return false;
-        out << lineEnd << cp1250;
-        out.close();
-        return !out.fail();
-      }
-      std::string old;
-      if (!ReadFileBytes(path, old)) old.clear();
-      return ReplaceFile(path, std::string(kUtf8Mark) + text::Cp1250ToUtf8(old) + lineEnd + utf8);
-    }
-    std::ofstream out(PathOf(path), std::ios::binary | std::ios::app);
-    if (!out) return false;
-    out << lineEnd << utf8;
-    out.close();
-    return !out.fail();
   } catch (...) {
     return false;
   }
@@ -167,7 +115,7 @@ void LogInstallerEvent(const std::string& tempDir, const std::string& text, delp
     if (!fs::is_directory(PathOf(path), ignored)) fs::remove(PathOf(path), ignored);
     return;
   }
-  AppendLine(path, EventLogLine(now, text));
+  files::AppendLogLine(PathOf(path), EventLogLine(now, text));
 }
 
 void WriteSetupParamsLog(const std::vector<std::string>& params) {

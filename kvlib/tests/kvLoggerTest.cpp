@@ -14,18 +14,27 @@ using testing::readBytes;
 using testing::ScratchFolder;
 using testing::writeBytes;
 
-TEST(Dump, AppendsEntriesInOrderAsAnsiLines) {
+TEST(Dump, AppendsEntriesInOrderInCodePage1250UntilALetterItLacksTurnsTheFileIntoUtf8) {
   ScratchFolder dir;
   const std::string fn = dir / "Log\\2025\\kelvoraInstaller_20250131.log";
   EXPECT_TRUE(kvDump("2025.01.31 10:00:00.000\tIndítás", fn));
-  EXPECT_TRUE(kvDump("második ☃", fn));
   EXPECT_TRUE(kvDump("több\r\nsor", fn));
   EXPECT_TRUE(kvDump("", fn));
   EXPECT_EQ(readBytes(fn),
             "2025.01.31 10:00:00.000\tInd\xEDt\xE1s\r\n"
-            "m\xE1sodik ?\r\n"
             "t\xF6" "bb\r\nsor\r\n"
             "\r\n");
+  // A system's reason in Cyrillic keeps its letters, and so does every
+  // entry before and after it.
+  EXPECT_TRUE(kvDump("Отказано в доступе", fn));
+  EXPECT_TRUE(kvDump("második ☃", fn));
+  EXPECT_EQ(readBytes(fn),
+            "\xEF\xBB\xBF"
+            "2025.01.31 10:00:00.000\tIndítás\r\n"
+            "több\r\nsor\r\n"
+            "\r\n"
+            "Отказано в доступе\r\n"
+            "második ☃\r\n");
 }
 
 TEST(Dump, KeepsWhatTheFileHeldBefore) {

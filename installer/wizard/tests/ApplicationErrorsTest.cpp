@@ -12,6 +12,7 @@
 #include "InstallerScripts.h"
 #include "ScratchFolder.h"
 #include "TestFiles.h"
+#include "w32Utils.h"
 
 namespace kv::installer {
 namespace {
@@ -22,14 +23,17 @@ using testkit::WriteBytes;
 
 
 
-// A year folder for the run's status file.
+// A year folder for the run's status file; the engine's temporary folder,
+// where the errors' event log goes, is the test's own too.
 class ApplicationErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = scratch.Path();
     fs::create_directories(root / "KELVORA.WIN" / "2025");
     installDat = Utf8FromPath(root / "KELVORA.WIN" / "2025" / "install.dat");
+    SetFolderGlobals("", "", Utf8FromPath(root) + "/", "");
   }
+  void TearDown() override { SetFolderGlobals("", "", "", ""); }
   testkit::ScratchFolder scratch{"kv-errorpage"};
   fs::path root;
   std::string installDat;
