@@ -112,17 +112,14 @@ TEST_F(Unpacking, TwoComponentsWriteWhatTheListAsksWithProgressInTheStatusFile) 
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/unlisted.txt")));
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/second")));
 
-  // Each before the reader writes: the folders it makes, the file it writes
-  // beside the target, the target.
+  // Each before the reader writes: the folders it makes, the target (written
+  // in place, as nothing stood there).
   const InstallActionList expected = {
-      {InstallActionKind::CopyFile, dest + "\\a.txt.~kv"},
       {InstallActionKind::CopyFile, dest + "\\a.txt"},
       {InstallActionKind::MakeDir, dest + "\\Bin"},
-      {InstallActionKind::CopyFile, dest + "\\Bin\\b.txt.~kv"},
       {InstallActionKind::CopyFile, dest + "\\Bin\\b.txt"},
       {InstallActionKind::MakeDir, dest + "\\Data"},  // every folder the reader makes
       {InstallActionKind::MakeDir, dest + "\\Data\\Sub"},
-      {InstallActionKind::CopyFile, dest + "\\Data\\Sub\\c.txt.~kv"},
       {InstallActionKind::CopyFile, dest + "\\Data\\Sub\\c.txt"},
   };
   EXPECT_EQ(actions, expected);
@@ -186,7 +183,7 @@ TEST_F(Unpacking, WithoutComponentsTheSingleArchiveIsUnpackedAndTheMaximumIsZero
   UpdateFilesAsNeccessary(packages + "/", {}, {}, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress, files::SystemFileCopy());
   EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), "x");
   EXPECT_EQ(progress.Max(), 0);
-  EXPECT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt"}}));
 }
 
 TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
@@ -222,19 +219,21 @@ TEST_F(Unpacking, AFileIsRecordedBeforeItIsWrittenAndTheStatusFileFollowsOnlyWha
   EXPECT_EQ(progress.errors.size(), 1u);
   // Recorded before it was tried: the uninstall finds the user's folder
   // there, no file, and leaves it.
-  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt.~kv"},
-                                        {InstallActionKind::CopyFile, dest + "\\a.txt"}}));
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt"}}));
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/install.dat")));
   EXPECT_TRUE(fs::exists(PathFromUtf8(dest + "/a.txt/keep")));
 
+  // The folder gone, and a file of an earlier run where b.txt goes: a.txt is
+  // written in place, b.txt beside its old file first, each recorded before.
   fs::remove_all(PathFromUtf8(dest + "/a.txt"));
+  WriteBytes(PathFromUtf8(dest + "/b.txt"), "old");
   actions.clear();
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup,
                           {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress, files::SystemFileCopy());
-  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt.~kv"},
-                                        {InstallActionKind::CopyFile, dest + "\\a.txt"},
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt"},
                                         {InstallActionKind::CopyFile, dest + "\\b.txt.~kv"},
                                         {InstallActionKind::CopyFile, dest + "\\b.txt"}}));
+  EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/b.txt")), "y");
   EXPECT_EQ(ReadBytes(PathFromUtf8(settings.InstallDatPath)), "progressBarMax=0\r\nprogressBarPos=100\r\n");
 }
 
