@@ -27,7 +27,7 @@
 //   progress_bench year-list-cancel
 //       the bootstrapper's year list filled from 100,000 years, and a cancel
 //       during the filling: the time from the cancel to the end of the
-//       filling (goal: at most 0.5 s)
+//       filling (goal: at most 0.5 s), and the window's closing after it
 //   progress_bench restore FOLDER [--size MB]
 //       the engine's Restore of a package archive (default 200 MB of file
 //       content) with the copy page's progress view against Restore without
@@ -498,9 +498,10 @@ int UnpackCancel(const fs::path& folder) {
 // ---- year-list-cancel ---------------------------------------------------------------
 
 // The year list of the main screen filled from a list of 100,000 years, as a
-// server could send: the whole filling (shown), and a cancel a second into
+// server could send: the whole filling (shown), and a cancel halfway through
 // it, from the moment the window's message loop takes it to the end of the
-// filling (goal: at most half a second).
+// filling (goal: at most half a second); the program then ends, and the
+// window's closing with the years it holds is shown.
 int YearListCancel() {
   constexpr int kYears = 100000;
   constexpr int kCancelRounds = 5;
@@ -517,15 +518,18 @@ int YearListCancel() {
   std::vector<double> times;
   for (int round = 0; round < kCancelRounds; ++round) {
     state.fAllInstallationAborted = false;
-    SetTimer(nullptr, 0, 1000, CancelNow);
+    SetTimer(nullptr, 0, static_cast<UINT>(whole * 500), CancelNow);
     if (frm->InstallSettings().FillYears()) Fail("the filling ended before the cancel");
     times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelledAt).count());
   }
-  state.fAllInstallationAborted = false;
+  // A cancel while the list fills ends the program: the window goes with
+  // the years it holds.
+  const double closing = Seconds([&] { frm.reset(); });
   const double median = Median(times), longest = *std::max_element(times.begin(), times.end());
-  std::printf("Year list of %d years filled: %.3f s\n  cancelled after a second, from the cancel to the end of the "
-              "filling: median %.3f s, longest %.3f s (goal: at most %.1f s) %s\n",
-              kYears, whole, median, longest, kGoalSeconds, Verdict(longest <= kGoalSeconds));
+  std::printf("Year list of %d years filled: %.3f s\n  cancelled halfway, from the cancel to the end of the "
+              "filling: median %.3f s, longest %.3f s (goal: at most %.1f s) %s; the window closed after it in "
+              "%.3f s\n",
+              kYears, whole, median, longest, kGoalSeconds, Verdict(longest <= kGoalSeconds), closing);
   std::fflush(stdout);
   return 0;
 }
