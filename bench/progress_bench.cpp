@@ -21,7 +21,13 @@
 //   progress_bench unpack-cancel FOLDER
 //       the bootstrapper's unpacking of 20,000 small files cancelled through
 //       its window's message loop: the time from the cancel to the end of
-//       the unpacking, what it wrote removed (goal: at most 0.5 s)
+//       the unpacking, when the year ends as cancelled (goal: at most 0.5 s);
+//       the removal of what it wrote, which follows, and the longest the
+//       window goes without its messages meanwhile (goal: at most 0.1 s)
+//   progress_bench year-list-cancel
+//       the bootstrapper's year list filled from 100,000 years, and a cancel
+//       during the filling: the time from the cancel to the end of the
+//       filling (goal: at most 0.5 s), and the window's closing after it
 //   progress_bench restore FOLDER [--size MB]
 //       the engine's Restore of a package archive (default 200 MB of file
 //       content) with the copy page's progress view against Restore without
@@ -85,6 +91,8 @@ double Seconds(const std::function<void()>& work) {
   std::exit(1);
 }
 
+const char* Verdict(bool met) { return met ? "MET" : "NOT MET"; }
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -100,7 +108,7 @@ void Compare(const char* what, const char* fastName, const std::function<void()>
   }
   const double f = Median(fastTimes), m = Median(measuredTimes);
   std::printf("%s\n  %-52s %8.3f s\n  %-52s %8.3f s\n  ratio %.2f (goal: at least %.1f) %s\n", what, fastName, f,
-              measuredName, m, f / m, goal, f / m >= goal ? "met" : "NOT MET");
+              measuredName, m, f / m, goal, Verdict(f / m >= goal));
   std::fflush(stdout);
 }
 
@@ -367,7 +375,7 @@ int Download(const std::string& url, const fs::path& folder, int rounds, int bat
       continue;
     }
     const bool met = speed >= 0.9 && cpuRatio <= 1.3;
-    std::printf(" (goal: at least 0.9), CPU %.2fx (goal: at most 1.3x): %s\n", cpuRatio, met ? "MET" : "NOT MET");
+    std::printf(" (goal: at least 0.9), CPU %.2fx (goal: at most 1.3x): %s\n", cpuRatio, Verdict(met));
   }
   std::fflush(stdout);
   for (const Kind& kind : kinds) removeBatch(kind);
@@ -415,10 +423,14 @@ int Unpack(const fs::path& folder) {
 
 // The cancel picture while a package of many small files unpacks: from the
 // moment the window's message loop takes the cancel (a timer stands for the
-// click) to the end of the unpacking, the removal of what it had written
-// included. Goal: at most half a second.
+// click) to the end of the unpacking, when the year ends as cancelled (goal:
+// at most half a second); then the removal of what it had written, which
+// follows the year's end: how long it takes, and the longest stretch the
+// window goes without its messages meanwhile (goal: at most 0.1 s).
 bootstrap::TBootstrapState* cancelState = nullptr;
 std::chrono::steady_clock::time_point cancelledAt;
+std::chrono::steady_clock::time_point lastAnswer;
+double longestWithoutAnswer = 0;
 
 void CALLBACK CancelNow(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
@@ -426,9 +438,17 @@ void CALLBACK CancelNow(HWND, UINT, UINT_PTR timer, DWORD) {
   cancelledAt = std::chrono::steady_clock::now();
 }
 
+// A timer message stands for anything the user asks of the window.
+void CALLBACK WindowAnswers(HWND, UINT, UINT_PTR, DWORD) {
+  const auto now = std::chrono::steady_clock::now();
+  longestWithoutAnswer = std::max(longestWithoutAnswer, std::chrono::duration<double>(now - lastAnswer).count());
+  lastAnswer = now;
+}
+
 int UnpackCancel(const fs::path& folder) {
   constexpr int kCancelRounds = 5;
   constexpr double kGoalSeconds = 0.5;
+  constexpr double kAnswerGoalSeconds = 0.1;
   fs::create_directories(folder);
   const fs::path zipPath = folder / L"many.zip";
   {
@@ -442,7 +462,8 @@ int UnpackCancel(const fs::path& folder) {
   auto frm = ShowBootstrapperWindow();
   bootstrap::TBootstrapContext& ctx = frm->Context();
   cancelState = &ctx.state;
-  std::vector<double> times;
+  std::vector<double> times, removals, made;
+  double longestGap = 0;
   for (int round = 0; round < kCancelRounds; ++round) {
     const fs::path target = folder / ("round" + std::to_string(round));
     ctx.state.fAllInstallationAborted = false;
@@ -451,14 +472,64 @@ int UnpackCancel(const fs::path& folder) {
     if (bootstrap::unpackPackage(ctx, win::Narrow(zipPath.wstring()), win::Narrow(target.wstring())))
       Fail("the unpacking ended before the cancel");
     times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelledAt).count());
-    std::error_code ignored;
-    fs::remove_all(target, ignored);
+    made.push_back(static_cast<double>(ctx.state.fUnpackedToRemove.size()));
+    longestWithoutAnswer = 0;
+    lastAnswer = std::chrono::steady_clock::now();
+    const UINT_PTR answers = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, WindowAnswers);
+    removals.push_back(Seconds([&] { bootstrap::removeCancelledUnpacking(ctx); }));
+    WindowAnswers(nullptr, 0, 0, 0);
+    KillTimer(nullptr, answers);
+    longestGap = std::max(longestGap, longestWithoutAnswer);
+    if (fs::exists(target)) Fail("what the cancelled unpacking wrote stayed in " + win::Narrow(target.wstring()));
   }
   ctx.state.fAllInstallationAborted = false;
   const double median = Median(times), longest = *std::max_element(times.begin(), times.end());
-  std::printf("ZIP unpack of 20,000 files cancelled after a second\n  from the cancel to the end, what was written "
-              "removed: median %.3f s, longest %.3f s (goal: at most %.1f s) %s\n",
-              median, longest, kGoalSeconds, longest <= kGoalSeconds ? "met" : "NOT MET");
+  std::printf("ZIP unpack of 20,000 files cancelled after a second (%.0f files and folders written, median)\n"
+              "  from the cancel to the end of the unpacking (the year ends as cancelled): median %.3f s, longest "
+              "%.3f s (goal: at most %.1f s) %s\n"
+              "  then the removal of what it wrote: median %.3f s, the window without its messages at most %.3f s "
+              "(goal: at most %.1f s) %s\n",
+              Median(made), median, longest, kGoalSeconds, Verdict(longest <= kGoalSeconds), Median(removals),
+              longestGap, kAnswerGoalSeconds, Verdict(longestGap <= kAnswerGoalSeconds));
+  std::fflush(stdout);
+  return 0;
+}
+
+// ---- year-list-cancel ---------------------------------------------------------------
+
+// The year list of the main screen filled from a list of 100,000 years, as a
+// server could send: the whole filling (shown), and a cancel halfway through
+// it, from the moment the window's message loop takes it to the end of the
+// filling (goal: at most half a second); the program then ends, and the
+// window's closing with the years it holds is shown.
+int YearListCancel() {
+  constexpr int kYears = 100000;
+  constexpr int kCancelRounds = 5;
+  constexpr double kGoalSeconds = 0.5;
+  auto frm = ShowBootstrapperWindow();
+  bootstrap::TBootstrapState& state = frm->State();
+  state.years.clear();
+  for (int i = 0; i < kYears; ++i) state.years.add(std::to_string(100000 + i), i % 7 == 0);
+  state.fAllInstallationAborted = false;
+  const double whole = Seconds([&] {
+    if (!frm->InstallSettings().FillYears()) Fail("the filling ended without a cancel");
+  });
+  cancelState = &state;
+  std::vector<double> times;
+  for (int round = 0; round < kCancelRounds; ++round) {
+    state.fAllInstallationAborted = false;
+    SetTimer(nullptr, 0, static_cast<UINT>(whole * 500), CancelNow);
+    if (frm->InstallSettings().FillYears()) Fail("the filling ended before the cancel");
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelledAt).count());
+  }
+  // A cancel while the list fills ends the program: the window goes with
+  // the years it holds.
+  const double closing = Seconds([&] { frm.reset(); });
+  const double median = Median(times), longest = *std::max_element(times.begin(), times.end());
+  std::printf("Year list of %d years filled: %.3f s\n  cancelled halfway, from the cancel to the end of the "
+              "filling: median %.3f s, longest %.3f s (goal: at most %.1f s) %s; the window closed after it in "
+              "%.3f s\n",
+              kYears, whole, median, longest, kGoalSeconds, Verdict(longest <= kGoalSeconds), closing);
   std::fflush(stdout);
   return 0;
 }
@@ -541,12 +612,13 @@ int main(int argc, char** argv) {
   }
   if (what == "unpack" && argc == 3) return Unpack(fs::path(win::Widen(argv[2])));
   if (what == "unpack-cancel" && argc == 3) return UnpackCancel(fs::path(win::Widen(argv[2])));
+  if (what == "year-list-cancel" && argc == 2) return YearListCancel();
   if (what == "restore" && (argc == 3 || argc == 5)) {
     const std::uint64_t sizeMb = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 200;
     return Restore(fs::path(win::Widen(argv[2])), sizeMb);
   }
   std::fprintf(stderr,
-               "usage: progress_bench download URL FOLDER [ROUNDS [BATCH]] | unpack FOLDER | unpack-cancel FOLDER | restore "
-               "FOLDER [--size MB]\n");
+               "usage: progress_bench download URL FOLDER [ROUNDS [BATCH]] | unpack FOLDER | unpack-cancel FOLDER | "
+               "year-list-cancel | restore FOLDER [--size MB]\n");
   return 2;
 }

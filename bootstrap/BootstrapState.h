@@ -102,6 +102,9 @@ struct TBootstrapState {
   // The years' temporary folders that this run made: only these are removed
   // with everything in them.
   TStrings fOwnTempFolders;
+  // What an unpacking the user cancelled had made, in the order to remove it:
+  // the year ends as cancelled first, and these go right after it.
+  TStrings fUnpackedToRemove;
   TStrings fInstallResults;
   // Why the year being processed failed, in the words of what failed (a
   // download, the package, or the engine's own reason); empty when nothing

@@ -124,6 +124,7 @@ void doAllInstallAndUpdateProcess(TBootstrapContext& ctx) {
         if (ok) status = "SUCCESS";
       } catch (...) {
         state.fInstallResults.push_back(resultName + "=" + status);
+        removeCancelledUnpacking(ctx);
         eraseTempFiles(state, ui);
         throw;
       }
@@ -132,6 +133,8 @@ void doAllInstallAndUpdateProcess(TBootstrapContext& ctx) {
         ui.log(resultName + " > a telepítést a felhasználó megszakította", true);
       else if (status != "SUCCESS" && !state.fYearFailureReason.empty())
         ui.logError(resultName + "=" + status + " > " + state.fYearFailureReason, true);
+      // The year has ended as cancelled before what its unpacking made goes.
+      removeCancelledUnpacking(ctx);
       eraseTempFiles(state, ui);
       if (status == "SUCCESS") ctx.storeLastInstallDrive(state.fKelvoraWinFolder);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -142,14 +143,27 @@ bool unpackPackage(TBootstrapContext& ctx, const std::string& zipFn, const std::
   // The cancel picture and the close cross end the unpacking within the
   // message-pump period.
   options.stopRequested = [&state = ctx.state] { return state.fAllInstallationAborted; };
-  // Taking back a package of many thousand files takes seconds: the window
-  // stays live meanwhile, as while unpacking.
-  options.whileTakingBack = [&] {
-    if (pump.Due()) ctx.ui.processMessages();
-  };
+  // Taking back what was unpacked costs about as long as unpacking it: the
+  // year ends as cancelled first, and removeCancelledUnpacking follows.
+  std::vector<std::filesystem::path> made;
+  options.handOverOnStop = &made;
   const bool done = archive.ExtractAll(kvlib::fsPath(destFolder), options);
+  for (const auto& path : made) ctx.state.fUnpackedToRemove.push_back(text::Utf16ToUtf8(path.u16string()));
   progress.finish();
   return done;
+}
+
+void removeCancelledUnpacking(TBootstrapContext& ctx) {
+  TStrings& left = ctx.state.fUnpackedToRemove;
+  if (left.empty()) return;
+  // Thousands of files take seconds: the window stays live meanwhile.
+  PaceGate pump(std::chrono::milliseconds(Timings().messagePumpMs), ctx.steadyNow);
+  std::error_code ignored;  // a folder not empty keeps what the year's erasing names
+  for (const std::string& path : left) {
+    if (pump.Due()) ctx.ui.processMessages();
+    std::filesystem::remove(kvlib::fsPath(path), ignored);
+  }
+  left.clear();
 }
 
 bool downloadUpdater(TBootstrapContext& ctx, std::string_view kelvoraYearFolderIn, std::string_view destFolderIn,

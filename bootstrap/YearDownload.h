@@ -43,8 +43,14 @@ void listFilesForErasing(TBootstrapState& state, const std::string& folder);
 // Every entry of the ZIP package into destFolder (sub-folders made, files
 // replaced), the progress display following it; an unreadable archive, or
 // one that needs more room than its drive has free, throws. False when the
-// user's cancel ended it: what it had unpacked is gone again.
+// user's cancel ended it: what it had unpacked is listed in
+// fUnpackedToRemove, for removeCancelledUnpacking once the year has ended.
 bool unpackPackage(TBootstrapContext& ctx, const std::string& zipFn, const std::string& destFolder);
+
+// Removes what a cancelled unpacking left (fUnpackedToRemove), serving the
+// window every message-pump period; whether the erasing of temporary files
+// is on or off does not matter, as the package was never complete.
+void removeCancelledUnpacking(TBootstrapContext& ctx);
 
 // Package download, digest check, unpacking into destFolder; true when
 // "installer.exe" lies in destFolder afterwards.

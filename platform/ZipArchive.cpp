@@ -347,6 +347,11 @@ class MadeOnDisk {
       std::filesystem::remove(*it, ec);  // empty ones only
     }
   }
+  // In the order RemoveAll takes them.
+  void HandOver(std::vector<std::filesystem::path>& out) {
+    out.insert(out.end(), files_.rbegin(), files_.rend());
+    out.insert(out.end(), folders_.rbegin(), folders_.rend());
+  }
 
  private:
   std::vector<std::filesystem::path> files_;
@@ -422,7 +427,10 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& destFolder, const ZipEx
       }
     }
   } catch (const StopRequested&) {
-    made.RemoveAll(options.whileTakingBack);
+    if (options.handOverOnStop)
+      made.HandOver(*options.handOverOnStop);
+    else
+      made.RemoveAll(options.whileTakingBack);
     return false;
   }
   return true;

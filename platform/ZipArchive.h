@@ -56,6 +56,12 @@ struct ZipExtractOptions {
   // removal of many thousand files takes seconds, and the caller's window
   // is served meanwhile.
   std::function<void()> whileTakingBack;
+  // When set, a stopped unpacking removes nothing itself: what it made is
+  // handed over here in the order to remove it (files last made first, then
+  // the folders it made, deepest first), so the caller can answer the stop
+  // at once and take it back afterwards. Removing thousands of files costs
+  // about as long as writing them.
+  std::vector<std::filesystem::path>* handOverOnStop = nullptr;
   ZipFreeSpace freeSpace = SystemFreeSpace;
 };
 
@@ -99,7 +105,8 @@ class ZipArchive {
   // size is held against the free space of the destination's drive (too
   // little throws ZipError naming the archive, the folder and both sizes,
   // in Hungarian like every word the user reads). False when a stop request
-  // ended it: every file and folder it made is removed again.
+  // ended it: every file and folder it made is removed again (or handed
+  // over, see ZipExtractOptions::handOverOnStop).
   bool ExtractAll(const std::filesystem::path& destFolder, const ZipExtractOptions& options);
   // The uncompressed bytes of all entries.
   std::uint64_t UnpackedSize() const;

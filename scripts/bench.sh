@@ -4,7 +4,9 @@
 # Wine, both programs' downloads against a bare WinHTTP read loop (12.6 MB and
 # 200 MB; speed and CPU time), what the progress display costs in the
 # bootstrapper's unpacking and in the engine's Restore (each a ratio of
-# timings of one run), how the engine's uninstall grows with the blocks of
+# timings of one run), how soon the bootstrapper's cancel ends the unpacking
+# of 20,000 files and the filling of a 100,000-year list, how the engine's
+# uninstall grows with the blocks of
 # its log, the engine's unattended install of 1,000 to 100,000 small files
 # and of a 200 MB program year (through the bootstrapper too) against bare
 # unpacking of the same work, and the script reader's memory; natively, the
@@ -101,6 +103,7 @@ rm -rf "$download"
 rm -f "$work/site/projectSetup/api/big.dat"
 wine "$bench" unpack "$(winepath -w "$work/unpack")"
 wine "$bench" unpack-cancel "$(winepath -w "$work/unpack-cancel")"
+wine "$bench" year-list-cancel
 wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
 # The engine's uninstall of 500 files recorded in 200 blocks against one block.
 wine "$build/bench/uninstall_bench.exe" "$(winepath -w "$work/uninstall")"

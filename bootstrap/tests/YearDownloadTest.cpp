@@ -215,39 +215,55 @@ TEST_F(YearDownloadTest, CancellingDuringADownloadFailsTheYear) {
   EXPECT_TRUE(folderListed);
 }
 
-// A cancel during the unpacking of a large package: what was unpacked is
-// taken back while the window is served, so the window answers before the
-// taking back has ended.
-TEST_F(YearDownloadTest, TheUnpackingsTakingBackServesTheWindow) {
+// A cancel during the unpacking of a large package: the year ends as
+// cancelled at once, and what was unpacked is taken back after it while the
+// window is served, whether the erasing of temporary files is on or off.
+TEST_F(YearDownloadTest, ACancelledUnpackingEndsTheYearFirstAndIsTakenBackWhileTheWindowIsServed) {
   std::vector<zip::ZipWriterEntry> entries{{"installer.exe", "MZ engine"}};
   for (int i = 0; i < 200; ++i) entries.push_back({"f" + std::to_string(i) + ".txt", "x"});
   SetPackage(zip::WriteZip(entries));
+  state.fKelvoraWinFolder = dir.path() + "KELVORA.WIN";
+  state.years.add("2024", true);
   // Every reading of the clock is a pump period later.
   auto steady = std::chrono::steady_clock::time_point{};
   ctx.steadyNow = [&steady] { return steady += std::chrono::seconds(1); };
-  std::string folder;
-  int servedWhileFilesRemained = 0;
-  ui.onProcessMessages = [&] {
-    if (folder.empty()) {
-      TStrings names;
-      kvlib::MappaKereses(ctx.localAppDataTempFolder, "kelvoraInstaller_2024_*", names, false, false);
-      if (names.empty()) return;
-      folder = kvlib::Legyenavege("\\", names[0]);
-    }
-    if (!state.fAllInstallationAborted) {
-      // The user's click, taken halfway through the unpacking.
-      if (kvlib::FileExists(folder + "f100.txt")) state.fAllInstallationAborted = true;
-    } else if (!kvlib::FileExists(folder + "f100.txt") && kvlib::FileExists(folder + "f50.txt")) {
-      // Taken back last to first: f100 is gone, f50 is not yet.
-      ++servedWhileFilesRemained;
-    }
-  };
-  EXPECT_FALSE(Run());
-  EXPECT_GT(servedWhileFilesRemained, 0);
-  EXPECT_FALSE(kvlib::FileExists(folder + "f50.txt"));
-  EXPECT_FALSE(kvlib::FileExists(folder + "installer.exe"));
-  EXPECT_TRUE(ui.logged("a kicsomagolást a felhasználó megszakította"));
-  EXPECT_TRUE(engine.commandLines.empty());
+  for (const bool erasing : {true, false}) {
+    state.fEnableEraseTempFiles = erasing;
+    state.fAllInstallationAborted = false;
+    state.fInstallResults.clear();
+    ui.entries.clear();
+    std::string folder;
+    bool endedBeforeTheRemoval = false;
+    int servedWhileFilesRemained = 0;
+    ui.onProcessMessages = [&] {
+      if (folder.empty()) {
+        TStrings names;
+        kvlib::MappaKereses(ctx.localAppDataTempFolder, "kelvoraInstaller_2024_*", names, false, false);
+        if (names.empty()) return;
+        folder = kvlib::Legyenavege("\\", names.back());
+      }
+      if (!state.fAllInstallationAborted) {
+        // The user's click, taken halfway through the unpacking (f100 is
+        // being written; cut short, it goes at once).
+        if (kvlib::FileExists(folder + "f100.txt")) state.fAllInstallationAborted = true;
+        return;
+      }
+      const bool yearEnded = ui.logged("MORVEL 2024 > a telepítést a felhasználó megszakította");
+      if (yearEnded && kvlib::FileExists(folder + "f99.txt")) endedBeforeTheRemoval = true;
+      // Taken back last to first: f99 is gone, f50 is not yet.
+      if (yearEnded && !kvlib::FileExists(folder + "f99.txt") && kvlib::FileExists(folder + "f50.txt"))
+        ++servedWhileFilesRemained;
+    };
+    doAllInstallAndUpdateProcess(ctx);
+    EXPECT_EQ(state.fInstallResults, (TStrings{"MORVEL 2024=FAIL"})) << erasing;
+    EXPECT_TRUE(ui.logged("a kicsomagolást a felhasználó megszakította")) << erasing;
+    EXPECT_TRUE(endedBeforeTheRemoval) << erasing;
+    EXPECT_GT(servedWhileFilesRemained, 0) << erasing;
+    EXPECT_FALSE(kvlib::FileExists(folder + "f50.txt")) << erasing;
+    EXPECT_FALSE(kvlib::FileExists(folder + "installer.exe")) << erasing;
+    EXPECT_TRUE(state.fUnpackedToRemove.empty()) << erasing;
+    EXPECT_TRUE(engine.commandLines.empty()) << erasing;
+  }
 }
 
 TEST(ProgressPercentTest, HalvesGoToEvenAndUnknownTotalsShowZero) {

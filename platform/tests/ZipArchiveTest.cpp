@@ -158,6 +158,37 @@ TEST_F(ZipArchiveTest, AStopRequestEndsTheUnpackingAndTakesBackWhatItMade) {
   EXPECT_EQ(ReadFile(dir_ / "out" / "after.txt"), "never written");
 }
 
+TEST_F(ZipArchiveTest, AStopRequestCanHandWhatItMadeToTheCallerInTheOrderToRemoveIt) {
+  std::filesystem::create_directories(dir_ / "out");
+  std::ofstream(dir_ / "out" / "mine.txt") << "kept";
+  auto archive = ZipArchive::OpenMemory(WriteZip({{"installer.exe", "MZ engine", true},
+                                                 {"data/deeper/small.txt", "s", true},
+                                                 {"data/last.txt", "l", true},
+                                                 {"after.txt", "never written", true}}));
+  ZipExtractOptions options;
+  bool stop = false;
+  options.progress = [&](const ZipEntry& e, std::uint64_t) {
+    if (e.name == "data/last.txt") stop = true;
+  };
+  options.stopRequested = [&] { return stop; };
+  int served = 0;
+  options.whileTakingBack = [&] { ++served; };
+  std::vector<std::filesystem::path> handed;
+  options.handOverOnStop = &handed;
+  EXPECT_FALSE(archive.ExtractAll(dir_ / "out" / "year", options));
+  // Nothing was removed but the entry the stop cut short.
+  EXPECT_EQ(served, 0);
+  EXPECT_EQ(TreeOf(dir_ / "out"), (std::vector<std::string>{"mine.txt", "year", "year/data", "year/data/deeper",
+                                                           "year/data/deeper/small.txt", "year/installer.exe"}));
+  const auto year = dir_ / "out" / "year";
+  EXPECT_EQ(handed, (std::vector<std::filesystem::path>{year / "data" / "last.txt", year / "data" / "deeper" / "small.txt",
+                                                        year / "installer.exe", year / "data" / "deeper",
+                                                        year / "data", year}));
+  // Removed in that order, each folder is empty by its turn.
+  for (const auto& path : handed) EXPECT_TRUE(std::filesystem::remove(path) || path == year / "data" / "last.txt");
+  EXPECT_EQ(TreeOf(dir_ / "out"), (std::vector<std::string>{"mine.txt"}));
+}
+
 TEST_F(ZipArchiveTest, TooLittleFreeSpaceFailsBeforeAnyEntryIsWritten) {
   auto archive = ZipArchive::OpenMemory(WriteZip({{"a.txt", std::string(600, 'a'), true},
                                                  {"d/", "", false},
