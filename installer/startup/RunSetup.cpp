@@ -139,7 +139,7 @@ WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupF
     run.UninstallLogPath = FindUninstallLogParam(params, machine);
     if (!run.UninstallLogPath.empty() && machine.FileExists(run.UninstallLogPath)) {
       const std::string title = UninstallTitleFromLog(machine.ReadLines(run.UninstallLogPath));
-      if (!title.empty()) run.SetupInfPath = folders.programDir + title + "\\setup.inf";
+      if (!title.empty()) run.SetupInfPath = folders.programDir + ApplicationKeyName(title) + "\\setup.inf";
     }
     setup.uninstallIcon = true;
   }

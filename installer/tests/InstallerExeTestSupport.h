@@ -59,6 +59,19 @@ inline std::wstring EntryKey(const std::string& application) {
   return L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kv::win::Widen(application);
 }
 
+inline bool KeyExists(HKEY root, const std::wstring& key) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  RegCloseKey(k);
+  return true;
+}
+// An entry an earlier, broken run may have left: an existing key is not
+// recorded as created.
+inline void ForgetEntry(const std::string& application) {
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str());
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str());
+}
+
 // The uninstall command of an application's entry; empty when there is none.
 inline std::wstring UninstallCommand(const std::string& application) {
   wchar_t command[1024] = {};

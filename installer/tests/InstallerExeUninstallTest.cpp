@@ -43,18 +43,6 @@ BOOL CALLBACK FindDialogWithEdit(HWND window, LPARAM data) {
 }
 
 
-bool KeyExists(HKEY root, const std::wstring& key) {
-  HKEY k = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  RegCloseKey(k);
-  return true;
-}
-// An entry an earlier, broken run may have left: an existing key is not
-// recorded as created.
-void ForgetEntry(const std::string& application) {
-  RegDeleteTreeW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str());
-  RegDeleteKeyW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str());
-}
 fs::path ShortName(const fs::path& path) {
   wchar_t buffer[MAX_PATH] = {};
   const DWORD length = GetShortPathNameW(path.wstring().c_str(), buffer, MAX_PATH);

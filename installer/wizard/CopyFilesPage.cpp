@@ -14,6 +14,7 @@
 #include "InstallerScripts.h"
 #include "MessDlgs.h"
 #include "StdControls.h"
+#include "TargetPaths.h"
 #include "TextEncoding.h"
 #include "Win32Text.h"
 #include "WizardPageList.h"
@@ -319,6 +320,20 @@ void CopyFilesPage::InstallWork(TExtIniFile& script) {
     state.fontList = ReadFonts(run.SetupInfPath);
     if (!ok) {
       ReportLockedFiles();
+      return;
+    }
+    // A path beyond the system's limit is refused before anything is made.
+    std::vector<std::string> files;
+    for (const auto& file : state.plan.FileList) files.push_back(file.TargetFile);
+    if (run.UninstallEnabled && !text::IsBlank(run.UninstallLogPath))
+      files.push_back(ExpandVariables(run.UninstallLogPath));
+    if (const auto tooLong = FirstTooLongTarget(files, state.folderList)) {
+      // The folders the destination page made for it go again, deepest first.
+      for (auto it = state.installActions.end(); it != state.installActions.begin();) {
+        --it;
+        if (it->Kind == InstallActionKind::MakeDir) RemoveDirectoryW(win::Widen(it->Text).c_str());
+      }
+      form_.EndRunWithError(TooLongTargetMessage(*tooLong));
       return;
     }
   } catch (const std::exception& error) {

@@ -49,7 +49,7 @@ std::string Joined(const std::vector<std::string>& texts) {
 
 // The copy of the script that the uninstall entry's engine reads.
 std::string SharedScriptCopy() {
-  return ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\$ApplicationName$\\setup.inf");
+  return ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\") + ApplicationKeyName() + "\\setup.inf";
 }
 
 // The database server's steps work with the progress bar hidden.
