@@ -21,6 +21,12 @@ constexpr char kDiskPrompt[] = "Please insert disk %s and click OK to continue."
 // Written beside the target; the target is replaced only by a finished file.
 constexpr char kTemporarySuffix[] = ".~kv";
 
+}  // namespace
+
+std::string BackupTemporaryName(const std::string& target) { return target + kTemporarySuffix; }
+
+namespace {
+
 [[noreturn]] void ThrowCannotReadArchive() {
   throw BackupArchiveError(BackupErrorText(kBackupErrCannotReadArchive));
 }
@@ -89,7 +95,7 @@ class TBackupFile::OutputFile {
 
  private:
   OutputFile(BackupFileSystem& fs, const std::string& target, int32_t storedTime)
-      : fs_(fs), target_(target), temporary_(target + kTemporarySuffix), storedTime_(storedTime) {}
+      : fs_(fs), target_(target), temporary_(BackupTemporaryName(target)), storedTime_(storedTime) {}
 
   BackupFileSystem& fs_;
   std::string target_;

@@ -35,6 +35,10 @@ inline constexpr int kBackupErrTempFile = 7;
 // The text of an error code; empty for a code without one.
 std::string BackupErrorText(int code);
 
+// The file a restored entry is written to beside its target before it takes
+// the target's place.
+std::string BackupTemporaryName(const std::string& target);
+
 // An archive that cannot be read at all: its message is "Cannot read archive"
 // or "Invalid archive type". It leaves Restore without an OnError.
 class BackupArchiveError : public std::runtime_error {

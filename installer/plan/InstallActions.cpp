@@ -25,8 +25,10 @@ std::size_t FirstFolderStart(const std::string& path) {
 }  // namespace
 
 void InstallActionList::push_back(TInstallLogRecord action) {
+  if (recorder_) {
+    if (auto failure = recorder_(action)) throw ActionNotRecorded(*failure);
+  }
   actions_.push_back(std::move(action));
-  if (recorder_) recorder_(actions_.back());
 }
 
 std::vector<std::string> MissingFolders(const std::string& folder,
@@ -45,6 +47,10 @@ std::vector<std::string> MissingFolders(const std::string& folder,
   }
   std::reverse(missing.begin(), missing.end());
   return missing;
+}
+
+void RecordFoldersToMake(const std::vector<std::string>& missing, InstallActionList& actions) {
+  for (const auto& folder : missing) actions.push_back({InstallActionKind::MakeDir, folder});
 }
 
 void RecordMadeFolders(const std::vector<std::string>& missing,

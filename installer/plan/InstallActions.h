@@ -1,13 +1,17 @@
-// What an installing run changed on the machine, action by action, in the
-// order the install steps did it: the unpacking step records folders and
-// files, the shortcut and registry steps what they created. Once the run's
-// uninstall log block is begun, each action goes into the log as it is
-// recorded, from which an uninstall undoes it.
+// What an installing run changes on the machine, action by action, in the
+// order the install steps do it: the unpacking step records folders and
+// files, the shortcut and registry steps what they create. Each action is
+// recorded before it is made; once the run's uninstall log block is begun,
+// it goes into the log as it is recorded, and an action the log cannot
+// take is not made at all (ActionNotRecorded), so whatever a run ended at
+// any moment leaves is in the log an uninstall reads.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,16 +42,24 @@ struct TInstallLogRecord {
   bool operator==(const TInstallLogRecord&) const = default;
 };
 
+// The action could not be recorded (the log's words): it must not be made.
+class ActionNotRecorded : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The run's actions in recording order. A list can pass each action it is
-// given on to a recorder as well (the uninstall log's writer), so what the
-// run puts down is written down the moment it is recorded. A copy takes the
-// actions only: the recorder stays with the run's own list.
+// given on to a recorder first (the uninstall log's writer), so what the run
+// is about to put down is written down before; a recorder's failure raises
+// ActionNotRecorded and leaves the action out. A copy takes the actions
+// only: the recorder stays with the run's own list.
 class InstallActionList {
  public:
   using value_type = TInstallLogRecord;
   using const_iterator = std::vector<TInstallLogRecord>::const_iterator;
   using iterator = const_iterator;
-  using Recorder = std::function<void(const TInstallLogRecord&)>;
+  // Answers the failure's words, nothing when the action is recorded.
+  using Recorder = std::function<std::optional<std::string>(const TInstallLogRecord&)>;
 
   InstallActionList() = default;
   InstallActionList(std::initializer_list<TInstallLogRecord> actions) : actions_(actions) {}
@@ -82,7 +94,11 @@ class InstallActionList {
 std::vector<std::string> MissingFolders(const std::string& folder,
                                         const std::function<bool(const std::string&)>& folderExists);
 
-// Records a Make Dir for each of those folders that exists now.
+// Records a Make Dir for each of those folders, before they are made.
+void RecordFoldersToMake(const std::vector<std::string>& missing, InstallActionList& actions);
+
+// Records a Make Dir for each of those folders that exists now (made before
+// a log could record them).
 void RecordMadeFolders(const std::vector<std::string>& missing,
                        const std::function<bool(const std::string&)>& folderExists, InstallActionList& actions);
 

@@ -96,18 +96,16 @@ void PackageUnpacker::OnRestoreFile(std::string& filename, bool& doRestore) {
   if (!doRestore) return;
   filename = ExpandVariables(record->TargetFile);
   currentFile_ = filename;
-  // The reader makes the folder with all its parents, each recorded once, by
-  // the first file written into it.
+  // Recorded before the reader writes anything: the folders it makes for the
+  // first file written into them, the file beside the target it writes
+  // first, and the target it then puts in place.
   const std::string folder = FolderOf(filename);
-  if (!folder.empty()) {
-    for (auto& made : MissingFolders(folder, LocalFolderExists)) {
-      actions_.push_back({InstallActionKind::MakeDir, std::move(made)});
-    }
-  }
+  if (!folder.empty()) RecordFoldersToMake(MissingFolders(folder, LocalFolderExists), actions_);
+  actions_.push_back({InstallActionKind::CopyFile, BackupTemporaryName(filename)});
+  actions_.push_back({InstallActionKind::CopyFile, filename});
 }
 
-void PackageUnpacker::OnFileWritten(const std::string& filename) {
-  actions_.push_back({InstallActionKind::CopyFile, filename});
+void PackageUnpacker::OnFileWritten(const std::string&) {
   WriteProgressStatus(installDatPath_, progress_.Max(), progress_.Position());
 }
 
@@ -253,10 +251,10 @@ void CreateAdditionalFolders(const std::vector<std::string>& folderList, const I
   for (const auto& entry : folderList) {
     const std::string folder = ExpandVariables(entry);
     if (LocalFolderExists(folder)) continue;
-    const auto missing = MissingFolders(folder, LocalFolderExists);
-    // A folder the script asks for that cannot be made fails the step.
+    // Recorded before they are made; a folder the script asks for that
+    // cannot be made fails the step.
+    RecordFoldersToMake(MissingFolders(folder, LocalFolderExists), actions);
     if (!system.ForceFolder(folder)) throw FolderCreateError(FolderNotCreatedText(folder));
-    RecordMadeFolders(missing, LocalFolderExists, actions);
   }
 }
 

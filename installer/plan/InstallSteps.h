@@ -65,8 +65,8 @@ class PackageUnpacker {
 
   void OnProgress(const std::string& filename, int percent);
   void OnRestoreFile(std::string& filename, bool& doRestore);
-  // Records the file (Copy File) and the progress once it has taken its
-  // target's place, never for a file whose move failed.
+  // The progress once a file has taken its target's place (the file was
+  // recorded before the reader began to write it).
   void OnFileWritten(const std::string& filename);
   // The reader's error, in the engine's words, naming the file it stopped at.
   void OnError(int code, const std::string& errString);

@@ -126,6 +126,10 @@ bool ExclusionListMatches(const std::string& exclusions, const std::string& name
   return false;
 }
 
+std::string ShortcutLinkPath(const std::string& placement, const std::string& title) {
+  return IncludeTrailingChar(ExpandVariables(placement), '\\') + ShortcutFileName(title) + ".lnk";
+}
+
 std::string ShortcutFileName(const std::string& title) {
   return names::SafeNamePart(title, kShortcutNameReplacement);
 }
@@ -146,10 +150,13 @@ void CreateIcons(const std::vector<TIconRecord>& iconList, const std::vector<TIn
         icon.Uninstaller || (system.FileExists(icon.TargetFile) && system.FileExists(icon.IconFile));
     if (ShortcutChosen(icon, choices) && filesPresent && !ExclusionListMatches(icon.Exclusions, names)) {
       const auto folderExists = [&system](const std::string& folder) { return system.FolderExists(folder); };
-      const auto missing = MissingFolders(ExpandVariables(icon.Placement), folderExists);
+      // The group folders and the link are recorded before they are made.
+      RecordFoldersToMake(MissingFolders(ExpandVariables(icon.Placement), folderExists), actions);
+      const std::string planned = ShortcutLinkPath(icon.Placement, icon.Title);
+      actions.push_back({InstallActionKind::CreateIcon, planned});
       const std::string link = system.MakeShortcut(icon);
-      RecordMadeFolders(missing, folderExists, actions);
-      if (!link.empty()) actions.push_back({InstallActionKind::CreateIcon, link});
+      // A system that saves the link under another name (a .pif) has made it now.
+      if (!link.empty() && link != planned) actions.push_back({InstallActionKind::CreateIcon, link});
     }
     progress.Step();
   }
@@ -208,10 +215,10 @@ std::optional<std::string> UpdateRegistry(const std::vector<TRegistryRecord>& re
         if (registry.KeyExists(record.Root, parent)) break;
         made.push_back(parent);
       }
-      const RegistryResult created = registry.CreateKey(record.Root, record.SubKey);
-      if (!created) return failed(RegistryOperation::CreateKey, created.Error);
       for (auto it = made.rbegin(); it != made.rend(); ++it)
         actions.push_back({InstallActionKind::CreateRegKey, record.RootName + ";" + *it});
+      const RegistryResult created = registry.CreateKey(record.Root, record.SubKey);
+      if (!created) return failed(RegistryOperation::CreateKey, created.Error);
     }
     // A key that is there but cannot be opened for writing (no rights under
     // HKEY_LOCAL_MACHINE) is a failure, not a value quietly left out.
@@ -219,9 +226,9 @@ std::optional<std::string> UpdateRegistry(const std::vector<TRegistryRecord>& re
     if (opened.Result == RegistryAccess::OpenResult::Failed) return failed(RegistryOperation::OpenKey, opened.Error);
     if (opened.Result == RegistryAccess::OpenResult::Opened &&
         (record.OverwriteValue || !registry.ValueExists(record.Root, record.SubKey, record.ValueName))) {
+      actions.push_back({InstallActionKind::WriteRegValue, keyText + ";" + record.ValueName});
       const RegistryResult written = registry.WriteString(record.Root, record.SubKey, record.ValueName, record.Value);
       if (!written) return failed(RegistryOperation::WriteValue, written.Error);
-      actions.push_back({InstallActionKind::WriteRegValue, keyText + ";" + record.ValueName});
     }
     progress.Step();
   }

@@ -110,6 +110,9 @@ bool ExclusionListMatches(const std::string& exclusions, const std::string& name
 // kShortcutNameReplacement).
 inline constexpr char kShortcutNameReplacement = '-';
 std::string ShortcutFileName(const std::string& title);
+// Where the shortcut of a placement and title is saved:
+// <Placement expanded>\<ShortcutFileName(Title)>.lnk.
+std::string ShortcutLinkPath(const std::string& placement, const std::string& title);
 
 // The user's choices on the pages that decide about shortcuts.
 struct IconChoices {
@@ -132,9 +135,9 @@ class ShortcutSystem {
 };
 
 // Makes the chosen shortcuts whose target and icon exist and that no
-// selected module excludes; records each link made, after the folders made
-// for it (its group folder in the Start menu and any missing parent); one
-// progress step per record.
+// selected module excludes; records each link before it is made, after the
+// folders to be made for it (its group folder in the Start menu and any
+// missing parent); one progress step per record.
 void CreateIcons(const std::vector<TIconRecord>& iconList, const std::vector<TInstallModuleRecord>& modules,
                  const IconChoices& choices, ShortcutSystem& system, InstallActionList& actions,
                  CopyProgress& progress);
@@ -196,8 +199,8 @@ LayerChange RemoveRunAsAdmin(const std::string& layers);
 // Operating-system codes (GetOSVersion) on which the layer is cleared: Vista, 7, 8.
 bool ClearsRunAsAdminLayer(int osVersion);
 
-// Writes the values of the list in order, recording each key created and
-// each value written; a key or value that cannot be written ends the step
+// Writes the values of the list in order, recording each key to be created
+// and each value to be written before it is; a key or value that cannot be written ends the step
 // with the Hungarian message for the error page (the rest is not written).
 // Then, on the systems that need it, clears RUNASADMIN from the layer of
 // every .exe of the file list. None when all went well.

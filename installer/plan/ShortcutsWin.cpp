@@ -155,7 +155,8 @@ std::string CreateShortcut(const std::string& placement, const std::string& titl
   // The file is named by the title as written (only the description is
   // expanded), made a file name: a ":" would save the link as a hidden
   // stream of another file, which nobody can see or remove.
-  const std::string base = IncludeTrailingChar(folder, '\\') + ShortcutFileName(title);
+  const std::string linkPath = ShortcutLinkPath(placement, title);
+  const std::string base = linkPath.substr(0, linkPath.size() - 4);
   ComRef<IPersistFile> file;
   if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put()))))
     file->Save(Widen(base + ".lnk").c_str(), TRUE);

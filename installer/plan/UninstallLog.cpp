@@ -17,6 +17,7 @@
 #include "FileCopy.h"
 #include "FileList.h"
 #include "GccRestrictWarning.h"
+#include "InstallRunLogs.h"
 #include "PathIdentity.h"
 #include "Shortcuts.h"
 #include "RunState.h"
@@ -189,8 +190,29 @@ std::string RecordedText(const TInstallLogRecord& action) {
 
 }  // namespace
 
+namespace {
+
+// The bytes up to the end of the last whole line.
+std::string_view WholeLines(std::string_view bytes) {
+  const std::size_t end = bytes.find_last_of('\n');
+  return end == std::string_view::npos ? std::string_view() : bytes.substr(0, end + 1);
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 std::vector<std::string> UninstallLogLines(std::string_view bytes) {
-  return SplitLines(text::Cp1250OrMarkedUtf8ToUtf8(bytes));
+  return SplitLines(text::Cp1250OrMarkedUtf8ToUtf8(WholeLines(bytes)));
+}
+
+std::string CutLastLine(std::string_view bytes) {
+  const std::string_view whole = WholeLines(bytes);
+  if (whole.size() == bytes.size()) return {};
+  const std::string_view cut = bytes.substr(whole.size());
+  // Decoded as the whole log is: after its mark, UTF-8.
+  if (bytes.rfind(kUtf8Mark, 0) == 0) return std::string(cut.rfind(kUtf8Mark, 0) == 0 ? cut.substr(3) : cut);
+  return text::Cp1250OrMarkedUtf8ToUtf8(cut);
 }
 
 std::string UninstallLogBytes(const std::vector<std::string>& lines) {
@@ -286,6 +308,8 @@ InstallActionList CallerFilesRecords(const std::string& installDatPath, const st
       for (auto& folder : MissingFolders(scriptCopy.substr(0, slash), LocalFolderExists))
         records.push_back({InstallActionKind::MakeDir, std::move(folder)});
     }
+    // The copy is written beside its place first.
+    records.push_back({InstallActionKind::CopyFile, files::TemporaryNameFor(scriptCopy)});
     records.push_back({InstallActionKind::CopyFile, scriptCopy});
   }
   return records;
@@ -307,20 +331,34 @@ std::string ActionLine(const TInstallLogRecord& action) {
   return kind < kWritePrefixes.size() ? kWritePrefixes[kind] + RecordedText(action) : std::string();
 }
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
 }  // namespace
 
-UninstallLogWriter::UninstallLogWriter(UninstallLogFiles& files) : files_(files) {}
+UninstallLogWriter::UninstallLogWriter(UninstallLogFiles& files, Clock now)
+    : files_(files), now_(now ? std::move(now) : Clock([] { return std::chrono::steady_clock::now(); })) {}
+
+UninstallLogWriter::~UninstallLogWriter() {
+  if (!open_) return;
+  files_.Flush();
+  files_.Close();
+}
+
+std::optional<std::string> UninstallLogWriter::Broken(std::string failure) {
+  failure_ = failure;
+  return failure;
+}
 
 std::optional<std::string> UninstallLogWriter::Begin(const std::string& logPath, const UninstallLogHeader& header,
                                                      const InstallActionList& recorded) {
+  if (open_) files_.Close();
+  open_ = false;
   path_ = logPath;
   begun_ = false;
+  failure_.reset();
   std::vector<std::string> lines = UninstallLogBlock(recorded, header);
   const std::size_t slash = logPath.find_last_of("\\/");
   if (slash != std::string::npos && slash > 0) {
-    // The folders made for the log are this run's too.
+    // The folders made for the log are this run's too; they are made before
+    // there is a log to record them in, and recorded as it begins.
     const std::string folder = logPath.substr(0, slash);
     const std::vector<std::string> missing = MissingFolders(folder, LocalFolderExists);
     if (!missing.empty()) {
@@ -328,20 +366,34 @@ std::optional<std::string> UninstallLogWriter::Begin(const std::string& logPath,
       for (const auto& made : missing) lines.push_back(ActionLine({InstallActionKind::MakeDir, made}));
     }
   }
+  // The file the writer's moves write first (Finish, the change to UTF-8).
+  lines.push_back(ActionLine({InstallActionKind::CopyFile, files::TemporaryNameFor(logPath)}));
   std::string old;
   try {
     if (!files_.Read(logPath, old)) old.clear();
   } catch (const std::exception& error) {
     return LogNotWritten(logPath, error.what());
   }
-  // A log whose last line has no line end gets one: the block starts a line.
-  if (!old.empty() && old.back() != '\n') {
-    if (auto failure = files_.AppendFlushed(logPath, "\r\n")) return LogNotWritten(logPath, *failure);
-    old += "\r\n";
+  // A last line without its line end was cut off as it was written (a full
+  // disk, a power cut): it is no record, and goes before the block begins.
+  const std::string cut = CutLastLine(old);
+  if (!cut.empty()) {
+    LogInstallerEvent("Az elt\xC3\xA1vol\xC3\xADt\xC3\xA1si napl\xC3\xB3 utols\xC3\xB3 sora csonka, "
+                      "kimarad: " + logPath + ": " + cut);
+    old.resize(WholeLines(old).size());
+  }
+  if (auto failure = files_.Open(logPath, old.size())) return LogNotWritten(logPath, *failure);
+  open_ = true;
+  size_ = old.size();
+  if (!cut.empty()) {
+    if (auto failure = files_.CutTo(size_)) return Broken(LogNotWritten(logPath, *failure));
   }
   utf8_ = old.rfind(kUtf8Mark, 0) == 0;
   oldLines_ = old.empty() ? 0 : UninstallLogLines(old).size();
   if (auto failure = AppendLines(lines)) return failure;
+  if (auto failure = files_.Flush()) return Broken(LogNotWritten(path_, *failure));
+  lastFlush_ = now_();
+  unflushed_ = 0;
   begun_ = true;
   return std::nullopt;
 }
@@ -352,38 +404,64 @@ std::optional<std::string> UninstallLogWriter::AppendLines(const std::vector<std
     if (!line.empty()) text += line + "\r\n";
   }
   if (text.empty()) return std::nullopt;
-  if (utf8_) {
-    if (auto failure = files_.AppendFlushed(path_, text)) return LogNotWritten(path_, *failure);
+  std::string bytes = utf8_ ? text : text::Utf8ToCp1250OrMarkedUtf8(text);
+  if (!utf8_ && bytes.rfind(kUtf8Mark, 0) == 0) {
+    // A letter the code page has not: the whole log goes over to UTF-8 after
+    // its mark, as the log's format has it, and stays so for the run.
+    std::string old;
+    try {
+      if (!files_.Read(path_, old)) old.clear();
+    } catch (const std::exception& error) {
+      return Broken(LogNotWritten(path_, error.what()));
+    }
+    old.resize(size_ < old.size() ? size_ : old.size());
+    const std::string whole = std::string(kUtf8Mark) + text::Cp1250OrMarkedUtf8ToUtf8(old) + text;
+    files_.Close();
+    open_ = false;
+    if (auto failure = files_.Replace(path_, whole)) return Broken(LogNotWritten(path_, *failure));
+    if (auto failure = files_.Open(path_, whole.size())) return Broken(LogNotWritten(path_, *failure));
+    open_ = true;
+    size_ = whole.size();
+    utf8_ = true;
+    ++unflushed_;
     return std::nullopt;
   }
-  const std::string bytes = text::Utf8ToCp1250OrMarkedUtf8(text);
-  if (bytes.rfind(kUtf8Mark, 0) != 0) {
-    if (auto failure = files_.AppendFlushed(path_, bytes)) return LogNotWritten(path_, *failure);
-    return std::nullopt;
+  std::size_t written = 0;
+  if (auto failure = files_.Write(bytes, written); failure || written != bytes.size()) {
+    // Back to the last whole line: a cut record is never left to be read.
+    std::string words = failure ? *failure : std::string("csak " + std::to_string(written) + " b\xC3\xA1jt \xC3\xADrhat\xC3\xB3 a " +
+                                                         std::to_string(bytes.size()) + "-b\xC3\xB3l");
+    if (written != 0) {
+      if (auto cut = files_.CutTo(size_)) words += "; a csonka sor nem v\xC3\xA1ghat\xC3\xB3 le: " + *cut;
+    }
+    return Broken(LogNotWritten(path_, words));
   }
-  // A letter the code page has not: the whole log goes over to UTF-8 after
-  // its mark, as the log's format has it, and stays so for the run.
-  std::string old;
-  try {
-    if (!files_.Read(path_, old)) old.clear();
-  } catch (const std::exception& error) {
-    return LogNotWritten(path_, error.what());
-  }
-  if (auto failure = files_.Replace(path_, std::string(kUtf8Mark) + text::Cp1250OrMarkedUtf8ToUtf8(old) + text))
-    return LogNotWritten(path_, *failure);
-  utf8_ = true;
+  size_ += bytes.size();
+  ++unflushed_;
   return std::nullopt;
 }
 
 std::optional<std::string> UninstallLogWriter::Append(const TInstallLogRecord& action) {
+  if (failure_) return failure_;
   if (!begun_) return std::nullopt;
-  return AppendLines({ActionLine(action)});
+  if (auto failure = AppendLines({ActionLine(action)})) return failure;
+  const auto now = now_();
+  if (unflushed_ >= kFlushEvery || now - lastFlush_ >= kFlushPeriod) {
+    if (auto failure = files_.Flush()) return Broken(LogNotWritten(path_, *failure));
+    unflushed_ = 0;
+    lastFlush_ = now;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> UninstallLogWriter::Finish() {
   if (!begun_) return std::nullopt;
   begun_ = false;
-  if (oldLines_ == 0) return std::nullopt;
+  std::optional<std::string> flushed = files_.Flush();
+  files_.Close();
+  open_ = false;
+  if (flushed) return LogNotWritten(path_, *flushed);
+  if (oldLines_ == 0 || failure_) return std::nullopt;
   std::string bytes;
   try {
     if (!files_.Read(path_, bytes)) return LogNotWritten(path_, "a napl\xC3\xB3 nem tal\xC3\xA1lhat\xC3\xB3");
@@ -411,12 +489,21 @@ std::optional<TUninstallRecord> ParseUninstallLogLine(std::string_view line) {
   return std::nullopt;
 }
 
-void ReadUninstallLog(UninstallActionList& list, const std::string& logPath) {
-  std::string bytes;
-  if (!ReadFileBytes(logPath, bytes)) return;
+void ReadUninstallLogBytes(UninstallActionList& list, const std::string& logPath, std::string_view bytes) {
   for (const auto& line : UninstallLogLines(bytes)) {
     if (auto record = ParseUninstallLogLine(line)) list.push_back(std::move(*record));
   }
+  // A record cut as it was written names a path that is not what was made
+  // (a file's name without its last letters): nothing is done with it.
+  if (const std::string cut = CutLastLine(bytes); !cut.empty())
+    LogInstallerEvent("Az elt\xC3\xA1vol\xC3\xADt\xC3\xA1si napl\xC3\xB3 utols\xC3\xB3 sora csonka, "
+                      "kimarad: " + logPath + ": " + cut);
+}
+
+void ReadUninstallLog(UninstallActionList& list, const std::string& logPath) {
+  std::string bytes;
+  if (!ReadFileBytes(logPath, bytes)) return;
+  ReadUninstallLogBytes(list, logPath, bytes);
 }
 
 std::string UninstallLogPathFromCommand(std::string_view command) {

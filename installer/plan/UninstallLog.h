@@ -8,6 +8,7 @@
 // UninstallSystem (UninstallLogWin.cpp).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,8 +70,11 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
 
 // The log's lines (UTF-8) from its bytes: code page 1250, or UTF-8 after a
 // byte-order mark (written so when some line holds a letter the code page
-// has not).
+// has not). Only whole lines, each ended by its line end: a last line
+// without one was cut off as it was written, and is no record.
 std::vector<std::string> UninstallLogLines(std::string_view bytes);
+// That cut last line (UTF-8); empty when the log ends with a line end.
+std::string CutLastLine(std::string_view bytes);
 // The log's bytes: its lines ended by CR LF, in code page 1250 when that
 // holds every line, else in UTF-8 after a byte-order mark.
 std::string UninstallLogBytes(const std::vector<std::string>& lines);
@@ -96,41 +100,73 @@ class UninstallLogFiles {
   virtual bool Read(const std::string& path, std::string& bytes) = 0;
   // Creates the folder with its parents.
   virtual std::optional<std::string> MakeFolders(const std::string& folder) = 0;
-  // Adds the bytes at the end of the file (created when missing) and has
-  // them on the disk before it returns.
-  virtual std::optional<std::string> AppendFlushed(const std::string& path, std::string_view bytes) = 0;
+  // Opens the file (created when missing) for writing at `size`, its end,
+  // and keeps it open until Close; others may read it meanwhile, nobody
+  // else may write, move or delete it.
+  virtual std::optional<std::string> Open(const std::string& path, std::uint64_t size) = 0;
+  // Writes the bytes at the open file's end: done when the system has taken
+  // them all (a process ended after this loses none). `written` says how
+  // many it took, also when it failed.
+  virtual std::optional<std::string> Write(std::string_view bytes, std::size_t& written) = 0;
+  // Has what was written on the disk.
+  virtual std::optional<std::string> Flush() = 0;
+  // Cuts the open file back to `size` bytes.
+  virtual std::optional<std::string> CutTo(std::uint64_t size) = 0;
+  virtual void Close() = 0;
   // Replaces the file's content: written beside it, then moved over it, so a
   // failure leaves the file as it was and nothing beside it.
   virtual std::optional<std::string> Replace(const std::string& path, std::string_view bytes) = 0;
 };
 
-// The run's block as it is made. Begin adds the block's header and the
-// actions recorded so far at the end of the log (and the folders made for
-// the log); Append adds one action line; each line is on the disk before
-// the call returns. Finish moves the block in front of the older ones, the
+// The run's journal: its block of the log as it is made. Begin adds the
+// block's header, the actions recorded so far and the files the writer
+// itself may make (the log's folders, its temporary file) at the end of the
+// log; Append adds one action line before the action is made. Each line is
+// whole in the file before the call returns, or not there at all: a write
+// that fails or comes up short cuts the file back to its last whole line,
+// and from then on the writer takes nothing more (the run stops there).
+// Lines reach the disk in groups (every kFlushEvery lines or kFlushPeriod,
+// and at Finish). Finish moves the block in front of the older ones, the
 // place a finished run's block has. A failure's text names the operation,
 // the log and the system's words.
 class UninstallLogWriter {
  public:
-  explicit UninstallLogWriter(UninstallLogFiles& files);
+  static constexpr std::size_t kFlushEvery = 64;
+  static constexpr std::chrono::milliseconds kFlushPeriod{500};
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  explicit UninstallLogWriter(UninstallLogFiles& files, Clock now = {});
+  ~UninstallLogWriter();
+  UninstallLogWriter(const UninstallLogWriter&) = delete;
+  UninstallLogWriter& operator=(const UninstallLogWriter&) = delete;
 
   std::optional<std::string> Begin(const std::string& logPath, const UninstallLogHeader& header,
                                    const InstallActionList& recorded);
   std::optional<std::string> Append(const TInstallLogRecord& action);
-  // Nothing to do when no block was begun, or it is the log's only one.
+  // Nothing to do when no block was begun; the move is left out when the
+  // block is the log's only one.
   std::optional<std::string> Finish();
   bool Begun() const { return begun_; }
 
  private:
   std::optional<std::string> AppendLines(const std::vector<std::string>& lines);
+  std::optional<std::string> Broken(std::string failure);
 
   UninstallLogFiles& files_;
+  Clock now_;
   std::string path_;
   // The log's lines before the block, which stay as they were.
   std::size_t oldLines_ = 0;
+  // The log's size up to its last whole line.
+  std::uint64_t size_ = 0;
   // The log is in UTF-8 after its mark (else in code page 1250).
   bool utf8_ = false;
   bool begun_ = false;
+  bool open_ = false;
+  // The first failure: every later record is refused with it.
+  std::optional<std::string> failure_;
+  std::size_t unflushed_ = 0;
+  std::chrono::steady_clock::time_point lastFlush_{};
 };
 
 // ---- reading -----------------------------------------------------------------
@@ -139,8 +175,11 @@ class UninstallLogWriter {
 // whose name before the first ":" is not one of the six action names.
 std::optional<TUninstallRecord> ParseUninstallLogLine(std::string_view line);
 
-// Appends the actions of every block, in file order. A missing log adds none.
+// Appends the actions of every block, in file order. A missing log adds none;
+// a cut last line is named in the event log and adds none.
 void ReadUninstallLog(UninstallActionList& list, const std::string& logPath);
+// The same from the log's bytes.
+void ReadUninstallLogBytes(UninstallActionList& list, const std::string& logPath, std::string_view bytes);
 
 // The log path an uninstall entry's command line names after "/l"; empty
 // when it names none.

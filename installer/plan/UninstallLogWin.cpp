@@ -11,6 +11,7 @@
 #include <set>
 
 #include "FileBytes.h"
+#include "FileCopy.h"
 #include "InstallRunLogs.h"
 #include "PathIdentity.h"
 #include "RegistryRootsWin.h"
@@ -421,17 +422,17 @@ namespace {
 
 std::string Words(DWORD code) { return win::ErrorText(code) + " (" + std::to_string(code) + ")"; }
 
-// Writes all the bytes and has them on the disk.
-std::optional<std::string> WriteAllFlushed(HANDLE file, std::string_view bytes) {
-  std::size_t done = 0;
+// Writes all the bytes; `done` counts what the system took.
+std::optional<std::string> WriteAll(HANDLE file, std::string_view bytes, std::size_t& done) {
+  done = 0;
   while (done < bytes.size()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>((std::min<std::size_t>)(bytes.size() - done, 1u << 20));
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return Words(GetLastError());
-    if (written == 0) return Words(ERROR_DISK_FULL);
+    const BOOL ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr);
     done += written;
+    if (!ok) return Words(GetLastError());
+    if (written == 0) return Words(ERROR_DISK_FULL);
   }
-  if (!FlushFileBuffers(file)) return Words(GetLastError());
   return std::nullopt;
 }
 
@@ -447,21 +448,41 @@ class WinUninstallLogFiles : public UninstallLogFiles {
     return std::nullopt;
   }
 
-  std::optional<std::string> AppendFlushed(const std::string& path, std::string_view bytes) override {
-    win::UniqueHandle file(CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) return Words(GetLastError());
-    return WriteAllFlushed(file.Get(), bytes);
+  std::optional<std::string> Open(const std::string& path, std::uint64_t size) override {
+    // Readers are welcome; nobody may write, move or delete it meanwhile.
+    file_ = win::UniqueHandle(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_.Valid()) return Words(GetLastError());
+    return Seek(size);
   }
 
+  std::optional<std::string> Write(std::string_view bytes, std::size_t& written) override {
+    return WriteAll(file_.Get(), bytes, written);
+  }
+
+  std::optional<std::string> Flush() override {
+    if (!file_.Valid() || FlushFileBuffers(file_.Get())) return std::nullopt;
+    return Words(GetLastError());
+  }
+
+  std::optional<std::string> CutTo(std::uint64_t size) override {
+    if (auto failure = Seek(size)) return failure;
+    if (!SetEndOfFile(file_.Get())) return Words(GetLastError());
+    return std::nullopt;
+  }
+
+  void Close() override { file_ = win::UniqueHandle(); }
+
   std::optional<std::string> Replace(const std::string& path, std::string_view bytes) override {
-    const std::wstring temporary = Widen(path + ".new");
+    const std::wstring temporary = Widen(files::TemporaryNameFor(path));
     std::optional<std::string> failure;
     {
       win::UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!file.Valid()) return Words(GetLastError());
-      failure = WriteAllFlushed(file.Get(), bytes);
+      std::size_t written = 0;
+      failure = WriteAll(file.Get(), bytes, written);
+      if (!failure && !FlushFileBuffers(file.Get())) failure = Words(GetLastError());
     }
     if (!failure && !MoveFileExW(temporary.c_str(), Widen(path).c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -469,6 +490,16 @@ class WinUninstallLogFiles : public UninstallLogFiles {
     if (failure) DeleteFileW(temporary.c_str());
     return failure;
   }
+
+ private:
+  std::optional<std::string> Seek(std::uint64_t size) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(file_.Get(), at, nullptr, FILE_BEGIN)) return Words(GetLastError());
+    return std::nullopt;
+  }
+
+  win::UniqueHandle file_;
 };
 
 }  // namespace

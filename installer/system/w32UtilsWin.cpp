@@ -55,7 +55,14 @@ bool ForceDirectories(const std::string& path) {
   if (path.empty()) throw FolderCreateError("A mappa nem hozhat\xC3\xB3 l\xC3\xA9tre");
   const std::string dir = ExcludeTrailingChar(path, '\\');
   if (dir.size() < 3 || FileAttributesSayFolder(dir) || FolderPartOf(dir) == dir) return true;
-  return ForceDirectories(FolderPartOf(dir)) && CreateDirectoryW(win::Widen(dir).c_str(), nullptr) != 0;
+  if (!ForceDirectories(FolderPartOf(dir))) return false;
+  if (CreateDirectoryW(win::Widen(dir).c_str(), nullptr)) return true;
+  // Another run may make it between the look and the make: a folder there
+  // now is what was asked for.
+  const DWORD code = GetLastError();
+  if (code == ERROR_ALREADY_EXISTS && FileAttributesSayFolder(dir)) return true;
+  SetLastError(code);
+  return false;
 }
 
 }  // namespace

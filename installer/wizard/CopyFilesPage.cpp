@@ -13,6 +13,7 @@
 #include "InstallRunLogs.h"
 #include "InstallerScripts.h"
 #include "MessDlgs.h"
+#include "RunLockWaitDialog.h"
 #include "StdControls.h"
 #include "TargetPaths.h"
 #include "TextEncoding.h"
@@ -179,6 +180,15 @@ UnpackSettings CopyFilesPage::MakeUnpackSettings() const {
 
 bool CopyFilesPage::Show(TExtIniFile& script) {
   try {
+    // Nothing is read, made or undone while another run of the application
+    // (or of its log) lives; this run's lock is held until the engine ends.
+    if (!runLock_) {
+      const RunState& run = Run();
+      std::string logPath = run.UninstallLogPath;
+      if (!run.UninstallMode) logPath = run.UninstallEnabled && !text::IsBlank(logPath) ? ExpandVariables(logPath) : "";
+      runLock_ = TakeThisRunsLock(ExpandVariables("$ApplicationName$"), logPath, run.SilentMode,
+                                  [this] { ProcessMessages(); });
+    }
     if (Run().UninstallMode) {
       UninstallWork(script);
     } else {

@@ -19,6 +19,7 @@
 #include "InstallSteps.h"
 #include "Shortcuts.h"
 #include "Timer.h"
+#include "RunLock.h"
 #include "UninstallLog.h"
 #include "WebUpdate.h"
 #include "WizardPage.h"
@@ -102,10 +103,10 @@ class CopyFilesPage : public WizardPage, public CopyProgress, public InstallRunV
   // The archive errors of the restore that works now.
   std::vector<std::string> unpackErrors_;
   std::string firebird25Folder_;
-  // The run's uninstall log block, written as the actions are recorded; the
-  // first action it could not take, which fails the step that recorded it.
+  // The run's uninstall log block, each action written before it is made.
   UninstallLogWriter logWriter_{SystemUninstallLogFiles()};
-  std::optional<std::string> logFailure_;
+  // This run's hold on its application name and log, for the engine's life.
+  std::unique_ptr<RunLock> runLock_;
 
   forms::Label* copyLabel2_ = nullptr;
   forms::Label* progressInfoLabel_ = nullptr;

@@ -96,11 +96,7 @@ std::unique_ptr<InstallRun> CopyFilesPage::MakeInstallRun() {
 
 StepFailure CopyFilesPage::Perform(const SequenceStep& step) {
   progressBar_->SetVisible(!ServerStep(step.Kind));
-  StepFailure failure = PerformStep(step);
-  // An action the log could not take fails the run as the step would: what
-  // follows would not be recorded either.
-  if (!failure && logFailure_) failure = std::exchange(logFailure_, std::nullopt);
-  return failure;
+  return PerformStep(step);
 }
 
 StepFailure CopyFilesPage::PerformStep(const SequenceStep& step) {
@@ -113,9 +109,9 @@ StepFailure CopyFilesPage::PerformStep(const SequenceStep& step) {
         state.installActions.push_back(std::move(record));
       if (StepFailure failure = logWriter_.Begin(step.Target, CurrentUninstallLogHeader(), state.installActions))
         return failure;
-      state.installActions.RecordTo([this](const TInstallLogRecord& action) {
-        if (StepFailure failure = logWriter_.Append(action); failure && !logFailure_) logFailure_ = failure;
-      });
+      // Every action from now on is in the log before it is made; one the log
+      // cannot take is not made, and fails the step that was to make it.
+      state.installActions.RecordTo([this](const TInstallLogRecord& action) { return logWriter_.Append(action); });
       return std::nullopt;
     }
     case SequenceStepKind::FinishUninstallLog:

@@ -172,7 +172,9 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
       case SequenceStepKind::BeginUninstallLog:
         if (StepFailure failure = logWriter.Begin(step.Target, CurrentUninstallLogHeader(), actions)) return failure;
         actions.RecordTo([&](const TInstallLogRecord& action) {
-          if (StepFailure failure = logWriter.Append(action); failure && !logFailure) logFailure = failure;
+          StepFailure failure = logWriter.Append(action);
+          if (failure && !logFailure) logFailure = failure;
+          return failure;
         });
         return std::nullopt;
       case SequenceStepKind::FinishUninstallLog:
@@ -253,7 +255,9 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
   // The log's own folders are made, and written into it, as its block begins.
   std::map<SequenceStepKind, InstallActionList> recordedBy = {
       {SequenceStepKind::BeginUninstallLog,
-       {{InstallActionKind::MakeDir, destination}, {InstallActionKind::MakeDir, year}}},
+       {{InstallActionKind::MakeDir, destination},
+        {InstallActionKind::MakeDir, year},
+        {InstallActionKind::CopyFile, uninstallLog + ".new"}}},  // the file its moves write first
       {SequenceStepKind::MakeUninstallEntry,
        {{InstallActionKind::CreateRegKey, "HKEY_LOCAL_MACHINE;" + entry},
         {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + ";DisplayName"},
@@ -263,9 +267,13 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
         {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + "\\Installations;" + uninstallLog}}},
       {SequenceStepKind::MakeUninstallShortcut, {{InstallActionKind::CreateIcon, uninstallLink}}},
       {SequenceStepKind::UnpackPackages,
-       {{InstallActionKind::CopyFile, year + "\\velt2025.exe"},
+       // Each file after the one the reader writes beside it first.
+       {{InstallActionKind::CopyFile, year + "\\velt2025.exe.~kv"},
+        {InstallActionKind::CopyFile, year + "\\velt2025.exe"},
         {InstallActionKind::MakeDir, year + "\\Sablonok"},
+        {InstallActionKind::CopyFile, year + "\\Sablonok\\sz\xC3\xA1mla.txt.~kv"},
         {InstallActionKind::CopyFile, year + "\\Sablonok\\sz\xC3\xA1mla.txt"},
+        {InstallActionKind::CopyFile, year + "\\extra.dll.~kv"},
         {InstallActionKind::CopyFile, year + "\\extra.dll"}}},
       {SequenceStepKind::CreateIcons,
        {{InstallActionKind::MakeDir, links},  // the shortcut's group folder

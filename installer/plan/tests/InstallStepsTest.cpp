@@ -111,12 +111,17 @@ TEST_F(Unpacking, TwoComponentsWriteWhatTheListAsksWithProgressInTheStatusFile) 
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/unlisted.txt")));
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/second")));
 
+  // Each before the reader writes: the folders it makes, the file it writes
+  // beside the target, the target.
   const InstallActionList expected = {
+      {InstallActionKind::CopyFile, dest + "\\a.txt.~kv"},
       {InstallActionKind::CopyFile, dest + "\\a.txt"},
       {InstallActionKind::MakeDir, dest + "\\Bin"},
+      {InstallActionKind::CopyFile, dest + "\\Bin\\b.txt.~kv"},
       {InstallActionKind::CopyFile, dest + "\\Bin\\b.txt"},
       {InstallActionKind::MakeDir, dest + "\\Data"},  // every folder the reader makes
       {InstallActionKind::MakeDir, dest + "\\Data\\Sub"},
+      {InstallActionKind::CopyFile, dest + "\\Data\\Sub\\c.txt.~kv"},
       {InstallActionKind::CopyFile, dest + "\\Data\\Sub\\c.txt"},
   };
   EXPECT_EQ(actions, expected);
@@ -144,7 +149,7 @@ TEST_F(Unpacking, WithoutComponentsTheSingleArchiveIsUnpackedAndTheMaximumIsZero
   UpdateFilesAsNeccessary(packages + "/", {}, {}, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress, files::SystemFileCopy());
   EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), "x");
   EXPECT_EQ(progress.Max(), 0);
-  EXPECT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions.size(), 2u);
 }
 
 TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
@@ -166,7 +171,7 @@ TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
                                     "\\a.txt");
 }
 
-TEST_F(Unpacking, AFileIsRecordedOnlyOnceItHasTakenItsTargetsPlace) {
+TEST_F(Unpacking, AFileIsRecordedBeforeItIsWrittenAndTheStatusFileFollowsOnlyWhatTookItsPlace) {
   Archive("data1.dat", {{"a.txt", "x"}, {"b.txt", "y"}});
   // A folder of the user's stands where a.txt goes: the move over it fails.
   fs::create_directories(PathFromUtf8(dest + "/a.txt/keep"));
@@ -178,14 +183,20 @@ TEST_F(Unpacking, AFileIsRecordedOnlyOnceItHasTakenItsTargetsPlace) {
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup,
                           {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress, files::SystemFileCopy());
   EXPECT_EQ(progress.errors.size(), 1u);
-  EXPECT_TRUE(actions.empty());  // a later uninstall must not delete the user's a.txt
+  // Recorded before it was tried: the uninstall finds the user's folder
+  // there, no file, and leaves it.
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt.~kv"},
+                                        {InstallActionKind::CopyFile, dest + "\\a.txt"}}));
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/install.dat")));
   EXPECT_TRUE(fs::exists(PathFromUtf8(dest + "/a.txt/keep")));
 
   fs::remove_all(PathFromUtf8(dest + "/a.txt"));
+  actions.clear();
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup,
                           {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress, files::SystemFileCopy());
-  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt"},
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt.~kv"},
+                                        {InstallActionKind::CopyFile, dest + "\\a.txt"},
+                                        {InstallActionKind::CopyFile, dest + "\\b.txt.~kv"},
                                         {InstallActionKind::CopyFile, dest + "\\b.txt"}}));
   EXPECT_EQ(ReadBytes(PathFromUtf8(settings.InstallDatPath)), "progressBarMax=0\r\nprogressBarPos=100\r\n");
 }
@@ -325,7 +336,8 @@ TEST_F(ScriptSteps, FoldersCountFromZeroAndBlankOnesAreSkipped) {
   InstallActionList actions;
   CreateAdditionalFolders(folders, system, actions);
   EXPECT_EQ(forced, (std::vector<std::string>{Path("d") + "\\Mentés"}));
-  EXPECT_TRUE(actions.empty());  // nothing was made after all
+  // Recorded before it is made (by ForceFolder).
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::MakeDir, Path("d") + "\\Mentés"}}));
   // A folder that could not be made fails the step, naming the folder.
   system.ForceFolder = [](const std::string&) { return false; };
   try {

@@ -200,7 +200,7 @@ class FakeShortcuts : public ShortcutSystem {
     for (auto it = absentFolders.begin(); it != absentFolders.end();) {
       it = icon.Placement.rfind(*it, 0) == 0 ? absentFolders.erase(it) : std::next(it);
     }
-    return answer.empty() ? "" : answer + icon.Title + ".lnk";
+    return answer.empty() ? "" : ShortcutLinkPath(icon.Placement, icon.Title);
   }
 };
 
@@ -240,14 +240,16 @@ TEST(CreatingShortcuts, MakesExistingTargetsNotExcludedAndRecordsEachLink) {
   progress.Reset(5);
   CreateIcons(icons, modules, {}, system, actions, progress);
   EXPECT_EQ(system.made, (std::vector<std::string>{"A", "C"}));
-  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateIcon, "C:\\Links\\A.lnk"},
-                                        {InstallActionKind::CreateIcon, "C:\\Links\\C.lnk"}}));
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateIcon, ShortcutLinkPath("$UserPrograms$", "A")},
+                                        {InstallActionKind::CreateIcon, ShortcutLinkPath("$UserPrograms$", "C")}}));
   EXPECT_EQ(progress.Position(), 5);
 
-  system.answer.clear();  // the link was not saved
+  // Recorded before it is tried: a link that was not saved leaves a record
+  // the uninstall finds nothing for, never a link without its record.
+  system.answer.clear();
   actions.clear();
   CreateIcons({Icon("F")}, modules, {}, system, actions, progress);
-  EXPECT_TRUE(actions.empty());
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateIcon, ShortcutLinkPath("$UserPrograms$", "F")}}));
 }
 
 TEST(CreatingShortcuts, TheGroupFolderAndEachParentMadeForAShortcutAreRecordedBeforeIt) {
@@ -260,8 +262,8 @@ TEST(CreatingShortcuts, TheGroupFolderAndEachParentMadeForAShortcutAreRecordedBe
   const InstallActionList expected = {
       {InstallActionKind::MakeDir, "C:\\Start\\Kelvora"},
       {InstallActionKind::MakeDir, "C:\\Start\\Kelvora\\Morvel 2025"},
-      {InstallActionKind::CreateIcon, "C:\\Links\\A.lnk"},
-      {InstallActionKind::CreateIcon, "C:\\Links\\B.lnk"},  // its folder was there by then
+      {InstallActionKind::CreateIcon, "C:\\Start\\Kelvora\\Morvel 2025\\A.lnk"},
+      {InstallActionKind::CreateIcon, "C:\\Start\\Kelvora\\Morvel 2025\\B.lnk"},  // its folder was there by then
   };
   EXPECT_EQ(actions, expected);
   EXPECT_EQ(system.absentFolders, (std::set<std::string>{"C:\\Elsewhere"}));
@@ -281,7 +283,8 @@ TEST(CreatingShortcuts, TheUninstallShortcutIsMadeBeforeTheEngineCopyIsInPlace) 
   CopyProgress progress;
   CreateIcons({other, uninstall}, {{"", true, true, false, true}}, {}, system, actions, progress);
   EXPECT_EQ(system.made, (std::vector<std::string>{"Uninstall Morvel 2025"}));
-  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateIcon, "C:\\Links\\Uninstall Morvel 2025.lnk"}}));
+  EXPECT_EQ(actions,
+            (InstallActionList{{InstallActionKind::CreateIcon, ShortcutLinkPath("$UserPrograms$", "Uninstall Morvel 2025")}}));
   // The user's choice not to have shortcuts still holds for it.
   actions.clear();
   CreateIcons({uninstall}, {{"", true, true, false, true}}, {true, true}, system, actions, progress);
@@ -365,13 +368,14 @@ TEST(WritingRegistry, AFailureStopsTheStepNamingTheKeyAndTheCallWithTheSystemsWo
     const char* what;
     void (*arrange)(FakeRegistry&);
     std::string reason;
+    std::optional<TInstallLogRecord> tried;
   } cases[] = {
       {"key creation", [](FakeRegistry& r) { r.failCreate = {{"Bad", 5}}; },
-       "A kulcs nem hozható létre (words 5)"},
+       "A kulcs nem hozható létre (words 5)", TInstallLogRecord{InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Bad"}},
       {"value write", [](FakeRegistry& r) { r.keys = {"Bad"}, r.failWrite = {{"Bad", 1010}}; },
-       "Az érték nem írható (words 1010)"},
+       "Az érték nem írható (words 1010)", TInstallLogRecord{InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Bad;V"}},
       {"key without write access", [](FakeRegistry& r) { r.keys = {"Bad"}, r.noAccess = {{"Bad", 5}}; },
-       "A kulcs nem nyitható meg írásra (words 5)"},
+       "A kulcs nem nyitható meg írásra (words 5)", std::nullopt},
   };
   for (const auto& c : cases) {
     FakeRegistry reg;
@@ -389,10 +393,12 @@ TEST(WritingRegistry, AFailureStopsTheStepNamingTheKeyAndTheCallWithTheSystemsWo
     EXPECT_FALSE(reg.keys.count("After")) << c.what;
     EXPECT_EQ(reg.layers.count("C:\\p\\a.exe"), 1u) << c.what;  // the layer step is skipped too
     EXPECT_EQ(progress.Position(), 1) << c.what;
-    // Nothing is recorded for the record that failed: its key was not made.
-    EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Good"},
-                                          {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Good;A"}}))
-        << c.what;
+    // What failed was recorded before it was tried (the uninstall finds
+    // nothing there); nothing after it is recorded or made.
+    InstallActionList expected = {{InstallActionKind::CreateRegKey, "HKEY_CURRENT_USER;Good"},
+                                  {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Good;A"}};
+    if (c.tried) expected.push_back(*c.tried);
+    EXPECT_EQ(actions, expected) << c.what;
   }
 }
 

@@ -108,7 +108,9 @@ TEST_F(UninstallLogFile, ReadsTheActionsOfEveryBlockInFileOrder) {
       "Copy File: C:\\KELVORA.WIN\\2025\\data[1]\n"
       "Make Directory: C:\\hand\\edited\n"
       "copy file: C:\\lower\\case\n"
-      "Copy File: C:\\KELVORA.WIN\\2025\\Sz\xE1ml\xE1z\xF3.exe");
+      "Copy File: C:\\KELVORA.WIN\\2025\\Sz\xE1ml\xE1z\xF3.exe\n"
+      // Cut as it was written: no record.
+      "Copy File: C:\\KELVORA.WIN\\2025\\beallit.ini");
   UninstallActionList list = {{UninstallKind::MakeDir, "kept"}};
   ReadUninstallLog(list, log);
   const UninstallActionList expected = {
@@ -193,6 +195,7 @@ TEST_F(UninstallLogFile, TheFilesTheRunWritesForItsCallerAreRecordedWithTheFolde
                                {InstallActionKind::CopyFile, "C:\\K\\2025\\install.log"},
                                {InstallActionKind::MakeDir, Path("Shared")},
                                {InstallActionKind::MakeDir, Path("Shared/Morvel")},
+                               {InstallActionKind::CopyFile, copy + ".new"},
                                {InstallActionKind::CopyFile, copy}}));
   WriteBytes(PathFromUtf8(script), "[Configuration]\r\n");
   EXPECT_TRUE(CallerFilesRecords("", script, "").empty());
