@@ -692,4 +692,22 @@ std::string LogKeepingOnly(const std::string& logBytes, const UninstallActionLis
   return UninstallLogBytes(out);
 }
 
+std::string UnfoundInstallationQuestion(const UnfoundInstallation& found, const std::string& log) {
+  const std::string name = found.DisplayName.empty() ? std::string() : "\xE2\x80\x9E" + found.DisplayName + "\xE2\x80\x9D ";
+  std::string text = "A(z) " + name + "telep\xC3\xADt\xC3\xA9s, amelynek elt\xC3\xA1vol\xC3\xADt\xC3\xA1s\xC3\xA1t "
+                     "ind\xC3\xADtotta, nem tal\xC3\xA1lhat\xC3\xB3: a le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja (" + log +
+                     ") " + found.Reason + ".\r\n\r\n"
+                     "Ha a telep\xC3\xADt\xC3\xA9st t\xC3\xB6r\xC3\xB6lt\xC3\xA9k, vagy a meghajt\xC3\xB3ja m\xC3\xA1r "
+                     "nem lesz el\xC3\xA9rhet\xC5\x91, kiveheti a telep\xC3\xADt\xC3\xA9sek list\xC3\xA1j\xC3\xA1" "b\xC3\xB3l. ";
+  if (!found.Remaining.empty()) {
+    text += "Ut\xC3\xA1na a bejegyz\xC3\xA9s \xC3\xA9s a parancsikon a megmaradt telep\xC3\xADt\xC3\xA9s "
+            "elt\xC3\xA1vol\xC3\xADt\xC3\xA1s\xC3\xA1t ind\xC3\xADtja (" + found.Remaining.front() +
+            "), \xC3\xA9s az most el is indul.";
+  } else {
+    text += "M\xC3\xA1s telep\xC3\xADt\xC3\xA9se nincs, ez\xC3\xA9rt ut\xC3\xA1na a bejegyz\xC3\xA9s \xC3\xA9s az "
+            "elt\xC3\xA1vol\xC3\xADt\xC3\xA1s parancsikonja t\xC3\xB6rl\xC5\x91" "dik.";
+  }
+  return text + "\r\n\r\nKiveszi a list\xC3\xA1" "b\xC3\xB3l?";
+}
+
 }  // namespace kv::installer

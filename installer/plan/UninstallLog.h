@@ -388,6 +388,33 @@ UninstallActionList OtherInstallationsActions(const std::string& ownLogPath);
 // `pump` lets the window answer meanwhile (a machine may list many logs).
 UninstallScope OtherInstallations(const std::string& ownLogPath, const std::function<void()>& pump = {});
 
+// An installation whose log an uninstall was started with is not found:
+// the entry that names or lists the log, and the entry's other
+// installations whose logs are there.
+struct UnfoundInstallation {
+  std::string EntryKey;                // below HKEY_LOCAL_MACHINE; empty when no entry names the log
+  std::string DisplayName;             // the entry's name for people (its key's last part when it has none)
+  std::vector<std::string> Remaining;  // the other logs of the entry that are uninstall logs
+  std::string Reason;                  // UnfoundLogReason
+};
+UnfoundInstallation FindUnfoundInstallation(const std::string& log);
+
+// With the user's agreement the unfound installation leaves its entry: the
+// log is taken out of the entry's list; the entry and the uninstall
+// shortcuts that start the log's uninstall lead to the first remaining
+// installation, or, when none remains, go, with the script copy the
+// entry's engine read. What could not be done, in the system's words (empty
+// when all was done).
+std::vector<std::string> ForgetUnfoundInstallation(const UnfoundInstallation& found, const std::string& log);
+
+// The message that names the unfound installation and asks whether to take
+// it out of the list (and what then follows).
+std::string UnfoundInstallationQuestion(const UnfoundInstallation& found, const std::string& log);
+
+// Why a listed log cannot serve now: its drive does not answer, it is not
+// there, or the file is no uninstall log (in Hungarian).
+std::string UnfoundLogReason(const std::string& log);
+
 // Before the application's uninstall entry (its key under HKEY_LOCAL_MACHINE)
 // is made to name this run's log: the log it names now joins its list of
 // installations when missing there (EntryLogToList). A failure is said in the

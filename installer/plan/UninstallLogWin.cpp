@@ -310,6 +310,100 @@ std::vector<std::string> EveryKnownFolder() {
 
 }  // namespace
 
+std::string UnfoundLogReason(const std::string& log) {
+  if (!RootReachable(log)) return "a meghajt\xC3\xB3ja nem \xC3\xA9rhet\xC5\x91 el";
+  if (!FileAttributesSayFile(log)) return "nem tal\xC3\xA1lhat\xC3\xB3";
+  return "nem elt\xC3\xA1vol\xC3\xADt\xC3\xA1si napl\xC3\xB3";
+}
+
+UnfoundInstallation FindUnfoundInstallation(const std::string& log) {
+  UnfoundInstallation found;
+  found.Reason = UnfoundLogReason(log);
+  paths::PathSystem& names = paths::SystemPaths();
+  win::RegKey entries;
+  if (entries.Open(HKEY_LOCAL_MACHINE, kUninstallKeyPrefix, KEY_READ) != ERROR_SUCCESS) return found;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    DWORD length = 256;
+    const LONG rc = RegEnumKeyExW(entries.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) continue;
+    win::RegKey entry;
+    if (entry.Open(entries.Get(), Narrow(name), KEY_READ) != ERROR_SUCCESS) continue;
+    const std::vector<std::string> logs = EntryLogs(entry.Get(), ReadString(entry.Get(), L"UninstallString"));
+    const bool names_it = std::any_of(logs.begin(), logs.end(), [&](const std::string& named) {
+      return !text::IsBlank(named) && paths::SameFile(named, log, names);
+    });
+    if (!names_it) continue;
+    found.EntryKey = std::string(kUninstallKeyPrefix) + Narrow(name);
+    found.DisplayName = ReadString(entry.Get(), L"DisplayName");
+    if (text::IsBlank(found.DisplayName)) found.DisplayName = Narrow(name);
+    std::set<std::string> seen = {paths::PathKey(log, names)};
+    for (const auto& other : logs) {
+      if (text::IsBlank(other) || !seen.insert(paths::PathKey(other, names)).second) continue;
+      if (FileAttributesSayFile(other) && IsUninstallLog(other)) found.Remaining.push_back(other);
+    }
+    break;
+  }
+  return found;
+}
+
+namespace {
+
+// The uninstall shortcuts in the user's and all users' program folders that
+// start the uninstall of this log.
+std::vector<std::string> UninstallShortcutsOf(const std::string& log) {
+  std::vector<std::string> shortcuts;
+  for (const int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
+    const std::string folder = ShellFolder(csidl);
+    if (folder.empty()) continue;
+    WIN32_FIND_DATAW data;
+    const win::UniqueFindHandle search(FindFirstFileW(Widen(folder + "\\*.lnk").c_str(), &data));
+    if (!search.Valid()) continue;
+    do {
+      const std::string shortcut = folder + "\\" + Narrow(data.cFileName);
+      const std::string named = UninstallLogPathFromCommand(GetShortcutInfo(shortcut).Arguments);
+      if (!named.empty() && paths::SameFile(named, log, paths::SystemPaths())) shortcuts.push_back(shortcut);
+    } while (FindNextFileW(search.Get(), &data));
+  }
+  return shortcuts;
+}
+
+}  // namespace
+
+std::vector<std::string> ForgetUnfoundInstallation(const UnfoundInstallation& found, const std::string& log) {
+  std::vector<std::string> failures;
+  auto note = [&failures](const std::string& what, const std::string& reason) {
+    if (!reason.empty()) failures.push_back(what + ": " + reason);
+  };
+  WinUninstallSystem system;
+  const std::vector<std::string> shortcuts = UninstallShortcutsOf(log);
+  if (!found.Remaining.empty()) {
+    const std::string& successor = found.Remaining.front();
+    if (!found.EntryKey.empty()) {
+      note(found.EntryKey, system.UnlistInstallation(RootKey::rkLocalMachine, found.EntryKey, log));
+      note(found.EntryKey, system.RepointUninstallEntry(RootKey::rkLocalMachine, found.EntryKey, log, successor));
+    }
+    for (const auto& shortcut : shortcuts) note(shortcut, system.RepointUninstallShortcut(shortcut, log, successor));
+    return failures;
+  }
+  if (!found.EntryKey.empty()) {
+    note(found.EntryKey, Outcome(static_cast<DWORD>(RegDeleteTreeW(HKEY_LOCAL_MACHINE, Widen(found.EntryKey).c_str()))));
+    note(found.EntryKey, Outcome(static_cast<DWORD>(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, Widen(found.EntryKey).c_str(),
+                                                                    KEY_WOW64_32KEY, 0))));
+    // The script copy the entry's engine read, and its folder once empty.
+    const std::string keyName = found.EntryKey.substr(found.EntryKey.find_last_of('\\') + 1);
+    const std::string engine = ExpandVariables(kSharedEngineCopy);
+    const std::string scriptFolder = engine.substr(0, engine.find_last_of('\\') + 1) + keyName;
+    if (!DeleteFileW(Widen(scriptFolder + "\\setup.inf").c_str())) note(scriptFolder, Outcome(GetLastError()));
+    RemoveDirectoryW(Widen(scriptFolder).c_str());
+  }
+  for (const auto& shortcut : shortcuts) {
+    if (!DeleteFileW(Widen(shortcut).c_str())) note(shortcut, Outcome(GetLastError()));
+  }
+  return failures;
+}
+
 UninstallSystem& SystemUninstall() {
   static WinUninstallSystem system;
   return system;
@@ -335,7 +429,7 @@ UninstallScope OtherInstallations(const std::string& ownLogPath, const std::func
       if (pump) pump();
       if (!seen.insert(paths::PathKey(log, names)).second) continue;
       std::string why;
-      if (FileAttributesSayFile(log)) {
+      if (FileAttributesSayFile(log) && IsUninstallLog(log)) {
         try {
           ReadUninstallLog(scope.InUseByOthers, log);
           scope.InUseByOthersLog.resize(scope.InUseByOthers.size(), log);
@@ -344,12 +438,12 @@ UninstallScope OtherInstallations(const std::string& ownLogPath, const std::func
         } catch (const std::exception& error) {
           why = error.what();
         }
-      } else if (RootReachable(log)) {
-        // Its drive is there and the log is not: that installation is gone.
-        LogInstallerEvent("Egy m\xC3\xA1sik telep\xC3\xADt\xC3\xA9s napl\xC3\xB3ja m\xC3\xA1r nem l\xC3\xA9tezik: " + log);
-        continue;
       } else {
-        why = "a meghajt\xC3\xB3ja nem \xC3\xA9rhet\xC5\x91 el";
+        // A log not there, even on a drive that answers, may be on a drive
+        // mapped elsewhere now or in a folder the user renamed: that
+        // installation may still be there, and only the user can say it is
+        // gone (its entry's uninstall asks).
+        why = UnfoundLogReason(log);
       }
       // It may record anything: the uninstall keeps what it cannot be sure of.
       LogInstallerEvent("Egy m\xC3\xA1sik telep\xC3\xADt\xC3\xA9s napl\xC3\xB3ja most nem olvashat\xC3\xB3: " + log + " (" +

@@ -193,6 +193,10 @@ WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupF
 
   if (run.UninstallMode && !machine.FileExists(run.UninstallLogPath)) {
     setup.startupError = kMissingUninstallLogText;
+    for (size_t i = 1; i < params.size() && setup.unfoundUninstallLog.empty(); ++i) {
+      if (params[i].size() > 2 && text::AsciiLower(params[i].substr(0, 2)) == "/l")
+        setup.unfoundUninstallLog = params[i].substr(2);
+    }
     return setup;
   }
 

@@ -112,6 +112,9 @@ struct WizardSetup {
 
   // Set when the run must go straight to the error page (missing uninstall log).
   std::optional<std::string> startupError;
+  // The log "/l" names when the uninstall run finds it missing (or no
+  // uninstall log): the installation the entry names is not there.
+  std::string unfoundUninstallLog;
 };
 
 struct StartupFolders {

@@ -399,7 +399,29 @@ class InteractiveRunTest : public BootstrapperRoadTest {
   DWORD WalkWizard(const std::wstring& title, std::wstring command = {},
                    const std::function<void(HWND wizard)>& onPage = {}) {
     if (command.empty()) command = L"\"" + (folder_ / "Installer.exe").wstring() + L"\"";
-    const Engine engine = StartEngine(command);
+    return WalkStartedWizard(StartEngine(command), title, onPage);
+  }
+  // The same for an engine another one started: the process of the wizard
+  // of `title` that shows up, other than `except`.
+  DWORD WalkNextWizard(const std::wstring& title, DWORD except) {
+    Engine engine;
+    kv::testkit::WaitUntil([&] {
+      HWND wizard = FindWindowW(nullptr, title.c_str());
+      DWORD process = 0;
+      if (wizard) GetWindowThreadProcessId(wizard, &process);
+      if (!wizard || process == except) return false;
+      engine.process.Reset(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, process));
+      engine.id = process;
+      return engine.process.Valid();
+    });
+    if (!engine.process.Valid()) {
+      ADD_FAILURE() << "no further engine showed its wizard";
+      return 99;
+    }
+    return WalkStartedWizard(std::move(engine), title, {});
+  }
+  DWORD WalkStartedWizard(const Engine& engine, const std::wstring& title,
+                          const std::function<void(HWND wizard)>& onPage) {
     // The engine's own questions are answered Yes as they come up, its
     // error dialogs with OK (and counted).
     std::atomic<bool> walking{true};

@@ -1,6 +1,7 @@
 // Installer.exe with names and paths the system holds to its own rules: an
 // application name a key or folder name cannot hold as written, and a
-// destination beyond the length the system's own calls take.
+// destination beyond the length the system's own calls take; and an entry
+// whose installation is no longer found.
 
 #include "InstallerExeTestSupport.h"
 #include "MachineSnapshot.h"
@@ -33,6 +34,11 @@ class NamesAndPathsTest : public UninstallEverywhereTest {
         ERROR_SUCCESS)
       return {};
     return text;
+  }
+
+  // The shortcut that starts the uninstall of the name.
+  static fs::path UninstallShortcut(const std::string& application) {
+    return Special(CSIDL_PROGRAMS) / ("Uninstall " + application + ".lnk");
   }
 
   fs::path targets_;
@@ -96,6 +102,77 @@ TEST_F(NamesAndPathsTest, ATargetBeyondTheSystemsPathLimitIsRefusedBeforeAnythin
     EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(Scope())), "") << length;
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application))) << length;
   }
+}
+
+TEST_F(NamesAndPathsTest, AnEntryWhoseInstallationIsGoneSaysWhichLetsItGoAndLeadsToTheOneThatRemains) {
+  const std::string application = "MorvelUnfoundTest";
+  // The title of a run that has no script to read.
+  const std::wstring scriptless = L"Installer Dorvane - Installer Dorvane";
+  for (const bool anotherRemains : {true, false}) {
+    ForgetEntry(application);
+    fs::remove_all(SharedFolder() / application);
+    const fs::path first = targets_ / "elso";
+    const fs::path second = targets_ / "masodik";
+    const MachineSnapshot before = TakeSnapshot(Scope());
+    std::vector<fs::path> installed = {second};
+    if (anotherRemains) installed.insert(installed.begin(), first);
+    for (const fs::path& destination : installed) {
+      WritePackageFor(application, destination, false);
+      ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u) << anotherRemains;
+    }
+    const fs::path secondLog = second / "2025" / "uninstall.log";
+    ASSERT_NE(Upper(UninstallCommand(application)).find(Upper(secondLog)), std::wstring::npos);
+    // The user deletes the newer installation's folder.
+    fs::remove_all(second);
+
+    // Its entry's uninstall names it, and on Yes lets it go.
+    const fs::path shared = SharedFolder() / "setup.exe";
+    const Engine engine = StartEngine(L"\"" + shared.wstring() + L"\" /u /l\"" + secondLog.wstring() + L"\"");
+    EXPECT_EQ(WalkStartedWizard(engine, scriptless, {}), 0u) << anotherRemains;
+    const std::string events = kv::text::Cp1250ToUtf8(ReadBytes(EventLog()));
+    EXPECT_NE(events.find("nem tal\xC3\xA1lhat\xC3\xB3"), std::string::npos) << events;
+    ASSERT_EQ(dialogsAnswered_.size(), 0u);  // Yes is not counted; no error showed
+    if (anotherRemains) {
+      // The entry and the shortcut lead to the first installation, whose
+      // uninstall starts at once and leaves nothing.
+      EXPECT_EQ(WalkNextWizard(L"Morvel 2025 - Installer Dorvane", engine.id), 0u);
+      EXPECT_EQ(errorsAnswered_, 0);
+      EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(Scope())), "");
+    } else {
+      // None remains: the entry, its shortcut and the script copy go; what
+      // only the lost log recorded elsewhere stays (nothing says it is
+      // this installation's alone).
+      EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application)));
+      EXPECT_FALSE(fs::exists(UninstallShortcut(application)));
+      EXPECT_FALSE(fs::exists(SharedFolder() / application));
+      EXPECT_TRUE(fs::exists(common_ / "shared.dll"));
+      fs::remove_all(common_);
+      EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(Scope())), "");
+    }
+  }
+}
+
+TEST_F(NamesAndPathsTest, AnUnattendedUninstallOfAnUnfoundInstallationChangesNothingAndFails) {
+  const std::string application = "MorvelUnfoundSilentTest";
+  ForgetEntry(application);
+  fs::remove_all(SharedFolder() / application);
+  WritePackageFor(application, destination_, false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path log = destination_ / "2025" / "uninstall.log";
+  fs::remove_all(destination_);
+  const fs::path shared = SharedFolder() / "setup.exe";
+  const Engine engine = StartEngine(L"\"" + shared.wstring() + L"\" /u /l\"" + log.wstring() + L"\" /silent");
+  EXPECT_EQ(ExitCodeOf(engine, 30000, "unattended uninstall"), 1u);
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application)));
+  EXPECT_TRUE(fs::exists(UninstallShortcut(application)));
+  const std::string events = ReadBytes(EventLog());
+  EXPECT_NE(Upper(kv::win::Widen(kv::text::Cp1250ToUtf8(events))).find(Upper(log)), std::wstring::npos) << events;
+  // Interactively the user lets it go.
+  EXPECT_EQ(WalkWizard(L"Installer Dorvane - Installer Dorvane",
+                       L"\"" + shared.wstring() + L"\" /u /l\"" + log.wstring() + L"\""),
+            0u);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application)));
+  EXPECT_FALSE(fs::exists(UninstallShortcut(application)));
 }
 
 }  // namespace
