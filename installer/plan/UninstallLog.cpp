@@ -692,6 +692,25 @@ std::string LogKeepingOnly(const std::string& logBytes, const UninstallActionLis
   return UninstallLogBytes(out);
 }
 
+std::string RemovedInstallationData(const std::vector<std::string>& waitingFolders) {
+  std::string data = kRemovedInstallationMark;
+  for (const auto& folder : waitingFolders) data += "|" + folder;
+  return data;
+}
+
+std::optional<std::vector<std::string>> WaitingFoldersOfRemoved(const std::string& data) {
+  const std::string mark = kRemovedInstallationMark;
+  if (data.compare(0, mark.size(), mark) != 0) return std::nullopt;
+  std::vector<std::string> folders;
+  for (std::size_t at = data.find('|', mark.size()); at != std::string::npos;) {
+    const std::size_t end = data.find('|', at + 1);
+    folders.push_back(data.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+    at = end;
+  }
+  std::erase_if(folders, [](const std::string& folder) { return folder.empty(); });
+  return folders;
+}
+
 std::string UnfoundInstallationQuestion(const UnfoundInstallation& found, const std::string& log) {
   const std::string name = found.DisplayName.empty() ? std::string() : "\xE2\x80\x9E" + found.DisplayName + "\xE2\x80\x9D ";
   std::string text = "A(z) " + name + "telep\xC3\xADt\xC3\xA9s, amelynek elt\xC3\xA1vol\xC3\xADt\xC3\xA1s\xC3\xA1t "

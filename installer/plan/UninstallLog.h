@@ -244,7 +244,30 @@ class UninstallSystem {
   // the entry cannot go while the list stays. The system's words when it
   // could not, nothing when done or not listed.
   virtual std::string UnlistInstallation(RootKey root, const std::string& key, const std::string& ownLog) = 0;
+  // Before the log goes: the entry's list says this installation is
+  // removed, and which of its folders (those that held the log) still wait,
+  // so that a run stopped after the log went finishes from that mark.
+  virtual std::string MarkInstallationRemoved(RootKey /*root*/, const std::string& /*key*/,
+                                              const std::string& /*ownLog*/,
+                                              const std::vector<std::string>& /*waitingFolders*/) {
+    return {};
+  }
+  // The last installation of the name goes: the entry goes whole, in one
+  // call, when it holds nothing but what this installation made (its name,
+  // its command, its list of this log); otherwise nothing happens and the
+  // entry's records are undone one by one.
+  virtual std::string RemoveFinishedEntry(RootKey /*root*/, const std::string& /*key*/,
+                                          const std::string& /*ownLog*/) {
+    return {};
+  }
 };
+
+// The data of a list value whose installation is removed: the mark, then
+// each folder still to go after "|" (a character no path holds).
+inline constexpr const char* kRemovedInstallationMark = "*removed*";
+std::string RemovedInstallationData(const std::vector<std::string>& waitingFolders);
+// The folders of such data; none when it is no mark.
+std::optional<std::vector<std::string>> WaitingFoldersOfRemoved(const std::string& data);
 
 // Deletes the file (or the empty folder) a full long path names, never
 // through a link: a folder on the way that is a reparse point, or what the
@@ -393,6 +416,10 @@ UninstallScope OtherInstallations(const std::string& ownLogPath, const std::func
 // installations whose logs are there.
 struct UnfoundInstallation {
   std::string EntryKey;                // below HKEY_LOCAL_MACHINE; empty when no entry names the log
+  // The entry's list marks the log as removed by an uninstall that stopped
+  // after the log went: the folders that still wait, and the rest of the
+  // work to finish, no question asked.
+  std::optional<std::vector<std::string>> RemovedWaiting;
   std::string DisplayName;             // the entry's name for people (its key's last part when it has none)
   std::vector<std::string> Remaining;  // the other logs of the entry that are uninstall logs
   std::string Reason;                  // UnfoundLogReason

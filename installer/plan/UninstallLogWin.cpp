@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <set>
 
 #include "FileBytes.h"
@@ -67,6 +68,32 @@ std::vector<std::string> ListedLogs(HKEY entry) {
   return logs;
 }
 
+// What the entry's list holds for a listed log (the name as listed).
+std::string ListedLogData(HKEY entry, const std::string& listedLog) {
+  win::RegKey listed;
+  if (listed.Open(entry, kInstallationLogsKey, KEY_READ) != ERROR_SUCCESS) return {};
+  return ReadString(listed.Get(), Widen(listedLog));
+}
+
+// A listed log that an uninstall marked as removed and that is gone: that
+// installation is removed, whatever its entry still says.
+bool RemovedAndGone(HKEY entry, const std::string& listedLog) {
+  return WaitingFoldersOfRemoved(ListedLogData(entry, listedLog)) && !FileAttributesSayFile(listedLog);
+}
+
+// The drill of an uninstall killed between two of its changes: with
+// KV_ENGINE_UNINSTALL_STOP_AT=<n> the process ends as a kill ends it (no
+// clean-up, exit code 99) just before its n-th change of the machine.
+void StopWhenDue() {
+  static const long stopAt = [] {
+    wchar_t value[32] = {};
+    const DWORD length = GetEnvironmentVariableW(L"KV_ENGINE_UNINSTALL_STOP_AT", value, 32);
+    return length > 0 && length < 32 ? std::wcstol(value, nullptr, 10) : 0L;
+  }();
+  static long changes = 0;
+  if (stopAt > 0 && ++changes >= stopAt) TerminateProcess(GetCurrentProcess(), 99);
+}
+
 // The full path of what a handle has open, as the system names it; empty
 // when it cannot say.
 std::string FinalPathOf(HANDLE handle) {
@@ -117,6 +144,7 @@ class WinOpenedForDelete : public UninstallSystem::OpenedForDelete {
     return reached.empty() ? reached : AsThisProcessNamesIt(reached, path_);
   }
   std::string MarkDeleted() override {
+    StopWhenDue();
     if (!folder_) {
       // A read-only file can go: only its attributes change, its times stay.
       FILE_BASIC_INFO basic = {};
@@ -153,6 +181,7 @@ class WinUninstallSystem : public UninstallSystem {
     return std::make_unique<WinOpenedForDelete>(std::move(handle), path, folder);
   }
   std::string DeleteRegValue(RootKey root, const std::string& key, const std::string& valueName) override {
+    StopWhenDue();
     win::RegKey k;
     const LONG opened = k.Open(RootKeyHandle(root), key, KEY_SET_VALUE);
     if (opened != ERROR_SUCCESS) return Outcome(static_cast<DWORD>(opened));
@@ -163,6 +192,7 @@ class WinUninstallSystem : public UninstallSystem {
     return k.Open(RootKeyHandle(root), key, KEY_READ) == ERROR_SUCCESS;
   }
   std::string RemoveEmptyRegKey(RootKey root, const std::string& key) override {
+    StopWhenDue();
     {
       // A key that still holds a value or a key that no record names stays.
       win::RegKey k;
@@ -192,9 +222,11 @@ class WinUninstallSystem : public UninstallSystem {
   std::string UnlistInstallation(RootKey root, const std::string& key, const std::string& ownLog) override {
     win::RegKey entry;
     if (entry.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return {};
+    // Its own value, and those of installations an uninstall stopped after
+    // their log went (which led the entry here already).
     std::vector<std::string> own;
     for (const auto& log : ListedLogs(entry.Get())) {
-      if (paths::SameFile(log, ownLog, paths::SystemPaths())) own.push_back(log);
+      if (paths::SameFile(log, ownLog, paths::SystemPaths()) || RemovedAndGone(entry.Get(), log)) own.push_back(log);
     }
     const std::string listKey = key + "\\" + kInstallationLogsKey;
     for (const auto& log : own) {
@@ -202,8 +234,60 @@ class WinUninstallSystem : public UninstallSystem {
     }
     return RemoveEmptyRegKey(root, listKey);
   }
+  std::string MarkInstallationRemoved(RootKey root, const std::string& key, const std::string& ownLog,
+                                      const std::vector<std::string>& waitingFolders) override {
+    StopWhenDue();
+    win::RegKey entry;
+    if (entry.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return {};
+    std::vector<std::string> own;
+    for (const auto& log : ListedLogs(entry.Get())) {
+      if (paths::SameFile(log, ownLog, paths::SystemPaths())) own.push_back(log);
+    }
+    // An installation the list lacks (made before the list) is listed now,
+    // with its mark.
+    if (own.empty()) own.push_back(ownLog);
+    const std::string listKey = key + "\\" + kInstallationLogsKey;
+    RegistryResult written = SystemRegistryAccess().CreateKey(root, listKey);
+    for (const auto& log : own) {
+      if (written) written = SystemRegistryAccess().WriteString(root, listKey, log, RemovedInstallationData(waitingFolders));
+    }
+    if (written) return {};
+    return "a bejegyz\xC3\xA9s nem \xC3\xADrhat\xC3\xB3 (" + win::ErrorText(written.Error) + ")";
+  }
+  std::string RemoveFinishedEntry(RootKey root, const std::string& key, const std::string& ownLog) override {
+    StopWhenDue();
+    {
+      win::RegKey entry;
+      if (entry.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return {};
+      // Its name, its command and the list of this installation alone.
+      for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD length = 256;
+        const LONG rc = RegEnumValueW(entry.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        const std::string value = rc == ERROR_SUCCESS ? Narrow(std::wstring(name, length)) : std::string("?");
+        if (!text::EqualsNoCase(value, "DisplayName") && !text::EqualsNoCase(value, "UninstallString")) return {};
+      }
+      for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD length = 256;
+        const LONG rc = RegEnumKeyExW(entry.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        if (rc != ERROR_SUCCESS || !text::EqualsNoCase(Narrow(std::wstring(name, length)), kInstallationLogsKey))
+          return {};
+      }
+      for (const auto& log : ListedLogs(entry.Get())) {
+        if (!paths::SameFile(log, ownLog, paths::SystemPaths()) && !RemovedAndGone(entry.Get(), log)) return {};
+      }
+    }
+    if (const std::string reason = Outcome(static_cast<DWORD>(RegDeleteTreeW(RootKeyHandle(root), Widen(key).c_str())));
+        !reason.empty())
+      return reason;
+    return Outcome(static_cast<DWORD>(RegDeleteKeyExW(RootKeyHandle(root), Widen(key).c_str(), KEY_WOW64_32KEY, 0)));
+  }
   std::string RepointUninstallShortcut(const std::string& shortcut, const std::string& ownLog,
                                        const std::string& successorLog) override {
+    StopWhenDue();
     const TShellLinkRecord link = GetShortcutInfo(shortcut);
     const std::string named = UninstallLogPathFromCommand(link.Arguments);
     if (named.empty() || !paths::SameFile(named, ownLog, paths::SystemPaths())) return {};
@@ -211,6 +295,7 @@ class WinUninstallSystem : public UninstallSystem {
   }
   std::string RepointUninstallEntry(RootKey root, const std::string& key, const std::string& ownLog,
                                     const std::string& successorLog) override {
+    StopWhenDue();
     win::RegKey entry;
     if (entry.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return {};
     const std::string command = ReadString(entry.Get(), L"UninstallString");
@@ -227,9 +312,22 @@ class WinUninstallSystem : public UninstallSystem {
 
 // The logs of one application name: the one its entry's command names and
 // those its list holds.
-std::vector<std::string> EntryLogs(HKEY entry, const std::string& command) {
+// With `withoutRemoved`, the logs an uninstall marked as removed and that
+// are gone are left out (in whatever spelling the command names them).
+std::vector<std::string> EntryLogs(HKEY entry, const std::string& command, bool withoutRemoved = false) {
   std::vector<std::string> logs = {UninstallLogPathFromCommand(command)};
   for (auto& log : ListedLogs(entry)) logs.push_back(std::move(log));
+  if (withoutRemoved) {
+    std::vector<std::string> removed;
+    for (const auto& log : ListedLogs(entry)) {
+      if (RemovedAndGone(entry, log)) removed.push_back(log);
+    }
+    std::erase_if(logs, [&](const std::string& log) {
+      return std::any_of(removed.begin(), removed.end(), [&](const std::string& gone) {
+        return !text::IsBlank(log) && paths::SameFile(log, gone, paths::SystemPaths());
+      });
+    });
+  }
   return logs;
 }
 
@@ -251,7 +349,7 @@ std::vector<std::vector<std::string>> UninstallEntriesLogs() {
     const std::string command = ReadString(entry.Get(), L"UninstallString");
     // Only entries of this engine name a log in its format.
     if (paths::UpperPathName(command).find(engine) == std::string::npos) continue;
-    names.push_back(EntryLogs(entry.Get(), command));
+    names.push_back(EntryLogs(entry.Get(), command, true));
   }
   return names;
 }
@@ -336,6 +434,9 @@ UnfoundInstallation FindUnfoundInstallation(const std::string& log) {
     });
     if (!names_it) continue;
     found.EntryKey = std::string(kUninstallKeyPrefix) + Narrow(name);
+    for (const auto& listed : ListedLogs(entry.Get())) {
+      if (paths::SameFile(listed, log, names)) found.RemovedWaiting = WaitingFoldersOfRemoved(ListedLogData(entry.Get(), listed));
+    }
     found.DisplayName = ReadString(entry.Get(), L"DisplayName");
     if (text::IsBlank(found.DisplayName)) found.DisplayName = Narrow(name);
     std::set<std::string> seen = {paths::PathKey(log, names)};
@@ -377,14 +478,24 @@ std::vector<std::string> ForgetUnfoundInstallation(const UnfoundInstallation& fo
     if (!reason.empty()) failures.push_back(what + ": " + reason);
   };
   WinUninstallSystem system;
+  // The folders an uninstall stopped after the log went left to go (each
+  // only when empty, deepest first as marked).
+  if (found.RemovedWaiting) {
+    for (const auto& folder : *found.RemovedWaiting) {
+      if (!RemoveDirectoryW(Widen(folder).c_str()) && GetLastError() != ERROR_DIR_NOT_EMPTY)
+        note(folder, Outcome(GetLastError()));
+    }
+  }
   const std::vector<std::string> shortcuts = UninstallShortcutsOf(log);
   if (!found.Remaining.empty()) {
+    // Led to the successor before the log leaves the list: the entry never
+    // names a log its list does not account for.
     const std::string& successor = found.Remaining.front();
-    if (!found.EntryKey.empty()) {
-      note(found.EntryKey, system.UnlistInstallation(RootKey::rkLocalMachine, found.EntryKey, log));
-      note(found.EntryKey, system.RepointUninstallEntry(RootKey::rkLocalMachine, found.EntryKey, log, successor));
-    }
     for (const auto& shortcut : shortcuts) note(shortcut, system.RepointUninstallShortcut(shortcut, log, successor));
+    if (!found.EntryKey.empty()) {
+      note(found.EntryKey, system.RepointUninstallEntry(RootKey::rkLocalMachine, found.EntryKey, log, successor));
+      note(found.EntryKey, system.UnlistInstallation(RootKey::rkLocalMachine, found.EntryKey, log));
+    }
     return failures;
   }
   if (!found.EntryKey.empty()) {

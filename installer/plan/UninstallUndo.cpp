@@ -374,6 +374,23 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       return;
     }
     std::unordered_set<std::string> valuesDone;  // a value recorded in many blocks goes once
+    if (entry && scope.SuccessorLog.empty()) {
+      // The last installation of the name: the entry goes in one call, so
+      // that it never stands without its command while its list still says
+      // what is to finish.
+      for (const auto& r : actions) {
+        if (r.Kind != UninstallKind::WriteRegValue || !IsUninstallEntryRecord(r)) continue;
+        const auto parts = SplitFirst(r.Text, 3);
+        if (!text::EqualsNoCase(parts[2], "UninstallString") ||
+            !valuesDone.insert(RegistryKeyId(parts[0], parts[1]) + ";whole").second)
+          continue;
+        const std::string reason = system.RemoveFinishedEntry(RootKeyFromName(parts[0]), parts[1], logPath);
+        if (!reason.empty()) {
+          outcome.Failures.push_back({r, reason});
+          outcome.Kept.push_back(r);
+        }
+      }
+    }
     if (entry) {
       // The entry's list names this log also when no record says so (an
       // engine older than the list wrote none): it goes first, so the
@@ -429,8 +446,9 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   };
   undoRegistry(false);
 
-  // The log goes before the folders (it may lie in one of them), unless it
-  // is to keep what could not be undone.
+  // Every recorded folder that is empty now goes, but those that hold the
+  // log: a run stopped from here on leaves the log and the entry, and the
+  // next run finishes from them.
   const bool isLog = system.FileExists(logPath) && IsUninstallLog(logPath);
   std::string logBytes;
   if (isLog) {
@@ -439,12 +457,10 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
     } catch (const std::exception&) {
     }
   }
-  bool logGone = !isLog;
-  if (isLog && outcome.Kept.empty()) {
-    const std::string reason = plan.Delete(logPath, false);
-    logGone = reason.empty();
-    if (!logGone) NoteLogNotUndone(outcome, logPath, reason);
-  }
+  const std::string logKey = isLog ? plan.Key(logPath) : std::string();
+  auto holdsLog = [&logKey](const PathGroup& group) {
+    return !logKey.empty() && logKey.rfind(group.key + "\\", 0) == 0;
+  };
 
   // Sorted by their full long names, each once; a folder sorts before the
   // folders inside it, so removing from the end takes the deepest first. A
@@ -454,16 +470,18 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   for (const auto& group : folders) deepestFirst.push_back(&group);
   std::sort(deepestFirst.begin(), deepestFirst.end(),
             [](const PathGroup* a, const PathGroup* b) { return a->key > b->key; });
-  auto undoFolders = [&](bool uninstallers) {
+  bool logGone = !isLog;
+  auto undoFolders = [&](bool uninstallers, bool ofTheLog) {
     for (const PathGroup* group : deepestFirst) {
-      if (plan.ForUninstaller(group->key) != uninstallers) continue;
+      if (plan.ForUninstaller(group->key) != uninstallers || holdsLog(*group) != ofTheLog) continue;
       const TUninstallRecord& first = *group->records.front();
       const PathVerdict verdict = plan.Verdict(first.Text, UninstallKind::MakeDir);
       if (verdict != PathVerdict::Protected && system.FolderExists(first.Text)) {
         const std::string inside = group->key + "\\";
         const bool holdsKept = std::any_of(keptPaths.begin(), keptPaths.end(),
                                            [&](const std::string& kept) { return kept.rfind(inside, 0) == 0; });
-        if (holdsKept) {
+        if (holdsKept || (ofTheLog && !logGone)) {
+          // It holds what stays, or the log that keeps it.
           keep(*group);
         } else if (plan.InDoubt(group->key)) {
           for (const auto* r : group->records) keepInDoubt(*r);
@@ -485,20 +503,69 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       step(group->records.size());
     }
   };
-  undoFolders(false);
+  undoFolders(false, false);
+
+  // The entry's commands, each once.
+  std::vector<const TUninstallRecord*> entryCommands;
+  {
+    std::unordered_set<std::string> seen;
+    for (const auto& r : actions) {
+      if (r.Kind != UninstallKind::WriteRegValue || !IsUninstallEntryRecord(r)) continue;
+      const auto parts = SplitFirst(r.Text, 3);
+      if (text::EqualsNoCase(parts[2], "UninstallString") && seen.insert(RegistryKeyLower(parts[1])).second)
+        entryCommands.push_back(&r);
+    }
+  }
+  // The log goes next, unless it is to keep what could not be undone. The
+  // entry's list says first that this installation is removed and which of
+  // its folders still wait (those that hold the log): a run stopped once the
+  // log is gone finishes from that mark.
+  if (isLog && outcome.Kept.empty()) {
+    std::vector<std::string> waiting;
+    for (const PathGroup* group : deepestFirst) {
+      if (holdsLog(*group) && !plan.ForUninstaller(group->key) &&
+          plan.Verdict(group->records.front()->Text, UninstallKind::MakeDir) == PathVerdict::Undo)
+        waiting.push_back(plan.Full(group->records.front()->Text));
+    }
+    bool marked = true;
+    for (const TUninstallRecord* r : entryCommands) {
+      const auto parts = SplitFirst(r->Text, 3);
+      const std::string reason = system.MarkInstallationRemoved(RootKeyFromName(parts[0]), parts[1], logPath, waiting);
+      if (!reason.empty()) {
+        outcome.Failures.push_back({*r, reason});
+        marked = false;
+      }
+    }
+    if (marked) {
+      const std::string reason = plan.Delete(logPath, false);
+      logGone = reason.empty();
+      if (!logGone) NoteLogNotUndone(outcome, logPath, reason);
+    }
+  }
+  undoFolders(false, true);
 
   if (outcome.Kept.empty() && logGone && outcome.Failures.empty()) {
-    undoRegistry(true);
-    undoFiles(true);
-    undoFolders(true);
+    // The entry and the shortcut lead to the successor first (until then
+    // they name this log, whose mark says what is left); what the
+    // uninstaller needed goes with the last installation; the entry last.
     RepointToSuccessor(actions, logPath, scope.SuccessorLog, plan, system, outcome);
+    undoFiles(true);
+    undoFolders(true, false);
+    undoFolders(true, true);
+    undoRegistry(true);
   } else {
     // The entry, and what its engine needs to start, stay for the next run
     // (in doubt the entry is kept already).
     for (const auto& r : actions) {
       const bool fileOrFolder =
           r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::MakeDir || r.Kind == UninstallKind::CreateIcon;
-      if ((IsUninstallEntryRecord(r) && !plan.InDoubt()) || (fileOrFolder && plan.ForUninstaller(plan.Key(r.Text)))) {
+      // Only what is there: a record of a temporary file since moved into
+      // place names nothing to keep.
+      auto there = [&] {
+        return r.Kind == UninstallKind::MakeDir ? system.FolderExists(r.Text) : system.FileExists(r.Text);
+      };
+      if ((IsUninstallEntryRecord(r) && !plan.InDoubt()) ||
+          (fileOrFolder && plan.ForUninstaller(plan.Key(r.Text)) && there())) {
         outcome.Kept.push_back(r);
         step(1);
       }

@@ -175,5 +175,94 @@ TEST_F(NamesAndPathsTest, AnUnattendedUninstallOfAnUnfoundInstallationChangesNot
   EXPECT_FALSE(fs::exists(UninstallShortcut(application)));
 }
 
+// The engine, killed just before its n-th change of the machine in each
+// run started meanwhile.
+struct UninstallStopsAt {
+  explicit UninstallStopsAt(int change) {
+    SetEnvironmentVariableW(L"KV_ENGINE_UNINSTALL_STOP_AT", std::to_wstring(change).c_str());
+  }
+  ~UninstallStopsAt() { SetEnvironmentVariableW(L"KV_ENGINE_UNINSTALL_STOP_AT", nullptr); }
+};
+
+TEST_F(NamesAndPathsTest, AnUninstallKilledAtAnyStepIsFinishedByTheUninstallItsEntryStartsThen) {
+  const std::string application = "MorvelKilledTest";
+  // Two installations of the name: the entry's (the newer) is uninstalled
+  // and killed at each of its changes in turn, then started again from the
+  // entry; the older one then goes as the last.
+  ForgetEntry(application);
+  fs::remove_all(SharedFolder() / application);
+  const fs::path older = targets_ / "regi";
+  const fs::path newer = targets_ / "uj";
+  const fs::path olderLog = older / "2025" / "uninstall.log";
+  const MachineSnapshot before = TakeSnapshot(Scope());
+  auto fromEntry = [&] {
+    const std::wstring command = UninstallCommand(application);
+    // ... /u /l"<log>"
+    const std::size_t at = command.find(L"/l\"");
+    const fs::path named = at == std::wstring::npos ? fs::path() : fs::path(command.substr(at + 3, command.find(L'"', at + 3) - at - 3));
+    return WalkWizard(fs::exists(named) ? L"Morvel 2025 - Installer Dorvane" : L"Installer Dorvane - Installer Dorvane",
+                      command);
+  };
+  auto install = [&](const fs::path& destination) {
+    WritePackageFor(application, destination, false);
+    ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  };
+  install(older);
+  const MachineSnapshot olderInstalled = TakeSnapshot(Scope());
+  install(newer);
+  const MachineSnapshot bothInstalled = TakeSnapshot(Scope());
+  for (int change = 1;; ++change) {
+    DWORD killed = 0;
+    {
+      const UninstallStopsAt stop(change);
+      killed = fromEntry();
+    }
+    if (killed == 0) break;  // it made fewer changes than that
+    ASSERT_EQ(killed, 99u) << change;
+    ASSERT_FALSE(UninstallCommand(application).empty()) << "stopped before change " << change;
+    // Until the entry leads to the older installation, its uninstall is the
+    // newer one's, and finishes it.
+    if (Upper(UninstallCommand(application)).find(Upper(olderLog)) == std::wstring::npos) {
+      EXPECT_EQ(fromEntry(), 0u) << "stopped before change " << change;
+      EXPECT_EQ(errorsAnswered_, 0) << change;
+      EXPECT_NE(Upper(UninstallCommand(application)).find(Upper(olderLog)), std::wstring::npos) << change;
+    }
+    EXPECT_FALSE(fs::exists(newer)) << change;
+    EXPECT_TRUE(fs::exists(older / "2025" / "olvass_el.txt")) << change;
+    EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared") << change;
+    if (SnapshotDifferences(olderInstalled, TakeSnapshot(Scope())) != "") {
+      // Stopped once the entry led on: what is left of the newer one (its
+      // mark in the entry's list) the older one's uninstall takes too.
+      EXPECT_EQ(fromEntry(), 0u) << "stopped before change " << change;
+      EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(Scope())), "") << "stopped before change " << change;
+      install(older);
+    }
+    if (::testing::Test::HasFailure()) return;
+    install(newer);
+    ASSERT_EQ(SnapshotDifferences(bothInstalled, TakeSnapshot(Scope())), "") << change;
+  }
+  EXPECT_EQ(SnapshotDifferences(olderInstalled, TakeSnapshot(Scope())), "");
+  // The last one, killed at each step too.
+  for (int change = 1;; ++change) {
+    DWORD killed = 0;
+    {
+      const UninstallStopsAt stop(change);
+      killed = fromEntry();
+    }
+    if (killed == 0) break;
+    ASSERT_EQ(killed, 99u) << change;
+    // An entry is left while anything is; once it went, nothing is.
+    if (!UninstallCommand(application).empty()) {
+      EXPECT_EQ(fromEntry(), 0u) << "stopped before change " << change;
+      EXPECT_EQ(errorsAnswered_, 0) << change;
+    }
+    EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(Scope())), "") << "stopped before change " << change;
+    if (::testing::Test::HasFailure()) return;
+    install(older);
+    ASSERT_EQ(SnapshotDifferences(olderInstalled, TakeSnapshot(Scope())), "") << change;
+  }
+  EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(Scope())), "");
+}
+
 }  // namespace
 }  // namespace installer_exe

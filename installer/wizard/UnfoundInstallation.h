@@ -19,7 +19,8 @@ struct UnfoundInstallationOutcome {
 // Says in the event log what is not found; asks an interactive run's user
 // and, on Yes, takes the installation out of its entry. An unattended run
 // changes nothing: nobody is there to say the installation is gone, and a
-// drive may come back.
+// drive may come back. An installation whose uninstall stopped after its log
+// went (its entry's list says so) is finished either way, unasked.
 UnfoundInstallationOutcome OfferToForgetUnfoundInstallation(const std::string& log, bool unattended);
 
 }  // namespace kv::installer
