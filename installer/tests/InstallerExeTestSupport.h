@@ -72,6 +72,35 @@ inline void ForgetEntry(const std::string& application) {
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str());
 }
 
+// The entries earlier tests left whose installations went with their
+// scratch folders: a log that is not found counts as one that may still
+// record anything, and would keep what every later uninstall removes.
+inline void ForgetEntriesOfGoneInstallations() {
+  const std::wstring prefix = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  HKEY entries = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, prefix.c_str(), 0, KEY_READ, &entries) != ERROR_SUCCESS) return;
+  std::vector<std::wstring> gone;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(entries, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    wchar_t command[2048] = {};
+    DWORD size = sizeof command;
+    if (RegGetValueW(entries, name, L"UninstallString", RRF_RT_REG_SZ, nullptr, command, &size) != ERROR_SUCCESS)
+      continue;
+    const std::wstring text = command;
+    const std::size_t at = text.find(L"/l\"");
+    if (text.find(L"Brindlecor Shared") == std::wstring::npos || at == std::wstring::npos) continue;
+    const std::wstring log = text.substr(at + 3, text.find(L'"', at + 3) - at - 3);
+    if (GetFileAttributesW(log.c_str()) == INVALID_FILE_ATTRIBUTES) gone.push_back(name);
+  }
+  RegCloseKey(entries);
+  for (const auto& entry : gone) {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (prefix + L"\\" + entry).c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, (prefix + L"\\" + entry).c_str());
+  }
+}
+
 // The uninstall command of an application's entry; empty when there is none.
 inline std::wstring UninstallCommand(const std::string& application) {
   wchar_t command[1024] = {};
@@ -610,6 +639,7 @@ class UninstallEverywhereTest : public InteractiveRunTest {
   }
   void SetUp() override {
     InteractiveRunTest::SetUp();
+    ForgetEntriesOfGoneInstallations();
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     system_ = Special(CSIDL_SYSTEM) / ("kv-" + name + ".dll");
     common_ = Special(CSIDL_PROGRAM_FILES_COMMON) / ("kv-" + name);
