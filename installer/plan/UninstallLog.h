@@ -438,6 +438,9 @@ std::vector<std::string> ForgetUnfoundInstallation(const UnfoundInstallation& fo
 // it out of the list (and what then follows).
 std::string UnfoundInstallationQuestion(const UnfoundInstallation& found, const std::string& log);
 
+// Some uninstall entry of this engine is on the machine (of any name).
+bool AnyInstallationListed();
+
 // Why a listed log cannot serve now: its drive does not answer, it is not
 // there, or the file is no uninstall log (in Hungarian).
 std::string UnfoundLogReason(const std::string& log);

@@ -515,6 +515,8 @@ std::vector<std::string> ForgetUnfoundInstallation(const UnfoundInstallation& fo
   return failures;
 }
 
+bool AnyInstallationListed() { return !UninstallEntriesLogs().empty(); }
+
 UninstallSystem& SystemUninstall() {
   static WinUninstallSystem system;
   return system;

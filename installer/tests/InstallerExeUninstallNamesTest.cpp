@@ -264,5 +264,41 @@ TEST_F(NamesAndPathsTest, AnUninstallKilledAtAnyStepIsFinishedByTheUninstallItsE
   EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(Scope())), "");
 }
 
+TEST_F(NamesAndPathsTest, TheLastUninstallOfAnyNameLeavesNoSharedEngineCopyNorItsFolder) {
+  // The machine before its first installation of this engine.
+  const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  {
+    HKEY entries = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstallKey.c_str(), 0, KEY_READ, &entries), ERROR_SUCCESS);
+    std::vector<std::wstring> ours;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+      DWORD length = 256;
+      if (RegEnumKeyExW(entries, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      wchar_t command[2048] = {};
+      DWORD size = sizeof command;
+      if (RegGetValueW(entries, name, L"UninstallString", RRF_RT_REG_SZ, nullptr, command, &size) == ERROR_SUCCESS &&
+          std::wstring(command).find(L"Brindlecor Shared") != std::wstring::npos)
+        ours.push_back(name);
+    }
+    RegCloseKey(entries);
+    for (const auto& entry : ours) ForgetEntry(kv::win::Narrow(entry));
+  }
+  fs::remove_all(SharedFolder());
+  SnapshotScope scope = Scope();
+  scope.leftOut = nullptr;
+  const MachineSnapshot before = TakeSnapshot(scope);
+
+  const std::string application = "MorvelLastTest";
+  WritePackageFor(application, targets_ / "utolso", false);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  ASSERT_TRUE(fs::exists(SharedFolder() / "setup.exe"));
+  EXPECT_EQ(Uninstall(targets_ / "utolso" / "2025" / "uninstall.log"), 0u);
+  EXPECT_EQ(errorsAnswered_, 0);
+  // The copy that removes it waits for the uninstall to end.
+  EXPECT_TRUE(kv::testkit::WaitUntil([&] { return !fs::exists(SharedFolder()); }));
+  EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(scope)), "");
+}
+
 }  // namespace
 }  // namespace installer_exe

@@ -14,6 +14,7 @@
 #include "InstallerScripts.h"
 #include "MessDlgs.h"
 #include "RunLockWaitDialog.h"
+#include "SharedEngineCopy.h"
 #include "StdControls.h"
 #include "TargetPaths.h"
 #include "TextEncoding.h"
@@ -225,6 +226,8 @@ void CopyFilesPage::UninstallWork(TExtIniFile& script) {
                                                           MachineUninstallScope(run.UninstallLogPath, [this] { ProcessMessages(); }),
                                                           SystemUninstall(), *this);
     ReportUninstallLeftovers(outcome);
+    // The last installation of any name takes the shared engine copy along.
+    if (outcome.Failures.empty() && outcome.Kept.empty()) RemoveSharedEngineCopyWhenLast();
     if (run.SilentMode && nothingRecorded) {
       LogInstallerEvent("The uninstall log records nothing to remove: " + run.UninstallLogPath);
       run.SetExitCodeFailed();

@@ -18,6 +18,7 @@
 #include "InstallerScripts.h"
 #include "MessDlgs.h"
 #include "StdControls.h"
+#include "SharedEngineCopy.h"
 #include "TextEncoding.h"
 #include "UnfoundInstallation.h"
 #include "Win32Handles.h"
@@ -205,8 +206,11 @@ void TInstallerMainForm::FormCreate() {
           OfferToForgetUnfoundInstallation(setup.unfoundUninstallLog, run.SilentMode);
       if (unfound.Handled) {
         // The remaining installation's uninstall takes over from here.
-        if (!unfound.NextLog.empty() && !state_.params.empty())
+        if (!unfound.NextLog.empty() && !state_.params.empty()) {
           StartProgramAsync("\"" + state_.params[0] + "\" /u /l\"" + unfound.NextLog + "\"");
+        } else {
+          RemoveSharedEngineCopyWhenLast();
+        }
         run.InstallFinished = true;
         RequestClose();
         return;
