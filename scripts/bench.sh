@@ -5,7 +5,7 @@
 # 200 MB; speed and CPU time), what the progress display costs in the
 # bootstrapper's unpacking and in the engine's Restore (each a ratio of
 # timings of one run) and how the engine's uninstall grows with the blocks of
-# its log; natively, the package-archive reader against zlib. Benchmarks are
+# its log and keeps to a bare delete loop; natively, the package-archive reader against zlib. Benchmarks are
 # never part of the tests. Optional argument: the Restore package's content
 # size in MB (default 200).
 set -euo pipefail
@@ -97,7 +97,8 @@ rm -rf "$download"
 rm -f "$work/site/projectSetup/api/big.dat"
 wine "$bench" unpack "$(winepath -w "$work/unpack")"
 wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
-# The engine's uninstall of 500 files recorded in 200 blocks against one block.
+# The engine's uninstall of 500 files recorded in 200 blocks against one block,
+# and the one block against a bare loop deleting the same files (goal 3x).
 wine "$build/bench/uninstall_bench.exe" "$(winepath -w "$work/uninstall")"
 
 echo "Package-archive reader (native):"

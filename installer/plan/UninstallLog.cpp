@@ -296,7 +296,13 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
 InstallActionList CallerFilesRecords(const std::string& installDatPath, const std::string& scriptPath,
                                      const std::string& scriptCopy) {
   InstallActionList records;
-  if (!text::IsBlank(installDatPath)) records.push_back({InstallActionKind::CopyFile, installDatPath});
+  if (!text::IsBlank(installDatPath)) {
+    records.push_back({InstallActionKind::CopyFile, installDatPath});
+    // The bootstrapper reads the status through a copy of it beside it.
+    const std::size_t slash = installDatPath.find_last_of("\\/");
+    if (slash != std::string::npos)
+      records.push_back({InstallActionKind::CopyFile, installDatPath.substr(0, slash + 1) + "install.pb"});
+  }
   if (!text::IsBlank(scriptPath)) {
     TExtIniFile script(scriptPath);
     const std::string installLog = ReadExpandedString(script, "Configuration", "InstallLogFile", "");

@@ -305,8 +305,15 @@ void RepointToSuccessor(const UninstallActionList& actions, const std::string& l
 
 UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
                                       const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress) {
-  progress.Reset(static_cast<std::int64_t>(actions.size()));
+  // The bar moves from the first record: working out each record's path
+  // (once per spelling) is the first half of its way, the undoing the second.
+  progress.Reset(2 * static_cast<std::int64_t>(actions.size()));
   UndoPlan plan(scope, logPath, system, progress);
+  for (const auto& r : actions) {
+    if (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon || r.Kind == UninstallKind::MakeDir)
+      plan.Key(r.Text);
+    progress.Step();
+  }
   UninstallOutcome outcome;
   std::map<std::string, UninstallActionList> handOver;  // by the heir's log
   std::size_t keptInDoubt = 0;

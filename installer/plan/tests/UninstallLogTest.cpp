@@ -192,6 +192,7 @@ TEST_F(UninstallLogFile, TheFilesTheRunWritesForItsCallerAreRecordedWithTheFolde
   const std::string copy = Path("Shared/Morvel/setup.inf");
   EXPECT_EQ(CallerFilesRecords("C:\\K\\2025\\install.dat", script, copy),
             (InstallActionList{{InstallActionKind::CopyFile, "C:\\K\\2025\\install.dat"},
+                               {InstallActionKind::CopyFile, "C:\\K\\2025\\install.pb"},
                                {InstallActionKind::CopyFile, "C:\\K\\2025\\install.log"},
                                {InstallActionKind::MakeDir, Path("Shared")},
                                {InstallActionKind::MakeDir, Path("Shared/Morvel")},
@@ -422,9 +423,10 @@ TEST_F(UninstallRun, UndoesFilesShortcutsValuesKeysThenFoldersDeepestFirst) {
       "del " + log,
   };
   EXPECT_EQ(m.done, expected);
-  EXPECT_EQ(progress.Max(), 12);
-  // Every record moves the bar, also those of what was gone already.
-  EXPECT_EQ(progress.Position(), 12);
+  // Every record moves the bar twice (its path worked out, then undone),
+  // also those of what was gone already.
+  EXPECT_EQ(progress.Max(), 24);
+  EXPECT_EQ(progress.Position(), 24);
 }
 
 TEST_F(UninstallRun, UndoesEveryRecordWhereverItPointsButLeavesWhatOthersStillUse) {
