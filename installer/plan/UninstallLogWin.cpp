@@ -137,6 +137,7 @@ class WinOpenedForDelete : public UninstallSystem::OpenedForDelete {
     BY_HANDLE_FILE_INFORMATION info = {};
     // Unknown counts as a link: nothing is deleted on a guess.
     if (!GetFileInformationByHandle(handle_.Get(), &info)) return true;
+    attributes_ = info.dwFileAttributes;
     return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
   std::string FinalPath() override {
@@ -145,7 +146,7 @@ class WinOpenedForDelete : public UninstallSystem::OpenedForDelete {
   }
   std::string MarkDeleted() override {
     StopWhenDue();
-    if (!folder_) {
+    if (!folder_ && (attributes_ & FILE_ATTRIBUTE_READONLY) != 0) {
       // A read-only file can go: only its attributes change, its times stay.
       FILE_BASIC_INFO basic = {};
       basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
@@ -163,6 +164,9 @@ class WinOpenedForDelete : public UninstallSystem::OpenedForDelete {
   win::UniqueFileHandle handle_;
   std::string path_;
   bool folder_;
+  // As the handle's information said (read-only unless asked: a delete
+  // clears the attribute when it is not known).
+  DWORD attributes_ = FILE_ATTRIBUTE_READONLY;
 };
 
 class WinUninstallSystem : public UninstallSystem {

@@ -221,7 +221,12 @@ class UndoPlan {
     const auto known = facts_.find(text);
     if (known != facts_.end()) return known->second;
     PathFacts facts;
-    facts.full = system_.Paths().FullLongPath(text);
+    // A full path without "~" holds no short name the system made (those
+    // always carry one): it is its own long form, and the file system need
+    // not look up each of its parts (under Wine a look-up reads the folder).
+    const bool ownLongForm =
+        RootLength(text) > 0 && text.find('~') == std::string::npos && CanonicalRecordPath(text) == text;
+    facts.full = ownLongForm ? text : system_.Paths().FullLongPath(text);
     facts.key = paths::KeyOfFullPath(facts.full);
     // Asking the file system for thousands of names takes its time: the
     // window keeps answering meanwhile.
@@ -352,16 +357,22 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
         if (plan.ForUninstaller(group.key) != uninstallers) continue;
         const TUninstallRecord& first = *group.records.front();
         const PathVerdict verdict = plan.Verdict(first.Text, kind);
-        const bool there = verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key) &&
-                           system.FileExists(first.Text);
-        if (there && plan.InDoubt(group.key)) {
+        // Whether it is there is asked only where the answer decides: a
+        // delete of what is gone simply finds nothing.
+        const bool mayGo = verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key);
+        const bool inDoubt = mayGo && plan.InDoubt(group.key);
+        const bool there = mayGo && (verdict == PathVerdict::Undo && !inDoubt ? true : system.FileExists(first.Text));
+        if (there && inDoubt) {
           for (const auto* r : group.records) keepInDoubt(*r);
           keptPaths.push_back(group.key);
         } else if (there) {
-          const std::string reason =
+          std::string reason =
               verdict == PathVerdict::Refused
                   ? std::string(kRefusedReason)
                   : plan.Delete(first.Text, false);
+          // A folder on its way that is a link, where nothing of it is found:
+          // nothing to keep.
+          if (reason.rfind(kThroughLinkReason, 0) == 0 && !system.FileExists(first.Text)) reason.clear();
           if (fail(group, reason)) keptPaths.push_back(group.key);
         }
         step(group.records.size());
