@@ -31,6 +31,11 @@ enum class InstallActionKind : std::uint8_t {
   CreateIcon = 3,
   CreateRegKey = 4,
   WriteRegValue = 5,
+  // A file the script names that the run found in place and kept (its rule
+  // keeps the copy there): this installation uses it, and no uninstall of
+  // another one takes it away meanwhile. Readers older than the kind pass
+  // over its lines.
+  UsedFile = 6,
 };
 
 struct TInstallLogRecord {

@@ -93,7 +93,14 @@ void PackageUnpacker::OnProgress(const std::string& filename, int percent) {
 void PackageUnpacker::OnRestoreFile(std::string& filename, bool& doRestore) {
   const TFileRecord* record = FindFileRecord(fileList_, filename);
   doRestore = RestoreWanted(record);
-  if (!doRestore) return;
+  if (!doRestore) {
+    // Kept where it was found: this installation uses it from now on.
+    if (record) {
+      const std::string target = ExpandVariables(record->TargetFile);
+      if (LocalFileExists(target)) actions_.push_back({InstallActionKind::UsedFile, target});
+    }
+    return;
+  }
   filename = ExpandVariables(record->TargetFile);
   currentFile_ = filename;
   // Recorded before the reader writes anything: the folders it makes for the

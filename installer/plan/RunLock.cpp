@@ -52,7 +52,7 @@ std::string RunLockWaitText(const std::string& applicationName) {
   return "Ugyanennek az alkalmaz\xC3\xA1snak (" + applicationName +
          ") egy m\xC3\xA1sik telep\xC3\xADt\xC3\xA9se vagy elt\xC3\xA1vol\xC3\xADt\xC3\xA1sa fut.\r\n\r\n"
          "A telep\xC3\xADt\xC5\x91 megv\xC3\xA1rja, am\xC3\xADg az v\xC3\xA9get \xC3\xA9r, \xC3\xA9s "
-         "ut\xC3\xA1na folytatja; a M\xC3\xA9gse gombbal most kil\xC3\xA9phet.";
+         "ut\xC3\xA1na folytatja; a M\xC3\xA9gsem gombbal most kil\xC3\xA9phet.";
 }
 
 std::string RunLockTimedOutText(const std::string& applicationName, int waitedMs) {

@@ -2,6 +2,7 @@
 // go (killed) is handed to the next waiter as abandoned: that run's log is
 // as a kill left it, which every reader of the log is made for.
 #include <windows.h>
+#include <sddl.h>
 
 #include <chrono>
 
@@ -24,10 +25,32 @@ class HeldMutexes : public RunLock {
   std::vector<win::UniqueHandle> held_;
 };
 
+// Who may wait for and let go of a lock: everyone, so that a run with
+// lesser rights than the one that made the object (elevated or not) still
+// takes its turn instead of failing to open it.
+class EveryonesLock {
+ public:
+  EveryonesLock() {
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100001;;;WD)", SDDL_REVISION_1, &descriptor_,
+                                                         nullptr);
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = descriptor_;
+  }
+  ~EveryonesLock() { LocalFree(descriptor_); }
+  EveryonesLock(const EveryonesLock&) = delete;
+  EveryonesLock& operator=(const EveryonesLock&) = delete;
+  SECURITY_ATTRIBUTES* Attributes() { return descriptor_ ? &attributes_ : nullptr; }
+
+ private:
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  SECURITY_ATTRIBUTES attributes_ = {};
+};
+
 // Every session's runs see one another's; where the session may not make a
 // global object, its own namespace serves.
 win::UniqueHandle OpenMutex(const std::string& name, std::string& why) {
-  win::UniqueHandle mutex(CreateMutexW(nullptr, FALSE, win::Widen("Global\\" + name).c_str()));
+  EveryonesLock everyone;
+  win::UniqueHandle mutex(CreateMutexW(everyone.Attributes(), FALSE, win::Widen("Global\\" + name).c_str()));
   if (!mutex.Valid()) mutex = win::UniqueHandle(CreateMutexW(nullptr, FALSE, win::Widen(name).c_str()));
   if (!mutex.Valid()) why = win::ErrorText(GetLastError()) + " (" + std::to_string(GetLastError()) + ")";
   return mutex;

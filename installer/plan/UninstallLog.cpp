@@ -37,19 +37,20 @@ struct ActionName {
   UninstallKind kind;
 };
 
-// The six names a reader accepts, with the kind each undoes.
-constexpr std::array<ActionName, 6> kActionNames = {{
+// The names a reader accepts, with the kind each undoes.
+constexpr std::array<ActionName, 7> kActionNames = {{
     {"Make Dir", UninstallKind::MakeDir},
     {"Copy File", UninstallKind::CopyFile},
     {"Clone File", UninstallKind::CopyFile},
     {"Create Icon", UninstallKind::CreateIcon},
     {"Create Reg Key", UninstallKind::CreateRegKey},
     {"Write Reg Value", UninstallKind::WriteRegValue},
+    {"Used File", UninstallKind::UsedFile},
 }};
 
 // The line prefix of each install action kind, in kind order.
-constexpr std::array<const char*, 6> kWritePrefixes = {
-    "Make Dir: ", "Copy File: ", "Clone File: ", "Create Icon: ", "Create Reg Key: ", "Write Reg Value: ",
+constexpr std::array<const char*, 7> kWritePrefixes = {
+    "Make Dir: ", "Copy File: ", "Clone File: ", "Create Icon: ", "Create Reg Key: ", "Write Reg Value: ", "Used File: ",
 };
 
 using text::SplitLines;
@@ -182,6 +183,7 @@ std::string RecordedText(const TInstallLogRecord& action) {
     case InstallActionKind::CopyFile:
     case InstallActionKind::CloneFile:
     case InstallActionKind::CreateIcon:
+    case InstallActionKind::UsedFile:
       return CanonicalRecordPath(action.Text);
     default:
       return action.Text;
@@ -578,6 +580,10 @@ bool IsUninstallLog(const std::string& logPath) {
   } catch (const FileOpenError&) {
     return false;
   }
+  return IsUninstallLogBytes(bytes);
+}
+
+bool IsUninstallLogBytes(std::string_view bytes) {
   const auto lines = UninstallLogLines(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (BlockStartsAt(lines, i)) return true;
@@ -613,8 +619,8 @@ std::string EntryLogToList(const std::string& command, const std::vector<std::st
 
 bool HandOverRecords(const std::string& logPath, const UninstallActionList& records) {
   // The reader's names, by kind (Copy File stands for Clone File too).
-  static constexpr std::array<const char*, 5> kReadPrefixes = {"Make Dir: ", "Copy File: ", "Create Icon: ",
-                                                               "Create Reg Key: ", "Write Reg Value: "};
+  static constexpr std::array<const char*, 6> kReadPrefixes = {
+      "Make Dir: ", "Copy File: ", "Create Icon: ", "Create Reg Key: ", "Write Reg Value: ", "Used File: "};
   try {
     std::string bytes;
     if (!ReadFileBytes(logPath, bytes)) return false;

@@ -1,6 +1,6 @@
 // The uninstall log: an installing run begins its block before it puts
-// anything down and appends each action as it is made, so a run ended at any
-// moment leaves a log an uninstall reads; the run's end moves the block in
+// anything down and appends each action before it is made, so a run ended at
+// any moment leaves a log an uninstall reads, with nothing made unrecorded; the run's end moves the block in
 // front of the older ones. An uninstall run reads every block back
 // and undoes what they record (files, shortcuts, registry values, the keys
 // and folders that became empty), keeping in the log what it could not undo.
@@ -33,6 +33,7 @@ enum class UninstallKind : std::uint8_t {
   CreateIcon = 2,
   CreateRegKey = 3,
   WriteRegValue = 4,
+  UsedFile = 5,  // never undone: the file stays for whoever else has it
 };
 
 struct TUninstallRecord {
@@ -172,7 +173,7 @@ class UninstallLogWriter {
 // ---- reading -----------------------------------------------------------------
 
 // The action of one log line; none for header lines, empty lines and lines
-// whose name before the first ":" is not one of the six action names.
+// whose name before the first ":" is not one of the action names.
 std::optional<TUninstallRecord> ParseUninstallLogLine(std::string_view line);
 
 // Appends the actions of every block, in file order. A missing log adds none;
@@ -331,6 +332,7 @@ bool IsUninstallEntryRecord(const TUninstallRecord& record);
 // The file holds at least one block of an uninstall log (a "[...]" line
 // followed by "Installation Started: ").
 bool IsUninstallLog(const std::string& logPath);
+bool IsUninstallLogBytes(std::string_view bytes);
 
 // Of the logs the uninstall entries name, those of the other installations:
 // every one that is not the file ownLogPath names, in whatever spelling.
@@ -371,8 +373,12 @@ struct UninstallOutcome {
 // something could not be undone, the log is not deleted but keeps only the
 // records still to undo, and the entry stays with it, so that running the
 // uninstall again finishes the job. Each action advances the progress bar.
+// `logBytes`: the log as the run read it (the actions' source), so that it
+// is not read again; without them it is read here. A log that cannot be
+// read is left whole rather than rewritten.
 UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
-                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress);
+                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress,
+                                      std::optional<std::string_view> logBytes = std::nullopt);
 
 // The log's bytes with only the action lines of `kept` (header lines stay;
 // a block left without actions goes).

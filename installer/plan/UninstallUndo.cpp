@@ -119,13 +119,18 @@ class UndoPlan {
     for (std::size_t i = 0; i < others.size(); ++i) {
       const TUninstallRecord& r = others[i];
       const std::string& log = i < scope.InUseByOthersLog.size() ? scope.InUseByOthersLog[i] : std::string();
-      if (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon || r.Kind == UninstallKind::MakeDir) {
+      if (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon || r.Kind == UninstallKind::MakeDir ||
+          r.Kind == UninstallKind::UsedFile) {
         const std::string& key = Key(r.Text);
         if (r.Kind == UninstallKind::MakeDir) {
           otherFolders_.insert(key);
         } else {
           usedFiles_.insert(key);
         }
+        // A file another installation only found in place goes to it with
+        // this one's record of making it; one it made itself it takes anyway.
+        if (r.Kind == UninstallKind::UsedFile && !log.empty()) fileHeirs_.emplace(key, log);
+        if (r.Kind == UninstallKind::CopyFile) otherMadeFiles_.insert(key);
         // Every folder that holds it, for the folders this one made.
         for (std::size_t slash = key.find_last_of('\\'); !log.empty() && slash != std::string::npos && slash > 2;
              slash = key.find_last_of('\\', slash - 1)) {
@@ -183,6 +188,12 @@ class UndoPlan {
   std::string FolderHeir(const std::string& key) const {
     const auto heir = folderHeirs_.find(key);
     return heir == folderHeirs_.end() || otherFolders_.count(key) ? std::string() : heir->second;
+  }
+  // The log of another installation that uses this file without having
+  // made it: the one to hand this installation's record of it to.
+  std::string FileHeir(const std::string& key) const {
+    const auto heir = fileHeirs_.find(key);
+    return heir == fileHeirs_.end() || otherMadeFiles_.count(key) ? std::string() : heir->second;
   }
   std::string KeyHeir(const std::string& keyId) const {
     const auto heir = keyHeirs_.find(keyId);
@@ -247,7 +258,8 @@ class UndoPlan {
   std::unordered_map<std::string, PathFacts> facts_;
   std::set<std::string> protectedLexical_, protectedKeys_;
   std::unordered_set<std::string> usedFiles_, usedValues_, usedKeys_, otherFolders_, otherKeys_;
-  std::unordered_map<std::string, std::string> folderHeirs_, keyHeirs_;
+  std::unordered_map<std::string, std::string> folderHeirs_, keyHeirs_, fileHeirs_;
+  std::unordered_set<std::string> otherMadeFiles_;
   std::map<std::string, bool> linkParts_;
 };
 
@@ -309,7 +321,8 @@ void RepointToSuccessor(const UninstallActionList& actions, const std::string& l
 }  // namespace
 
 UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
-                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress) {
+                                      const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress,
+                                      std::optional<std::string_view> readLog) {
   // The bar moves from the first record: working out each record's path
   // (once per spelling) is the first half of its way, the undoing the second.
   progress.Reset(2 * static_cast<std::int64_t>(actions.size()));
@@ -362,6 +375,12 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
         const bool mayGo = verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key);
         const bool inDoubt = mayGo && plan.InDoubt(group.key);
         const bool there = mayGo && (verdict == PathVerdict::Undo && !inDoubt ? true : system.FileExists(first.Text));
+        if (kind == UninstallKind::CopyFile && plan.UsedByOthers(group.key)) {
+          // It stays for another installation that found it in place: that
+          // one takes it, so the last installation having it removes it.
+          if (const std::string heir = plan.FileHeir(group.key); !heir.empty() && system.FileExists(first.Text))
+            handOver[heir].push_back(first);
+        }
         if (there && inDoubt) {
           for (const auto* r : group.records) keepInDoubt(*r);
           keptPaths.push_back(group.key);
@@ -380,6 +399,9 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
     }
   };
   undoFiles(false);
+  // A file found in place is never this installation's to remove.
+  step(static_cast<std::size_t>(std::count_if(actions.begin(), actions.end(),
+                                              [](const TUninstallRecord& r) { return r.Kind == UninstallKind::UsedFile; })));
 
   // Values, then the keys that are empty by then, deepest first (a key sorts
   // before the keys inside it); the uninstall entry only when all else went.
@@ -467,11 +489,12 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   // Every recorded folder that is empty now goes, but those that hold the
   // log: a run stopped from here on leaves the log and the entry, and the
   // next run finishes from them.
-  const bool isLog = system.FileExists(logPath) && IsUninstallLog(logPath);
-  std::string logBytes;
-  if (isLog) {
+  std::string logBytes(readLog ? *readLog : std::string_view());
+  bool logRead = readLog.has_value();
+  const bool isLog = system.FileExists(logPath) && (logRead ? IsUninstallLogBytes(logBytes) : IsUninstallLog(logPath));
+  if (isLog && !logRead) {
     try {
-      ReadFileBytes(logPath, logBytes);
+      logRead = ReadFileBytes(logPath, logBytes);
     } catch (const std::exception&) {
     }
   }
@@ -586,6 +609,9 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
           (fileOrFolder && plan.ForUninstaller(plan.Key(r.Text)) && there())) {
         outcome.Kept.push_back(r);
         step(1);
+      } else if (r.Kind == UninstallKind::UsedFile) {
+        // What stays of the installation still uses what it found in place.
+        outcome.Kept.push_back(r);
       }
     }
   }
@@ -604,7 +630,8 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   if (isLog && !outcome.Kept.empty()) {
     bool written = false;
     try {
-      written = ReplaceFileContent(logPath, LogKeepingOnly(logBytes, outcome.Kept));
+      // A log that could not be read stays whole: it still records what stays.
+      written = logRead && ReplaceFileContent(logPath, LogKeepingOnly(logBytes, outcome.Kept));
     } catch (const std::exception&) {
     }
     if (!written) NoteLogNotUndone(outcome, logPath, "a napl\xC3\xB3 nem \xC3\xADrhat\xC3\xB3");

@@ -11,44 +11,12 @@
 #include <thread>
 
 #include "InstallerExeTestSupport.h"
-#include "MachineSnapshot.h"
+#include "EngineSnapshot.h"
 
 namespace installer_exe {
 namespace {
 
 const std::wstring kTitle = L"Morvel 2025 - Installer Dorvane";
-
-// Left out of the comparison, by design of the system: the engine's own
-// logs (the event log, the command line's and the locked files' logs beside
-// it) and the test's recording stub's log; the engine copy shared by every
-// installation of this machine; the database server's settings, which an
-// uninstall leaves (the server stays); and the class registrations, which
-// are the system's (the engine writes none).
-bool LeftOut(const std::wstring& lower) {
-  if (lower == L"software\\classes") return true;
-  for (const wchar_t* part : {L"\\kelvora-installer.log", L"\\setup-params.log", L"\\setuplck.log",
-                              L".args.log", L"\\brindlecor shared", L"\\appcompatflags",
-                              L"\\firebird project"}) {
-    if (lower.find(part) != std::wstring::npos) return true;
-  }
-  return false;
-}
-
-// What the machine holds: every file and folder under the program and user
-// folders, every key and value of the uninstall entries and the user's
-// software tree.
-MachineSnapshot TakeSnapshot() {
-  SnapshotScope scope;
-  for (const int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROFILE, CSIDL_COMMON_APPDATA,
-                          CSIDL_COMMON_PROGRAMS, CSIDL_COMMON_DESKTOPDIRECTORY}) {
-    wchar_t folder[MAX_PATH] = {};
-    if (SHGetSpecialFolderPathW(nullptr, folder, csidl, FALSE)) scope.folders.emplace_back(folder);
-  }
-  scope.keys = {{HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
-                {HKEY_CURRENT_USER, L"Software"}};
-  scope.leftOut = LeftOut;
-  return TakeSnapshot(scope);
-}
 
 class StoppedRunTest : public UninstallEverywhereTest {
  protected:
@@ -63,7 +31,7 @@ TEST_F(StoppedRunTest, EngineEndedWhileAnOutsideProgramWaitsIsRemovedWithTheRunT
   const fs::path hold = folder_ / "lassu.hold";
   const fs::path started = folder_ / "lassu.args.log";
   WritePackageStartingFromItsComBatch(Script("MorvelStoppedRun", destination_, false), slow);
-  const MachineSnapshot before = TakeSnapshot();
+  const MachineSnapshot before = TakeEngineSnapshot();
   WriteBytes(hold, "");
 
   // The first run is ended while the outside program waits.
@@ -94,7 +62,7 @@ TEST_F(StoppedRunTest, EngineEndedWhileAnOutsideProgramWaitsIsRemovedWithTheRunT
   EXPECT_EQ(WalkWizard(kTitle, command), 0u);
 
   fs::remove(started);
-  const MachineSnapshot after = TakeSnapshot();
+  const MachineSnapshot after = TakeEngineSnapshot();
   EXPECT_EQ(SnapshotDifferences(before, after), "");
 }
 
@@ -104,7 +72,7 @@ TEST_F(StoppedRunTest, EngineEndedAtTheDiskPromptIsRemovedWithTheRunThatComplete
   ASSERT_GE(volumes.size(), 3u);
   const std::string lastVolume = ReadBytes(volumes.back());
   fs::remove(volumes.back());
-  const MachineSnapshot before = TakeSnapshot();
+  const MachineSnapshot before = TakeEngineSnapshot();
 
   // The first run is ended while its disk prompt waits for the user.
   std::atomic<bool> walking{true}, ended{false};
@@ -139,14 +107,14 @@ TEST_F(StoppedRunTest, EngineEndedAtTheDiskPromptIsRemovedWithTheRunThatComplete
   EXPECT_EQ(WalkWizard(kTitle, command), 0u);
 
   fs::remove(volumes.back());
-  const MachineSnapshot after = TakeSnapshot();
+  const MachineSnapshot after = TakeEngineSnapshot();
   EXPECT_EQ(SnapshotDifferences(before, after), "");
 }
 
 TEST_F(StoppedRunTest, FirstInstallationThatFailsIsRemovedThroughItsEntry) {
   WritePackageFor("MorvelFailedFirst", destination_, false);
   // A folder stands where the archive's second file goes: the unpacking fails.
-  const MachineSnapshot before = TakeSnapshot();
+  const MachineSnapshot before = TakeEngineSnapshot();
   fs::create_directories(YearFolder() / "Sablonok" / "szamla.txt");
   EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
   ASSERT_TRUE(fs::exists(YearFolder() / "olvass_el.txt"));
@@ -159,7 +127,7 @@ TEST_F(StoppedRunTest, FirstInstallationThatFailsIsRemovedThroughItsEntry) {
 
   // What the test itself put there, and the run's report for its caller, go by hand.
   fs::remove_all(destination_);
-  const MachineSnapshot after = TakeSnapshot();
+  const MachineSnapshot after = TakeEngineSnapshot();
   EXPECT_EQ(SnapshotDifferences(before, after), "");
 }
 

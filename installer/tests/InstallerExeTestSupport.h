@@ -612,8 +612,9 @@ class WebUpdateRunTest : public BootstrapperRoadTest {
     fs::remove_all(year_);
     BootstrapperRoadTest::TearDown();
   }
-  DWORD RunWebUpdate(const std::string& site) {
-    std::string script = PackageScript();
+  // `extra`: sections added to the package's script.
+  DWORD RunWebUpdate(const std::string& site, const std::string& extra = {}) {
+    std::string script = PackageScript() + extra;
     script.replace(script.find("[Install Type Page]\r\n"), 21, "[Install Type Page]\r\nWebUpdateEnabled=1\r\n");
     script.replace(script.find("[Configuration]\r\n"), 17,
                    "[Configuration]\r\nInternetUpdateSite=" + site + "\r\n");

@@ -2,6 +2,7 @@
 // and package downloaded and installed, and the runs the update refuses.
 
 #include "InstallerExeTestSupport.h"
+#include "SmallDrive.h"
 #include "TextEncoding.h"
 #include "TransferRules.h"
 
@@ -112,6 +113,32 @@ TEST_F(WebUpdateRunTest, APackageSentPastItsSizeFailsTheRunInTheServersWords) {
   const std::string status = ReadBytes(year_ / "install.dat");
   EXPECT_EQ(status.rfind("errorKind=otherError\r\ninstallStatus=ERROR\r\nerrorMessage.begin\r\n", 0), 0u) << status;
   EXPECT_NE(status.find(kv::text::Utf8ToCp1250(kv::net::MoreThanExpectedText(203))), std::string::npos) << status;
+}
+
+TEST_F(WebUpdateRunTest, APackageFolderOnAFullDiskKeepsTheOldPackageWholeAndSaysWhy) {
+  std::string whyNot;
+  const std::optional<fs::path> drive = kv::testkit::SmallDrive(whyNot);
+  if (!drive) GTEST_SKIP() << whyNot;
+  const fs::path packages = *drive / "kvpackages";
+  const fs::path fill = *drive / "kvfill";
+  WriteBytes(packages / "data1.dat", "the old package");
+  {
+    // Every page of the drive taken.
+    std::ofstream out(fill, std::ios::binary);
+    const std::string block(4096, 'z');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+  EXPECT_EQ(RunWebUpdate(Site("/webupdate3/"), "[StartUp]\r\nCopyTarget=" + packages.string() + "\r\n"), 1u);
+  EXPECT_EQ(ReadBytes(packages / "data1.dat"), "the old package");
+  EXPECT_FALSE(fs::exists(packages / "data1.dat.new"));
+  EXPECT_FALSE(fs::exists(year_ / "olvass_el.txt"));
+  const std::string status = ReadBytes(year_ / "install.dat");
+  EXPECT_NE(status.find("installStatus=ERROR"), std::string::npos) << status;
+  EXPECT_NE(status.find(kv::text::Utf8ToCp1250(kv::win::ErrorText(ERROR_DISK_FULL))), std::string::npos) << status;
+  std::error_code ec;
+  fs::remove(fill, ec);
+  fs::remove_all(packages, ec);
 }
 
 TEST_F(WebUpdateRunTest, UnreachableSiteFailsTheRunWithItsErrorInInstallDat) {

@@ -4,6 +4,7 @@
 
 #include "DelphiFormat.h"
 #include "ExtIniFiles.h"
+#include "FileCopy.h"
 #include "FileMd5.h"
 #include "FileVersionRecord.h"
 #include "InstallRunLogs.h"
@@ -323,13 +324,14 @@ bool WebUpdate::MovePackages(const std::vector<std::string>& downloaded) {
   ForceFolder(settings_.PackageFolder);
   for (const std::string& source : downloaded) {
     const std::string target = IncludeTrailingChar(settings_.PackageFolder, '\\') + std::string(FileNameOf(source, "\\/:"));
-    const bool cleared = !FileExistsW(target) || DeleteFileW8(target);
-    // The old package left in place would be installed as if it were the
-    // new one.
-    if (!cleared || !MoveFileExW(win::Widen(source).c_str(), win::Widen(target).c_str(), MOVEFILE_COPY_ALLOWED)) {
-      view_.ReportError(PackageNotMovedReport(settings_.DownloadErrorText, source, target));
+    // Placed beside the old package and checked, then swapped in: a full
+    // disk leaves the old package whole, never a cut one, and says why.
+    if (const auto failure = files::CopyFileChecked(source, target, files::SystemFileCopy())) {
+      view_.ReportError(PackageNotMovedReport(settings_.DownloadErrorText, source, target) + "\r\n" +
+                        failure->Message);
       return false;
     }
+    DeleteFileW8(source);
   }
   return true;
 }

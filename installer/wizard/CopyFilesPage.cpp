@@ -218,13 +218,18 @@ void CopyFilesPage::UninstallWork(TExtIniFile& script) {
     ShowStatus(kCollectingUninstallText);
     ProcessMessagesNow();
     state.uninstallActions.clear();
-    ReadUninstallLog(state.uninstallActions, run.UninstallLogPath);
+    // Read once: what is undone and what the log keeps come from the same
+    // bytes. A log that cannot be read ends the run here, with nothing changed.
+    std::string logBytes;
+    const bool logThere = SystemUninstallLogFiles().Read(run.UninstallLogPath, logBytes);
+    if (logThere) ReadUninstallLogBytes(state.uninstallActions, run.UninstallLogPath, logBytes);
     ShowStatus(kUninstallingText);
     ProcessMessagesNow();
     const bool nothingRecorded = state.uninstallActions.empty();
-    const UninstallOutcome outcome = UninstallApplication(state.uninstallActions, run.UninstallLogPath,
-                                                          MachineUninstallScope(run.UninstallLogPath, [this] { ProcessMessages(); }),
-                                                          SystemUninstall(), *this);
+    const UninstallOutcome outcome = UninstallApplication(
+        state.uninstallActions, run.UninstallLogPath,
+        MachineUninstallScope(run.UninstallLogPath, [this] { ProcessMessages(); }), SystemUninstall(), *this,
+        logThere ? std::optional<std::string_view>(logBytes) : std::nullopt);
     ReportUninstallLeftovers(outcome);
     // The last installation of any name takes the shared engine copy along.
     if (outcome.Failures.empty() && outcome.Kept.empty()) RemoveSharedEngineCopyWhenLast();

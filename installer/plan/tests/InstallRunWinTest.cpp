@@ -62,6 +62,7 @@ UninstallKind ReadBackKind(InstallActionKind kind) {
     case InstallActionKind::CreateIcon: return UninstallKind::CreateIcon;
     case InstallActionKind::CreateRegKey: return UninstallKind::CreateRegKey;
     case InstallActionKind::WriteRegValue: return UninstallKind::WriteRegValue;
+    case InstallActionKind::UsedFile: return UninstallKind::UsedFile;
   }
   return UninstallKind::MakeDir;
 }

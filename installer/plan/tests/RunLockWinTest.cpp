@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "RunLock.h"
+#include "UninstallLog.h"
+#include "Win32Text.h"
 
 namespace kv::installer {
 namespace {
@@ -79,6 +81,33 @@ TEST(RunLockWinTest, ALetGoLockIsFreeForTheNextRun) {
   other.Release();
   const RunLockResult result = TakeRunLock(kNames, [](const auto&) { return false; }, "busy");
   EXPECT_NE(result.Lock, nullptr) << result.Failure;
+}
+
+// An uninstall hands what stays to another installation's log: never while
+// a run writes that log (it holds it open against being replaced), so no
+// record of that run is lost; once the run has let go, the hand-over goes in.
+TEST(RunLockWinTest, AHandOverNeverReplacesALogARunIsWriting) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::string log = win::Narrow(temp) + "RunLockWinTest-" + std::to_string(GetCurrentProcessId()) + ".log";
+  DeleteFileW(win::Widen(log).c_str());
+  const UninstallActionList handed = {{UninstallKind::MakeDir, "C:\\KVCommon"}};
+  {
+    UninstallLogWriter writer(SystemUninstallLogFiles());
+    ASSERT_EQ(writer.Begin(log, {45688.5, "C:\\x", "Morvel"}, {}), std::nullopt);
+    EXPECT_FALSE(HandOverRecords(log, handed));
+    ASSERT_EQ(writer.Append({InstallActionKind::CopyFile, "C:\\KVT\\a.txt"}), std::nullopt);
+    ASSERT_EQ(writer.Finish(), std::nullopt);
+  }
+  UninstallActionList logged;
+  ReadUninstallLog(logged, log);
+  ASSERT_EQ(logged.size(), 2u);  // the log's temporary file, the run's file
+  EXPECT_EQ(logged.back().Text, "C:\\KVT\\a.txt");
+  EXPECT_TRUE(HandOverRecords(log, handed));
+  logged.clear();
+  ReadUninstallLog(logged, log);
+  EXPECT_EQ(logged.size(), 3u);
+  DeleteFileW(win::Widen(log).c_str());
 }
 
 }  // namespace

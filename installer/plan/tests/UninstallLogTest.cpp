@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <map>
 #include <optional>
 #include <set>
@@ -718,6 +720,58 @@ TEST_F(UninstallRun, AFolderAndAKeyThatStayForAnotherInstallationAreHandedToItsL
                                                "rmdir C:\\KVCommon"}));
   EXPECT_EQ(ReadBytes(root / "other.log"),
             head + "Create Reg Key: HKEY_CURRENT_USER;Software\\Kelvora\r\nMake Dir: C:\\KVCommon\r\n" + otherBody);
+}
+
+// Three years share one file, each having made it (Copy File) or found it
+// in place (Used File, its rule keeping the copy there), uninstalled in
+// every order: the file is there exactly while some installation that has
+// it remains, and one that was there before any installation stays.
+TEST_F(UninstallRun, ASharedFileGoesWithTheLastInstallationHavingItAndOneNoneMadeStays) {
+  const std::string file = "C:\\KVCommon\\kozos.dll";
+  const struct {
+    const char* what;
+    std::array<const char*, 3> kinds;  // 2023, 2024, 2025 in installing order
+  } cases[] = {
+      {"2023 makes it, 2024 keeps it by rule 1, 2025 by rule 2", {"Copy File", "Used File", "Used File"}},
+      {"every year writes it by rule 0", {"Copy File", "Copy File", "Copy File"}},
+      {"2024 keeps it, 2025 writes it again", {"Copy File", "Used File", "Copy File"}},
+      {"it was there before any", {"Used File", "Used File", "Used File"}},
+  };
+  for (const auto& c : cases) {
+    std::array<int, 3> order = {0, 1, 2};
+    do {
+      SCOPED_TRACE(std::string(c.what) + ", uninstalled " + std::to_string(2023 + order[0]) + " " +
+                   std::to_string(2023 + order[1]) + " " + std::to_string(2023 + order[2]));
+      std::array<std::string, 3> logs;
+      for (int year = 0; year < 3; ++year) {
+        const std::string name = "u" + std::to_string(2023 + year) + ".log";
+        WriteBytes(root / name, "[4560" + std::to_string(year) + "]\r\nInstallation Started: 2024.11.04 00:00:00\r\n"
+                                "Source: C:\\s\r\nTitle: Morvel " + std::to_string(2023 + year) + "\r\n" +
+                                    c.kinds[static_cast<std::size_t>(year)] + ": " + file + "\r\n");
+        logs[static_cast<std::size_t>(year)] = Path(name);
+      }
+      FakeMachine m;
+      m.files = {file};
+      std::set<int> remaining = {0, 1, 2};
+      for (const int year : order) {
+        remaining.erase(year);
+        UninstallScope scope;
+        for (const int other : remaining) {
+          ReadUninstallLog(scope.InUseByOthers, logs[static_cast<std::size_t>(other)]);
+          scope.InUseByOthersLog.resize(scope.InUseByOthers.size(), logs[static_cast<std::size_t>(other)]);
+        }
+        UninstallActionList actions;
+        ReadUninstallLog(actions, logs[static_cast<std::size_t>(year)]);
+        CopyProgress progress;
+        const UninstallOutcome outcome =
+            UninstallApplication(actions, logs[static_cast<std::size_t>(year)], scope, m, progress);
+        EXPECT_TRUE(outcome.Failures.empty());
+        EXPECT_TRUE(outcome.Notes.empty());
+        const bool someoneMadeIt = std::string(c.kinds[0]) == "Copy File";
+        EXPECT_EQ(m.files.count(file) == 1, !remaining.empty() || !someoneMadeIt) << "after " << 2023 + year;
+      }
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
 }
 
 TEST_F(UninstallRun, TheScriptCopyTheUninstallerReadsStaysAsLongAsTheLogAndGoesWithTheEntry) {
