@@ -389,9 +389,9 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
               verdict == PathVerdict::Refused
                   ? std::string(kRefusedReason)
                   : plan.Delete(first.Text, false);
-          // A folder on its way that is a link, where nothing of it is found:
-          // nothing to keep.
-          if (reason.rfind(kThroughLinkReason, 0) == 0 && !system.FileExists(first.Text)) reason.clear();
+          // What could not go but is no file (nothing there, a folder in its
+          // place, or nothing of it found through a link): nothing to keep.
+          if (!reason.empty() && !system.FileExists(first.Text)) reason.clear();
           if (fail(group, reason)) keptPaths.push_back(group.key);
         }
         step(group.records.size());

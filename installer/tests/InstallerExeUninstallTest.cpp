@@ -284,10 +284,10 @@ TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheN
     const std::string kept = ReadBytes(log);
     std::vector<fs::path> keptFiles, keptFolders;
     RecordedPaths(kept, keptFiles, keptFolders);
-    // The file in use, and the script copy the next uninstall reads (with
-    // the name it is written under before it takes its place).
-    EXPECT_EQ(keptFiles.size(), 3u) << kept;
-    EXPECT_TRUE(Recorded(keptFiles, SharedFolder() / "MorvelInUseTest" / "setup.inf.new")) << kept;
+    // The file in use, and the script copy the next uninstall reads (not
+    // the name it was written under before it took its place: nothing is
+    // there).
+    EXPECT_EQ(keptFiles.size(), 2u) << kept;
     EXPECT_TRUE(Recorded(keptFiles, inUse)) << kept;
     EXPECT_TRUE(Recorded(keptFiles, SharedFolder() / "MorvelInUseTest" / "setup.inf")) << kept;
     EXPECT_TRUE(Recorded(keptFolders, destination / "2025")) << kept;
