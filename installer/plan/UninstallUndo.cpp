@@ -106,7 +106,7 @@ class UndoPlan {
  public:
   UndoPlan(const UninstallScope& scope, const std::string& logPath, UninstallSystem& system, CopyProgress& progress)
       : system_(system), progress_(progress), inDoubt_(!scope.UnreadableLogs.empty()) {
-    const std::string& logKey = Key(logPath);
+    const std::string logKey = LogKey(logPath);
     ownFolder_ = logKey.substr(0, logKey.find_last_of('\\') + 1);
     if (!text::IsBlank(scope.UninstallerFolder)) uninstallerFolder_ = Key(scope.UninstallerFolder) + "\\";
     for (const auto& folder : scope.ProtectedFolders) {
@@ -156,6 +156,11 @@ class UndoPlan {
   }
 
   const std::string& Full(const std::string& text) { return Facts(text).full; }
+  // The log's path may be given in any form ("/l" takes it as typed): the
+  // file system always says its long form.
+  std::string LogKey(const std::string& logPath) {
+    return paths::KeyOfFullPath(system_.Paths().FullLongPath(logPath));
+  }
   const std::string& Key(const std::string& text) { return Facts(text).key; }
 
   // The records of one kind grouped by path, in the order of first mention.
@@ -498,7 +503,7 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
     } catch (const std::exception&) {
     }
   }
-  const std::string logKey = isLog ? plan.Key(logPath) : std::string();
+  const std::string logKey = isLog ? plan.LogKey(logPath) : std::string();
   auto holdsLog = [&logKey](const PathGroup& group) {
     return !logKey.empty() && logKey.rfind(group.key + "\\", 0) == 0;
   };
