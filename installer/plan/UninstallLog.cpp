@@ -704,6 +704,16 @@ std::string LogKeepingOnly(const std::string& logBytes, const UninstallActionLis
   return UninstallLogBytes(out);
 }
 
+std::vector<std::string> InstallationListLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  for (auto& line : UninstallLogLines(bytes)) {
+    if (!text::IsBlank(line)) lines.push_back(text::Trim(line));
+  }
+  return lines;
+}
+
+std::string InstallationListBytes(const std::vector<std::string>& logs) { return UninstallLogBytes(logs); }
+
 std::string RemovedInstallationData(const std::vector<std::string>& waitingFolders) {
   std::string data = kRemovedInstallationMark;
   for (const auto& folder : waitingFolders) data += "|" + folder;

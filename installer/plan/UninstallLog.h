@@ -261,7 +261,23 @@ class UninstallSystem {
                                           const std::string& /*ownLog*/) {
     return {};
   }
+  // Takes the log (in any spelling) out of the list of installations kept
+  // beside the script copy (kInstallationListFile).
+  virtual std::string UnlistBesideScriptCopy(const std::string& /*listFile*/, const std::string& /*ownLog*/) {
+    return {};
+  }
 };
+
+// The list of an application's installations kept beside its script copy as
+// well, one log path a line: a registry cleaner that deletes the entry
+// leaves it, so the installations still know each other.
+inline constexpr const char* kInstallationListFile = "installations.lst";
+// The list's lines (UTF-8) from its bytes, and its bytes from them.
+std::vector<std::string> InstallationListLines(std::string_view bytes);
+std::string InstallationListBytes(const std::vector<std::string>& logs);
+// Adds the log to the list beside the script copy when it lacks it (in any
+// spelling). False when the file could not be written.
+bool ListBesideScriptCopy(const std::string& listFile, const std::string& ownLog);
 
 // The data of a list value whose installation is removed: the mark, then
 // each folder still to go after "|" (a character no path holds).

@@ -19,6 +19,7 @@
 #include "Shortcuts.h"
 #include "TextEncoding.h"
 #include "UninstallLog.h"
+#include "UninstallLogParts.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
@@ -289,6 +290,22 @@ class WinUninstallSystem : public UninstallSystem {
       return reason;
     return Outcome(static_cast<DWORD>(RegDeleteKeyExW(RootKeyHandle(root), Widen(key).c_str(), KEY_WOW64_32KEY, 0)));
   }
+  std::string UnlistBesideScriptCopy(const std::string& listFile, const std::string& ownLog) override {
+    std::string bytes;
+    try {
+      if (!ReadFileBytes(listFile, bytes)) return {};
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+    std::vector<std::string> logs = InstallationListLines(bytes);
+    const std::size_t before = logs.size();
+    std::erase_if(logs, [&](const std::string& log) { return paths::SameFile(log, ownLog, paths::SystemPaths()); });
+    if (logs.size() == before) return {};
+    StopWhenDue();
+    return uninstall_log::ReplaceFileContent(listFile, InstallationListBytes(logs))
+               ? std::string()
+               : "a lista nem \xC3\xADrhat\xC3\xB3";
+  }
   std::string RepointUninstallShortcut(const std::string& shortcut, const std::string& ownLog,
                                        const std::string& successorLog) override {
     StopWhenDue();
@@ -354,6 +371,27 @@ std::vector<std::vector<std::string>> UninstallEntriesLogs() {
     // Only entries of this engine name a log in its format.
     if (paths::UpperPathName(command).find(engine) == std::string::npos) continue;
     names.push_back(EntryLogs(entry.Get(), command, true));
+  }
+  // The lists kept beside the script copies, also of names whose entry a
+  // registry cleaner deleted.
+  const std::string copy = ExpandVariables(kSharedEngineCopy);
+  const std::string shared = copy.substr(0, copy.find_last_of('\\') + 1);
+  WIN32_FIND_DATAW data;
+  const win::UniqueFindHandle search(FindFirstFileW(Widen(shared + "*").c_str(), &data));
+  if (search.Valid()) {
+    do {
+      const std::string name = Narrow(data.cFileName);
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == "." || name == "..") continue;
+      std::string bytes;
+      try {
+        if (!ReadFileBytes(shared + name + "\\" + kInstallationListFile, bytes)) continue;
+      } catch (const std::exception&) {
+        continue;
+      }
+      std::vector<std::string> logs = {std::string()};  // no command names one
+      for (auto& log : InstallationListLines(bytes)) logs.push_back(std::move(log));
+      names.push_back(std::move(logs));
+    } while (FindNextFileW(search.Get(), &data));
   }
   return names;
 }
@@ -491,7 +529,16 @@ std::vector<std::string> ForgetUnfoundInstallation(const UnfoundInstallation& fo
     }
   }
   const std::vector<std::string> shortcuts = UninstallShortcutsOf(log);
+  // The script copy's folder, where the list of installations is kept too.
+  std::string scriptFolder;
+  if (!found.EntryKey.empty()) {
+    const std::string engine = ExpandVariables(kSharedEngineCopy);
+    scriptFolder = engine.substr(0, engine.find_last_of('\\') + 1) +
+                   found.EntryKey.substr(found.EntryKey.find_last_of('\\') + 1);
+  }
   if (!found.Remaining.empty()) {
+    if (!scriptFolder.empty())
+      note(scriptFolder, system.UnlistBesideScriptCopy(scriptFolder + "\\" + kInstallationListFile, log));
     // Led to the successor before the log leaves the list: the entry never
     // names a log its list does not account for.
     const std::string& successor = found.Remaining.front();
@@ -506,11 +553,11 @@ std::vector<std::string> ForgetUnfoundInstallation(const UnfoundInstallation& fo
     note(found.EntryKey, Outcome(static_cast<DWORD>(RegDeleteTreeW(HKEY_LOCAL_MACHINE, Widen(found.EntryKey).c_str()))));
     note(found.EntryKey, Outcome(static_cast<DWORD>(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, Widen(found.EntryKey).c_str(),
                                                                     KEY_WOW64_32KEY, 0))));
-    // The script copy the entry's engine read, and its folder once empty.
-    const std::string keyName = found.EntryKey.substr(found.EntryKey.find_last_of('\\') + 1);
-    const std::string engine = ExpandVariables(kSharedEngineCopy);
-    const std::string scriptFolder = engine.substr(0, engine.find_last_of('\\') + 1) + keyName;
-    if (!DeleteFileW(Widen(scriptFolder + "\\setup.inf").c_str())) note(scriptFolder, Outcome(GetLastError()));
+    // The script copy the entry's engine read, the list beside it, and
+    // their folder once empty.
+    for (const char* file : {"setup.inf", kInstallationListFile}) {
+      if (!DeleteFileW(Widen(scriptFolder + "\\" + file).c_str())) note(scriptFolder, Outcome(GetLastError()));
+    }
     RemoveDirectoryW(Widen(scriptFolder).c_str());
   }
   for (const auto& shortcut : shortcuts) {
@@ -520,6 +567,21 @@ std::vector<std::string> ForgetUnfoundInstallation(const UnfoundInstallation& fo
 }
 
 bool AnyInstallationListed() { return !UninstallEntriesLogs().empty(); }
+
+bool ListBesideScriptCopy(const std::string& listFile, const std::string& ownLog) {
+  std::string bytes;
+  try {
+    ReadFileBytes(listFile, bytes);
+  } catch (const std::exception&) {
+    return false;
+  }
+  std::vector<std::string> logs = InstallationListLines(bytes);
+  for (const auto& log : logs) {
+    if (paths::SameFile(log, ownLog, paths::SystemPaths())) return true;
+  }
+  logs.push_back(ownLog);
+  return uninstall_log::ReplaceFileContent(listFile, InstallationListBytes(logs));
+}
 
 UninstallSystem& SystemUninstall() {
   static WinUninstallSystem system;

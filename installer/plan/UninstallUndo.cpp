@@ -567,6 +567,14 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   // its folders still wait (those that hold the log): a run stopped once the
   // log is gone finishes from that mark.
   if (isLog && outcome.Kept.empty()) {
+    // The list beside the script copy forgets this installation first.
+    for (const auto& r : actions) {
+      if (r.Kind != UninstallKind::CopyFile || !plan.ForUninstaller(plan.Key(r.Text))) continue;
+      const std::string& full = plan.Full(r.Text);
+      if (!text::EqualsNoCase(full.substr(full.find_last_of('\\') + 1), kInstallationListFile)) continue;
+      if (const std::string reason = system.UnlistBesideScriptCopy(full, logPath); !reason.empty())
+        outcome.Notes.push_back(full + ": " + reason);
+    }
     std::vector<std::string> waiting;
     for (const PathGroup* group : deepestFirst) {
       if (holdsLog(*group) && !plan.ForUninstaller(group->key) &&

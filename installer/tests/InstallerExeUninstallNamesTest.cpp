@@ -300,5 +300,31 @@ TEST_F(NamesAndPathsTest, TheLastUninstallOfAnyNameLeavesNoSharedEngineCopyNorIt
   EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(scope)), "");
 }
 
+TEST_F(NamesAndPathsTest, AfterARegistryCleanerDeletedTheEntryTheInstallationsStillKnowEachOther) {
+  const std::string application = "MorvelCleanedTest";
+  ForgetEntry(application);
+  fs::remove_all(SharedFolder() / application);
+  const fs::path older = targets_ / "regi";
+  const fs::path newer = targets_ / "uj";
+  const MachineSnapshot before = TakeSnapshot(Scope());
+  for (const fs::path& destination : {older, newer}) {
+    WritePackageFor(application, destination, false);
+    ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  }
+  // The cleaner takes the entry, its list of installations with it.
+  ForgetEntry(application);
+  // The uninstall shortcut still starts the newer one's uninstall: what the
+  // older one records stays.
+  EXPECT_EQ(Uninstall(newer / "2025" / "uninstall.log"), 0u);
+  EXPECT_FALSE(fs::exists(newer));
+  EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared");
+  EXPECT_TRUE(fs::exists(older / "2025" / "olvass_el.txt"));
+  EXPECT_TRUE(fs::exists(SharedFolder() / application / "setup.inf"));
+  // The older one, the last, leaves nothing.
+  EXPECT_EQ(Uninstall(older / "2025" / "uninstall.log"), 0u);
+  EXPECT_EQ(errorsAnswered_, 0);
+  EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(Scope())), "");
+}
+
 }  // namespace
 }  // namespace installer_exe
