@@ -388,8 +388,14 @@ std::vector<std::vector<std::string>> UninstallEntriesLogs() {
       } catch (const std::exception&) {
         continue;
       }
+      // Only the installations found: the entry's list is the one that
+      // keeps an unfound one in doubt, and this one stands in for it only
+      // where a cleaner took it (a list left by installations long gone
+      // would otherwise keep every uninstall in doubt).
       std::vector<std::string> logs = {std::string()};  // no command names one
-      for (auto& log : InstallationListLines(bytes)) logs.push_back(std::move(log));
+      for (auto& log : InstallationListLines(bytes)) {
+        if (FileAttributesSayFile(log)) logs.push_back(std::move(log));
+      }
       names.push_back(std::move(logs));
     } while (FindNextFileW(search.Get(), &data));
   }

@@ -284,10 +284,11 @@ TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheN
     const std::string kept = ReadBytes(log);
     std::vector<fs::path> keptFiles, keptFolders;
     RecordedPaths(kept, keptFiles, keptFolders);
-    // The file in use, and the script copy the next uninstall reads (not
-    // the name it was written under before it took its place: nothing is
-    // there).
-    EXPECT_EQ(keptFiles.size(), 2u) << kept;
+    // The file in use, the script copy the next uninstall reads and the
+    // list of installations beside it (not the name the copy was written
+    // under before it took its place: nothing is there).
+    EXPECT_EQ(keptFiles.size(), 3u) << kept;
+    EXPECT_TRUE(Recorded(keptFiles, SharedFolder() / "MorvelInUseTest" / "installations.lst")) << kept;
     EXPECT_TRUE(Recorded(keptFiles, inUse)) << kept;
     EXPECT_TRUE(Recorded(keptFiles, SharedFolder() / "MorvelInUseTest" / "setup.inf")) << kept;
     EXPECT_TRUE(Recorded(keptFolders, destination / "2025")) << kept;
