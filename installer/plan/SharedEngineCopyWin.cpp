@@ -97,11 +97,16 @@ void RemoveSharedEngineCopyWhenLast() {
   std::wstring command = L"\"" + Widen(remover) + L"\" " + Widen(kRemoveSharedSwitch) + L" " +
                          std::to_wstring(GetCurrentProcessId()) + L" " + std::to_wstring(index) + L" \"" +
                          Widen(shared) + L"\"";
+  // The copy goes itself when it ends: it holds the one handle that deletes
+  // it once closed.
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  win::UniqueFileHandle goesWithIt(CreateFileW(Widen(remover).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                               &inherited, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                      &started)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, goesWithIt.Valid(), CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &started)) {
     LogInstallerEvent("A k\xC3\xB6z\xC3\xB6s telep\xC3\xADt\xC5\x91 nem t\xC3\xB6r\xC3\xB6lhet\xC5\x91: " + shared + " (" +
                       Words(GetLastError()) + ")");
     DeleteFileW(Widen(remover).c_str());
@@ -123,8 +128,8 @@ bool RemoveSharedEngineCopyFor(const std::vector<std::string>& params) {
   }
   // An installation made meanwhile keeps it (and placed a file of its own).
   if (index != 0 && !AnyInstallationListed() && DeleteIfStill(shared, index).empty()) RemoveWhatLiesBeside(shared);
-  // This copy goes when the system next starts; the temporary folder is its
-  // place until then.
+  // This copy goes as it ends, through the handle its starter gave it; at
+  // the latest when the system next starts.
   MoveFileExW(Widen(ThisProgram()).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   return true;
 }

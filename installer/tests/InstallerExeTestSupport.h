@@ -164,6 +164,16 @@ class InstallerExeTest : public ::testing::Test {
     }
     DWORD code = 0;
     GetExitCodeProcess(engine.process.Get(), &code);
+    // The last uninstall of the machine leaves the shared engine copy to a
+    // copy of itself in the temporary folder, which goes once it has done.
+    kv::testkit::WaitUntil([] {
+      wchar_t temp[MAX_PATH];
+      GetTempPathW(MAX_PATH, temp);
+      WIN32_FIND_DATAW found;
+      const kv::win::UniqueFindHandle search(
+          FindFirstFileW((std::wstring(temp) + L"kv-remove-shared-*.exe").c_str(), &found));
+      return !search.Valid();
+    });
     return code;
   }
 
