@@ -15,6 +15,7 @@
 #include "InstallModules.h"
 #include "RunSetup.h"
 #include "RunState.h"
+#include "SharedEngineCopy.h"
 #include "WinStartupMachine.h"
 #include "Win32Text.h"
 #include "main.h"
@@ -59,6 +60,8 @@ int RunProgram() {
   InitFolderGlobals();
   InitVariableTables();
   InitInstallerGlobals();
+  // The copy the last uninstall left to remove the shared engine copy.
+  if (RemoveSharedEngineCopyFor(ProcessParams())) return 0;
   InitBackdropScriptPath(ProcessParams());
 
   kv::forms::Application& app = kv::forms::Application::Instance();

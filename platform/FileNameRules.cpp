@@ -65,4 +65,24 @@ bool IsSafeNamePart(std::string_view part) {
   return !IsDeviceName(part);
 }
 
+std::string SafeNamePart(std::string_view text, char replacement) {
+  std::string name(text);
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
+      c = replacement;
+  }
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  if (name.empty()) return std::string(1, replacement);
+  // A device name stays one with an extension and blanks after it: "CON.lnk"
+  // and "nul .lnk" open the device, not a file; a character after the stem
+  // makes it a name of its own.
+  if (IsDeviceName(name)) {
+    const std::size_t dot = name.find('.');
+    std::size_t stem = dot == std::string::npos ? name.size() : dot;
+    while (stem > 0 && name[stem - 1] == ' ') --stem;
+    name.insert(stem, 1, replacement);
+  }
+  return name;
+}
+
 }  // namespace kv::names

@@ -3,6 +3,7 @@
 // programs apply to each part of such a name before anything is written.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kv::names {
@@ -23,5 +24,13 @@ bool HasDevicePart(std::string_view path);
 // dot or blank (which Windows drops, turning "..." into ".."), and no
 // device name.
 bool IsSafeNamePart(std::string_view part);
+
+// Text for people ("Eltávolítás: Kelvora 2025", "Kelvora\Morvel") made one
+// such part: each character Windows forbids in names (\ / : * ? " < > | and
+// the control characters) becomes `replacement`, trailing dots and blanks go
+// (Windows would drop them), a device name ("CON", "LPT1") gets the
+// replacement after its stem, and a text with nothing left becomes the
+// replacement alone. Otherwise the text as written.
+std::string SafeNamePart(std::string_view text, char replacement);
 
 }  // namespace kv::names

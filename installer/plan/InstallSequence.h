@@ -84,7 +84,7 @@ struct SequenceInputs {
   bool UninstallMode = false;
   std::string UninstallLogPath;   // expanded; empty: the script names no log
   std::string SharedEngineCopy;   // "$CommonFilesFolder$\Brindlecor Shared\setup.exe" expanded
-  std::string SharedScriptCopy;   // "...\Brindlecor Shared\$ApplicationName$\setup.inf" expanded
+  std::string SharedScriptCopy;   // "...\Brindlecor Shared\<ApplicationKeyName>\setup.inf" expanded
 };
 
 struct InstallSequence {

@@ -48,7 +48,7 @@ std::vector<TRegistryRecord> UninstallEntry(const ShortcutSettings& settings) {
   TRegistryRecord record;
   record.Root = RootKey::rkLocalMachine;
   record.RootName = "HKEY_LOCAL_MACHINE";
-  record.SubKey = kUninstallKeyPrefix + app;
+  record.SubKey = kUninstallKeyPrefix + ApplicationKeyName(app);
   record.CreateKey = true;
   // A repeated installation keeps the entry in step with its log's path.
   record.OverwriteValue = true;
@@ -131,23 +131,7 @@ std::string ShortcutLinkPath(const std::string& placement, const std::string& ti
 }
 
 std::string ShortcutFileName(const std::string& title) {
-  std::string name = title;
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
-      c = kShortcutNameReplacement;
-  }
-  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-  if (name.empty()) return std::string(1, kShortcutNameReplacement);
-  // A device name stays one with an extension and blanks after it: "CON.lnk"
-  // and "nul .lnk" open the device, not a file; a character after the stem
-  // makes it a name of its own.
-  if (names::IsDeviceName(name)) {
-    const std::size_t dot = name.find('.');
-    std::size_t stem = dot == std::string::npos ? name.size() : dot;
-    while (stem > 0 && name[stem - 1] == ' ') --stem;
-    name.insert(stem, 1, kShortcutNameReplacement);
-  }
-  return name;
+  return names::SafeNamePart(title, kShortcutNameReplacement);
 }
 
 bool ShortcutChosen(const TIconRecord& icon, const IconChoices& choices) {

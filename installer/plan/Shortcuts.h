@@ -105,13 +105,9 @@ bool ExclusionListMatches(const std::string& exclusions, const std::string& name
 
 // ---- shortcuts ---------------------------------------------------------------
 
-// The file name (without ".lnk") of a shortcut with this title. A title is
-// text for people ("Eltávolítás: Kelvora 2025"), a file name is not: each
-// character Windows forbids in names (\ / : * ? " < > | and the control
-// characters) becomes kShortcutNameReplacement, trailing dots and blanks go
-// (Windows would drop them), a device name ("CON", "LPT1") gets the
-// replacement after it, and a title with nothing left becomes the
-// replacement alone. Otherwise the title as written.
+// The file name (without ".lnk") of a shortcut with this title: a title is
+// text for people, a file name is not (names::SafeNamePart with
+// kShortcutNameReplacement).
 inline constexpr char kShortcutNameReplacement = '-';
 std::string ShortcutFileName(const std::string& title);
 // Where the shortcut of a placement and title is saved:

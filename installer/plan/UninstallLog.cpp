@@ -298,7 +298,13 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
 InstallActionList CallerFilesRecords(const std::string& installDatPath, const std::string& scriptPath,
                                      const std::string& scriptCopy) {
   InstallActionList records;
-  if (!text::IsBlank(installDatPath)) records.push_back({InstallActionKind::CopyFile, installDatPath});
+  if (!text::IsBlank(installDatPath)) {
+    records.push_back({InstallActionKind::CopyFile, installDatPath});
+    // The bootstrapper reads the status through a copy of it beside it.
+    const std::size_t slash = installDatPath.find_last_of("\\/");
+    if (slash != std::string::npos)
+      records.push_back({InstallActionKind::CopyFile, installDatPath.substr(0, slash + 1) + "install.pb"});
+  }
   if (!text::IsBlank(scriptPath)) {
     TExtIniFile script(scriptPath);
     const std::string installLog = ReadExpandedString(script, "Configuration", "InstallLogFile", "");
@@ -696,6 +702,53 @@ std::string LogKeepingOnly(const std::string& logBytes, const UninstallActionLis
   }
   flush();
   return UninstallLogBytes(out);
+}
+
+std::vector<std::string> InstallationListLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  for (auto& line : UninstallLogLines(bytes)) {
+    if (!text::IsBlank(line)) lines.push_back(text::Trim(line));
+  }
+  return lines;
+}
+
+std::string InstallationListBytes(const std::vector<std::string>& logs) { return UninstallLogBytes(logs); }
+
+std::string RemovedInstallationData(const std::vector<std::string>& waitingFolders) {
+  std::string data = kRemovedInstallationMark;
+  for (const auto& folder : waitingFolders) data += "|" + folder;
+  return data;
+}
+
+std::optional<std::vector<std::string>> WaitingFoldersOfRemoved(const std::string& data) {
+  const std::string mark = kRemovedInstallationMark;
+  if (data.compare(0, mark.size(), mark) != 0) return std::nullopt;
+  std::vector<std::string> folders;
+  for (std::size_t at = data.find('|', mark.size()); at != std::string::npos;) {
+    const std::size_t end = data.find('|', at + 1);
+    folders.push_back(data.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+    at = end;
+  }
+  std::erase_if(folders, [](const std::string& folder) { return folder.empty(); });
+  return folders;
+}
+
+std::string UnfoundInstallationQuestion(const UnfoundInstallation& found, const std::string& log) {
+  const std::string name = found.DisplayName.empty() ? std::string() : "\xE2\x80\x9E" + found.DisplayName + "\xE2\x80\x9D ";
+  std::string text = "A(z) " + name + "telep\xC3\xADt\xC3\xA9s, amelynek elt\xC3\xA1vol\xC3\xADt\xC3\xA1s\xC3\xA1t "
+                     "ind\xC3\xADtotta, nem tal\xC3\xA1lhat\xC3\xB3: a le\xC3\xADr\xC3\xB3" "f\xC3\xA1jlja (" + log +
+                     ") " + found.Reason + ".\r\n\r\n"
+                     "Ha a telep\xC3\xADt\xC3\xA9st t\xC3\xB6r\xC3\xB6lt\xC3\xA9k, vagy a meghajt\xC3\xB3ja m\xC3\xA1r "
+                     "nem lesz el\xC3\xA9rhet\xC5\x91, kiveheti a telep\xC3\xADt\xC3\xA9sek list\xC3\xA1j\xC3\xA1" "b\xC3\xB3l. ";
+  if (!found.Remaining.empty()) {
+    text += "Ut\xC3\xA1na a bejegyz\xC3\xA9s \xC3\xA9s a parancsikon a megmaradt telep\xC3\xADt\xC3\xA9s "
+            "elt\xC3\xA1vol\xC3\xADt\xC3\xA1s\xC3\xA1t ind\xC3\xADtja (" + found.Remaining.front() +
+            "), \xC3\xA9s az most el is indul.";
+  } else {
+    text += "M\xC3\xA1s telep\xC3\xADt\xC3\xA9se nincs, ez\xC3\xA9rt ut\xC3\xA1na a bejegyz\xC3\xA9s \xC3\xA9s az "
+            "elt\xC3\xA1vol\xC3\xADt\xC3\xA1s parancsikonja t\xC3\xB6rl\xC5\x91" "dik.";
+  }
+  return text + "\r\n\r\nKiveszi a list\xC3\xA1" "b\xC3\xB3l?";
 }
 
 }  // namespace kv::installer

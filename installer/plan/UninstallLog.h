@@ -245,7 +245,46 @@ class UninstallSystem {
   // the entry cannot go while the list stays. The system's words when it
   // could not, nothing when done or not listed.
   virtual std::string UnlistInstallation(RootKey root, const std::string& key, const std::string& ownLog) = 0;
+  // Before the log goes: the entry's list says this installation is
+  // removed, and which of its folders (those that held the log) still wait,
+  // so that a run stopped after the log went finishes from that mark.
+  virtual std::string MarkInstallationRemoved(RootKey /*root*/, const std::string& /*key*/,
+                                              const std::string& /*ownLog*/,
+                                              const std::vector<std::string>& /*waitingFolders*/) {
+    return {};
+  }
+  // The last installation of the name goes: the entry goes whole, in one
+  // call, when it holds nothing but what this installation made (its name,
+  // its command, its list of this log); otherwise nothing happens and the
+  // entry's records are undone one by one.
+  virtual std::string RemoveFinishedEntry(RootKey /*root*/, const std::string& /*key*/,
+                                          const std::string& /*ownLog*/) {
+    return {};
+  }
+  // Takes the log (in any spelling) out of the list of installations kept
+  // beside the script copy (kInstallationListFile).
+  virtual std::string UnlistBesideScriptCopy(const std::string& /*listFile*/, const std::string& /*ownLog*/) {
+    return {};
+  }
 };
+
+// The list of an application's installations kept beside its script copy as
+// well, one log path a line: a registry cleaner that deletes the entry
+// leaves it, so the installations still know each other.
+inline constexpr const char* kInstallationListFile = "installations.lst";
+// The list's lines (UTF-8) from its bytes, and its bytes from them.
+std::vector<std::string> InstallationListLines(std::string_view bytes);
+std::string InstallationListBytes(const std::vector<std::string>& logs);
+// Adds the log to the list beside the script copy when it lacks it (in any
+// spelling). False when the file could not be written.
+bool ListBesideScriptCopy(const std::string& listFile, const std::string& ownLog);
+
+// The data of a list value whose installation is removed: the mark, then
+// each folder still to go after "|" (a character no path holds).
+inline constexpr const char* kRemovedInstallationMark = "*removed*";
+std::string RemovedInstallationData(const std::vector<std::string>& waitingFolders);
+// The folders of such data; none when it is no mark.
+std::optional<std::vector<std::string>> WaitingFoldersOfRemoved(const std::string& data);
 
 // Deletes the file (or the empty folder) a full long path names, never
 // through a link: a folder on the way that is a reparse point, or what the
@@ -393,6 +432,40 @@ UninstallActionList OtherInstallationsActions(const std::string& ownLogPath);
 // cannot be read now (each said in the event log).
 // `pump` lets the window answer meanwhile (a machine may list many logs).
 UninstallScope OtherInstallations(const std::string& ownLogPath, const std::function<void()>& pump = {});
+
+// An installation whose log an uninstall was started with is not found:
+// the entry that names or lists the log, and the entry's other
+// installations whose logs are there.
+struct UnfoundInstallation {
+  std::string EntryKey;                // below HKEY_LOCAL_MACHINE; empty when no entry names the log
+  // The entry's list marks the log as removed by an uninstall that stopped
+  // after the log went: the folders that still wait, and the rest of the
+  // work to finish, no question asked.
+  std::optional<std::vector<std::string>> RemovedWaiting;
+  std::string DisplayName;             // the entry's name for people (its key's last part when it has none)
+  std::vector<std::string> Remaining;  // the other logs of the entry that are uninstall logs
+  std::string Reason;                  // UnfoundLogReason
+};
+UnfoundInstallation FindUnfoundInstallation(const std::string& log);
+
+// With the user's agreement the unfound installation leaves its entry: the
+// log is taken out of the entry's list; the entry and the uninstall
+// shortcuts that start the log's uninstall lead to the first remaining
+// installation, or, when none remains, go, with the script copy the
+// entry's engine read. What could not be done, in the system's words (empty
+// when all was done).
+std::vector<std::string> ForgetUnfoundInstallation(const UnfoundInstallation& found, const std::string& log);
+
+// The message that names the unfound installation and asks whether to take
+// it out of the list (and what then follows).
+std::string UnfoundInstallationQuestion(const UnfoundInstallation& found, const std::string& log);
+
+// Some uninstall entry of this engine is on the machine (of any name).
+bool AnyInstallationListed();
+
+// Why a listed log cannot serve now: its drive does not answer, it is not
+// there, or the file is no uninstall log (in Hungarian).
+std::string UnfoundLogReason(const std::string& log);
 
 // Before the application's uninstall entry (its key under HKEY_LOCAL_MACHINE)
 // is made to name this run's log: the log it names now joins its list of

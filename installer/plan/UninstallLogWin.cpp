@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <set>
 
 #include "FileBytes.h"
@@ -18,6 +19,7 @@
 #include "Shortcuts.h"
 #include "TextEncoding.h"
 #include "UninstallLog.h"
+#include "UninstallLogParts.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "w32Utils.h"
@@ -67,6 +69,32 @@ std::vector<std::string> ListedLogs(HKEY entry) {
   return logs;
 }
 
+// What the entry's list holds for a listed log (the name as listed).
+std::string ListedLogData(HKEY entry, const std::string& listedLog) {
+  win::RegKey listed;
+  if (listed.Open(entry, kInstallationLogsKey, KEY_READ) != ERROR_SUCCESS) return {};
+  return ReadString(listed.Get(), Widen(listedLog));
+}
+
+// A listed log that an uninstall marked as removed and that is gone: that
+// installation is removed, whatever its entry still says.
+bool RemovedAndGone(HKEY entry, const std::string& listedLog) {
+  return WaitingFoldersOfRemoved(ListedLogData(entry, listedLog)) && !FileAttributesSayFile(listedLog);
+}
+
+// The drill of an uninstall killed between two of its changes: with
+// KV_ENGINE_UNINSTALL_STOP_AT=<n> the process ends as a kill ends it (no
+// clean-up, exit code 99) just before its n-th change of the machine.
+void StopWhenDue() {
+  static const long stopAt = [] {
+    wchar_t value[32] = {};
+    const DWORD length = GetEnvironmentVariableW(L"KV_ENGINE_UNINSTALL_STOP_AT", value, 32);
+    return length > 0 && length < 32 ? std::wcstol(value, nullptr, 10) : 0L;
+  }();
+  static long changes = 0;
+  if (stopAt > 0 && ++changes >= stopAt) TerminateProcess(GetCurrentProcess(), 99);
+}
+
 // The full path of what a handle has open, as the system names it; empty
 // when it cannot say.
 std::string FinalPathOf(HANDLE handle) {
@@ -110,6 +138,7 @@ class WinOpenedForDelete : public UninstallSystem::OpenedForDelete {
     BY_HANDLE_FILE_INFORMATION info = {};
     // Unknown counts as a link: nothing is deleted on a guess.
     if (!GetFileInformationByHandle(handle_.Get(), &info)) return true;
+    attributes_ = info.dwFileAttributes;
     return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
   std::string FinalPath() override {
@@ -117,7 +146,8 @@ class WinOpenedForDelete : public UninstallSystem::OpenedForDelete {
     return reached.empty() ? reached : AsThisProcessNamesIt(reached, path_);
   }
   std::string MarkDeleted() override {
-    if (!folder_) {
+    StopWhenDue();
+    if (!folder_ && (attributes_ & FILE_ATTRIBUTE_READONLY) != 0) {
       // A read-only file can go: only its attributes change, its times stay.
       FILE_BASIC_INFO basic = {};
       basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
@@ -135,6 +165,9 @@ class WinOpenedForDelete : public UninstallSystem::OpenedForDelete {
   win::UniqueFileHandle handle_;
   std::string path_;
   bool folder_;
+  // As the handle's information said (read-only unless asked: a delete
+  // clears the attribute when it is not known).
+  DWORD attributes_ = FILE_ATTRIBUTE_READONLY;
 };
 
 class WinUninstallSystem : public UninstallSystem {
@@ -153,6 +186,7 @@ class WinUninstallSystem : public UninstallSystem {
     return std::make_unique<WinOpenedForDelete>(std::move(handle), path, folder);
   }
   std::string DeleteRegValue(RootKey root, const std::string& key, const std::string& valueName) override {
+    StopWhenDue();
     win::RegKey k;
     const LONG opened = k.Open(RootKeyHandle(root), key, KEY_SET_VALUE);
     if (opened != ERROR_SUCCESS) return Outcome(static_cast<DWORD>(opened));
@@ -163,6 +197,7 @@ class WinUninstallSystem : public UninstallSystem {
     return k.Open(RootKeyHandle(root), key, KEY_READ) == ERROR_SUCCESS;
   }
   std::string RemoveEmptyRegKey(RootKey root, const std::string& key) override {
+    StopWhenDue();
     {
       // A key that still holds a value or a key that no record names stays.
       win::RegKey k;
@@ -192,9 +227,11 @@ class WinUninstallSystem : public UninstallSystem {
   std::string UnlistInstallation(RootKey root, const std::string& key, const std::string& ownLog) override {
     win::RegKey entry;
     if (entry.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return {};
+    // Its own value, and those of installations an uninstall stopped after
+    // their log went (which led the entry here already).
     std::vector<std::string> own;
     for (const auto& log : ListedLogs(entry.Get())) {
-      if (paths::SameFile(log, ownLog, paths::SystemPaths())) own.push_back(log);
+      if (paths::SameFile(log, ownLog, paths::SystemPaths()) || RemovedAndGone(entry.Get(), log)) own.push_back(log);
     }
     const std::string listKey = key + "\\" + kInstallationLogsKey;
     for (const auto& log : own) {
@@ -202,8 +239,76 @@ class WinUninstallSystem : public UninstallSystem {
     }
     return RemoveEmptyRegKey(root, listKey);
   }
+  std::string MarkInstallationRemoved(RootKey root, const std::string& key, const std::string& ownLog,
+                                      const std::vector<std::string>& waitingFolders) override {
+    StopWhenDue();
+    win::RegKey entry;
+    if (entry.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return {};
+    std::vector<std::string> own;
+    for (const auto& log : ListedLogs(entry.Get())) {
+      if (paths::SameFile(log, ownLog, paths::SystemPaths())) own.push_back(log);
+    }
+    // An installation the list lacks (made before the list) is listed now,
+    // with its mark.
+    if (own.empty()) own.push_back(ownLog);
+    const std::string listKey = key + "\\" + kInstallationLogsKey;
+    RegistryResult written = SystemRegistryAccess().CreateKey(root, listKey);
+    for (const auto& log : own) {
+      if (written) written = SystemRegistryAccess().WriteString(root, listKey, log, RemovedInstallationData(waitingFolders));
+    }
+    if (written) return {};
+    return "a bejegyz\xC3\xA9s nem \xC3\xADrhat\xC3\xB3 (" + win::ErrorText(written.Error) + ")";
+  }
+  std::string RemoveFinishedEntry(RootKey root, const std::string& key, const std::string& ownLog) override {
+    StopWhenDue();
+    {
+      win::RegKey entry;
+      if (entry.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return {};
+      // Its name, its command and the list of this installation alone.
+      for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD length = 256;
+        const LONG rc = RegEnumValueW(entry.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        const std::string value = rc == ERROR_SUCCESS ? Narrow(std::wstring(name, length)) : std::string("?");
+        if (!text::EqualsNoCase(value, "DisplayName") && !text::EqualsNoCase(value, "UninstallString")) return {};
+      }
+      for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD length = 256;
+        const LONG rc = RegEnumKeyExW(entry.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        if (rc != ERROR_SUCCESS || !text::EqualsNoCase(Narrow(std::wstring(name, length)), kInstallationLogsKey))
+          return {};
+      }
+      for (const auto& log : ListedLogs(entry.Get())) {
+        if (!paths::SameFile(log, ownLog, paths::SystemPaths()) && !RemovedAndGone(entry.Get(), log)) return {};
+      }
+    }
+    if (const std::string reason = Outcome(static_cast<DWORD>(RegDeleteTreeW(RootKeyHandle(root), Widen(key).c_str())));
+        !reason.empty())
+      return reason;
+    return Outcome(static_cast<DWORD>(RegDeleteKeyExW(RootKeyHandle(root), Widen(key).c_str(), KEY_WOW64_32KEY, 0)));
+  }
+  std::string UnlistBesideScriptCopy(const std::string& listFile, const std::string& ownLog) override {
+    std::string bytes;
+    try {
+      if (!ReadFileBytes(listFile, bytes)) return {};
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+    std::vector<std::string> logs = InstallationListLines(bytes);
+    const std::size_t before = logs.size();
+    std::erase_if(logs, [&](const std::string& log) { return paths::SameFile(log, ownLog, paths::SystemPaths()); });
+    if (logs.size() == before) return {};
+    StopWhenDue();
+    return uninstall_log::ReplaceFileContent(listFile, InstallationListBytes(logs))
+               ? std::string()
+               : "a lista nem \xC3\xADrhat\xC3\xB3";
+  }
   std::string RepointUninstallShortcut(const std::string& shortcut, const std::string& ownLog,
                                        const std::string& successorLog) override {
+    StopWhenDue();
     const TShellLinkRecord link = GetShortcutInfo(shortcut);
     const std::string named = UninstallLogPathFromCommand(link.Arguments);
     if (named.empty() || !paths::SameFile(named, ownLog, paths::SystemPaths())) return {};
@@ -211,6 +316,7 @@ class WinUninstallSystem : public UninstallSystem {
   }
   std::string RepointUninstallEntry(RootKey root, const std::string& key, const std::string& ownLog,
                                     const std::string& successorLog) override {
+    StopWhenDue();
     win::RegKey entry;
     if (entry.Open(RootKeyHandle(root), key, KEY_READ) != ERROR_SUCCESS) return {};
     const std::string command = ReadString(entry.Get(), L"UninstallString");
@@ -227,9 +333,22 @@ class WinUninstallSystem : public UninstallSystem {
 
 // The logs of one application name: the one its entry's command names and
 // those its list holds.
-std::vector<std::string> EntryLogs(HKEY entry, const std::string& command) {
+// With `withoutRemoved`, the logs an uninstall marked as removed and that
+// are gone are left out (in whatever spelling the command names them).
+std::vector<std::string> EntryLogs(HKEY entry, const std::string& command, bool withoutRemoved = false) {
   std::vector<std::string> logs = {UninstallLogPathFromCommand(command)};
   for (auto& log : ListedLogs(entry)) logs.push_back(std::move(log));
+  if (withoutRemoved) {
+    std::vector<std::string> removed;
+    for (const auto& log : ListedLogs(entry)) {
+      if (RemovedAndGone(entry, log)) removed.push_back(log);
+    }
+    std::erase_if(logs, [&](const std::string& log) {
+      return std::any_of(removed.begin(), removed.end(), [&](const std::string& gone) {
+        return !text::IsBlank(log) && paths::SameFile(log, gone, paths::SystemPaths());
+      });
+    });
+  }
   return logs;
 }
 
@@ -251,7 +370,34 @@ std::vector<std::vector<std::string>> UninstallEntriesLogs() {
     const std::string command = ReadString(entry.Get(), L"UninstallString");
     // Only entries of this engine name a log in its format.
     if (paths::UpperPathName(command).find(engine) == std::string::npos) continue;
-    names.push_back(EntryLogs(entry.Get(), command));
+    names.push_back(EntryLogs(entry.Get(), command, true));
+  }
+  // The lists kept beside the script copies, also of names whose entry a
+  // registry cleaner deleted.
+  const std::string copy = ExpandVariables(kSharedEngineCopy);
+  const std::string shared = copy.substr(0, copy.find_last_of('\\') + 1);
+  WIN32_FIND_DATAW data;
+  const win::UniqueFindHandle search(FindFirstFileW(Widen(shared + "*").c_str(), &data));
+  if (search.Valid()) {
+    do {
+      const std::string name = Narrow(data.cFileName);
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == "." || name == "..") continue;
+      std::string bytes;
+      try {
+        if (!ReadFileBytes(shared + name + "\\" + kInstallationListFile, bytes)) continue;
+      } catch (const std::exception&) {
+        continue;
+      }
+      // Only the installations found: the entry's list is the one that
+      // keeps an unfound one in doubt, and this one stands in for it only
+      // where a cleaner took it (a list left by installations long gone
+      // would otherwise keep every uninstall in doubt).
+      std::vector<std::string> logs = {std::string()};  // no command names one
+      for (auto& log : InstallationListLines(bytes)) {
+        if (FileAttributesSayFile(log)) logs.push_back(std::move(log));
+      }
+      names.push_back(std::move(logs));
+    } while (FindNextFileW(search.Get(), &data));
   }
   return names;
 }
@@ -310,6 +456,139 @@ std::vector<std::string> EveryKnownFolder() {
 
 }  // namespace
 
+std::string UnfoundLogReason(const std::string& log) {
+  if (!RootReachable(log)) return "a meghajt\xC3\xB3ja nem \xC3\xA9rhet\xC5\x91 el";
+  if (!FileAttributesSayFile(log)) return "nem tal\xC3\xA1lhat\xC3\xB3";
+  return "nem elt\xC3\xA1vol\xC3\xADt\xC3\xA1si napl\xC3\xB3";
+}
+
+UnfoundInstallation FindUnfoundInstallation(const std::string& log) {
+  UnfoundInstallation found;
+  found.Reason = UnfoundLogReason(log);
+  paths::PathSystem& names = paths::SystemPaths();
+  win::RegKey entries;
+  if (entries.Open(HKEY_LOCAL_MACHINE, kUninstallKeyPrefix, KEY_READ) != ERROR_SUCCESS) return found;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    DWORD length = 256;
+    const LONG rc = RegEnumKeyExW(entries.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) continue;
+    win::RegKey entry;
+    if (entry.Open(entries.Get(), Narrow(name), KEY_READ) != ERROR_SUCCESS) continue;
+    const std::vector<std::string> logs = EntryLogs(entry.Get(), ReadString(entry.Get(), L"UninstallString"));
+    const bool names_it = std::any_of(logs.begin(), logs.end(), [&](const std::string& named) {
+      return !text::IsBlank(named) && paths::SameFile(named, log, names);
+    });
+    if (!names_it) continue;
+    found.EntryKey = std::string(kUninstallKeyPrefix) + Narrow(name);
+    for (const auto& listed : ListedLogs(entry.Get())) {
+      if (paths::SameFile(listed, log, names)) found.RemovedWaiting = WaitingFoldersOfRemoved(ListedLogData(entry.Get(), listed));
+    }
+    found.DisplayName = ReadString(entry.Get(), L"DisplayName");
+    if (text::IsBlank(found.DisplayName)) found.DisplayName = Narrow(name);
+    std::set<std::string> seen = {paths::PathKey(log, names)};
+    for (const auto& other : logs) {
+      if (text::IsBlank(other) || !seen.insert(paths::PathKey(other, names)).second) continue;
+      if (FileAttributesSayFile(other) && IsUninstallLog(other)) found.Remaining.push_back(other);
+    }
+    break;
+  }
+  return found;
+}
+
+namespace {
+
+// The uninstall shortcuts in the user's and all users' program folders that
+// start the uninstall of this log.
+std::vector<std::string> UninstallShortcutsOf(const std::string& log) {
+  std::vector<std::string> shortcuts;
+  for (const int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
+    const std::string folder = ShellFolder(csidl);
+    if (folder.empty()) continue;
+    WIN32_FIND_DATAW data;
+    const win::UniqueFindHandle search(FindFirstFileW(Widen(folder + "\\*.lnk").c_str(), &data));
+    if (!search.Valid()) continue;
+    do {
+      const std::string shortcut = folder + "\\" + Narrow(data.cFileName);
+      const std::string named = UninstallLogPathFromCommand(GetShortcutInfo(shortcut).Arguments);
+      if (!named.empty() && paths::SameFile(named, log, paths::SystemPaths())) shortcuts.push_back(shortcut);
+    } while (FindNextFileW(search.Get(), &data));
+  }
+  return shortcuts;
+}
+
+}  // namespace
+
+std::vector<std::string> ForgetUnfoundInstallation(const UnfoundInstallation& found, const std::string& log) {
+  std::vector<std::string> failures;
+  auto note = [&failures](const std::string& what, const std::string& reason) {
+    if (!reason.empty()) failures.push_back(what + ": " + reason);
+  };
+  WinUninstallSystem system;
+  // The folders an uninstall stopped after the log went left to go (each
+  // only when empty, deepest first as marked).
+  if (found.RemovedWaiting) {
+    for (const auto& folder : *found.RemovedWaiting) {
+      if (!RemoveDirectoryW(Widen(folder).c_str()) && GetLastError() != ERROR_DIR_NOT_EMPTY)
+        note(folder, Outcome(GetLastError()));
+    }
+  }
+  const std::vector<std::string> shortcuts = UninstallShortcutsOf(log);
+  // The script copy's folder, where the list of installations is kept too.
+  std::string scriptFolder;
+  if (!found.EntryKey.empty()) {
+    const std::string engine = ExpandVariables(kSharedEngineCopy);
+    scriptFolder = engine.substr(0, engine.find_last_of('\\') + 1) +
+                   found.EntryKey.substr(found.EntryKey.find_last_of('\\') + 1);
+  }
+  if (!found.Remaining.empty()) {
+    if (!scriptFolder.empty())
+      note(scriptFolder, system.UnlistBesideScriptCopy(scriptFolder + "\\" + kInstallationListFile, log));
+    // Led to the successor before the log leaves the list: the entry never
+    // names a log its list does not account for.
+    const std::string& successor = found.Remaining.front();
+    for (const auto& shortcut : shortcuts) note(shortcut, system.RepointUninstallShortcut(shortcut, log, successor));
+    if (!found.EntryKey.empty()) {
+      note(found.EntryKey, system.RepointUninstallEntry(RootKey::rkLocalMachine, found.EntryKey, log, successor));
+      note(found.EntryKey, system.UnlistInstallation(RootKey::rkLocalMachine, found.EntryKey, log));
+    }
+    return failures;
+  }
+  if (!found.EntryKey.empty()) {
+    note(found.EntryKey, Outcome(static_cast<DWORD>(RegDeleteTreeW(HKEY_LOCAL_MACHINE, Widen(found.EntryKey).c_str()))));
+    note(found.EntryKey, Outcome(static_cast<DWORD>(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, Widen(found.EntryKey).c_str(),
+                                                                    KEY_WOW64_32KEY, 0))));
+    // The script copy the entry's engine read, the list beside it, and
+    // their folder once empty.
+    for (const char* file : {"setup.inf", kInstallationListFile}) {
+      if (!DeleteFileW(Widen(scriptFolder + "\\" + file).c_str())) note(scriptFolder, Outcome(GetLastError()));
+    }
+    RemoveDirectoryW(Widen(scriptFolder).c_str());
+  }
+  for (const auto& shortcut : shortcuts) {
+    if (!DeleteFileW(Widen(shortcut).c_str())) note(shortcut, Outcome(GetLastError()));
+  }
+  return failures;
+}
+
+bool AnyInstallationListed() { return !UninstallEntriesLogs().empty(); }
+
+bool ListBesideScriptCopy(const std::string& listFile, const std::string& ownLog) {
+  std::string bytes;
+  try {
+    ReadFileBytes(listFile, bytes);
+  } catch (const std::exception&) {
+    return false;
+  }
+  std::vector<std::string> logs = InstallationListLines(bytes);
+  for (const auto& log : logs) {
+    if (paths::SameFile(log, ownLog, paths::SystemPaths())) return true;
+  }
+  logs.push_back(ownLog);
+  return uninstall_log::ReplaceFileContent(listFile, InstallationListBytes(logs));
+}
+
 UninstallSystem& SystemUninstall() {
   static WinUninstallSystem system;
   return system;
@@ -335,7 +614,7 @@ UninstallScope OtherInstallations(const std::string& ownLogPath, const std::func
       if (pump) pump();
       if (!seen.insert(paths::PathKey(log, names)).second) continue;
       std::string why;
-      if (FileAttributesSayFile(log)) {
+      if (FileAttributesSayFile(log) && IsUninstallLog(log)) {
         try {
           ReadUninstallLog(scope.InUseByOthers, log);
           scope.InUseByOthersLog.resize(scope.InUseByOthers.size(), log);
@@ -344,12 +623,12 @@ UninstallScope OtherInstallations(const std::string& ownLogPath, const std::func
         } catch (const std::exception& error) {
           why = error.what();
         }
-      } else if (RootReachable(log)) {
-        // Its drive is there and the log is not: that installation is gone.
-        LogInstallerEvent("Egy m\xC3\xA1sik telep\xC3\xADt\xC3\xA9s napl\xC3\xB3ja m\xC3\xA1r nem l\xC3\xA9tezik: " + log);
-        continue;
       } else {
-        why = "a meghajt\xC3\xB3ja nem \xC3\xA9rhet\xC5\x91 el";
+        // A log not there, even on a drive that answers, may be on a drive
+        // mapped elsewhere now or in a folder the user renamed: that
+        // installation may still be there, and only the user can say it is
+        // gone (its entry's uninstall asks).
+        why = UnfoundLogReason(log);
       }
       // It may record anything: the uninstall keeps what it cannot be sure of.
       LogInstallerEvent("Egy m\xC3\xA1sik telep\xC3\xADt\xC3\xA9s napl\xC3\xB3ja most nem olvashat\xC3\xB3: " + log + " (" +

@@ -106,7 +106,7 @@ class UndoPlan {
  public:
   UndoPlan(const UninstallScope& scope, const std::string& logPath, UninstallSystem& system, CopyProgress& progress)
       : system_(system), progress_(progress), inDoubt_(!scope.UnreadableLogs.empty()) {
-    const std::string& logKey = Key(logPath);
+    const std::string logKey = LogKey(logPath);
     ownFolder_ = logKey.substr(0, logKey.find_last_of('\\') + 1);
     if (!text::IsBlank(scope.UninstallerFolder)) uninstallerFolder_ = Key(scope.UninstallerFolder) + "\\";
     for (const auto& folder : scope.ProtectedFolders) {
@@ -156,6 +156,11 @@ class UndoPlan {
   }
 
   const std::string& Full(const std::string& text) { return Facts(text).full; }
+  // The log's path may be given in any form ("/l" takes it as typed): the
+  // file system always says its long form.
+  std::string LogKey(const std::string& logPath) {
+    return paths::KeyOfFullPath(system_.Paths().FullLongPath(logPath));
+  }
   const std::string& Key(const std::string& text) { return Facts(text).key; }
 
   // The records of one kind grouped by path, in the order of first mention.
@@ -232,7 +237,12 @@ class UndoPlan {
     const auto known = facts_.find(text);
     if (known != facts_.end()) return known->second;
     PathFacts facts;
-    facts.full = system_.Paths().FullLongPath(text);
+    // A full path without "~" holds no short name the system made (those
+    // always carry one): it is its own long form, and the file system need
+    // not look up each of its parts (under Wine a look-up reads the folder).
+    const bool ownLongForm =
+        RootLength(text) > 0 && text.find('~') == std::string::npos && CanonicalRecordPath(text) == text;
+    facts.full = ownLongForm ? text : system_.Paths().FullLongPath(text);
     facts.key = paths::KeyOfFullPath(facts.full);
     // Asking the file system for thousands of names takes its time: the
     // window keeps answering meanwhile.
@@ -318,8 +328,15 @@ void RepointToSuccessor(const UninstallActionList& actions, const std::string& l
 UninstallOutcome UninstallApplication(const UninstallActionList& actions, const std::string& logPath,
                                       const UninstallScope& scope, UninstallSystem& system, CopyProgress& progress,
                                       std::optional<std::string_view> readLog) {
-  progress.Reset(static_cast<std::int64_t>(actions.size()));
+  // The bar moves from the first record: working out each record's path
+  // (once per spelling) is the first half of its way, the undoing the second.
+  progress.Reset(2 * static_cast<std::int64_t>(actions.size()));
   UndoPlan plan(scope, logPath, system, progress);
+  for (const auto& r : actions) {
+    if (r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::CreateIcon || r.Kind == UninstallKind::MakeDir)
+      plan.Key(r.Text);
+    progress.Step();
+  }
   UninstallOutcome outcome;
   std::map<std::string, UninstallActionList> handOver;  // by the heir's log
   std::size_t keptInDoubt = 0;
@@ -358,22 +375,28 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
         if (plan.ForUninstaller(group.key) != uninstallers) continue;
         const TUninstallRecord& first = *group.records.front();
         const PathVerdict verdict = plan.Verdict(first.Text, kind);
-        const bool there = verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key) &&
-                           system.FileExists(first.Text);
+        // Whether it is there is asked only where the answer decides: a
+        // delete of what is gone simply finds nothing.
+        const bool mayGo = verdict != PathVerdict::Protected && !plan.UsedByOthers(group.key);
+        const bool inDoubt = mayGo && plan.InDoubt(group.key);
+        const bool there = mayGo && (verdict == PathVerdict::Undo && !inDoubt ? true : system.FileExists(first.Text));
         if (kind == UninstallKind::CopyFile && plan.UsedByOthers(group.key)) {
           // It stays for another installation that found it in place: that
           // one takes it, so the last installation having it removes it.
           if (const std::string heir = plan.FileHeir(group.key); !heir.empty() && system.FileExists(first.Text))
             handOver[heir].push_back(first);
         }
-        if (there && plan.InDoubt(group.key)) {
+        if (there && inDoubt) {
           for (const auto* r : group.records) keepInDoubt(*r);
           keptPaths.push_back(group.key);
         } else if (there) {
-          const std::string reason =
+          std::string reason =
               verdict == PathVerdict::Refused
                   ? std::string(kRefusedReason)
                   : plan.Delete(first.Text, false);
+          // What could not go but is no file (nothing there, a folder in its
+          // place, or nothing of it found through a link): nothing to keep.
+          if (!reason.empty() && !system.FileExists(first.Text)) reason.clear();
           if (fail(group, reason)) keptPaths.push_back(group.key);
         }
         step(group.records.size());
@@ -396,6 +419,23 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       return;
     }
     std::unordered_set<std::string> valuesDone;  // a value recorded in many blocks goes once
+    if (entry && scope.SuccessorLog.empty()) {
+      // The last installation of the name: the entry goes in one call, so
+      // that it never stands without its command while its list still says
+      // what is to finish.
+      for (const auto& r : actions) {
+        if (r.Kind != UninstallKind::WriteRegValue || !IsUninstallEntryRecord(r)) continue;
+        const auto parts = SplitFirst(r.Text, 3);
+        if (!text::EqualsNoCase(parts[2], "UninstallString") ||
+            !valuesDone.insert(RegistryKeyId(parts[0], parts[1]) + ";whole").second)
+          continue;
+        const std::string reason = system.RemoveFinishedEntry(RootKeyFromName(parts[0]), parts[1], logPath);
+        if (!reason.empty()) {
+          outcome.Failures.push_back({r, reason});
+          outcome.Kept.push_back(r);
+        }
+      }
+    }
     if (entry) {
       // The entry's list names this log also when no record says so (an
       // engine older than the list wrote none): it goes first, so the
@@ -451,8 +491,9 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   };
   undoRegistry(false);
 
-  // The log goes before the folders (it may lie in one of them), unless it
-  // is to keep what could not be undone.
+  // Every recorded folder that is empty now goes, but those that hold the
+  // log: a run stopped from here on leaves the log and the entry, and the
+  // next run finishes from them.
   std::string logBytes(readLog ? *readLog : std::string_view());
   bool logRead = readLog.has_value();
   const bool isLog = system.FileExists(logPath) && (logRead ? IsUninstallLogBytes(logBytes) : IsUninstallLog(logPath));
@@ -462,12 +503,10 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
     } catch (const std::exception&) {
     }
   }
-  bool logGone = !isLog;
-  if (isLog && outcome.Kept.empty()) {
-    const std::string reason = plan.Delete(logPath, false);
-    logGone = reason.empty();
-    if (!logGone) NoteLogNotUndone(outcome, logPath, reason);
-  }
+  const std::string logKey = isLog ? plan.LogKey(logPath) : std::string();
+  auto holdsLog = [&logKey](const PathGroup& group) {
+    return !logKey.empty() && logKey.rfind(group.key + "\\", 0) == 0;
+  };
 
   // Sorted by their full long names, each once; a folder sorts before the
   // folders inside it, so removing from the end takes the deepest first. A
@@ -477,16 +516,18 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
   for (const auto& group : folders) deepestFirst.push_back(&group);
   std::sort(deepestFirst.begin(), deepestFirst.end(),
             [](const PathGroup* a, const PathGroup* b) { return a->key > b->key; });
-  auto undoFolders = [&](bool uninstallers) {
+  bool logGone = !isLog;
+  auto undoFolders = [&](bool uninstallers, bool ofTheLog) {
     for (const PathGroup* group : deepestFirst) {
-      if (plan.ForUninstaller(group->key) != uninstallers) continue;
+      if (plan.ForUninstaller(group->key) != uninstallers || holdsLog(*group) != ofTheLog) continue;
       const TUninstallRecord& first = *group->records.front();
       const PathVerdict verdict = plan.Verdict(first.Text, UninstallKind::MakeDir);
       if (verdict != PathVerdict::Protected && system.FolderExists(first.Text)) {
         const std::string inside = group->key + "\\";
         const bool holdsKept = std::any_of(keptPaths.begin(), keptPaths.end(),
                                            [&](const std::string& kept) { return kept.rfind(inside, 0) == 0; });
-        if (holdsKept) {
+        if (holdsKept || (ofTheLog && !logGone)) {
+          // It holds what stays, or the log that keeps it.
           keep(*group);
         } else if (plan.InDoubt(group->key)) {
           for (const auto* r : group->records) keepInDoubt(*r);
@@ -508,20 +549,77 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
       step(group->records.size());
     }
   };
-  undoFolders(false);
+  undoFolders(false, false);
+
+  // The entry's commands, each once.
+  std::vector<const TUninstallRecord*> entryCommands;
+  {
+    std::unordered_set<std::string> seen;
+    for (const auto& r : actions) {
+      if (r.Kind != UninstallKind::WriteRegValue || !IsUninstallEntryRecord(r)) continue;
+      const auto parts = SplitFirst(r.Text, 3);
+      if (text::EqualsNoCase(parts[2], "UninstallString") && seen.insert(RegistryKeyLower(parts[1])).second)
+        entryCommands.push_back(&r);
+    }
+  }
+  // The log goes next, unless it is to keep what could not be undone. The
+  // entry's list says first that this installation is removed and which of
+  // its folders still wait (those that hold the log): a run stopped once the
+  // log is gone finishes from that mark.
+  if (isLog && outcome.Kept.empty()) {
+    // The list beside the script copy forgets this installation first.
+    for (const auto& r : actions) {
+      if (r.Kind != UninstallKind::CopyFile || !plan.ForUninstaller(plan.Key(r.Text))) continue;
+      const std::string& full = plan.Full(r.Text);
+      if (!text::EqualsNoCase(full.substr(full.find_last_of('\\') + 1), kInstallationListFile)) continue;
+      if (const std::string reason = system.UnlistBesideScriptCopy(full, logPath); !reason.empty())
+        outcome.Notes.push_back(full + ": " + reason);
+    }
+    std::vector<std::string> waiting;
+    for (const PathGroup* group : deepestFirst) {
+      if (holdsLog(*group) && !plan.ForUninstaller(group->key) &&
+          plan.Verdict(group->records.front()->Text, UninstallKind::MakeDir) == PathVerdict::Undo)
+        waiting.push_back(plan.Full(group->records.front()->Text));
+    }
+    bool marked = true;
+    for (const TUninstallRecord* r : entryCommands) {
+      const auto parts = SplitFirst(r->Text, 3);
+      const std::string reason = system.MarkInstallationRemoved(RootKeyFromName(parts[0]), parts[1], logPath, waiting);
+      if (!reason.empty()) {
+        outcome.Failures.push_back({*r, reason});
+        marked = false;
+      }
+    }
+    if (marked) {
+      const std::string reason = plan.Delete(logPath, false);
+      logGone = reason.empty();
+      if (!logGone) NoteLogNotUndone(outcome, logPath, reason);
+    }
+  }
+  undoFolders(false, true);
 
   if (outcome.Kept.empty() && logGone && outcome.Failures.empty()) {
-    undoRegistry(true);
-    undoFiles(true);
-    undoFolders(true);
+    // The entry and the shortcut lead to the successor first (until then
+    // they name this log, whose mark says what is left); what the
+    // uninstaller needed goes with the last installation; the entry last.
     RepointToSuccessor(actions, logPath, scope.SuccessorLog, plan, system, outcome);
+    undoFiles(true);
+    undoFolders(true, false);
+    undoFolders(true, true);
+    undoRegistry(true);
   } else {
     // The entry, and what its engine needs to start, stay for the next run
     // (in doubt the entry is kept already).
     for (const auto& r : actions) {
       const bool fileOrFolder =
           r.Kind == UninstallKind::CopyFile || r.Kind == UninstallKind::MakeDir || r.Kind == UninstallKind::CreateIcon;
-      if ((IsUninstallEntryRecord(r) && !plan.InDoubt()) || (fileOrFolder && plan.ForUninstaller(plan.Key(r.Text)))) {
+      // Only what is there: a record of a temporary file since moved into
+      // place names nothing to keep.
+      auto there = [&] {
+        return r.Kind == UninstallKind::MakeDir ? system.FolderExists(r.Text) : system.FileExists(r.Text);
+      };
+      if ((IsUninstallEntryRecord(r) && !plan.InDoubt()) ||
+          (fileOrFolder && plan.ForUninstaller(plan.Key(r.Text)) && there())) {
         outcome.Kept.push_back(r);
         step(1);
       } else if (r.Kind == UninstallKind::UsedFile) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ExtIniFiles.h"
+#include "FileNameRules.h"
 #include "TextEncoding.h"
 #include "w32Utils.h"
 
@@ -122,6 +123,12 @@ std::string UserVariableValue(std::string_view name) {
 bool UserVariableDefined(std::string_view name) { return !UserVariableValue(name).empty(); }
 
 void SetApplicationName(const std::string& name) { Tables().applicationName = name; }
+std::string ApplicationKeyName(std::string_view applicationName) {
+  return names::SafeNamePart(applicationName.substr(0, applicationName.find(';')), '-');
+}
+
+std::string ApplicationKeyName() { return ApplicationKeyName(ExpandVariables("$ApplicationName$")); }
+
 void SetDefaultDestination(const std::string& destination) { Tables().defaultDestination = destination; }
 void SetCompanyName(const std::string& name) { Tables().companyName = name; }
 

@@ -54,6 +54,19 @@ std::string UserVariableValue(std::string_view name);
 bool UserVariableDefined(std::string_view name);
 
 void SetApplicationName(const std::string& name);
+
+// The one name an installation of the application goes by where the system
+// needs a name of its own: its uninstall entry's key and its script copy's
+// folder in the shared folder. The application's name up to its first ";"
+// (what the log's "Title:" line records, from which an uninstall finds the
+// script copy again), with whatever a key or folder name cannot hold
+// replaced by "-" (names::SafeNamePart): a "\" would nest the entry one key
+// deeper, where the other installations of the name never look, and a "/"
+// is no folder name at all. A name without such characters stays as it is,
+// so earlier installations keep their entry.
+std::string ApplicationKeyName(std::string_view applicationName);
+// The same for the expanded $ApplicationName$.
+std::string ApplicationKeyName();
 void SetDefaultDestination(const std::string& destination);
 void SetCompanyName(const std::string& name);
 

@@ -168,7 +168,7 @@ WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupF
     run.UninstallLogPath = FindUninstallLogParam(params, machine);
     if (!run.UninstallLogPath.empty() && machine.FileExists(run.UninstallLogPath)) {
       const std::string title = UninstallTitleFromLog(machine.ReadLines(run.UninstallLogPath));
-      if (!title.empty()) run.SetupInfPath = folders.programDir + title + "\\setup.inf";
+      if (!title.empty()) run.SetupInfPath = folders.programDir + ApplicationKeyName(title) + "\\setup.inf";
     }
     setup.uninstallIcon = true;
   }
@@ -225,6 +225,10 @@ WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupF
 
   if (run.UninstallMode && !machine.FileExists(run.UninstallLogPath)) {
     setup.startupError = kMissingUninstallLogText;
+    for (size_t i = 1; i < params.size() && setup.unfoundUninstallLog.empty(); ++i) {
+      if (params[i].size() > 2 && text::AsciiLower(params[i].substr(0, 2)) == "/l")
+        setup.unfoundUninstallLog = params[i].substr(2);
+    }
     return setup;
   }
 

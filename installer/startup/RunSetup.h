@@ -130,6 +130,9 @@ struct WizardSetup {
   // Why the exit code became 1 already here (the run goes on); the wizard
   // puts it into the event log, where the bootstrapper reads it.
   std::optional<std::string> exitCodeReason;
+  // The log "/l" names when the uninstall run finds it missing (or no
+  // uninstall log): the installation the entry names is not there.
+  std::string unfoundUninstallLog;
 };
 
 struct StartupFolders {

@@ -59,6 +59,48 @@ inline std::wstring EntryKey(const std::string& application) {
   return L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kv::win::Widen(application);
 }
 
+inline bool KeyExists(HKEY root, const std::wstring& key) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  RegCloseKey(k);
+  return true;
+}
+// An entry an earlier, broken run may have left: an existing key is not
+// recorded as created.
+inline void ForgetEntry(const std::string& application) {
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str());
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str());
+}
+
+// The entries earlier tests left whose installations went with their
+// scratch folders: a log that is not found counts as one that may still
+// record anything, and would keep what every later uninstall removes.
+inline void ForgetEntriesOfGoneInstallations() {
+  const std::wstring prefix = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  HKEY entries = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, prefix.c_str(), 0, KEY_READ, &entries) != ERROR_SUCCESS) return;
+  std::vector<std::wstring> gone;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(entries, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    wchar_t command[2048] = {};
+    DWORD size = sizeof command;
+    if (RegGetValueW(entries, name, L"UninstallString", RRF_RT_REG_SZ, nullptr, command, &size) != ERROR_SUCCESS)
+      continue;
+    const std::wstring text = command;
+    const std::size_t at = text.find(L"/l\"");
+    if (text.find(L"Brindlecor Shared") == std::wstring::npos || at == std::wstring::npos) continue;
+    const std::wstring log = text.substr(at + 3, text.find(L'"', at + 3) - at - 3);
+    if (GetFileAttributesW(log.c_str()) == INVALID_FILE_ATTRIBUTES) gone.push_back(name);
+  }
+  RegCloseKey(entries);
+  for (const auto& entry : gone) {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (prefix + L"\\" + entry).c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, (prefix + L"\\" + entry).c_str());
+  }
+}
+
 // The uninstall command of an application's entry; empty when there is none.
 inline std::wstring UninstallCommand(const std::string& application) {
   wchar_t command[1024] = {};
@@ -122,6 +164,16 @@ class InstallerExeTest : public ::testing::Test {
     }
     DWORD code = 0;
     GetExitCodeProcess(engine.process.Get(), &code);
+    // The last uninstall of the machine leaves the shared engine copy to a
+    // copy of itself in the temporary folder, which goes once it has done.
+    kv::testkit::WaitUntil([] {
+      wchar_t temp[MAX_PATH];
+      GetTempPathW(MAX_PATH, temp);
+      WIN32_FIND_DATAW found;
+      const kv::win::UniqueFindHandle search(
+          FindFirstFileW((std::wstring(temp) + L"kv-remove-shared-*.exe").c_str(), &found));
+      return !search.Valid();
+    });
     return code;
   }
 
@@ -386,7 +438,29 @@ class InteractiveRunTest : public BootstrapperRoadTest {
   DWORD WalkWizard(const std::wstring& title, std::wstring command = {},
                    const std::function<void(HWND wizard)>& onPage = {}) {
     if (command.empty()) command = L"\"" + (folder_ / "Installer.exe").wstring() + L"\"";
-    const Engine engine = StartEngine(command);
+    return WalkStartedWizard(StartEngine(command), title, onPage);
+  }
+  // The same for an engine another one started: the process of the wizard
+  // of `title` that shows up, other than `except`.
+  DWORD WalkNextWizard(const std::wstring& title, DWORD except) {
+    Engine engine;
+    kv::testkit::WaitUntil([&] {
+      HWND wizard = FindWindowW(nullptr, title.c_str());
+      DWORD process = 0;
+      if (wizard) GetWindowThreadProcessId(wizard, &process);
+      if (!wizard || process == except) return false;
+      engine.process.Reset(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, process));
+      engine.id = process;
+      return engine.process.Valid();
+    });
+    if (!engine.process.Valid()) {
+      ADD_FAILURE() << "no further engine showed its wizard";
+      return 99;
+    }
+    return WalkStartedWizard(std::move(engine), title, {});
+  }
+  DWORD WalkStartedWizard(const Engine& engine, const std::wstring& title,
+                          const std::function<void(HWND wizard)>& onPage) {
     // The engine's own questions are answered Yes as they come up, its
     // error dialogs with OK (and counted).
     std::atomic<bool> walking{true};
@@ -576,6 +650,7 @@ class UninstallEverywhereTest : public InteractiveRunTest {
   }
   void SetUp() override {
     InteractiveRunTest::SetUp();
+    ForgetEntriesOfGoneInstallations();
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     system_ = Special(CSIDL_SYSTEM) / ("kv-" + name + ".dll");
     common_ = Special(CSIDL_PROGRAM_FILES_COMMON) / ("kv-" + name);

@@ -46,18 +46,6 @@ BOOL CALLBACK FindDialogWithEdit(HWND window, LPARAM data) {
 }
 
 
-bool KeyExists(HKEY root, const std::wstring& key) {
-  HKEY k = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  RegCloseKey(k);
-  return true;
-}
-// An entry an earlier, broken run may have left: an existing key is not
-// recorded as created.
-void ForgetEntry(const std::string& application) {
-  RegDeleteTreeW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str());
-  RegDeleteKeyW(HKEY_LOCAL_MACHINE, EntryKey(application).c_str());
-}
 fs::path ShortName(const fs::path& path) {
   wchar_t buffer[MAX_PATH] = {};
   const DWORD length = GetShortPathNameW(path.wstring().c_str(), buffer, MAX_PATH);
@@ -299,10 +287,11 @@ TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheN
     const std::string kept = ReadBytes(log);
     std::vector<fs::path> keptFiles, keptFolders;
     RecordedPaths(kept, keptFiles, keptFolders);
-    // The file in use, and the script copy the next uninstall reads (with
-    // the name it is written under before it takes its place).
+    // The file in use, the script copy the next uninstall reads and the
+    // list of installations beside it (not the name the copy was written
+    // under before it took its place: nothing is there).
     EXPECT_EQ(keptFiles.size(), 3u) << kept;
-    EXPECT_TRUE(Recorded(keptFiles, SharedFolder() / "MorvelInUseTest" / "setup.inf.new")) << kept;
+    EXPECT_TRUE(Recorded(keptFiles, SharedFolder() / "MorvelInUseTest" / "installations.lst")) << kept;
     EXPECT_TRUE(Recorded(keptFiles, inUse)) << kept;
     EXPECT_TRUE(Recorded(keptFiles, SharedFolder() / "MorvelInUseTest" / "setup.inf")) << kept;
     EXPECT_TRUE(Recorded(keptFolders, destination / "2025")) << kept;
@@ -611,64 +600,77 @@ TEST_F(UninstallEverywhereTest, TwoYearsUninstalledInEitherOrderLeaveTheMachineA
 
 TEST_F(UninstallEverywhereTest, WhileAnotherInstallationsDriveIsMissingWhatItMayRecordStaysAndTheEventLogSaysSo) {
   const std::string application = "MorvelDriveGoneTest";
-  ForgetEntry(application);
-  fs::remove_all(SharedFolder() / application);  // what an earlier engine left
   KV_GCC_RESTRICT_FALSE_POSITIVE_BEGIN  // "D" put before the rest of a path
   const fs::path onD = "D" + destination_.string().substr(1);
   KV_GCC_RESTRICT_FALSE_POSITIVE_END
-  WritePackageFor(application, destination_, false);
-  ASSERT_EQ(RunEngine(std::string(kBootstrapperArgs).replace(0, 14, "installDrive=D")), 0u);
-  const fs::path second = folder_ / "second";
-  WritePackageFor(application, second, false);
-  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
-  const fs::path log = second / "2025" / "uninstall.log";
-
-  // The drive of the first installation goes away (a USB disk unplugged).
   wchar_t prefix[MAX_PATH] = {};
   ASSERT_GT(GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH), 0u);
   const std::string drive = kv::win::Narrow(prefix) + "/dosdevices/d:";
+  const std::string elsewhere = kv::win::Narrow(prefix) + "/kv-drives/elsewhere";
+  // A folder only the first installation made tells which D: answers.
   auto driveThere = [] { return GetFileAttributesW(L"D:\\") != INVALID_FILE_ATTRIBUTES; };
-  DWORD uninstalled = 99;
-  std::string events, kept;
-  const std::string back = "/bin/mv \"" + drive + ".gone\" \"" + drive + "\"";
-  {
-    // The drive comes back whatever happens in between: the other tests use it.
-    struct DriveBack {
-      std::function<void()> put;
-      ~DriveBack() { put(); }
-    } driveBack{[&] {
-      if (!driveThere()) RunHostProgram("/bin/mv", back, driveThere);
-    }};
-    ASSERT_TRUE(RunHostProgram("/bin/mv", "/bin/mv \"" + drive + "\" \"" + drive + ".gone\"", [&] { return !driveThere(); }));
-    uninstalled = Uninstall(log);
-    events = ReadBytes(EventLog());
-    kept = fs::exists(log) ? ReadBytes(log) : std::string();
+  auto firstThere = [&] { return GetFileAttributesW(onD.wstring().c_str()) != INVALID_FILE_ATTRIBUTES; };
+  // The drive is unplugged (a USB disk), or mapped to another share: the
+  // log is not found either way, and that installation may still be there.
+  for (const bool remapped : {false, true}) {
+    ForgetEntry(application);
+    fs::remove_all(SharedFolder() / application);  // what an earlier engine left
+    WritePackageFor(application, destination_, false);
+    ASSERT_EQ(RunEngine(std::string(kBootstrapperArgs).replace(0, 14, "installDrive=D")), 0u);
+    const fs::path second = folder_ / "second";
+    WritePackageFor(application, second, false);
+    ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+    const fs::path log = second / "2025" / "uninstall.log";
+
+    DWORD uninstalled = 99;
+    std::string events, kept;
+    {
+      // The drive comes back whatever happens in between: the other tests use it.
+      struct DriveBack {
+        std::function<void()> put;
+        ~DriveBack() { put(); }
+      } driveBack{[&] {
+        if (firstThere()) return;
+        RunHostProgram("/bin/rm", "/bin/rm -f \"" + drive + "\"", [&] { return !driveThere(); });
+        RunHostProgram("/bin/mv", "/bin/mv \"" + drive + ".gone\" \"" + drive + "\"", firstThere);
+      }};
+      ASSERT_TRUE(RunHostProgram("/bin/mv", "/bin/mv \"" + drive + "\" \"" + drive + ".gone\"",
+                                 [&] { return !driveThere(); }));
+      if (remapped) {
+        ASSERT_TRUE(RunHostProgram("/bin/mkdir", "/bin/mkdir -p \"" + elsewhere + "\"", [] { return true; }));
+        ASSERT_TRUE(RunHostProgram("/bin/ln", "/bin/ln -s \"" + elsewhere + "\" \"" + drive + "\"", driveThere));
+      }
+      uninstalled = Uninstall(log);
+      events = ReadBytes(EventLog());
+      kept = fs::exists(log) ? ReadBytes(log) : std::string();
+    }
+    ASSERT_TRUE(firstThere()) << remapped;
+
+    EXPECT_EQ(uninstalled, 0u) << remapped;
+    EXPECT_EQ(errorsAnswered_, 0) << remapped;
+    // Its own folder goes; what the unfound log may record too stays
+    // recorded, with the entry, for a run once the drive is back.
+    EXPECT_FALSE(fs::exists(second / "2025" / "olvass_el.txt")) << remapped;
+    EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared") << remapped;
+    std::vector<fs::path> files, folders;
+    RecordedPaths(kept, files, folders);
+    EXPECT_TRUE(Recorded(files, common_ / "shared.dll")) << kept;
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application))) << remapped;
+    EXPECT_TRUE(Recorded(files, SharedFolder() / application / "setup.inf")) << kept;
+    EXPECT_NE(events.find("nem olvashat"), std::string::npos) << events;
+    EXPECT_NE(Upper(kv::win::Widen(kv::text::Cp1250ToUtf8(events))).find(Upper(onD / "2025" / "uninstall.log")),
+              std::wstring::npos)
+        << events;
+
+    // Back again: the first installation's uninstall, then this one's, finish.
+    EXPECT_EQ(Uninstall(onD / "2025" / "uninstall.log"), 0u) << remapped;
+    EXPECT_EQ(Uninstall(log), 0u) << remapped;
+    EXPECT_FALSE(fs::exists(common_ / "shared.dll")) << remapped;
+    EXPECT_FALSE(fs::exists(onD)) << remapped;
+    EXPECT_FALSE(fs::exists(second)) << remapped;
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application))) << remapped;
+    if (::testing::Test::HasFailure()) return;
   }
-  ASSERT_TRUE(driveThere());
-
-  EXPECT_EQ(uninstalled, 0u);
-  EXPECT_EQ(errorsAnswered_, 0);
-  // Its own folder goes; what the unreadable log may record too stays
-  // recorded, with the entry, for a run once the drive is back.
-  EXPECT_FALSE(fs::exists(second / "2025" / "olvass_el.txt"));
-  EXPECT_EQ(ReadBytes(common_ / "shared.dll"), "shared");
-  std::vector<fs::path> files, folders;
-  RecordedPaths(kept, files, folders);
-  EXPECT_TRUE(Recorded(files, common_ / "shared.dll")) << kept;
-  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application)));
-  EXPECT_TRUE(Recorded(files, SharedFolder() / application / "setup.inf")) << kept;
-  EXPECT_NE(events.find("nem olvashat"), std::string::npos) << events;
-  EXPECT_NE(Upper(kv::win::Widen(kv::text::Cp1250ToUtf8(events))).find(Upper(onD / "2025" / "uninstall.log")),
-            std::wstring::npos)
-      << events;
-
-  // Back again: the first installation's uninstall, then this one's, finish.
-  EXPECT_EQ(Uninstall(onD / "2025" / "uninstall.log"), 0u);
-  EXPECT_EQ(Uninstall(log), 0u);
-  EXPECT_FALSE(fs::exists(common_ / "shared.dll"));
-  EXPECT_FALSE(fs::exists(onD));
-  EXPECT_FALSE(fs::exists(second));
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(application)));
 }
 
 // The copy page's progress bar of the wizard, when it shows.

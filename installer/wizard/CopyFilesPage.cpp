@@ -14,7 +14,9 @@
 #include "InstallerScripts.h"
 #include "MessDlgs.h"
 #include "RunLockWaitDialog.h"
+#include "SharedEngineCopy.h"
 #include "StdControls.h"
+#include "TargetPaths.h"
 #include "TextEncoding.h"
 #include "Win32Text.h"
 #include "WizardPageList.h"
@@ -229,6 +231,8 @@ void CopyFilesPage::UninstallWork(TExtIniFile& script) {
         MachineUninstallScope(run.UninstallLogPath, [this] { ProcessMessages(); }), SystemUninstall(), *this,
         logThere ? std::optional<std::string_view>(logBytes) : std::nullopt);
     ReportUninstallLeftovers(outcome);
+    // The last installation of any name takes the shared engine copy along.
+    if (outcome.Failures.empty() && outcome.Kept.empty()) RemoveSharedEngineCopyWhenLast();
     if (run.SilentMode && nothingRecorded) {
       LogInstallerEvent("The uninstall log records nothing to remove: " + run.UninstallLogPath);
       run.SetExitCodeFailed();
@@ -334,6 +338,20 @@ void CopyFilesPage::InstallWork(TExtIniFile& script) {
     state.fontList = ReadFonts(run.SetupInfPath);
     if (!ok) {
       ReportLockedFiles();
+      return;
+    }
+    // A path beyond the system's limit is refused before anything is made.
+    std::vector<std::string> files;
+    for (const auto& file : state.plan.FileList) files.push_back(file.TargetFile);
+    if (run.UninstallEnabled && !text::IsBlank(run.UninstallLogPath))
+      files.push_back(ExpandVariables(run.UninstallLogPath));
+    if (const auto tooLong = FirstTooLongTarget(files, state.folderList)) {
+      // The folders the destination page made for it go again, deepest first.
+      for (auto it = state.installActions.end(); it != state.installActions.begin();) {
+        --it;
+        if (it->Kind == InstallActionKind::MakeDir) RemoveDirectoryW(win::Widen(it->Text).c_str());
+      }
+      form_.EndRunWithError(TooLongTargetMessage(*tooLong));
       return;
     }
   } catch (const std::exception& error) {

@@ -49,7 +49,7 @@ std::string Joined(const std::vector<std::string>& texts) {
 
 // The copy of the script that the uninstall entry's engine reads.
 std::string SharedScriptCopy() {
-  return ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\$ApplicationName$\\setup.inf");
+  return ExpandVariables("$CommonFilesFolder$\\Brindlecor Shared\\") + ApplicationKeyName() + "\\setup.inf";
 }
 
 // The database server's steps work with the progress bar hidden.
@@ -131,7 +131,17 @@ StepFailure CopyFilesPage::PerformStep(const SequenceStep& step) {
       // list of installations, is listed before the entry names this run's.
       const ShortcutSettings settings = form_.MakeShortcutSettings();
       ListEntrysCurrentLog(entry.front().SubKey, ExpandVariables(settings.UninstallLogPath));
-      return UpdateRegistry(entry, {}, GetOSVersion(), SystemRegistryAccess(), state.installActions, *this);
+      if (StepFailure failure =
+              UpdateRegistry(entry, {}, GetOSVersion(), SystemRegistryAccess(), state.installActions, *this))
+        return failure;
+      // The list is kept beside the script copy too, where a registry
+      // cleaner leaves it (recorded first, so the last uninstall takes it).
+      const std::string scriptCopy = SharedScriptCopy();
+      const std::string list = scriptCopy.substr(0, scriptCopy.find_last_of('\\') + 1) + kInstallationListFile;
+      state.installActions.push_back({InstallActionKind::CopyFile, list});
+      if (!ListBesideScriptCopy(list, ExpandVariables(settings.UninstallLogPath)))
+        LogInstallerEvent("A telep\xC3\xADt\xC3\xA9sek list\xC3\xA1ja nem \xC3\xADrhat\xC3\xB3: " + list);
+      return std::nullopt;
     }
     case SequenceStepKind::MakeUninstallShortcut: {
       std::vector<TIconRecord> shortcut;

@@ -20,6 +20,7 @@
 #include "MessDlgs.h"
 #include "SetupDestination.h"
 #include "StdControls.h"
+#include "TargetPaths.h"
 #include "TextEncoding.h"
 #include "Win32Text.h"
 #include "WizardPageList.h"
@@ -175,6 +176,14 @@ bool DestinationPage::Leave(TExtIniFile& script) {
   const InstallKindPage& kind = form_.Page<pgInstallKind>();
   icons.AllowRefusal();
   const std::string destination = eDestination_->Text();
+
+  // A destination beyond the system's limit is refused before anything is
+  // made in it (the copy page holds each file to its own limit).
+  if (const auto tooLong = FirstTooLongTarget({}, {destination})) {
+    if (run.SilentMode) throw std::runtime_error(TooLongTargetMessage(*tooLong));
+    LangMessageDlg(TooLongTargetMessage(*tooLong), mtError, {mbOK}, 0, kHungarian);
+    return false;
+  }
 
   // An earlier installation elsewhere: its main shortcut shows where.
   bool keepPage = false;

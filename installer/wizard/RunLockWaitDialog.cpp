@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "InstallerScripts.h"
 #include "MessDlgs.h"
 #include "PathIdentity.h"
 #include "TextEncoding.h"
@@ -32,7 +33,8 @@ std::unique_ptr<RunLock> TakeThisRunsLock(const std::string& applicationName, co
                                           bool unattended, std::function<void()> pump) {
   const std::string name = applicationName.substr(0, applicationName.find(';'));
   const std::string logKey = text::IsBlank(logPath) ? std::string() : paths::PathKey(logPath, paths::SystemPaths());
-  const std::vector<std::string> names = RunLockNames(name, logKey);
+  // Every spelling of the name that shares its entry shares its lock.
+  const std::vector<std::string> names = RunLockNames(ApplicationKeyName(name), logKey);
   RunLockResult result =
       unattended ? TakeRunLock(names, UnattendedRunLockWait(std::move(pump)),
                                RunLockTimedOutText(name, RunLockTiming().unattendedWaitMs))

@@ -18,7 +18,9 @@
 #include "InstallerScripts.h"
 #include "MessDlgs.h"
 #include "StdControls.h"
+#include "SharedEngineCopy.h"
 #include "TextEncoding.h"
+#include "UnfoundInstallation.h"
 #include "Win32Handles.h"
 #include "WebUpdateComponents.h"
 #include "Win32Text.h"
@@ -200,6 +202,23 @@ void TInstallerMainForm::FormCreate() {
   }
 
   if (setup.startupError) {
+    if (!setup.unfoundUninstallLog.empty()) {
+      const UnfoundInstallationOutcome unfound =
+          OfferToForgetUnfoundInstallation(setup.unfoundUninstallLog, run.SilentMode);
+      if (unfound.Handled) {
+        // The remaining installation's uninstall takes over from here.
+        if (!unfound.NextLog.empty() && !state_.params.empty()) {
+          StartProgramAsync("\"" + state_.params[0] + "\" /u /l\"" + unfound.NextLog + "\"");
+        } else {
+          RemoveSharedEngineCopyWhenLast();
+        }
+        run.InstallFinished = true;
+        RequestClose();
+        return;
+      }
+      // An unattended run that found nothing to uninstall has not done its job.
+      if (run.SilentMode) run.SetExitCodeFailed();
+    }
     ApplicationEventsException(*setup.startupError, *this);
     return;
   }

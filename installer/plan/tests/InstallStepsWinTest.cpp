@@ -225,7 +225,8 @@ TEST_F(InstallStepsWin, TheUninstallEntryGoesToThe32BitViewOfTheMachineKey) {
 TEST_F(InstallStepsWin, TheOtherInstallationsOfThisEngineAreReadFromTheirEntries) {
   const std::string otherLog = root + "\\other.log";
   CreateDirectoryW(Widen(root).c_str(), nullptr);
-  Write(otherLog, "[1]\r\nTitle: Morvel 2024\r\nCopy File: C:\\KELVORA.WIN\\shared.dll\r\n");
+  Write(otherLog, "[1]\r\nInstallation Started: 2024.01.31 12:00:00\r\nTitle: Morvel 2024\r\n"
+                  "Copy File: C:\\KELVORA.WIN\\shared.dll\r\n");
   const std::string key = std::string(kUninstallKeyPrefix) + "Morvel Teszt Masik";
   const std::string foreign = std::string(kUninstallKeyPrefix) + "Morvel Teszt Idegen";
   auto entry = [](const std::string& k, const std::string& command) {
@@ -242,7 +243,8 @@ TEST_F(InstallStepsWin, TheOtherInstallationsOfThisEngineAreReadFromTheirEntries
   // The name's list holds two more: one readable (the entry's command names
   // the other), one on a drive that is not there now.
   const std::string listedLog = root + "\\listed.log";
-  Write(listedLog, "[1]\r\nTitle: Morvel 2023\r\nCopy File: C:\\KELVORA.WIN\\2023.dll\r\n");
+  Write(listedLog, "[1]\r\nInstallation Started: 2023.01.31 12:00:00\r\nTitle: Morvel 2023\r\n"
+                   "Copy File: C:\\KELVORA.WIN\\2023.dll\r\n");
   const std::string list = key + "\\" + kInstallationLogsKey;
   ASSERT_TRUE(SystemRegistryAccess().CreateKey(RootKey::rkLocalMachine, list));
   for (const std::string& log : {listedLog, std::string("Q:\\KELVORA.WIN\\2022\\uninstall.log"), otherLog})

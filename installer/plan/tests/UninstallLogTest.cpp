@@ -194,6 +194,7 @@ TEST_F(UninstallLogFile, TheFilesTheRunWritesForItsCallerAreRecordedWithTheFolde
   const std::string copy = Path("Shared/Morvel/setup.inf");
   EXPECT_EQ(CallerFilesRecords("C:\\K\\2025\\install.dat", script, copy),
             (InstallActionList{{InstallActionKind::CopyFile, "C:\\K\\2025\\install.dat"},
+                               {InstallActionKind::CopyFile, "C:\\K\\2025\\install.pb"},
                                {InstallActionKind::CopyFile, "C:\\K\\2025\\install.log"},
                                {InstallActionKind::MakeDir, Path("Shared")},
                                {InstallActionKind::MakeDir, Path("Shared/Morvel")},
@@ -369,6 +370,17 @@ class FakeMachine : public UninstallSystem {
     done.push_back("unlist " + key + " " + log);
     return {};
   }
+  std::string MarkInstallationRemoved(RootKey, const std::string& key, const std::string& log,
+                                      const std::vector<std::string>& waiting) override {
+    std::string line = "mark " + key + " " + log;
+    for (const auto& folder : waiting) line += " | " + folder;
+    done.push_back(line);
+    return {};
+  }
+  std::string RemoveFinishedEntry(RootKey, const std::string& key, const std::string&) override {
+    done.push_back("whole " + key);
+    return {};
+  }
 };
 
 class UninstallRun : public TempFolderTest {
@@ -408,14 +420,15 @@ TEST_F(UninstallRun, UndoesFilesShortcutsValuesKeysThenFoldersDeepestFirst) {
       "del C:\\Start\\Old.pif",
       "delvalue 2 Software\\Kelvora\\2025 [Name;with;semi]",
       "delkey 2 Software\\Kelvora\\2025",
-      "del " + log,
       "rmdir C:\\K\\2025\\Bin\\Sub",
       "rmdir C:\\K\\2025\\Bin",
+      "del " + log,
   };
   EXPECT_EQ(m.done, expected);
-  EXPECT_EQ(progress.Max(), 12);
-  // Every record moves the bar, also those of what was gone already.
-  EXPECT_EQ(progress.Position(), 12);
+  // Every record moves the bar twice (its path worked out, then undone),
+  // also those of what was gone already.
+  EXPECT_EQ(progress.Max(), 24);
+  EXPECT_EQ(progress.Position(), 24);
 }
 
 TEST_F(UninstallRun, UndoesEveryRecordWhereverItPointsButLeavesWhatOthersStillUse) {
@@ -571,11 +584,13 @@ TEST_F(UninstallRun, WhatCannotBeRemovedStaysInTheLogWithTheEntryAndTheNextRunFi
   EXPECT_TRUE(second.Failures.empty());
   EXPECT_TRUE(second.Kept.empty());
   const std::string key = entry.substr(19);
-  // The log records no value in the entry's list of installations (an
-  // engine older than the list wrote none): its listing goes all the same,
-  // before the key it would hold.
-  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\Bin\\velt2025.exe", "del " + log,
+  // The folders go before the log, the entry's list marking it removed
+  // first; the entry goes whole when it can. The log records no value in
+  // the entry's list of installations (an engine older than the list wrote
+  // none): its listing goes all the same, before the key it would hold.
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\Bin\\velt2025.exe",
                                                "rmdir C:\\K\\2025\\Bin", "rmdir C:\\K\\2025",
+                                               "mark " + key + " " + log, "del " + log, "whole " + key,
                                                "unlist " + key + " " + log,
                                                "delvalue 3 " + key + " [DisplayName]",
                                                "delvalue 3 " + key + " [UninstallString]", "delkey 3 " + key}));
@@ -642,11 +657,13 @@ TEST_F(UninstallRun, ANameTwoInstallationsShareKeepsWhatTheOtherRecordsAndItsEnt
   const UninstallOutcome outcome = UninstallApplication(actions, log, scope, m, progress);
   EXPECT_TRUE(outcome.Failures.empty());
   EXPECT_TRUE(outcome.Kept.empty());
-  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\velt2025.exe", "del " + log,
+  // The entry and the shortcut lead to the other before this one leaves
+  // the list.
+  EXPECT_EQ(m.done, (std::vector<std::string>{"del C:\\K\\2025\\velt2025.exe", "mark " + key + " " + log,
+                                               "del " + log, "repoint " + shortcut + " C:\\K\\2024\\u.log",
+                                               "repoint " + key + " C:\\K\\2024\\u.log",
                                                "unlist " + key + " " + log,
-                                               "delvalue 3 " + key + "\\Installations [" + log + "]",
-                                               "repoint " + shortcut + " C:\\K\\2024\\u.log",
-                                               "repoint " + key + " C:\\K\\2024\\u.log"}));
+                                               "delvalue 3 " + key + "\\Installations [" + log + "]"}));
 }
 
 TEST_F(UninstallRun, WhileAnotherInstallationsLogCannotBeReadOnlyTheOwnFolderGoesAndTheRestStaysRecorded) {
@@ -827,6 +844,17 @@ TEST(UninstallLinks, NothingIsDeletedWhenAPartIsALinkOrWhatTheHandleOpensLiesEls
   }
 }
 
+TEST(RemovedInstallationMark, NamesTheFoldersStillToGoAndNothingElseIsAMark) {
+  EXPECT_EQ(RemovedInstallationData({}), "*removed*");
+  EXPECT_EQ(RemovedInstallationData({"C:\\K\\2025", "C:\\K"}), "*removed*|C:\\K\\2025|C:\\K");
+  EXPECT_EQ(WaitingFoldersOfRemoved("*removed*|C:\\K\\2025|C:\\K"),
+            (std::vector<std::string>{"C:\\K\\2025", "C:\\K"}));
+  EXPECT_EQ(WaitingFoldersOfRemoved("*removed*"), std::vector<std::string>{});
+  EXPECT_EQ(WaitingFoldersOfRemoved("*removed*||C:\\K|"), std::vector<std::string>{"C:\\K"});
+  EXPECT_EQ(WaitingFoldersOfRemoved(""), std::nullopt);  // an installation's ordinary listing
+  EXPECT_EQ(WaitingFoldersOfRemoved("C:\\K|*removed*"), std::nullopt);
+}
+
 TEST_F(UninstallRun, AFolderThatCannotGoIsNamedAndKeptWithTheEntry) {
   const std::string entry = "HKEY_LOCAL_MACHINE;Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvel 2025";
   const std::string log = Log("[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel 2025\r\n"
@@ -842,8 +870,9 @@ TEST_F(UninstallRun, AFolderThatCannotGoIsNamedAndKeptWithTheEntry) {
   const UninstallOutcome outcome = UninstallApplication(actions, log, {}, m, progress);
   ASSERT_EQ(outcome.Failures.size(), 1u);
   EXPECT_EQ(outcome.Failures[0].Reason, "access denied");
-  EXPECT_EQ(m.done, (std::vector<std::string>{"del " + log}));
-  // Written again, so that the next run can finish.
+  // The log never went: it keeps what is left, so that the next run can
+  // finish.
+  EXPECT_TRUE(m.done.empty());
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)), "[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\nTitle: Morvel 2025\r\n"
                                 "Make Dir: C:\\K\\2025\r\nCreate Reg Key: " + entry + "\r\n");
 }

@@ -115,6 +115,29 @@ TEST_F(ScriptVariablesTest, BuiltInNamesGiveTheirValuesWithTheirOwnTrailingBacks
   });
 }
 
+TEST(ApplicationKeyName, EveryNameBecomesOneKeyAndFolderNameTheLogsTitleLeadsBackTo) {
+  const struct {
+    const char* application;
+    const char* name;
+  } cases[] = {
+      {"Kelvora Morvel 2025", "Kelvora Morvel 2025"},  // as earlier engines named the entry
+      {"\xC3\x9Cgyvitel \xCE\xA9m\xC3\xA9ga", "\xC3\x9Cgyvitel \xCE\xA9m\xC3\xA9ga"},
+      {"Kelvora\\Morvel", "Kelvora-Morvel"},
+      {"Kelvora/Morvel", "Kelvora-Morvel"},
+      {"\\Kelvora\\", "-Kelvora-"},
+      {"Kelvora: 2024/2025 *?\"<>|", "Kelvora- 2024-2025 ------"},
+      {"Morvel;2025 kiad\xC3\xA1s", "Morvel"},  // the log's title ends at the first ";"
+      {"Morvel\\;x", "Morvel-"},
+      {"Morvel. ", "Morvel"},
+      {"..", "-"},
+      {";", "-"},
+      {"", "-"},
+      {"CON", "CON-"},
+      {"Sor\tv\x01ge", "Sor-v-ge"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ApplicationKeyName(c.application), c.name) << c.application;
+}
+
 TEST_F(ScriptVariablesTest, MissingRegistryValuesGiveTheDefaults) {
   TableRegistry empty;
   InitVariableTables(empty);
