@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -336,7 +337,12 @@ std::string ActionLine(const TInstallLogRecord& action) {
 }  // namespace
 
 UninstallLogWriter::UninstallLogWriter(UninstallLogFiles& files, Clock now)
-    : files_(files), now_(now ? std::move(now) : Clock([] { return std::chrono::steady_clock::now(); })) {}
+    : files_(files), now_(now ? std::move(now) : Clock([] { return std::chrono::steady_clock::now(); })) {
+  if (const char* stop = std::getenv("KV_ENGINE_STOP_AFTER_RECORD")) {
+    const long value = std::strtol(stop, nullptr, 10);
+    if (value > 0) stopAfterWrite_ = static_cast<std::size_t>(value);
+  }
+}
 
 UninstallLogWriter::~UninstallLogWriter() {
   if (!open_) return;
@@ -426,6 +432,7 @@ std::optional<std::string> UninstallLogWriter::AppendLines(const std::vector<std
     size_ = whole.size();
     utf8_ = true;
     ++unflushed_;
+    if (++writes_ == stopAfterWrite_) std::_Exit(77);
     return std::nullopt;
   }
   std::size_t written = 0;
@@ -440,6 +447,8 @@ std::optional<std::string> UninstallLogWriter::AppendLines(const std::vector<std
   }
   size_ += bytes.size();
   ++unflushed_;
+  // The record is the system's now: ending here is a kill between it and its act.
+  if (++writes_ == stopAfterWrite_) std::_Exit(77);
   return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 // was made; three years sharing one file keep it exactly while one of them
 // has it.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <set>
@@ -244,46 +245,53 @@ TEST_F(JournalTest, AnUninstallStartedWhileTheInstallationRunsWaitsForItThenTake
   EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
 }
 
-TEST_F(JournalTest, ARunKilledAfterAnyOfItsRecordsIsUndoneByTheRunThatCompletesItAndTheUninstall) {
+// The engine is ended right after each of its records in turn (a kill
+// between the record and its act), until a run has no record left to end
+// at; each end is followed by a run that completes the installation and the
+// uninstall, and once more by the uninstall alone (from the entry, once the
+// run has made it).
+TEST_F(JournalTest, ARunKilledAfterEachOfItsRecordsIsUndoneByTheRunThatCompletesItAndTheUninstall) {
   WritePackageFor("MorvelKilledRecord", destination_, false);
   const MachineSnapshot before = TakeEngineSnapshot();
-  // Records in the order the run writes them: the entry's command, the
-  // uninstall shortcut, a file's temporary, a file in a folder made for it;
-  // after each, a run that completes the installation and the uninstall, or
-  // the uninstall alone.
-  const struct {
-    const char* record;
-    bool completed;
-  } kills[] = {
-      {";UninstallString\r\n", true},        {"Create Icon: ", true},
-      {"\\olvass_el.txt.~kv\r\n", true},     {"\\szamla.txt\r\n", true},
-      {";UninstallString\r\n", false},       {"\\szamla.txt\r\n", false},
+  const auto killedAfter = [&](int record) {
+    SetEnvironmentVariableW(L"KV_ENGINE_STOP_AFTER_RECORD", std::to_wstring(record).c_str());
+    const DWORD code = RunEngine(kBootstrapperArgs);
+    SetEnvironmentVariableW(L"KV_ENGINE_STOP_AFTER_RECORD", nullptr);
+    return code;
   };
-  for (const auto& [record, completed] : kills) {
-    SCOPED_TRACE(std::string(record) + (completed ? ", completed" : ", uninstalled alone"));
-    const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\" " +
-                                      kv::win::Widen(kBootstrapperArgs));
-    const bool seen = kv::testkit::WaitUntil(
-        [&] {
-          std::error_code ec;
-          return (fs::exists(Log(), ec) && ReadBytes(Log()).find(record) != std::string::npos) ||
-                 WaitForSingleObject(engine.process.Get(), 0) == WAIT_OBJECT_0;
-        },
-        std::chrono::minutes(1));
-    ASSERT_TRUE(seen);
-    TerminateProcess(engine.process.Get(), 77);
-    WaitForSingleObject(engine.process.Get(), INFINITE);
-    EXPECT_TRUE(ReadBytes(Log()).ends_with("\r\n"));
-
-    if (completed) {
-      EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  int record = 1;
+  for (;; ++record) {
+    SCOPED_TRACE("ended after record " + std::to_string(record));
+    for (const bool completed : {true, false}) {
+      SCOPED_TRACE(completed ? "completed" : "uninstalled alone");
+      const DWORD code = killedAfter(record);
+      if (code == 0) break;
+      ASSERT_EQ(code, 77u);
+      const std::string log = ReadBytes(Log());
+      EXPECT_TRUE(log.ends_with("\r\n")) << log;
+      // Before the entry there is no uninstall to start: the user runs the
+      // installation again, as the completed case does.
+      const std::wstring command = UninstallCommand("MorvelKilledRecord");
+      if (completed || command.empty()) {
+        EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+        EXPECT_EQ(Uninstall(Log()), 0u);
+      } else {
+        EXPECT_EQ(WalkWizard(kTitle, command), 0u);
+      }
+      // The run's report for its caller is the caller's to take.
+      std::error_code ec;
+      if (!completed && !command.empty()) fs::remove(YearFolder() / "install.dat", ec);
+      ASSERT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
     }
+    if (!fs::exists(Log())) continue;
+    // The run had fewer records: it finished whole.
     EXPECT_EQ(Uninstall(Log()), 0u);
-    // The run's report for its caller is the caller's to take.
-    std::error_code ec;
-    if (!completed) fs::remove(YearFolder() / "install.dat", ec);
     EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
+    break;
   }
+  // A short run's records: the block's beginning, folders, files and their
+  // temporaries, shortcuts, keys, values, the entry.
+  EXPECT_GT(record, 10);
 }
 
 TEST_F(JournalTest, ALogOnADriveThatFillsStopsTheRunWithWholeRecordsOfEverythingMade) {
@@ -357,8 +365,8 @@ TEST_F(JournalTest, ALogOnADriveThatFillsStopsTheRunWithWholeRecordsOfEverything
 }
 
 // 2023 writes the shared file (rule 0), 2024 keeps it (rule 1, it is there),
-// 2025 keeps it (rule 2, the packed file is no newer); each year is
-// uninstalled first, in the middle and last once.
+// 2025 keeps it (rule 2, the packed file is no newer); the three are
+// uninstalled in each of the six orders.
 TEST_F(JournalTest, AFileThreeYearsShareIsThereExactlyWhileOneOfThemHasIt) {
   const fs::path shared = common_ / "kozos.dll";
   const std::array<int, 3> years = {2023, 2024, 2025};
@@ -381,8 +389,8 @@ TEST_F(JournalTest, AFileThreeYearsShareIsThereExactlyWhileOneOfThemHasIt) {
     archive.Finish();
   }
   const MachineSnapshot before = TakeEngineSnapshot();
-  for (const std::array<int, 3>& order : {std::array<int, 3>{2023, 2024, 2025}, std::array<int, 3>{2024, 2025, 2023},
-                                          std::array<int, 3>{2025, 2023, 2024}}) {
+  std::array<int, 3> order = years;
+  do {
     SCOPED_TRACE("uninstalled " + std::to_string(order[0]) + " " + std::to_string(order[1]) + " " +
                  std::to_string(order[2]));
     for (std::size_t i = 0; i < years.size(); ++i) {
@@ -399,7 +407,7 @@ TEST_F(JournalTest, AFileThreeYearsShareIsThereExactlyWhileOneOfThemHasIt) {
       EXPECT_EQ(fs::exists(shared), !remaining.empty()) << "after " << year;
     }
     EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
-  }
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 }  // namespace
