@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -284,7 +285,8 @@ TEST_F(JournalTest, ARunKilledAfterEachOfItsRecordsIsUndoneByTheRunThatCompletes
       ASSERT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
     }
     if (!fs::exists(Log())) continue;
-    // The run had fewer records: it finished whole.
+    // The run had fewer records: it finished whole, its temporaries among them.
+    EXPECT_NE(ReadBytes(Log()).find("\\Brindlecor Shared\\setup.exe.new\r\n"), std::string::npos) << ReadBytes(Log());
     EXPECT_EQ(Uninstall(Log()), 0u);
     EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
     break;
@@ -361,6 +363,96 @@ TEST_F(JournalTest, ALogOnADriveThatFillsStopsTheRunWithWholeRecordsOfEverything
     fs::remove(YearFolder(), ec);
     fs::remove(destination_, ec);
     EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
+  }
+}
+
+// The drive's free space ends at each boundary of a short run's records in
+// turn: the log already holds an older block just so long that the boundary
+// falls on the end of the drive's last free page (the drive gives out whole
+// pages). The run stops there with its records whole; with space freed, a
+// run that completes the installation and the uninstall leave the machine
+// as it was.
+TEST_F(JournalTest, ALogOnADriveThatFillsAtEachRecordBoundaryStopsThereAndIsCompletedAndUndone) {
+  std::string whyNot;
+  const std::optional<fs::path> drive = kv::testkit::SmallDrive(whyNot);
+  if (!drive) GTEST_SKIP() << whyNot;
+  WritePackageFor("MorvelEdgeLog", destination_, false);
+  std::string script = ReadBytes(folder_ / "setup.inf");
+  const fs::path log = *drive / "kvedge" / "uninstall.log";
+  script.replace(script.find(kLogSetting), kLogSetting.size(), log.string());
+  WriteBytes(folder_ / "setup.inf", script);
+  cleanup_.push_back(*drive / "kvedge");
+  cleanup_.push_back(*drive / "kvfill");
+  constexpr std::uintmax_t kPage = 4096;
+  // An older block of exactly `size` bytes (at least its header's).
+  const auto olderBlock = [](std::size_t size) {
+    std::string block = "[45000]\r\nInstallation Started: 2023.03.04 05:06:07\r\nSource: C:\\Regi\r\nTitle: Morvel\r\n";
+    if ((size - block.size()) % 2 == 1) block += " \r\n";
+    while (block.size() < size) block += "\r\n";
+    return block;
+  };
+  const auto freeOnDrive = [&] {
+    ULARGE_INTEGER free = {};
+    EXPECT_TRUE(GetDiskFreeSpaceExW(drive->wstring().c_str(), &free, nullptr, nullptr));
+    return free.QuadPart;
+  };
+  const auto undo = [&] {
+    std::error_code ec;
+    fs::remove(*drive / "kvfill", ec);
+    EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+    EXPECT_EQ(Uninstall(log), 0u);
+    fs::remove_all(*drive / "kvedge", ec);
+  };
+  const MachineSnapshot before = TakeEngineSnapshot();
+
+  // The run's block as it comes after an older one (whose folder is there).
+  const std::string older = olderBlock(100);
+  // The completed run's block stands in front of the older one.
+  fs::create_directories(log.parent_path());
+  WriteBytes(log, older);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const std::string whole = ReadBytes(log);
+  ASSERT_TRUE(whole.ends_with(older)) << whole;
+  const std::string block = whole.substr(0, whole.size() - older.size());
+  EXPECT_EQ(Uninstall(log), 0u);
+  std::error_code ec;
+  fs::remove_all(*drive / "kvedge", ec);
+  ASSERT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
+
+  std::vector<std::size_t> boundaries;
+  for (std::size_t at = block.find("\r\n"); at != std::string::npos; at = block.find("\r\n", at + 1))
+    boundaries.push_back(at + 2);
+  boundaries.pop_back();  // after the last record the block's move needs room of its own
+  for (const std::size_t boundary : boundaries) {
+    SCOPED_TRACE("free space ends after byte " + std::to_string(boundary) + " of the block");
+    // The run's start time is written in a text of varying length: a block
+    // that came out longer or shorter misses the page's end; it is tried again.
+    bool atBoundary = false;
+    for (int attempt = 0; attempt < 3 && !atBoundary; ++attempt) {
+      std::size_t padding = (kPage - boundary % kPage) % kPage;
+      while (padding < older.size()) padding += kPage;
+      fs::create_directories(log.parent_path());
+      WriteBytes(log, olderBlock(padding));
+      const std::uintmax_t pages = (padding + boundary) / kPage - (padding + kPage - 1) / kPage;
+      {
+        const std::uintmax_t free = freeOnDrive();
+        ASSERT_GE(free, pages * kPage);
+        std::ofstream fill(*drive / "kvfill", std::ios::binary);
+        const std::string chunk(kPage, 'z');
+        for (std::uintmax_t left = free - pages * kPage; left >= kPage; left -= kPage) fill << chunk;
+      }
+      ASSERT_EQ(freeOnDrive(), pages * kPage);
+
+      EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+      const std::string recorded = ReadBytes(log);
+      atBoundary = recorded.size() == padding + boundary;
+      EXPECT_TRUE(recorded.ends_with("\r\n")) << recorded;
+      const std::string status = ReadBytes(YearFolder() / "install.dat");
+      EXPECT_NE(status.find("installStatus=ERROR"), std::string::npos) << status;
+      undo();
+      ASSERT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
+    }
+    EXPECT_TRUE(atBoundary);
   }
 }
 
