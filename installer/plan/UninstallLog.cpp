@@ -299,18 +299,25 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
 InstallActionList CallerFilesRecords(const std::string& installDatPath, const std::string& scriptPath,
                                      const std::string& scriptCopy) {
   InstallActionList records;
-  if (!text::IsBlank(installDatPath)) records.push_back({InstallActionKind::CopyFile, installDatPath});
+  // The folders a file's folder needs, recorded before the file.
+  const auto foldersFor = [&records](const std::string& file) {
+    const std::size_t slash = file.find_last_of("\\/");
+    if (slash == std::string::npos) return;
+    for (auto& folder : MissingFolders(file.substr(0, slash), LocalFolderExists))
+      records.push_back({InstallActionKind::MakeDir, std::move(folder)});
+  };
+  if (!text::IsBlank(installDatPath)) {
+    // A failed run still writes its report there, after the records stopped.
+    foldersFor(installDatPath);
+    records.push_back({InstallActionKind::CopyFile, installDatPath});
+  }
   if (!text::IsBlank(scriptPath)) {
     TExtIniFile script(scriptPath);
     const std::string installLog = ReadExpandedString(script, "Configuration", "InstallLogFile", "");
     if (!text::IsBlank(installLog)) records.push_back({InstallActionKind::CopyFile, installLog});
   }
   if (!text::IsBlank(scriptCopy)) {
-    const std::size_t slash = scriptCopy.find_last_of("\\/");
-    if (slash != std::string::npos) {
-      for (auto& folder : MissingFolders(scriptCopy.substr(0, slash), LocalFolderExists))
-        records.push_back({InstallActionKind::MakeDir, std::move(folder)});
-    }
+    foldersFor(scriptCopy);
     // The copy is written beside its place first.
     records.push_back({InstallActionKind::CopyFile, files::TemporaryNameFor(scriptCopy)});
     records.push_back({InstallActionKind::CopyFile, scriptCopy});

@@ -423,12 +423,12 @@ TEST_F(JournalTest, ALogOnADriveThatFillsAtEachRecordBoundaryStopsThereAndIsComp
   for (std::size_t at = block.find("\r\n"); at != std::string::npos; at = block.find("\r\n", at + 1))
     boundaries.push_back(at + 2);
   boundaries.pop_back();  // after the last record the block's move needs room of its own
+  bool begun = false;
   for (const std::size_t boundary : boundaries) {
     SCOPED_TRACE("free space ends after byte " + std::to_string(boundary) + " of the block");
     // The run's start time is written in a text of varying length: a block
     // that came out longer or shorter misses the page's end; it is tried again.
-    bool atBoundary = false;
-    for (int attempt = 0; attempt < 3 && !atBoundary; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
       std::size_t padding = (kPage - boundary % kPage) % kPage;
       while (padding < older.size()) padding += kPage;
       fs::create_directories(log.parent_path());
@@ -445,15 +445,30 @@ TEST_F(JournalTest, ALogOnADriveThatFillsAtEachRecordBoundaryStopsThereAndIsComp
 
       EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
       const std::string recorded = ReadBytes(log);
-      atBoundary = recorded.size() == padding + boundary;
-      EXPECT_TRUE(recorded.ends_with("\r\n")) << recorded;
+      SCOPED_TRACE(recorded.substr(padding));
+      EXPECT_TRUE(recorded.ends_with("\r\n"));
       const std::string status = ReadBytes(YearFolder() / "install.dat");
       EXPECT_NE(status.find("installStatus=ERROR"), std::string::npos) << status;
+      // The block's beginning is one write: within it the run stops before
+      // the block; after it, at the boundary.
+      const bool stopped = recorded.size() == padding + boundary;
+      const bool notBegun = recorded.size() == padding;
+      if (notBegun) {
+        EXPECT_FALSE(begun) << "a record after the block's beginning was refused whole";
+        // The run's report for its caller, and the folders made for it, are
+        // the caller's to take.
+        fs::remove(YearFolder() / "install.dat", ec);
+        fs::remove(YearFolder(), ec);
+        fs::remove(destination_, ec);
+      }
       undo();
       ASSERT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
+      if (stopped) begun = true;
+      if (stopped || notBegun) break;
+      if (attempt == 2) ADD_FAILURE() << "stopped after byte " << recorded.size() - padding;
     }
-    EXPECT_TRUE(atBoundary);
   }
+  EXPECT_TRUE(begun);
 }
 
 // 2023 writes the shared file (rule 0), 2024 keeps it (rule 1, it is there),
