@@ -419,9 +419,12 @@ TEST_F(JournalTest, ALogOnADriveThatFillsAtEachRecordBoundaryStopsThereAndIsComp
   fs::remove_all(*drive / "kvedge", ec);
   ASSERT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
 
+  // The start time's text, "[46369.9014442245]", has 15 digits unless it
+  // ends in a zero: the boundaries are those of a block whose text has all.
+  const std::size_t firstLine = block.find("\r\n") + 2;
   std::vector<std::size_t> boundaries;
   for (std::size_t at = block.find("\r\n"); at != std::string::npos; at = block.find("\r\n", at + 1))
-    boundaries.push_back(at + 2);
+    boundaries.push_back(at + 2 + 20 - firstLine);
   boundaries.pop_back();  // after the last record the block's move needs room of its own
   bool begun = false;
   for (const std::size_t boundary : boundaries) {
@@ -465,7 +468,7 @@ TEST_F(JournalTest, ALogOnADriveThatFillsAtEachRecordBoundaryStopsThereAndIsComp
       ASSERT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
       if (stopped) begun = true;
       if (stopped || notBegun) break;
-      if (attempt == 2) ADD_FAILURE() << "stopped after byte " << recorded.size() - padding;
+      if (attempt == 2) ADD_FAILURE() << "stopped after byte " << recorded.size() - padding << " of:\n" << block;
     }
   }
   EXPECT_TRUE(begun);
