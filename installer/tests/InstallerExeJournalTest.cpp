@@ -300,7 +300,7 @@ TEST_F(JournalTest, ALogOnADriveThatFillsStopsTheRunWithWholeRecordsOfEverything
   std::string whyNot;
   const std::optional<fs::path> drive = kv::testkit::SmallDrive(whyNot);
   if (!drive) GTEST_SKIP() << whyNot;
-  // Many small files: the log takes a few of the drive's pages.
+  // Many small files: the log takes more of the drive's pages than are left.
   std::string script = Script("MorvelFullLog", destination_, false);
   const fs::path log = *drive / "kvjournal" / "uninstall.log";
   script.replace(script.find(kLogSetting), kLogSetting.size(), log.string());
@@ -310,7 +310,7 @@ TEST_F(JournalTest, ALogOnADriveThatFillsStopsTheRunWithWholeRecordsOfEverything
   archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
   archive.AddFile("Sablonok\\szamla.txt", std::string(50, 'x'), time);
   archive.AddFile("shared.dll", "shared", time);
-  constexpr int kMany = 120;
+  constexpr int kMany = 300;
   for (int i = 0; i < kMany; ++i) {
     const std::string name = "Adat\\f" + std::to_string(1000 + i) + ".txt";
     archive.AddFile(name, "f", time);

@@ -300,8 +300,10 @@ TEST_F(UninstallEverywhereTest, AFileInUseIsNamedKeptInTheLogWithTheEntryAndTheN
     std::vector<fs::path> keptFiles, keptFolders;
     RecordedPaths(kept, keptFiles, keptFolders);
     // The file in use, and the script copy the next uninstall reads (with
-    // the name it is written under before it takes its place).
-    EXPECT_EQ(keptFiles.size(), 3u) << kept;
+    // the name it is written under before it takes its place, as the shared
+    // engine copy's, which goes with the entry).
+    EXPECT_EQ(keptFiles.size(), 4u) << kept;
+    EXPECT_TRUE(Recorded(keptFiles, SharedFolder() / "setup.exe.new")) << kept;
     EXPECT_TRUE(Recorded(keptFiles, SharedFolder() / "MorvelInUseTest" / "setup.inf.new")) << kept;
     EXPECT_TRUE(Recorded(keptFiles, inUse)) << kept;
     EXPECT_TRUE(Recorded(keptFiles, SharedFolder() / "MorvelInUseTest" / "setup.inf")) << kept;
