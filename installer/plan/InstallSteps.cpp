@@ -226,8 +226,13 @@ void UpdateFilesAsNeccessary(const std::string& folder, const std::vector<TCompo
     const std::string source = IncludeTrailingChar(folder, '\\');
     // A script that did not arrive whole leaves the web updater its old one,
     // and the run fails as an unpacking that could not write a file does.
+    bool temporaryRecorded = false;
     for (const char* name : {"setup.inf", "download.inf"}) {
       if (!LocalFileExists(source + name)) continue;
+      // The copy is written beside the script first; a kill can leave it.
+      if (!temporaryRecorded)
+        actions.push_back({InstallActionKind::CopyFile, files::TemporaryNameFor(webUpdate + "setup.inf")});
+      temporaryRecorded = true;
       if (const auto failure = files::CopyFileChecked(source + name, webUpdate + "setup.inf", copies))
         progress.ShowErrorDialog(failure->Message);
     }

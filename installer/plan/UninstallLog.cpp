@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -298,7 +299,16 @@ bool WriteUninstallLog(const InstallActionList& actions, const std::string& logP
 InstallActionList CallerFilesRecords(const std::string& installDatPath, const std::string& scriptPath,
                                      const std::string& scriptCopy) {
   InstallActionList records;
+  // The folders a file's folder needs, recorded before the file.
+  const auto foldersFor = [&records](const std::string& file) {
+    const std::size_t slash = file.find_last_of("\\/");
+    if (slash == std::string::npos) return;
+    for (auto& folder : MissingFolders(file.substr(0, slash), LocalFolderExists))
+      records.push_back({InstallActionKind::MakeDir, std::move(folder)});
+  };
   if (!text::IsBlank(installDatPath)) {
+    // A failed run still writes its report there, after the records stopped.
+    foldersFor(installDatPath);
     records.push_back({InstallActionKind::CopyFile, installDatPath});
     // The bootstrapper reads the status through a copy of it beside it.
     const std::size_t slash = installDatPath.find_last_of("\\/");
@@ -311,11 +321,7 @@ InstallActionList CallerFilesRecords(const std::string& installDatPath, const st
     if (!text::IsBlank(installLog)) records.push_back({InstallActionKind::CopyFile, installLog});
   }
   if (!text::IsBlank(scriptCopy)) {
-    const std::size_t slash = scriptCopy.find_last_of("\\/");
-    if (slash != std::string::npos) {
-      for (auto& folder : MissingFolders(scriptCopy.substr(0, slash), LocalFolderExists))
-        records.push_back({InstallActionKind::MakeDir, std::move(folder)});
-    }
+    foldersFor(scriptCopy);
     // The copy is written beside its place first.
     records.push_back({InstallActionKind::CopyFile, files::TemporaryNameFor(scriptCopy)});
     records.push_back({InstallActionKind::CopyFile, scriptCopy});
@@ -342,7 +348,12 @@ std::string ActionLine(const TInstallLogRecord& action) {
 }  // namespace
 
 UninstallLogWriter::UninstallLogWriter(UninstallLogFiles& files, Clock now)
-    : files_(files), now_(now ? std::move(now) : Clock([] { return std::chrono::steady_clock::now(); })) {}
+    : files_(files), now_(now ? std::move(now) : Clock([] { return std::chrono::steady_clock::now(); })) {
+  if (const char* stop = std::getenv("KV_ENGINE_STOP_AFTER_RECORD")) {
+    const long value = std::strtol(stop, nullptr, 10);
+    if (value > 0) stopAfterWrite_ = static_cast<std::size_t>(value);
+  }
+}
 
 UninstallLogWriter::~UninstallLogWriter() {
   if (!open_) return;
@@ -432,6 +443,7 @@ std::optional<std::string> UninstallLogWriter::AppendLines(const std::vector<std
     size_ = whole.size();
     utf8_ = true;
     ++unflushed_;
+    if (++writes_ == stopAfterWrite_) std::_Exit(77);
     return std::nullopt;
   }
   std::size_t written = 0;
@@ -446,6 +458,8 @@ std::optional<std::string> UninstallLogWriter::AppendLines(const std::vector<std
   }
   size_ += bytes.size();
   ++unflushed_;
+  // The record is the system's now: ending here is a kill between it and its act.
+  if (++writes_ == stopAfterWrite_) std::_Exit(77);
   return std::nullopt;
 }
 

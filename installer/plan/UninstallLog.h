@@ -130,6 +130,11 @@ class UninstallLogFiles {
 // and at Finish). Finish moves the block in front of the older ones, the
 // place a finished run's block has. A failure's text names the operation,
 // the log and the system's words.
+//
+// For the drills that end a run after each of its records: when the
+// environment variable KV_ENGINE_STOP_AFTER_RECORD holds a number N, the
+// process ends at once (exit code 77, as if killed) after the writer's Nth
+// write (the block's beginning is the first, each record after it one more).
 class UninstallLogWriter {
  public:
   static constexpr std::size_t kFlushEvery = 64;
@@ -168,6 +173,9 @@ class UninstallLogWriter {
   std::optional<std::string> failure_;
   std::size_t unflushed_ = 0;
   std::chrono::steady_clock::time_point lastFlush_{};
+  // The drills' stop (none in a user's run) and the writes so far.
+  std::size_t stopAfterWrite_ = 0;
+  std::size_t writes_ = 0;
 };
 
 // ---- reading -----------------------------------------------------------------

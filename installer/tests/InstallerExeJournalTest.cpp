@@ -7,8 +7,10 @@
 // was made; three years sharing one file keep it exactly while one of them
 // has it.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -244,53 +246,61 @@ TEST_F(JournalTest, AnUninstallStartedWhileTheInstallationRunsWaitsForItThenTake
   EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
 }
 
-TEST_F(JournalTest, ARunKilledAfterAnyOfItsRecordsIsUndoneByTheRunThatCompletesItAndTheUninstall) {
+// The engine is ended right after each of its records in turn (a kill
+// between the record and its act), until a run has no record left to end
+// at; each end is followed by a run that completes the installation and the
+// uninstall, and once more by the uninstall alone (from the entry, once the
+// run has made it).
+TEST_F(JournalTest, ARunKilledAfterEachOfItsRecordsIsUndoneByTheRunThatCompletesItAndTheUninstall) {
   WritePackageFor("MorvelKilledRecord", destination_, false);
   const MachineSnapshot before = TakeEngineSnapshot();
-  // Records in the order the run writes them: the entry's command, the
-  // uninstall shortcut, a file's temporary, a file in a folder made for it;
-  // after each, a run that completes the installation and the uninstall, or
-  // the uninstall alone.
-  const struct {
-    const char* record;
-    bool completed;
-  } kills[] = {
-      {";UninstallString\r\n", true},        {"Create Icon: ", true},
-      {"\\olvass_el.txt.~kv\r\n", true},     {"\\szamla.txt\r\n", true},
-      {";UninstallString\r\n", false},       {"\\szamla.txt\r\n", false},
+  const auto killedAfter = [&](int record) {
+    SetEnvironmentVariableW(L"KV_ENGINE_STOP_AFTER_RECORD", std::to_wstring(record).c_str());
+    const DWORD code = RunEngine(kBootstrapperArgs);
+    SetEnvironmentVariableW(L"KV_ENGINE_STOP_AFTER_RECORD", nullptr);
+    return code;
   };
-  for (const auto& [record, completed] : kills) {
-    SCOPED_TRACE(std::string(record) + (completed ? ", completed" : ", uninstalled alone"));
-    const Engine engine = StartEngine(L"\"" + (folder_ / "Installer.exe").wstring() + L"\" " +
-                                      kv::win::Widen(kBootstrapperArgs));
-    const bool seen = kv::testkit::WaitUntil(
-        [&] {
-          std::error_code ec;
-          return (fs::exists(Log(), ec) && ReadBytes(Log()).find(record) != std::string::npos) ||
-                 WaitForSingleObject(engine.process.Get(), 0) == WAIT_OBJECT_0;
-        },
-        std::chrono::minutes(1));
-    ASSERT_TRUE(seen);
-    TerminateProcess(engine.process.Get(), 77);
-    WaitForSingleObject(engine.process.Get(), INFINITE);
-    EXPECT_TRUE(ReadBytes(Log()).ends_with("\r\n"));
-
-    if (completed) {
-      EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  int record = 1;
+  for (;; ++record) {
+    SCOPED_TRACE("ended after record " + std::to_string(record));
+    for (const bool completed : {true, false}) {
+      SCOPED_TRACE(completed ? "completed" : "uninstalled alone");
+      const DWORD code = killedAfter(record);
+      if (code == 0) break;
+      ASSERT_EQ(code, 77u);
+      const std::string log = ReadBytes(Log());
+      EXPECT_TRUE(log.ends_with("\r\n")) << log;
+      // Before the entry there is no uninstall to start: the user runs the
+      // installation again, as the completed case does.
+      const std::wstring command = UninstallCommand("MorvelKilledRecord");
+      if (completed || command.empty()) {
+        EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+        EXPECT_EQ(Uninstall(Log()), 0u);
+      } else {
+        EXPECT_EQ(WalkWizard(kTitle, command), 0u);
+      }
+      // The run's report for its caller is the caller's to take.
+      std::error_code ec;
+      if (!completed && !command.empty()) fs::remove(YearFolder() / "install.dat", ec);
+      ASSERT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
     }
+    if (!fs::exists(Log())) continue;
+    // The run had fewer records: it finished whole, its temporaries among them.
+    EXPECT_NE(ReadBytes(Log()).find("\\Brindlecor Shared\\setup.exe.new\r\n"), std::string::npos) << ReadBytes(Log());
     EXPECT_EQ(Uninstall(Log()), 0u);
-    // The run's report for its caller is the caller's to take.
-    std::error_code ec;
-    if (!completed) fs::remove(YearFolder() / "install.dat", ec);
     EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
+    break;
   }
+  // A short run's records: the block's beginning, folders, files and their
+  // temporaries, shortcuts, keys, values, the entry.
+  EXPECT_GT(record, 10);
 }
 
 TEST_F(JournalTest, ALogOnADriveThatFillsStopsTheRunWithWholeRecordsOfEverythingMade) {
   std::string whyNot;
   const std::optional<fs::path> drive = kv::testkit::SmallDrive(whyNot);
   if (!drive) GTEST_SKIP() << whyNot;
-  // Many small files: the log takes a few of the drive's pages.
+  // Many small files: the log takes more of the drive's pages than are left.
   std::string script = Script("MorvelFullLog", destination_, false);
   const fs::path log = *drive / "kvjournal" / "uninstall.log";
   script.replace(script.find(kLogSetting), kLogSetting.size(), log.string());
@@ -356,9 +366,117 @@ TEST_F(JournalTest, ALogOnADriveThatFillsStopsTheRunWithWholeRecordsOfEverything
   }
 }
 
+// The drive's free space ends at each boundary of a short run's records in
+// turn: the log already holds an older block just so long that the boundary
+// falls on the end of the drive's last free page (the drive gives out whole
+// pages). The run stops there with its records whole; with space freed, a
+// run that completes the installation and the uninstall leave the machine
+// as it was.
+TEST_F(JournalTest, ALogOnADriveThatFillsAtEachRecordBoundaryStopsThereAndIsCompletedAndUndone) {
+  std::string whyNot;
+  const std::optional<fs::path> drive = kv::testkit::SmallDrive(whyNot);
+  if (!drive) GTEST_SKIP() << whyNot;
+  WritePackageFor("MorvelEdgeLog", destination_, false);
+  std::string script = ReadBytes(folder_ / "setup.inf");
+  const fs::path log = *drive / "kvedge" / "uninstall.log";
+  script.replace(script.find(kLogSetting), kLogSetting.size(), log.string());
+  WriteBytes(folder_ / "setup.inf", script);
+  cleanup_.push_back(*drive / "kvedge");
+  cleanup_.push_back(*drive / "kvfill");
+  constexpr std::uintmax_t kPage = 4096;
+  // An older block of exactly `size` bytes (at least its header's).
+  const auto olderBlock = [](std::size_t size) {
+    std::string block = "[45000]\r\nInstallation Started: 2023.03.04 05:06:07\r\nSource: C:\\Regi\r\nTitle: Morvel\r\n";
+    if ((size - block.size()) % 2 == 1) block += " \r\n";
+    while (block.size() < size) block += "\r\n";
+    return block;
+  };
+  const auto freeOnDrive = [&] {
+    ULARGE_INTEGER free = {};
+    EXPECT_TRUE(GetDiskFreeSpaceExW(drive->wstring().c_str(), &free, nullptr, nullptr));
+    return free.QuadPart;
+  };
+  const auto undo = [&] {
+    std::error_code ec;
+    fs::remove(*drive / "kvfill", ec);
+    EXPECT_EQ(RunEngine(kBootstrapperArgs), 0u);
+    EXPECT_EQ(Uninstall(log), 0u);
+    fs::remove_all(*drive / "kvedge", ec);
+  };
+  const MachineSnapshot before = TakeEngineSnapshot();
+
+  // The run's block as it comes after an older one (whose folder is there).
+  const std::string older = olderBlock(100);
+  // The completed run's block stands in front of the older one.
+  fs::create_directories(log.parent_path());
+  WriteBytes(log, older);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const std::string whole = ReadBytes(log);
+  ASSERT_TRUE(whole.ends_with(older)) << whole;
+  const std::string block = whole.substr(0, whole.size() - older.size());
+  EXPECT_EQ(Uninstall(log), 0u);
+  std::error_code ec;
+  fs::remove_all(*drive / "kvedge", ec);
+  ASSERT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
+
+  // The start time's text, "[46369.9014442245]", has 15 digits unless it
+  // ends in a zero: the boundaries are those of a block whose text has all.
+  const std::size_t firstLine = block.find("\r\n") + 2;
+  std::vector<std::size_t> boundaries;
+  for (std::size_t at = block.find("\r\n"); at != std::string::npos; at = block.find("\r\n", at + 1))
+    boundaries.push_back(at + 2 + 20 - firstLine);
+  boundaries.pop_back();  // after the last record the block's move needs room of its own
+  bool begun = false;
+  for (const std::size_t boundary : boundaries) {
+    SCOPED_TRACE("free space ends after byte " + std::to_string(boundary) + " of the block");
+    // The run's start time is written in a text of varying length: a block
+    // that came out longer or shorter misses the page's end; it is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      std::size_t padding = (kPage - boundary % kPage) % kPage;
+      while (padding < older.size()) padding += kPage;
+      fs::create_directories(log.parent_path());
+      WriteBytes(log, olderBlock(padding));
+      const std::uintmax_t pages = (padding + boundary) / kPage - (padding + kPage - 1) / kPage;
+      {
+        const std::uintmax_t free = freeOnDrive();
+        ASSERT_GE(free, pages * kPage);
+        std::ofstream fill(*drive / "kvfill", std::ios::binary);
+        const std::string chunk(kPage, 'z');
+        for (std::uintmax_t left = free - pages * kPage; left >= kPage; left -= kPage) fill << chunk;
+      }
+      ASSERT_EQ(freeOnDrive(), pages * kPage);
+
+      EXPECT_EQ(RunEngine(kBootstrapperArgs), 1u);
+      const std::string recorded = ReadBytes(log);
+      SCOPED_TRACE(recorded.substr(padding));
+      EXPECT_TRUE(recorded.ends_with("\r\n"));
+      const std::string status = ReadBytes(YearFolder() / "install.dat");
+      EXPECT_NE(status.find("installStatus=ERROR"), std::string::npos) << status;
+      // The block's beginning is one write: within it the run stops before
+      // the block; after it, at the boundary.
+      const bool stopped = recorded.size() == padding + boundary;
+      const bool notBegun = recorded.size() == padding;
+      if (notBegun) {
+        EXPECT_FALSE(begun) << "a record after the block's beginning was refused whole";
+        // The run's report for its caller, and the folders made for it, are
+        // the caller's to take.
+        fs::remove(YearFolder() / "install.dat", ec);
+        fs::remove(YearFolder(), ec);
+        fs::remove(destination_, ec);
+      }
+      undo();
+      ASSERT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
+      if (stopped) begun = true;
+      if (stopped || notBegun) break;
+      if (attempt == 2) ADD_FAILURE() << "stopped after byte " << recorded.size() - padding << " of:\n" << block;
+    }
+  }
+  EXPECT_TRUE(begun);
+}
+
 // 2023 writes the shared file (rule 0), 2024 keeps it (rule 1, it is there),
-// 2025 keeps it (rule 2, the packed file is no newer); each year is
-// uninstalled first, in the middle and last once.
+// 2025 keeps it (rule 2, the packed file is no newer); the three are
+// uninstalled in each of the six orders.
 TEST_F(JournalTest, AFileThreeYearsShareIsThereExactlyWhileOneOfThemHasIt) {
   const fs::path shared = common_ / "kozos.dll";
   const std::array<int, 3> years = {2023, 2024, 2025};
@@ -381,8 +499,8 @@ TEST_F(JournalTest, AFileThreeYearsShareIsThereExactlyWhileOneOfThemHasIt) {
     archive.Finish();
   }
   const MachineSnapshot before = TakeEngineSnapshot();
-  for (const std::array<int, 3>& order : {std::array<int, 3>{2023, 2024, 2025}, std::array<int, 3>{2024, 2025, 2023},
-                                          std::array<int, 3>{2025, 2023, 2024}}) {
+  std::array<int, 3> order = years;
+  do {
     SCOPED_TRACE("uninstalled " + std::to_string(order[0]) + " " + std::to_string(order[1]) + " " +
                  std::to_string(order[2]));
     for (std::size_t i = 0; i < years.size(); ++i) {
@@ -399,7 +517,7 @@ TEST_F(JournalTest, AFileThreeYearsShareIsThereExactlyWhileOneOfThemHasIt) {
       EXPECT_EQ(fs::exists(shared), !remaining.empty()) << "after " << year;
     }
     EXPECT_EQ(SnapshotDifferences(before, TakeEngineSnapshot()), "");
-  }
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 }  // namespace

@@ -118,6 +118,11 @@ StepFailure CopyFilesPage::PerformStep(const SequenceStep& step) {
       state.installActions.RecordTo({});
       return logWriter_.Finish();
     case SequenceStepKind::PlaceEngineCopy:
+      // The copy is written beside the shared engine first; a kill can leave
+      // it there, and the uninstall that takes the entry takes it too. (The
+      // script copy's is among the caller's files recorded as the log begins.)
+      state.installActions.push_back({InstallActionKind::CopyFile, files::TemporaryNameFor(step.Target)});
+      return PlaceFileCopy(step.Source, step.Target, SystemInstallSteps(), files::SystemFileCopy());
     case SequenceStepKind::PlaceScriptCopy:
       return PlaceFileCopy(step.Source, step.Target, SystemInstallSteps(), files::SystemFileCopy());
     case SequenceStepKind::MakeUninstallEntry: {

@@ -284,6 +284,12 @@ TEST_F(Unpacking, TheWebUpdatersScriptIsRefreshedFromTheDownloadedOne) {
   settings.ProgramYear = "2025";
   TBackupFile backup;
   InstallActionList actions;
+  // The temporary the copy writes beside the script is recorded while it is not there yet.
+  std::vector<std::string> recordedTemporaries;
+  actions.RecordTo([&](const TInstallLogRecord& record) -> std::optional<std::string> {
+    if (record.Text.ends_with(".new") && !fs::exists(PathFromUtf8(record.Text))) recordedTemporaries.push_back(record.Text);
+    return std::nullopt;
+  });
   RecordingProgress progress;
   // Without the web updater's program, or without the web-update kind, nothing is copied.
   UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, files::SystemFileCopy());
@@ -297,6 +303,7 @@ TEST_F(Unpacking, TheWebUpdatersScriptIsRefreshedFromTheDownloadedOne) {
   UpdateFilesAsNeccessary(packages, {}, settings, backup, {}, actions, progress, files::SystemFileCopy());
   EXPECT_EQ(ReadBytes(PathFromUtf8(copy)), "setup");
   EXPECT_TRUE(progress.errors.empty());
+  EXPECT_EQ(recordedTemporaries, std::vector<std::string>(2, dest + "\\2025\\webupdate\\setup.inf.new"));
 
   // A copy the disk cuts short keeps the web updater's script and fails the
   // unpacking, naming the script.

@@ -188,13 +188,17 @@ TEST_F(UninstallLogFile, PathsAreRecordedInTheirCanonicalFullForm) {
                                        {UninstallKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\K;a/b"}}));
 }
 
-TEST_F(UninstallLogFile, TheFilesTheRunWritesForItsCallerAreRecordedWithTheFolderMadeForTheScriptCopy) {
+// The report's folder too: a failed run writes its report after its records stopped.
+TEST_F(UninstallLogFile, TheFilesTheRunWritesForItsCallerAreRecordedWithTheFoldersMadeForThem) {
   const std::string script = Path("setup.inf");
   WriteBytes(PathFromUtf8(script), "[Configuration]\r\nInstallLogFile=C:\\K\\2025\\install.log\r\n");
   const std::string copy = Path("Shared/Morvel/setup.inf");
-  EXPECT_EQ(CallerFilesRecords("C:\\K\\2025\\install.dat", script, copy),
-            (InstallActionList{{InstallActionKind::CopyFile, "C:\\K\\2025\\install.dat"},
-                               {InstallActionKind::CopyFile, "C:\\K\\2025\\install.pb"},
+  const std::string report = Path("K/2025/install.dat");
+  EXPECT_EQ(CallerFilesRecords(report, script, copy),
+            (InstallActionList{{InstallActionKind::MakeDir, Path("K")},
+                               {InstallActionKind::MakeDir, Path("K/2025")},
+                               {InstallActionKind::CopyFile, report},
+                               {InstallActionKind::CopyFile, Path("K/2025/install.pb")},
                                {InstallActionKind::CopyFile, "C:\\K\\2025\\install.log"},
                                {InstallActionKind::MakeDir, Path("Shared")},
                                {InstallActionKind::MakeDir, Path("Shared/Morvel")},
