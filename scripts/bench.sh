@@ -5,7 +5,8 @@
 # 200 MB; speed and CPU time), what the progress display costs in the
 # bootstrapper's unpacking and in the engine's Restore (each a ratio of
 # timings of one run), how the engine's uninstall grows with the blocks of
-# its log, the engine's unattended install of 1,000 to 100,000 small files
+# its log, what the journal's records cost a run of many
+# small files, the engine's unattended install of 1,000 to 100,000 small files
 # and of a 200 MB program year (through the bootstrapper too) against bare
 # unpacking of the same work, and the script reader's memory; natively, the
 # package-archive reader against zlib, the script reader's memory and how
@@ -104,6 +105,8 @@ wine "$bench" unpack-cancel "$(winepath -w "$work/unpack-cancel")"
 wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
 # The engine's uninstall of 500 files recorded in 200 blocks against one block.
 wine "$build/bench/uninstall_bench.exe" "$(winepath -w "$work/uninstall")"
+# What the journal's records of a 3,000-file run cost against unpacking them.
+wine "$build/bench/journal_bench.exe" "$(winepath -w "$work/journal")"
 # The engine's install of many small files, and a program year through the
 # bootstrapper and alone, against bare unpacking of the same archives; the
 # largest package is uninstalled again from its entry and checked.
