@@ -112,17 +112,14 @@ TEST_F(Unpacking, TwoComponentsWriteWhatTheListAsksWithProgressInTheStatusFile) 
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/unlisted.txt")));
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/second")));
 
-  // Each before the reader writes: the folders it makes, the file it writes
-  // beside the target, the target.
+  // Each before the reader writes: the folders it makes, the target (where
+  // nothing stood, written in place).
   const InstallActionList expected = {
-      {InstallActionKind::CopyFile, dest + "\\a.txt.~kv"},
       {InstallActionKind::CopyFile, dest + "\\a.txt"},
       {InstallActionKind::MakeDir, dest + "\\Bin"},
-      {InstallActionKind::CopyFile, dest + "\\Bin\\b.txt.~kv"},
       {InstallActionKind::CopyFile, dest + "\\Bin\\b.txt"},
       {InstallActionKind::MakeDir, dest + "\\Data"},  // every folder the reader makes
       {InstallActionKind::MakeDir, dest + "\\Data\\Sub"},
-      {InstallActionKind::CopyFile, dest + "\\Data\\Sub\\c.txt.~kv"},
       {InstallActionKind::CopyFile, dest + "\\Data\\Sub\\c.txt"},
   };
   EXPECT_EQ(actions, expected);
@@ -186,7 +183,7 @@ TEST_F(Unpacking, WithoutComponentsTheSingleArchiveIsUnpackedAndTheMaximumIsZero
   UpdateFilesAsNeccessary(packages + "/", {}, {}, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress, files::SystemFileCopy());
   EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), "x");
   EXPECT_EQ(progress.Max(), 0);
-  EXPECT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions.size(), 1u);
 }
 
 TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
@@ -210,7 +207,7 @@ TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
 
 TEST_F(Unpacking, AFileIsRecordedBeforeItIsWrittenAndTheStatusFileFollowsOnlyWhatTookItsPlace) {
   Archive("data1.dat", {{"a.txt", "x"}, {"b.txt", "y"}});
-  // A folder of the user's stands where a.txt goes: the move over it fails.
+  // A folder of the user's stands where a.txt goes: writing it fails.
   fs::create_directories(PathFromUtf8(dest + "/a.txt/keep"));
   UnpackSettings settings;
   settings.InstallDatPath = dest + "/install.dat";
@@ -222,8 +219,7 @@ TEST_F(Unpacking, AFileIsRecordedBeforeItIsWrittenAndTheStatusFileFollowsOnlyWha
   EXPECT_EQ(progress.errors.size(), 1u);
   // Recorded before it was tried: the uninstall finds the user's folder
   // there, no file, and leaves it.
-  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt.~kv"},
-                                        {InstallActionKind::CopyFile, dest + "\\a.txt"}}));
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt"}}));
   EXPECT_FALSE(fs::exists(PathFromUtf8(dest + "/install.dat")));
   EXPECT_TRUE(fs::exists(PathFromUtf8(dest + "/a.txt/keep")));
 
@@ -231,9 +227,7 @@ TEST_F(Unpacking, AFileIsRecordedBeforeItIsWrittenAndTheStatusFileFollowsOnlyWha
   actions.clear();
   UpdateFilesAsNeccessary(packages + "/", {}, settings, backup,
                           {File("a.txt", dest + "\\a.txt"), File("b.txt", dest + "\\b.txt")}, actions, progress, files::SystemFileCopy());
-  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt.~kv"},
-                                        {InstallActionKind::CopyFile, dest + "\\a.txt"},
-                                        {InstallActionKind::CopyFile, dest + "\\b.txt.~kv"},
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt"},
                                         {InstallActionKind::CopyFile, dest + "\\b.txt"}}));
   EXPECT_EQ(ReadBytes(PathFromUtf8(settings.InstallDatPath)), "progressBarMax=0\r\nprogressBarPos=100\r\n");
 }
