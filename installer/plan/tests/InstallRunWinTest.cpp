@@ -268,13 +268,10 @@ TEST(InstallRunWin, InstallsTwoComponentsAndTheUninstallTakesBackWhatWasRecorded
         {InstallActionKind::WriteRegValue, "HKEY_LOCAL_MACHINE;" + entry + "\\Installations;" + uninstallLog}}},
       {SequenceStepKind::MakeUninstallShortcut, {{InstallActionKind::CreateIcon, uninstallLink}}},
       {SequenceStepKind::UnpackPackages,
-       // Each file after the one the reader writes beside it first.
-       {{InstallActionKind::CopyFile, year + "\\velt2025.exe.~kv"},
-        {InstallActionKind::CopyFile, year + "\\velt2025.exe"},
+       // Each file where nothing stood, written in place.
+       {{InstallActionKind::CopyFile, year + "\\velt2025.exe"},
         {InstallActionKind::MakeDir, year + "\\Sablonok"},
-        {InstallActionKind::CopyFile, year + "\\Sablonok\\sz\xC3\xA1mla.txt.~kv"},
         {InstallActionKind::CopyFile, year + "\\Sablonok\\sz\xC3\xA1mla.txt"},
-        {InstallActionKind::CopyFile, year + "\\extra.dll.~kv"},
         {InstallActionKind::CopyFile, year + "\\extra.dll"}}},
       {SequenceStepKind::CreateIcons,
        {{InstallActionKind::MakeDir, links},  // the shortcut's group folder
