@@ -300,7 +300,7 @@ TEST_F(JournalTest, ALogOnADriveThatFillsStopsTheRunWithWholeRecordsOfEverything
   archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
   archive.AddFile("Sablonok\\szamla.txt", std::string(50, 'x'), time);
   archive.AddFile("shared.dll", "shared", time);
-  constexpr int kMany = 120;
+  constexpr int kMany = 300;
   for (int i = 0; i < kMany; ++i) {
     const std::string name = "Adat\\f" + std::to_string(1000 + i) + ".txt";
     archive.AddFile(name, "f", time);
