@@ -27,6 +27,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -42,12 +43,18 @@ def fail(text):
 
 def run(args, cwd=None, timeout=3600):
     """Seconds the command took; fails the benchmark when it fails."""
-    started = time.monotonic()
-    done = subprocess.run(args, cwd=cwd, timeout=timeout, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    seconds = time.monotonic() - started
+    # The output goes to a file, not a pipe: the first window of a run starts
+    # Wine's desktop process, which inherits the pipe and holds it open for
+    # about a second after the program has ended; the time would be Wine's.
+    with tempfile.TemporaryFile() as output:
+        started = time.monotonic()
+        done = subprocess.run(args, cwd=cwd, timeout=timeout, stdout=output, stderr=subprocess.STDOUT)
+        seconds = time.monotonic() - started
+        output.seek(0)
+        text = output.read().decode(errors="replace")
     if done.returncode != 0:
-        fail("%s ended with %d:\n%s" % (" ".join(args), done.returncode, done.stdout.decode(errors="replace")[-2000:]))
-    return seconds, done.stdout.decode(errors="replace")
+        fail("%s ended with %d:\n%s" % (" ".join(args), done.returncode, text[-2000:]))
+    return seconds, text
 
 
 def winepath(path):

@@ -7,9 +7,9 @@
 # timings of one run), how soon the bootstrapper's cancel ends the unpacking
 # of 20,000 files and the filling of a 100,000-year list, how the engine's
 # uninstall grows with the blocks of its log and keeps to a bare delete
-# loop, the engine's unattended install of 1,000 to 100,000 small files and
-# of a 200 MB program year (through the bootstrapper too) against bare
-# unpacking of the same work, and the script reader's memory; natively, the
+# loop, what the journal's records cost a run of many small files, the
+# engine's unattended install of 1,000 to 100,000 small files and of a 200 MB
+# program year (through the bootstrapper too) against bare unpacking of the same work, and the script reader's memory; natively, the
 # package-archive reader against zlib, the script reader's memory and how
 # work grows with what a server sends. Benchmarks are never part of the
 # tests. Optional argument: the Restore package's content size in MB
@@ -108,6 +108,8 @@ wine "$bench" restore "$(winepath -w "$work/restore")" --size "$size_mb"
 # The engine's uninstall of 500 files recorded in 200 blocks against one block,
 # and the one block against a bare loop deleting the same files (goal 3x).
 wine "$build/bench/uninstall_bench.exe" "$(winepath -w "$work/uninstall")"
+# What the journal's records of a 3,000-file run cost against unpacking them.
+wine "$build/bench/journal_bench.exe" "$(winepath -w "$work/journal")"
 # The engine's install of many small files, and a program year through the
 # bootstrapper and alone, against bare unpacking of the same archives; the
 # largest package is uninstalled again from its entry and checked.

@@ -71,8 +71,8 @@ std::string BackupErrorText(int code) {
 class TBackupFile::OutputFile {
  public:
   static std::unique_ptr<OutputFile> Create(BackupFileSystem& fs, const std::string& target,
-                                            int32_t storedTime) {
-    const bool inPlace = !fs.IsFile(target);
+                                            int32_t storedTime, std::optional<bool> stands) {
+    const bool inPlace = !(stands ? *stands : fs.IsFile(target));
     auto file = std::unique_ptr<OutputFile>(new OutputFile(fs, target, storedTime, inPlace));
     file->stream_ = fs.CreateOutput(file->written_);
     if (!file->stream_) return nullptr;
@@ -224,6 +224,7 @@ void TBackupFile::RestoreEntry(BackupVolume& volume, const std::string& storedNa
     run_.target = *target;
     // Every other mode asks the target's age; rmAll (the wizard's) needs none.
     verdict = restoreMode_ == TRestoreMode::rmAll || Gate(storedTime, fs_.FileAge(run_.target));
+    run_.knownTarget.reset();
     if (OnRestoreFile) OnRestoreFile(*this, run_.target, storedTime, verdict);
     // Whatever the handlers made of the name (the script's target path), a
     // device such as "nul.txt" or "COM1" is never written to as a file.
@@ -245,7 +246,9 @@ void TBackupFile::RestoreEntry(BackupVolume& volume, const std::string& storedNa
   // before serves the next without asking the file system again.
   if (!folder.empty() && (folder == run_.lastFolder || fs_.MakeFolder(folder))) {
     run_.lastFolder = folder;
-    file = OutputFile::Create(fs_, run_.target, storedTime);
+    std::optional<bool> stands;
+    if (run_.knownTarget && run_.knownTarget->first == run_.target) stands = run_.knownTarget->second;
+    file = OutputFile::Create(fs_, run_.target, storedTime, stands);
   }
   if (!file) {
     Fail(kBackupErrCannotReadFile);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "BackupFileSystem.h"
 #include "BackupInflateAhead.h"
@@ -114,6 +115,13 @@ class TBackupFile {
   // Lets the program handle its pending window messages after every block.
   std::function<void()> ProcessMessages;
 
+  // For an OnRestoreFile handler that has just asked whether a file stands
+  // at the name it leaves: the reader writes that file (beside a standing
+  // one, or in place) by this answer instead of asking again, so the two
+  // agree, and under Wine each question about a name that is not there reads
+  // the whole folder. An answer for another name is not taken.
+  void TargetStands(const std::string& target, bool stands) { run_.knownTarget = {target, stands}; }
+
  private:
   class OutputFile;
   enum class DataEnd { Complete, Stopped, Failed };
@@ -131,6 +139,8 @@ class TBackupFile {
     bool lastVerdict = true;
     // The folder the last restored file went into, made or found.
     std::string lastFolder;
+    // Whether a file stands at a name, as OnRestoreFile's handler found.
+    std::optional<std::pair<std::string, bool>> knownTarget;
   };
 
   void ReadHeader(BackupVolume& volume);

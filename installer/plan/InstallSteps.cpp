@@ -107,7 +107,9 @@ void PackageUnpacker::OnRestoreFile(std::string& filename, bool& doRestore) {
   }
   // Over a file that stands there the reader writes beside it first; where
   // nothing stands it writes the target itself.
-  if (LocalFileExists(filename)) actions_.push_back({InstallActionKind::CopyFile, BackupTemporaryName(filename)});
+  const bool stands = LocalFileExists(filename);
+  backup_.TargetStands(filename, stands);
+  if (stands) actions_.push_back({InstallActionKind::CopyFile, BackupTemporaryName(filename)});
   actions_.push_back({InstallActionKind::CopyFile, filename});
 }
 

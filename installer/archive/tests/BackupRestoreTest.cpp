@@ -1,6 +1,8 @@
 // Restoring whole archives: the per-file gate, the handlers' say, the target
 // rules, progress, the component's settings and error texts.
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -80,6 +82,52 @@ TEST_F(BackupRestore, ANewFileIsWrittenInPlaceAndAnExistingOneBesideItsTarget) {
   EXPECT_EQ(ReadFile(old), "replaced");
   EXPECT_EQ(DefaultBackupFileSystem().FileAge(fresh), kStored);
   EXPECT_THAT(FolderListing(dir / "out"), ElementsAre("new.txt", "old.txt"));
+}
+
+// The file system's answers, and the names the reader asked about.
+class AskedFileSystem : public BackupFileSystem {
+ public:
+  bool IsFile(const std::string& path) override {
+    asked.push_back(path);
+    return BackupFileSystem::IsFile(path);
+  }
+  std::vector<std::string> asked;
+};
+
+TEST_F(BackupRestore, TheHandlersAnswerWhetherItsTargetStandsDecidesWhereTheFileIsWritten) {
+  struct Case {
+    const char* what;
+    bool answered, forTheTarget, stands;
+    bool writtenBeside, readerAsks;
+  };
+  const Case cases[] = {
+      {"no answer: the reader asks", false, false, false, false, true},
+      {"stands: beside the target, not asked again", true, true, true, true, false},
+      {"free: in place, not asked again", true, true, false, false, false},
+      {"an answer for another name is not taken", true, false, true, false, true},
+  };
+  const std::string target = dir / "out\\a.txt";
+  {
+    ArchiveWriter w(archive);
+    w.AddFile(target, "content", kStored);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ToFsPath(dir / "out"));
+    AskedFileSystem fs;
+    TBackupFile reader(fs);
+    reader.OnRestoreFile = [&](TBackupFile& sender, std::string& name, int32_t, bool&) {
+      if (c.answered) sender.TargetStands(c.forTheTarget ? name : name + ".other", c.stands);
+    };
+    std::vector<std::string> whileWriting;
+    reader.OnFileRestored = [&](TBackupFile&, std::string&, std::iostream&) {
+      whileWriting = FolderListing(dir / "out");
+    };
+    EXPECT_TRUE(reader.Restore(archive, ""));
+    EXPECT_EQ(whileWriting, std::vector<std::string>{c.writtenBeside ? "a.txt.~kv" : "a.txt"});
+    EXPECT_EQ(std::count(fs.asked.begin(), fs.asked.end(), target) > 0, c.readerAsks);
+    EXPECT_EQ(ReadFile(target), "content");
+  }
 }
 
 struct GateCase {

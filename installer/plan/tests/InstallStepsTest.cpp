@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "ArchiveWriter.h"
@@ -207,7 +208,7 @@ TEST_F(Unpacking, AMissingArchiveIsSkippedAndAnArchiveErrorIsShownWithTheFile) {
 
 TEST_F(Unpacking, AFileIsRecordedBeforeItIsWrittenAndTheStatusFileFollowsOnlyWhatTookItsPlace) {
   Archive("data1.dat", {{"a.txt", "x"}, {"b.txt", "y"}});
-  // A folder of the user's stands where a.txt goes: the move over it fails.
+  // A folder of the user's stands where a.txt goes: writing it fails.
   fs::create_directories(PathFromUtf8(dest + "/a.txt/keep"));
   UnpackSettings settings;
   settings.InstallDatPath = dest + "/install.dat";
@@ -235,6 +236,26 @@ TEST_F(Unpacking, AFileIsRecordedBeforeItIsWrittenAndTheStatusFileFollowsOnlyWha
                                         {InstallActionKind::CopyFile, dest + "\\b.txt"}}));
   EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/b.txt")), "y");
   EXPECT_EQ(ReadBytes(PathFromUtf8(settings.InstallDatPath)), "progressBarMax=0\r\nprogressBarPos=100\r\n");
+}
+
+TEST_F(Unpacking, OverAStandingFileTheRecordedNameBesideItIsTheOneWritten) {
+  Archive("data1.dat", {{"a.txt", "new"}});
+  fs::create_directories(PathFromUtf8(dest));
+  WriteBytes(PathFromUtf8(dest + "/a.txt"), "old");
+  TBackupFile backup;
+  InstallActionList actions;
+  std::vector<std::string> whileWriting;
+  RecordingProgress progress;
+  backup.OnFileRestored = [&](TBackupFile&, std::string&, std::iostream&) {
+    for (const auto& item : fs::directory_iterator(PathFromUtf8(dest))) whileWriting.push_back(Utf8FromPath(item.path().filename()));
+    std::sort(whileWriting.begin(), whileWriting.end());
+  };
+  UpdateFilesAsNeccessary(packages + "/", {}, {}, backup, {File("a.txt", dest + "\\a.txt")}, actions, progress,
+                          files::SystemFileCopy());
+  EXPECT_EQ(actions, (InstallActionList{{InstallActionKind::CopyFile, dest + "\\a.txt.~kv"},
+                                        {InstallActionKind::CopyFile, dest + "\\a.txt"}}));
+  EXPECT_EQ(whileWriting, (std::vector<std::string>{"a.txt", "a.txt.~kv"}));
+  EXPECT_EQ(ReadBytes(PathFromUtf8(dest + "/a.txt")), "new");
 }
 
 TEST_F(Unpacking, TheNextVolumesAreTakenAndACancelledVolumeIsAnError) {
