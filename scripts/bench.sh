@@ -9,9 +9,10 @@
 # uninstall grows with the blocks of its log and keeps to a bare delete
 # loop, what the journal's records cost a run of many small files, the
 # engine's unattended install of 1,000 to 100,000 small files and of a 200 MB
-# program year (through the bootstrapper too) against bare unpacking of the same work, and the script reader's memory; natively, the
-# package-archive reader against zlib, the script reader's memory and how
-# work grows with what a server sends. Benchmarks are never part of the
+# program year (through the bootstrapper too) against bare unpacking of the
+# same work, and the script reader's memory; natively, the package-archive
+# reader against zlib, the script reader's memory and how work grows with
+# what a server sends. Benchmarks are never part of the
 # tests. Optional argument: the Restore package's content size in MB
 # (default 200).
 set -euo pipefail
