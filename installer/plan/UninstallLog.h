@@ -52,8 +52,9 @@ struct UninstallLogHeader {
   double StartTime = 0;         // the run's start as a date-time
   std::string EngineFolder;     // the running engine's folder
   std::string ApplicationName;  // $ApplicationName$ expanded
+  std::string Banner;           // the script's TopBanner: the window's title, kept for its uninstall
 };
-// The header from the run state, ProgramDir and $ApplicationName$.
+// The header from the run state, ProgramDir, $ApplicationName$ and the run's script.
 UninstallLogHeader CurrentUninstallLogHeader();
 
 // The block's lines (UTF-8, no line ends): the header, then one line per

@@ -434,6 +434,59 @@ TEST_F(UninstallEverywhereTest, TwoInstallationsOfOneNameEachUninstallLeavesTheO
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelTwinTest")));
 }
 
+TEST_F(UninstallEverywhereTest, TheUninstallWindowNamesTheInstallationItRemovesNotTheLatestOfTheName) {
+  ForgetEntry("MorvelBannerTest");
+  const fs::path older = folder_ / "ev2024";
+  const fs::path newer = folder_ / "ev2025";
+  // The older year's banner has letters of code page 1250 (the script's).
+  for (const auto& [destination, banner] : {std::pair{older, std::string("Morvel 2024 telep\xEDt\xE9se")},
+                                            std::pair{newer, std::string("Morvel 2025")}}) {
+    std::string script = Script("MorvelBannerTest", destination, false);
+    script.replace(script.find("TopBanner=Morvel 2025"), 21, "TopBanner=" + banner);
+    WritePackageFor("MorvelBannerTest", destination, false);
+    WriteBytes(folder_ / "setup.inf", script);
+    ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+    fs::remove(destination / "2025" / "install.dat");
+  }
+  const fs::path shared = Special(CSIDL_PROGRAM_FILES_COMMON) / "Brindlecor Shared" / "setup.exe";
+  // The window the user sees when the older one's uninstall starts.
+  const std::wstring olderTitle = L"Morvel 2024 telep\u00EDt\u00E9se - Installer Dorvane";
+  const Engine engine = StartEngine(L"\"" + shared.wstring() + L"\" /u /l\"" + (older / "2025" / "uninstall.log").wstring() + L"\"");
+  std::wstring shown;
+  kv::testkit::WaitUntil([&] {
+    struct Found {
+      DWORD process;
+      std::wstring text;
+    } found{engine.id, {}};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+          auto* f = reinterpret_cast<Found*>(param);
+          DWORD process = 0;
+          GetWindowThreadProcessId(window, &process);
+          wchar_t name[64] = {};
+          GetClassNameW(window, name, 64);
+          if (process != f->process || std::wstring(name) != L"KvForm" || !IsWindowVisible(window)) return TRUE;
+          wchar_t text[256] = {};
+          GetWindowTextW(window, text, 256);
+          f->text = text;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    shown = found.text;
+    return !shown.empty();
+  });
+  EXPECT_EQ(kv::win::Narrow(shown), kv::win::Narrow(olderTitle));
+  EXPECT_EQ(WalkStartedWizard(engine, shown, {}), 0u);
+  EXPECT_FALSE(fs::exists(older));
+  EXPECT_TRUE(fs::exists(newer / "2025" / "olvass_el.txt"));
+
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane",
+                       L"\"" + shared.wstring() + L"\" /u /l\"" + (newer / "2025" / "uninstall.log").wstring() + L"\""),
+            0u);
+  EXPECT_FALSE(fs::exists(newer));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelBannerTest")));
+}
+
 TEST_F(UninstallEverywhereTest, AnInstallationByAnOlderEngineIsListedWhenAnotherTakesTheEntryAndBothGoWhole) {
   ForgetEntry("MorvelOlderTest");
   const fs::path older = folder_ / "regi";

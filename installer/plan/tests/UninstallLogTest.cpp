@@ -20,8 +20,8 @@ using namespace testing_support;
 // 2025.01.31 12:00:00
 constexpr double kStart = 45688.5;
 
-UninstallLogHeader Header(std::string app = "Morvel 2025") {
-  return {kStart, "C:\\Users\\a\\Temp\\kelvoraInstaller_2025\\", std::move(app)};
+UninstallLogHeader Header(std::string app = "Morvel 2025", std::string banner = {}) {
+  return {kStart, "C:\\Users\\a\\Temp\\kelvoraInstaller_2025\\", std::move(app), std::move(banner)};
 }
 
 class UninstallLogFile : public TempFolderTest {};
@@ -41,12 +41,13 @@ TEST_F(UninstallLogFile, NewBlockGoesInFrontOfTheOldOnesByteForByte) {
       {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\Kelvora\\2025;Path"},
       {static_cast<InstallActionKind>(9), "ignored"},
   };
-  ASSERT_TRUE(WriteUninstallLog(actions, log, true, Header("Morvel 2025;extra")));
+  ASSERT_TRUE(WriteUninstallLog(actions, log, true, Header("Morvel 2025;extra", "Morvel 2025 telep\xC3\xADt\xC3\xA9se")));
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)),
             "[45688.5]\r\n"
             "Installation Started: 2025.01.31 12:00:00\r\n"
             "Source: C:\\Users\\a\\Temp\\kelvoraInstaller_2025\r\n"
             "Title: Morvel 2025\r\n"
+            "Top Banner: Morvel 2025 telep\xEDt\xE9se\r\n"
             "Make Dir: C:\\KELVORA.WIN\\2025\\Bin\r\n"
             "Copy File: C:\\KELVORA.WIN\\2025\\Bin\\\xC1pol\xF3.exe\r\n"
             "Clone File: C:\\x\\clone.dat\r\n"
