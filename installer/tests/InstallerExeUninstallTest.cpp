@@ -434,6 +434,29 @@ TEST_F(UninstallEverywhereTest, TwoInstallationsOfOneNameEachUninstallLeavesTheO
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelTwinTest")));
 }
 
+// The title of the process's shown wizard window; empty while it shows none.
+struct ShownForm {
+  DWORD process;
+  std::wstring title;
+};
+BOOL CALLBACK MatchShownForm(HWND window, LPARAM data) {
+  auto* form = reinterpret_cast<ShownForm*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (process != form->process || std::wstring(name) != L"KvForm" || !IsWindowVisible(window)) return TRUE;
+  wchar_t title[256] = {};
+  GetWindowTextW(window, title, 256);
+  form->title = title;
+  return FALSE;
+}
+std::wstring ShownFormTitle(DWORD process) {
+  ShownForm form{process, {}};
+  EnumWindows(MatchShownForm, reinterpret_cast<LPARAM>(&form));
+  return form.title;
+}
+
 TEST_F(UninstallEverywhereTest, TheUninstallWindowNamesTheInstallationItRemovesNotTheLatestOfTheName) {
   ForgetEntry("MorvelBannerTest");
   const fs::path older = folder_ / "ev2024";
@@ -454,25 +477,7 @@ TEST_F(UninstallEverywhereTest, TheUninstallWindowNamesTheInstallationItRemovesN
   const Engine engine = StartEngine(L"\"" + shared.wstring() + L"\" /u /l\"" + (older / "2025" / "uninstall.log").wstring() + L"\"");
   std::wstring shown;
   kv::testkit::WaitUntil([&] {
-    struct Found {
-      DWORD process;
-      std::wstring text;
-    } found{engine.id, {}};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-          auto* f = reinterpret_cast<Found*>(param);
-          DWORD process = 0;
-          GetWindowThreadProcessId(window, &process);
-          wchar_t name[64] = {};
-          GetClassNameW(window, name, 64);
-          if (process != f->process || std::wstring(name) != L"KvForm" || !IsWindowVisible(window)) return TRUE;
-          wchar_t text[256] = {};
-          GetWindowTextW(window, text, 256);
-          f->text = text;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    shown = found.text;
+    shown = ShownFormTitle(engine.id);
     return !shown.empty();
   });
   EXPECT_EQ(kv::win::Narrow(shown), kv::win::Narrow(olderTitle));
