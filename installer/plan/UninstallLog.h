@@ -254,6 +254,9 @@ class UninstallSystem {
                                               const std::vector<std::string>& /*waitingFolders*/) {
     return {};
   }
+  // The names of the ordinary files right in the folder (none when it
+  // cannot be read).
+  virtual std::vector<std::string> FileNamesIn(const std::string& /*folder*/) { return {}; }
   // The last installation of the name goes: the entry goes whole, in one
   // call, when it holds nothing but what this installation made (its name,
   // its command, its list of this log); otherwise nothing happens and the
