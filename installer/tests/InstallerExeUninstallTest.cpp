@@ -492,6 +492,42 @@ TEST_F(UninstallEverywhereTest, TheUninstallWindowNamesTheInstallationItRemovesN
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelBannerTest")));
 }
 
+TEST_F(UninstallEverywhereTest, TheBootstrapperInAYearFolderLeavesNothingThereAfterItsUninstall) {
+  // The year's package puts the bootstrapper in its year folder as
+  // SETUP.EXE; started from there it ran from a time-stamped copy of itself
+  // and kept its daily log beside it, none of which any log records.
+  ForgetEntry("MorvelRelaunchTest");
+  const fs::path destination = folder_ / "KELVORA.WIN" / "kv2025";
+  std::string script = Script("MorvelRelaunchTest", destination, false);
+  script.replace(script.find("[Files]\r\nCount=3\r\n"), 18,
+                 "[Files]\r\nCount=4\r\nFile4.CompID=1\r\nFile4.SourceFile=SETUP.EXE\r\n"
+                 "File4.TargetFile=$DefaultDestination$\\2025\\SETUP.EXE\r\n");
+  const std::string bootstrapper = "MZ the bootstrapper";
+  {
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(5000, 'x'), time);
+    archive.AddFile("shared.dll", "shared", time);
+    archive.AddFile("SETUP.EXE", bootstrapper, time);
+    archive.Finish();
+  }
+  WriteBytes(folder_ / "setup.inf", script);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path year = destination / "2025";
+  fs::remove(year / "install.dat");
+  ASSERT_EQ(ReadBytes(year / "SETUP.EXE"), bootstrapper);
+  WriteBytes(year / "setup_20251213_101112013.exe", bootstrapper);
+  WriteBytes(year / "SETUP_20251213_111112013.exe", bootstrapper);
+  fs::create_directories(year / "Log");
+  WriteBytes(year / "Log" / "kelvoraInstaller_20251213.log", "2025.12.13 10:11:12.013 start\r\n");
+
+  EXPECT_EQ(Uninstall(year / "uninstall.log"), 0u);
+  EXPECT_EQ(errorsAnswered_, 0);
+  EXPECT_FALSE(fs::exists(destination)) << (fs::exists(year) ? "the year folder stays" : "");
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelRelaunchTest")));
+}
+
 TEST_F(UninstallEverywhereTest, AnInstallationByAnOlderEngineIsListedWhenAnotherTakesTheEntryAndBothGoWhole) {
   ForgetEntry("MorvelOlderTest");
   const fs::path older = folder_ / "regi";
