@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "InstallActions.h"
@@ -49,6 +50,14 @@ using UninstallActionList = std::vector<TUninstallRecord>;
 
 // What the four header lines of a block say about the run.
 struct UninstallLogHeader {
+  UninstallLogHeader() = default;
+  // The banner may be left out: a block without one is named as before.
+  UninstallLogHeader(double startTime, std::string engineFolder, std::string applicationName,
+                     std::string banner = {})
+      : StartTime(startTime),
+        EngineFolder(std::move(engineFolder)),
+        ApplicationName(std::move(applicationName)),
+        Banner(std::move(banner)) {}
   double StartTime = 0;         // the run's start as a date-time
   std::string EngineFolder;     // the running engine's folder
   std::string ApplicationName;  // $ApplicationName$ expanded

@@ -23,7 +23,7 @@ using namespace testing_support;
 
 constexpr double kStart = 45688.5;  // 2025.01.31 12:00:00
 
-UninstallLogHeader Header(double start = kStart) { return {start, "C:\\Temp\\kelvoraInstaller_2025\\", "Morvel 2025", {}}; }
+UninstallLogHeader Header(double start = kStart) { return {start, "C:\\Temp\\kelvoraInstaller_2025\\", "Morvel 2025"}; }
 
 // The files on this disk through the standard library, each write able to
 // fail (with the system's words the test gives) after taking all, part or
