@@ -21,6 +21,7 @@
 #include "InstallRunLogs.h"
 #include "PathIdentity.h"
 #include "Shortcuts.h"
+#include "RunSetup.h"
 #include "RunState.h"
 #include "TextEncoding.h"
 #include "TextLines.h"
@@ -251,6 +252,9 @@ UninstallLogHeader CurrentUninstallLogHeader() {
   header.StartTime = Run().StartTime;
   header.EngineFolder = ProgramDir();
   header.ApplicationName = ExpandVariables("$ApplicationName$");
+  // Installations of one name share the script copy, which the latest
+  // wrote: the uninstall of an earlier one names it from its own log.
+  header.Banner = TExtIniFile(Run().SetupInfPath, false).ReadString("Configuration", "TopBanner", "");
   return header;
 }
 
@@ -263,6 +267,7 @@ std::vector<std::string> UninstallLogBlock(const InstallActionList& actions, con
                   delphi::FormatDateTime("yyyy.mm.dd hh:nn:ss", header.StartTime, delphi::HungarianFormatSettings()));
   lines.push_back("Source: " + ExcludeTrailingChar(header.EngineFolder, '\\'));
   lines.push_back("Title: " + header.ApplicationName.substr(0, header.ApplicationName.find(';')));
+  if (!text::IsBlank(header.Banner)) lines.push_back(std::string(kUninstallLogBannerHeader) + header.Banner);
   for (const auto& action : actions) {
     const auto kind = static_cast<std::size_t>(action.Kind);
     if (kind < kWritePrefixes.size()) lines.push_back(kWritePrefixes[kind] + RecordedText(action));
@@ -645,7 +650,7 @@ bool HandOverRecords(const std::string& logPath, const UninstallActionList& reco
     // After the newest block's header lines.
     ++at;
     while (at < lines.size() && (lines[at].rfind("Installation Started:", 0) == 0 || lines[at].rfind("Source:", 0) == 0 ||
-                                 lines[at].rfind("Title:", 0) == 0))
+                                 lines[at].rfind("Title:", 0) == 0 || lines[at].rfind(kUninstallLogBannerHeader, 0) == 0))
       ++at;
     std::vector<std::string> added;
     for (const auto& r : records) added.push_back(kReadPrefixes[static_cast<std::size_t>(r.Kind)] + r.Text);

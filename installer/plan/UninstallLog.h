@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "InstallActions.h"
@@ -49,11 +50,20 @@ using UninstallActionList = std::vector<TUninstallRecord>;
 
 // What the four header lines of a block say about the run.
 struct UninstallLogHeader {
+  UninstallLogHeader() = default;
+  // The banner may be left out: a block without one is named as before.
+  UninstallLogHeader(double startTime, std::string engineFolder, std::string applicationName,
+                     std::string banner = {})
+      : StartTime(startTime),
+        EngineFolder(std::move(engineFolder)),
+        ApplicationName(std::move(applicationName)),
+        Banner(std::move(banner)) {}
   double StartTime = 0;         // the run's start as a date-time
   std::string EngineFolder;     // the running engine's folder
   std::string ApplicationName;  // $ApplicationName$ expanded
+  std::string Banner;           // the script's TopBanner: the window's title, kept for its uninstall
 };
-// The header from the run state, ProgramDir and $ApplicationName$.
+// The header from the run state, ProgramDir, $ApplicationName$ and the run's script.
 UninstallLogHeader CurrentUninstallLogHeader();
 
 // The block's lines (UTF-8, no line ends): the header, then one line per
@@ -261,6 +271,9 @@ class UninstallSystem {
                                               const std::vector<std::string>& /*waitingFolders*/) {
     return {};
   }
+  // The names of the ordinary files right in the folder (none when it
+  // cannot be read).
+  virtual std::vector<std::string> FileNamesIn(const std::string& /*folder*/) { return {}; }
   // The last installation of the name goes: the entry goes whole, in one
   // call, when it holds nothing but what this installation made (its name,
   // its command, its list of this log); otherwise nothing happens and the

@@ -173,6 +173,17 @@ class WinOpenedForDelete : public UninstallSystem::OpenedForDelete {
 class WinUninstallSystem : public UninstallSystem {
  public:
   bool FileExists(const std::string& path) override { return FileAttributesSayFile(path); }
+  std::vector<std::string> FileNamesIn(const std::string& folder) override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data{};
+    const win::UniqueFindHandle search(FindFirstFileW(Widen(folder + "\\*").c_str(), &data));
+    if (!search) return names;
+    do {
+      if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        names.push_back(Narrow(data.cFileName));
+    } while (FindNextFileW(search.Get(), &data));
+    return names;
+  }
   bool FolderExists(const std::string& path) override { return FileAttributesSayFolder(path); }
   std::unique_ptr<OpenedForDelete> OpenForDelete(const std::string& path, bool folder, std::string& why) override {
     const DWORD access = DELETE | FILE_READ_ATTRIBUTES | (folder ? 0 : FILE_WRITE_ATTRIBUTES);

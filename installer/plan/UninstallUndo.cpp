@@ -12,6 +12,7 @@
 #include "CopyProgress.h"
 #include "FileCopy.h"
 #include "PathIdentity.h"
+#include "RelaunchCopies.h"
 #include "Shortcuts.h"
 #include "TextEncoding.h"
 #include "UninstallLog.h"
@@ -404,6 +405,25 @@ UninstallOutcome UninstallApplication(const UninstallActionList& actions, const 
     }
   };
   undoFiles(false);
+  // Once a bootstrapper this installation put in a year folder is gone, the
+  // copies it ran from and its daily logs there go too (nothing records
+  // them, and they would keep the folder); a copy still running stays.
+  for (const PathGroup& group : plan.Paths(actions, UninstallKind::CopyFile)) {
+    const std::string& path = group.records.front()->Text;
+    if (!IsRelaunchingBootstrapper(path) || plan.UsedByOthers(group.key) || system.FileExists(path)) continue;
+    const std::string folder = path.substr(0, path.find_last_of('\\'));
+    if (plan.InDoubt(plan.Key(folder))) continue;
+    for (const auto& name : system.FileNamesIn(folder)) {
+      if (IsRelaunchCopyName(name)) plan.Delete(folder + "\\" + name, false);
+    }
+    const std::string logs = folder + "\\Log";
+    if (!system.FolderExists(logs)) continue;
+    const std::vector<std::string> names = system.FileNamesIn(logs);
+    if (!std::all_of(names.begin(), names.end(), [](const std::string& n) { return IsBootstrapperDailyLogName(n); }))
+      continue;
+    for (const auto& name : names) plan.Delete(logs + "\\" + name, false);
+    plan.Delete(logs, true);
+  }
   // A file found in place is never this installation's to remove.
   step(static_cast<std::size_t>(std::count_if(actions.begin(), actions.end(),
                                               [](const TUninstallRecord& r) { return r.Kind == UninstallKind::UsedFile; })));

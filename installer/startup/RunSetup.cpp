@@ -141,6 +141,17 @@ std::string UninstallTitleFromLog(const std::vector<std::string>& lines) {
   return {};
 }
 
+std::string UninstallBannerFromLog(const std::vector<std::string>& lines) {
+  const std::string_view header = kUninstallLogBannerHeader;
+  for (const auto& line : lines) {
+    if (line.compare(0, header.size(), header) == 0) {
+      const std::string banner = Trim(line.substr(header.size()));
+      if (!banner.empty()) return banner;
+    }
+  }
+  return {};
+}
+
 WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupFolders& folders,
                           const StartupMachine& machine, RunState& run) {
   WizardSetup setup;
@@ -164,11 +175,14 @@ WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupF
   setup.startMinimised = !IsBlank(run.InstallModeParam);
 
   // Uninstall run: the log names the title, and the title the script.
+  std::string logBanner;
   if (run.UninstallMode) {
     run.UninstallLogPath = FindUninstallLogParam(params, machine);
     if (!run.UninstallLogPath.empty() && machine.FileExists(run.UninstallLogPath)) {
-      const std::string title = UninstallTitleFromLog(machine.ReadLines(run.UninstallLogPath));
+      const std::vector<std::string> lines = machine.ReadLines(run.UninstallLogPath);
+      const std::string title = UninstallTitleFromLog(lines);
       if (!title.empty()) run.SetupInfPath = folders.programDir + ApplicationKeyName(title) + "\\setup.inf";
+      logBanner = UninstallBannerFromLog(lines);
     }
     setup.uninstallIcon = true;
   }
@@ -184,7 +198,11 @@ WizardSetup PrepareWizard(const std::vector<std::string>& params, const StartupF
     setup.packageFolder = ReadExpandedString(script, "StartUp", "CopyTarget", "");
     if (setup.packageFolder.empty()) setup.packageFolder = folders.programDir;
 
-    setup.caption = script.ReadString("Configuration", "TopBanner", kApplicationTitle) + " - " + kApplicationTitle;
+    // The script copy is the latest installation's of the name: the window
+    // names the one it removes by that one's own log where it can.
+    const std::string banner =
+        logBanner.empty() ? script.ReadString("Configuration", "TopBanner", kApplicationTitle) : logBanner;
+    setup.caption = banner + " - " + kApplicationTitle;
     SetApplicationName(script.ReadString("Configuration", "Application", ""));
     SetCompanyName(script.ReadString("Configuration", "Organization", ""));
     run.LanguageIndex = script.ReadInteger("Configuration", "Language", 0);

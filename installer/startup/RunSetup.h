@@ -162,4 +162,12 @@ std::string FindUninstallLogParam(const std::vector<std::string>& params, const 
 // The title in an uninstall log: the first "Title:" line with a non-blank rest.
 std::string UninstallTitleFromLog(const std::vector<std::string>& lines);
 
+// The header line of an uninstall log's block that keeps the script's
+// TopBanner of the run that wrote the block (readers skip lines they do
+// not know, so older engines read such a log as before).
+inline constexpr const char* kUninstallLogBannerHeader = "Top Banner: ";
+// The banner of the newest block that has one (the newest block comes
+// first); empty when no block has.
+std::string UninstallBannerFromLog(const std::vector<std::string>& lines);
+
 }  // namespace kv::installer

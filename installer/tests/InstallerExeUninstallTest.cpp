@@ -434,6 +434,100 @@ TEST_F(UninstallEverywhereTest, TwoInstallationsOfOneNameEachUninstallLeavesTheO
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelTwinTest")));
 }
 
+// The title of the process's shown wizard window; empty while it shows none.
+struct ShownForm {
+  DWORD process;
+  std::wstring title;
+};
+BOOL CALLBACK MatchShownForm(HWND window, LPARAM data) {
+  auto* form = reinterpret_cast<ShownForm*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (process != form->process || std::wstring(name) != L"KvForm" || !IsWindowVisible(window)) return TRUE;
+  wchar_t title[256] = {};
+  GetWindowTextW(window, title, 256);
+  form->title = title;
+  return FALSE;
+}
+std::wstring ShownFormTitle(DWORD process) {
+  ShownForm form{process, {}};
+  EnumWindows(MatchShownForm, reinterpret_cast<LPARAM>(&form));
+  return form.title;
+}
+
+TEST_F(UninstallEverywhereTest, TheUninstallWindowNamesTheInstallationItRemovesNotTheLatestOfTheName) {
+  ForgetEntry("MorvelBannerTest");
+  const fs::path older = folder_ / "ev2024";
+  const fs::path newer = folder_ / "ev2025";
+  // The older year's banner has letters of code page 1250 (the script's).
+  for (const auto& [destination, banner] : {std::pair{older, std::string("Morvel 2024 telep\xEDt\xE9se")},
+                                            std::pair{newer, std::string("Morvel 2025")}}) {
+    std::string script = Script("MorvelBannerTest", destination, false);
+    script.replace(script.find("TopBanner=Morvel 2025"), 21, "TopBanner=" + banner);
+    WritePackageFor("MorvelBannerTest", destination, false);
+    WriteBytes(folder_ / "setup.inf", script);
+    ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+    fs::remove(destination / "2025" / "install.dat");
+  }
+  const fs::path shared = Special(CSIDL_PROGRAM_FILES_COMMON) / "Brindlecor Shared" / "setup.exe";
+  // The window the user sees when the older one's uninstall starts.
+  const std::wstring olderTitle = L"Morvel 2024 telep\u00EDt\u00E9se - Installer Dorvane";
+  const Engine engine = StartEngine(L"\"" + shared.wstring() + L"\" /u /l\"" + (older / "2025" / "uninstall.log").wstring() + L"\"");
+  std::wstring shown;
+  kv::testkit::WaitUntil([&] {
+    shown = ShownFormTitle(engine.id);
+    return !shown.empty();
+  });
+  EXPECT_EQ(kv::win::Narrow(shown), kv::win::Narrow(olderTitle));
+  EXPECT_EQ(WalkStartedWizard(engine, shown, {}), 0u);
+  EXPECT_FALSE(fs::exists(older));
+  EXPECT_TRUE(fs::exists(newer / "2025" / "olvass_el.txt"));
+
+  EXPECT_EQ(WalkWizard(L"Morvel 2025 - Installer Dorvane",
+                       L"\"" + shared.wstring() + L"\" /u /l\"" + (newer / "2025" / "uninstall.log").wstring() + L"\""),
+            0u);
+  EXPECT_FALSE(fs::exists(newer));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelBannerTest")));
+}
+
+TEST_F(UninstallEverywhereTest, TheBootstrapperInAYearFolderLeavesNothingThereAfterItsUninstall) {
+  // The year's package puts the bootstrapper in its year folder as
+  // SETUP.EXE; started from there it ran from a time-stamped copy of itself
+  // and kept its daily log beside it, none of which any log records.
+  ForgetEntry("MorvelRelaunchTest");
+  const fs::path destination = folder_ / "KELVORA.WIN" / "kv2025";
+  std::string script = Script("MorvelRelaunchTest", destination, false);
+  script.replace(script.find("[Files]\r\nCount=3\r\n"), 18,
+                 "[Files]\r\nCount=4\r\nFile4.CompID=1\r\nFile4.SourceFile=SETUP.EXE\r\n"
+                 "File4.TargetFile=$DefaultDestination$\\2025\\SETUP.EXE\r\n");
+  const std::string bootstrapper = "MZ the bootstrapper";
+  {
+    kv::testkit::ArchiveWriter archive((folder_ / "data1.dat").string());
+    const int32_t time = kv::testkit::ArchiveWriter::DosTime(2025, 1, 2, 3, 4, 6);
+    archive.AddFile("olvass_el.txt", "Morvel 2025\r\n", time);
+    archive.AddFile("Sablonok\\szamla.txt", std::string(5000, 'x'), time);
+    archive.AddFile("shared.dll", "shared", time);
+    archive.AddFile("SETUP.EXE", bootstrapper, time);
+    archive.Finish();
+  }
+  WriteBytes(folder_ / "setup.inf", script);
+  ASSERT_EQ(RunEngine(kBootstrapperArgs), 0u);
+  const fs::path year = destination / "2025";
+  fs::remove(year / "install.dat");
+  ASSERT_EQ(ReadBytes(year / "SETUP.EXE"), bootstrapper);
+  WriteBytes(year / "setup_20251213_101112013.exe", bootstrapper);
+  WriteBytes(year / "SETUP_20251213_111112013.exe", bootstrapper);
+  fs::create_directories(year / "Log");
+  WriteBytes(year / "Log" / "kelvoraInstaller_20251213.log", "2025.12.13 10:11:12.013 start\r\n");
+
+  EXPECT_EQ(Uninstall(year / "uninstall.log"), 0u);
+  EXPECT_EQ(errorsAnswered_, 0);
+  EXPECT_FALSE(fs::exists(destination)) << (fs::exists(year) ? "the year folder stays" : "");
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey("MorvelRelaunchTest")));
+}
+
 TEST_F(UninstallEverywhereTest, AnInstallationByAnOlderEngineIsListedWhenAnotherTakesTheEntryAndBothGoWhole) {
   ForgetEntry("MorvelOlderTest");
   const fs::path older = folder_ / "regi";

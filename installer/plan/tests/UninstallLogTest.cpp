@@ -20,8 +20,8 @@ using namespace testing_support;
 // 2025.01.31 12:00:00
 constexpr double kStart = 45688.5;
 
-UninstallLogHeader Header(std::string app = "Morvel 2025") {
-  return {kStart, "C:\\Users\\a\\Temp\\kelvoraInstaller_2025\\", std::move(app)};
+UninstallLogHeader Header(std::string app = "Morvel 2025", std::string banner = {}) {
+  return {kStart, "C:\\Users\\a\\Temp\\kelvoraInstaller_2025\\", std::move(app), std::move(banner)};
 }
 
 class UninstallLogFile : public TempFolderTest {};
@@ -41,12 +41,13 @@ TEST_F(UninstallLogFile, NewBlockGoesInFrontOfTheOldOnesByteForByte) {
       {InstallActionKind::WriteRegValue, "HKEY_CURRENT_USER;Software\\Kelvora\\2025;Path"},
       {static_cast<InstallActionKind>(9), "ignored"},
   };
-  ASSERT_TRUE(WriteUninstallLog(actions, log, true, Header("Morvel 2025;extra")));
+  ASSERT_TRUE(WriteUninstallLog(actions, log, true, Header("Morvel 2025;extra", "Morvel 2025 telep\xC3\xADt\xC3\xA9se")));
   EXPECT_EQ(ReadBytes(PathFromUtf8(log)),
             "[45688.5]\r\n"
             "Installation Started: 2025.01.31 12:00:00\r\n"
             "Source: C:\\Users\\a\\Temp\\kelvoraInstaller_2025\r\n"
             "Title: Morvel 2025\r\n"
+            "Top Banner: Morvel 2025 telep\xEDt\xE9se\r\n"
             "Make Dir: C:\\KELVORA.WIN\\2025\\Bin\r\n"
             "Copy File: C:\\KELVORA.WIN\\2025\\Bin\\\xC1pol\xF3.exe\r\n"
             "Clone File: C:\\x\\clone.dat\r\n"
@@ -320,6 +321,15 @@ class FakeMachine : public UninstallSystem {
 
   bool FileExists(const std::string& p) override { return files.count(p) > 0; }
   bool FolderExists(const std::string& p) override { return folders.count(p) > 0; }
+  std::vector<std::string> FileNamesIn(const std::string& folder) override {
+    std::vector<std::string> names;
+    for (const auto& f : files) {
+      if (f.size() > folder.size() + 1 && f.rfind(folder + "\\", 0) == 0 &&
+          f.find('\\', folder.size() + 1) == std::string::npos)
+        names.push_back(f.substr(folder.size() + 1));
+    }
+    return names;
+  }
   // What is open answers as the tables say at the time it was opened.
   class Opened : public OpenedForDelete {
    public:
@@ -394,6 +404,40 @@ class UninstallRun : public TempFolderTest {
     return Path("u.log");
   }
 };
+
+TEST_F(UninstallRun, TheBootstrappersRelaunchCopiesAndDailyLogsGoWithTheSetupExeItPutInAYearFolder) {
+  const struct {
+    const char* what;
+    std::string setup;          // the recorded bootstrapper
+    std::set<std::string> more;  // files beside it besides the copies and logs
+    std::vector<std::string> gone;
+  } cases[] = {
+      {"in a year folder", "C:\\KELVORA.WIN\\2025\\SETUP.EXE", {},
+       {"del C:\\KELVORA.WIN\\2025\\SETUP.EXE", "del C:\\KELVORA.WIN\\2025\\SETUP_20250307_140509043.EXE",
+        "del C:\\KELVORA.WIN\\2025\\setup_20250307_140509042.exe",
+        "del C:\\KELVORA.WIN\\2025\\Log\\kelvoraInstaller_20250307.log", "rmdir C:\\KELVORA.WIN\\2025\\Log"}},
+      // A file of the user's in Log keeps Log whole.
+      {"a log folder with more", "C:\\KELVORA.WIN\\2025\\setup.exe", {"C:\\KELVORA.WIN\\2025\\Log\\jegyzet.txt"},
+       {"del C:\\KELVORA.WIN\\2025\\setup.exe", "del C:\\KELVORA.WIN\\2025\\SETUP_20250307_140509043.EXE",
+        "del C:\\KELVORA.WIN\\2025\\setup_20250307_140509042.exe"}},
+      // The bootstrapper relaunches from no other folder.
+      {"no year folder", "C:\\KELVORA.WIN\\archiv\\SETUP.EXE", {}, {"del C:\\KELVORA.WIN\\archiv\\SETUP.EXE"}},
+      {"another program", "C:\\KELVORA.WIN\\2025\\install.exe", {}, {"del C:\\KELVORA.WIN\\2025\\install.exe"}},
+  };
+  for (const auto& c : cases) {
+    const std::string log = Log("[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\n");
+    const std::string folder = c.setup.substr(0, c.setup.find_last_of('\\'));
+    FakeMachine m;
+    m.files = {c.setup, folder + "\\setup_20250307_140509042.exe", folder + "\\SETUP_20250307_140509043.EXE",
+               folder + "\\setup_2025.exe", folder + "\\setup_20250307_140509042.exe.bak",
+               folder + "\\Log\\kelvoraInstaller_20250307.log"};
+    m.files.insert(c.more.begin(), c.more.end());
+    m.folders = {folder + "\\Log"};
+    CopyProgress progress;
+    UninstallApplication({{UninstallKind::CopyFile, c.setup}}, log, {}, m, progress);
+    EXPECT_EQ(m.done, c.gone) << c.what;
+  }
+}
 
 TEST_F(UninstallRun, UndoesFilesShortcutsValuesKeysThenFoldersDeepestFirst) {
   const std::string log = Log("[45688.5]\r\nInstallation Started: 2025.01.31 12:00:00\r\n");

@@ -249,6 +249,29 @@ TEST_F(RunSetupTest, UninstallRunTakesItsScriptFromTheLogTitle) {
   EXPECT_TRUE(setup.uninstallIcon);
 }
 
+TEST_F(RunSetupTest, UninstallWindowIsNamedByTheNewestBannerOfItsOwnLogElseByTheScriptCopy) {
+  // The script copy is another installation's of the same name.
+  const std::string copy = folders_.programDir + "Morvel\\setup.inf";
+  fs::create_directories(dir_ / "Morvel");
+  std::ofstream(copy, std::ios::binary) << "[Configuration]\r\nTopBanner=Morvel 2025\r\n";
+  const struct {
+    std::vector<std::string> log;
+    std::string caption;
+  } cases[] = {
+      {{"[46000]", "Title: Morvel", "Top Banner:  Morvel 2024 telep\xC3\xADt\xC3\xA9se ", "Copy File: C:\\a",
+        "[45000]", "Title: Morvel", "Top Banner: Morvel 2023"},
+       "Morvel 2024 telep\xC3\xADt\xC3\xA9se - Installer Dorvane"},
+      {{"Title: Morvel", "Top Banner:   ", "Top Banner: Morvel 2023"}, "Morvel 2023 - Installer Dorvane"},
+      // A log an older engine wrote names no banner.
+      {{"Title: Morvel", "Copy File: C:\\a"}, "Morvel 2025 - Installer Dorvane"},
+  };
+  for (const auto& c : cases) {
+    machine_.files = {"C:\\un.log"};
+    machine_.fileLines["C:\\un.log"] = c.log;
+    EXPECT_EQ(Prepare({"/u", "/lC:\\un.log"}).caption, c.caption) << c.log.front();
+  }
+}
+
 TEST_F(RunSetupTest, UninstallWithoutItsLogEndsOnTheErrorPageWithoutStatusFile) {
   WriteScript(kScript);
   for (auto params : {std::vector<std::string>{"/u"}, std::vector<std::string>{"/u", "/lC:\\nothere.log"}}) {
