@@ -365,11 +365,12 @@ std::vector<std::string> EntryLogs(HKEY entry, const std::string& command, bool 
 
 // The logs of each application name this engine's uninstall entries name
 // (32-bit view).
-std::vector<std::vector<std::string>> UninstallEntriesLogs() {
-  std::vector<std::vector<std::string>> names;
+// Calls `visit` with the name and the key, opened for reading, of each
+// uninstall entry, until it answers false.
+template <class Visit>
+void ForEachUninstallEntry(Visit visit) {
   win::RegKey entries;
-  if (entries.Open(HKEY_LOCAL_MACHINE, kUninstallKeyPrefix, KEY_READ) != ERROR_SUCCESS) return names;
-  const std::string engine = paths::UpperPathName(ExpandVariables(kSharedEngineCopy));
+  if (entries.Open(HKEY_LOCAL_MACHINE, kUninstallKeyPrefix, KEY_READ) != ERROR_SUCCESS) return;
   for (DWORD i = 0;; ++i) {
     wchar_t name[256];
     DWORD length = 256;
@@ -377,12 +378,21 @@ std::vector<std::vector<std::string>> UninstallEntriesLogs() {
     if (rc == ERROR_NO_MORE_ITEMS) break;
     if (rc != ERROR_SUCCESS) continue;
     win::RegKey entry;
-    if (entry.Open(entries.Get(), Narrow(name), KEY_READ) != ERROR_SUCCESS) continue;
-    const std::string command = ReadString(entry.Get(), L"UninstallString");
-    // Only entries of this engine name a log in its format.
-    if (paths::UpperPathName(command).find(engine) == std::string::npos) continue;
-    names.push_back(EntryLogs(entry.Get(), command, true));
+    const std::string entryName = Narrow(name);
+    if (entry.Open(entries.Get(), entryName, KEY_READ) != ERROR_SUCCESS) continue;
+    if (!visit(entryName, entry.Get())) break;
   }
+}
+
+std::vector<std::vector<std::string>> UninstallEntriesLogs() {
+  std::vector<std::vector<std::string>> names;
+  const std::string engine = paths::UpperPathName(ExpandVariables(kSharedEngineCopy));
+  ForEachUninstallEntry([&](const std::string&, HKEY entry) {
+    const std::string command = ReadString(entry, L"UninstallString");
+    // Only entries of this engine name a log in its format.
+    if (paths::UpperPathName(command).find(engine) != std::string::npos) names.push_back(EntryLogs(entry, command, true));
+    return true;
+  });
   // The lists kept beside the script copies, also of names whose entry a
   // registry cleaner deleted.
   const std::string copy = ExpandVariables(kSharedEngineCopy);
@@ -477,34 +487,25 @@ UnfoundInstallation FindUnfoundInstallation(const std::string& log) {
   UnfoundInstallation found;
   found.Reason = UnfoundLogReason(log);
   paths::PathSystem& names = paths::SystemPaths();
-  win::RegKey entries;
-  if (entries.Open(HKEY_LOCAL_MACHINE, kUninstallKeyPrefix, KEY_READ) != ERROR_SUCCESS) return found;
-  for (DWORD i = 0;; ++i) {
-    wchar_t name[256];
-    DWORD length = 256;
-    const LONG rc = RegEnumKeyExW(entries.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) continue;
-    win::RegKey entry;
-    if (entry.Open(entries.Get(), Narrow(name), KEY_READ) != ERROR_SUCCESS) continue;
-    const std::vector<std::string> logs = EntryLogs(entry.Get(), ReadString(entry.Get(), L"UninstallString"));
+  ForEachUninstallEntry([&](const std::string& name, HKEY entry) {
+    const std::vector<std::string> logs = EntryLogs(entry, ReadString(entry, L"UninstallString"));
     const bool names_it = std::any_of(logs.begin(), logs.end(), [&](const std::string& named) {
       return !text::IsBlank(named) && paths::SameFile(named, log, names);
     });
-    if (!names_it) continue;
-    found.EntryKey = std::string(kUninstallKeyPrefix) + Narrow(name);
-    for (const auto& listed : ListedLogs(entry.Get())) {
-      if (paths::SameFile(listed, log, names)) found.RemovedWaiting = WaitingFoldersOfRemoved(ListedLogData(entry.Get(), listed));
+    if (!names_it) return true;
+    found.EntryKey = std::string(kUninstallKeyPrefix) + name;
+    for (const auto& listed : ListedLogs(entry)) {
+      if (paths::SameFile(listed, log, names)) found.RemovedWaiting = WaitingFoldersOfRemoved(ListedLogData(entry, listed));
     }
-    found.DisplayName = ReadString(entry.Get(), L"DisplayName");
-    if (text::IsBlank(found.DisplayName)) found.DisplayName = Narrow(name);
+    found.DisplayName = ReadString(entry, L"DisplayName");
+    if (text::IsBlank(found.DisplayName)) found.DisplayName = name;
     std::set<std::string> seen = {paths::PathKey(log, names)};
     for (const auto& other : logs) {
       if (text::IsBlank(other) || !seen.insert(paths::PathKey(other, names)).second) continue;
       if (FileAttributesSayFile(other) && IsUninstallLog(other)) found.Remaining.push_back(other);
     }
-    break;
-  }
+    return false;
+  });
   return found;
 }
 
