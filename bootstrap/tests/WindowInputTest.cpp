@@ -25,6 +25,13 @@
 namespace kv::bootstrap {
 namespace {
 
+// A web-update server whose year list is the given text.
+std::unique_ptr<testing::FakeWeb> WebListing(const std::string& installersJson) {
+  auto web = std::make_unique<testing::FakeWeb>();
+  web->installers = {true, "http://x/projectSetup/api/installers.json", installersJson, ""};
+  return web;
+}
+
 std::string TestProgramFolder() {
   wchar_t path[MAX_PATH + 1] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -97,12 +104,9 @@ TEST(WindowInputTest, AClickOnTheCloseCrossEndsTheProgram) {
 
 
 TEST(WindowInputTest, TheYearListMovesWithArrowsAndTicksWithSpaceOrAClickOnTheBox) {
-  auto web = std::make_unique<testing::FakeWeb>();
-  web->installers = {true, "http://x/projectSetup/api/installers.json",
-                     R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[
+  auto web = WebListing(R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[
         {"year":2023,"defaultExpiration":"2001.01.01"},{"year":2024,"defaultExpiration":"2001.01.01"},
-        {"year":2025,"defaultExpiration":"2099.12.31"}]})",
-                     ""};
+        {"year":2025,"defaultExpiration":"2099.12.31"}]})");
   const std::string self = "D:\\Letöltések\\installKelvora.exe";
   TInstallerMainFrm frm({self}, self, std::move(web));
   ASSERT_TRUE(frm.FormCreate());
@@ -159,9 +163,7 @@ TEST(WindowInputTest, TheYearListMovesWithArrowsAndTicksWithSpaceOrAClickOnTheBo
 // click there in its grace takes nothing and the user sees why; once it
 // shows as usual, a click is the cancel.
 TEST(WindowInputTest, TheCancelPictureShowsDisabledForItsGraceAfterStartThenTakesTheClick) {
-  auto web = std::make_unique<testing::FakeWeb>();
-  web->installers = {true, "http://x/projectSetup/api/installers.json",
-                     R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})", ""};
+  auto web = WebListing(R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})");
   const std::string self = "D:\\Letöltések\\installKelvora.exe";
   TInstallerMainFrm frm({self}, self, std::move(web));
   ASSERT_TRUE(frm.FormCreate());
@@ -210,9 +212,7 @@ TEST(WindowInputTest, OnASmallScreenTheCloseCrossAndStartStayOnItAndTheCrossTake
     RECT r;
     ~PutBack() { SystemParametersInfoW(SPI_SETWORKAREA, 0, &r, 0); }
   } putBack{saved};
-  auto web = std::make_unique<testing::FakeWeb>();
-  web->installers = {true, "http://x/projectSetup/api/installers.json",
-                     R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})", ""};
+  auto web = WebListing(R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})");
   const std::string self = "D:\\Letöltések\\installKelvora.exe";
   TInstallerMainFrm frm({self}, self, std::move(web));
   ASSERT_TRUE(frm.FormCreate());
@@ -246,9 +246,8 @@ TEST(WindowInputTest, ACancelClickedWhileALongYearListLoadsEndsTheProgramInstead
     json += std::string(year > 1 ? "," : "") + R"({"year":)" + std::to_string(year) +
             R"(,"defaultExpiration":"2099.12.31","files":"a.dat"})";
   json += "]}";
-  auto web = std::make_unique<testing::FakeWeb>();
+  auto web = WebListing(json);
   testing::FakeWeb& fake = *web;
-  fake.installers = {true, "http://x/projectSetup/api/installers.json", json, ""};
   const std::string self = "D:\\Letöltések\\installKelvora.exe";
   TInstallerMainFrm frm({self}, self, std::move(web));
   bool cancelAlone = false;
@@ -279,8 +278,7 @@ TEST(WindowInputTest, ACancelClickedWhileTheYearListFillsEndsTheFilling) {
   for (int year = 1; year <= kYears; ++year)
     json += std::string(year > 1 ? "," : "") + R"({"year":)" + std::to_string(year) + "}";
   json += "]}";
-  auto web = std::make_unique<testing::FakeWeb>();
-  web->installers = {true, "http://x/projectSetup/api/installers.json", json, ""};
+  auto web = WebListing(json);
   const std::string self = "D:\\Letöltések\\installKelvora.exe";
   TInstallerMainFrm frm({self}, self, std::move(web));
   TInstallSettingsPanel& settings = frm.InstallSettings();
@@ -308,9 +306,7 @@ TEST(WindowInputTest, ACancelClickedWhileTheYearListFillsEndsTheFilling) {
 TEST(WindowInputTest, TheProxyScreenTakesTicksTypingAndTheRetryButton) {
   testing::TempDir dir;
   const std::string exe = dir.path() + "installKelvora.exe";
-  auto web = std::make_unique<testing::FakeWeb>();
-  web->installers = {true, "http://x/projectSetup/api/installers.json",
-                     R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})", ""};
+  auto web = WebListing(R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})");
   TInstallerMainFrm frm({exe, "/PROXYSETTINGS"}, exe, std::move(web));
   ASSERT_TRUE(frm.FormCreate());
   frm.CenterOnScreen();
@@ -350,9 +346,7 @@ TEST(WindowInputTest, TheProxyScreenTakesTicksTypingAndTheRetryButton) {
 // runs far ahead of it: the title holds the mouse while its button is down,
 // so no move is lost and the window never jumps when the pointer comes back.
 TEST(WindowInputTest, DraggingTheTitleMovesTheWindowWhereverThePointerGoes) {
-  auto web = std::make_unique<testing::FakeWeb>();
-  web->installers = {true, "http://x/projectSetup/api/installers.json",
-                     R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})", ""};
+  auto web = WebListing(R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[{"year":2024}]})");
   const std::string self = "D:\\Letöltések\\installKelvora.exe";
   TInstallerMainFrm frm({self}, self, std::move(web));
   ASSERT_TRUE(frm.FormCreate());
@@ -390,9 +384,7 @@ TEST(WindowInputTest, AYearCaptionLongerThanItsBoxEndsWithAnEllipsis) {
   for (int year = 2012; year <= 2025; ++year)
     years += (years.empty() ? "" : ",") + std::string(R"({"year":)") + std::to_string(year) +
              R"(,"defaultExpiration":"2099.12.31"})";
-  auto web = std::make_unique<testing::FakeWeb>();
-  web->installers = {true, "http://x/projectSetup/api/installers.json",
-                     R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[)" + years + "]}", ""};
+  auto web = WebListing(R"({"installerUrl":"installer.zip","installerMD5":"X","installers":[)" + years + "]}");
   const std::string self = "D:\\Letöltések\\installKelvora.exe";
   TInstallerMainFrm frm({self}, self, std::move(web));
   ASSERT_TRUE(frm.FormCreate());
