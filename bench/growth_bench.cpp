@@ -26,6 +26,7 @@
 #include <windows.h>
 #endif
 
+#include "BenchStats.h"
 #include "BootstrapUi.h"
 #include "ExtIniFiles.h"
 #include "InstallFlow.h"
@@ -78,10 +79,7 @@ constexpr int kRepeats = 3;
 // room for caches and allocators.
 constexpr double kGrowthGoal = 14.0;
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using kv::bench::Median;
 
 struct Growth {
   double small = 0;  // seconds at a tenth of the size

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchStats.h"
 #include "ArchiveWriter.h"
 #include "BackupWin.h"
 #include "UninstallLog.h"
@@ -78,10 +79,7 @@ double OpenAppendFlushCloseSeconds(const fs::path& log, const fs::path& dest) {
   return Seconds(start);
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using kv::bench::Median;
 
 }  // namespace
 

@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchStats.h"
 #include "Application.h"
 #include "BenchArchive.h"
 #include "CopyPageView.h"
@@ -93,10 +94,7 @@ double Seconds(const std::function<void()>& work) {
 
 const char* Verdict(bool met) { return met ? "MET" : "NOT MET"; }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using kv::bench::Median;
 
 // Runs both kinds in turns and prints their median times and the ratio.
 void Compare(const char* what, const char* fastName, const std::function<void()>& fast, const char* measuredName,

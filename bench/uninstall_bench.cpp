@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchStats.h"
 #include "CopyProgress.h"
 #include "TestFiles.h"
 #include "UninstallLog.h"
@@ -138,10 +139,7 @@ double BareDeleteOnce(const fs::path& folder) {
   return ms;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using kv::bench::Median;
 
 }  // namespace
 
